@@ -1,0 +1,30 @@
+// The real terminal: presents the console model and decodes the keys typed. The terminal is
+// set up when this object is made and restored when it goes, and on every signal that ends
+// the program.
+#pragma once
+
+#include <memory>
+
+#include "platform/console.h"
+
+namespace con {
+
+class TerminalBackend final : public Backend {
+public:
+    TerminalBackend();
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    void waitKeys(KeyQueue& q, const Screen& s) override;
+    bool pollKeys(KeyQueue& q, const Screen& s) override;
+    void pause(int ms, const Screen& s) override;
+    void present(const Screen& s) override;
+    bool monochrome() const override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace con

@@ -1,0 +1,23 @@
+#include "tests/support/scripted.h"
+
+#include "shell/mainmenu.h"
+
+ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>& args) {
+    ScriptRun r;
+    con::Reset();
+    con::BackendScope scope(script);
+    try {
+        r.code = RUNVANTOREL(args);
+        r.halted = true;
+        r.report = HALTREPORT();
+    } catch (const con::ScriptEnd&) {
+    }
+    r.screen = con::GetScreen();
+    return r;
+}
+
+con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp) {
+    script.type(" ");  // any key at the title screen
+    if (twoUp) script.key(con::key::Down);
+    return script.key(con::key::Enter);
+}

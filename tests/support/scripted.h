@@ -1,0 +1,19 @@
+// Runs the whole program in-process on the scripted backend.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/scriptbackend.h"
+
+struct ScriptRun {
+    bool halted = false;  // the program ended by itself (otherwise the script ran out)
+    int code = -1;        // its exit code when halted
+    std::string report;   // the halt's one-line report, if any
+    con::Screen screen;   // the screen at the end
+};
+
+ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>& args = {});
+
+// The script that gets past the title screen and the 1-up/2-up question (1-up, or 2-up).
+con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp = false);
