@@ -1,0 +1,3 @@
+#include "batch/batchprint.h"
+
+void BATCHPRINT() {}

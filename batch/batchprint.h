@@ -1,0 +1,4 @@
+// Batch printing.
+#pragma once
+
+void BATCHPRINT();

@@ -1,0 +1,3 @@
+#include "labels/labeleditor.h"
+
+void INPUTLABEL(LABELTYPE&, std::string_view) {}

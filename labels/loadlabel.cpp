@@ -1,0 +1,3 @@
+#include "labels/loadlabel.h"
+
+void ASKFORLOAD() {}

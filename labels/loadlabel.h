@@ -1,0 +1,4 @@
+// The load dialog.
+#pragma once
+
+void ASKFORLOAD();

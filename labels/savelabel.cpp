@@ -1,0 +1,3 @@
+#include "labels/savelabel.h"
+
+void ASKFORSAVE() {}

@@ -1,0 +1,4 @@
+// The save dialog.
+#pragma once
+
+void ASKFORSAVE();

@@ -1,0 +1,3 @@
+#include "printing/alignment.h"
+
+void ALIGNMENT() {}

@@ -1,0 +1,4 @@
+// The alignment test pattern.
+#pragma once
+
+void ALIGNMENT();

@@ -1,0 +1,3 @@
+#include "printing/labelprint.h"
+
+void PRINTLABELS() {}

@@ -1,0 +1,4 @@
+// Printing copies of the current label.
+#pragma once
+
+void PRINTLABELS();

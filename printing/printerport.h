@@ -1,0 +1,27 @@
+// The printer port choice, the printer guard and the guarded printer output.
+#pragma once
+
+#include <string_view>
+
+// Lets the user choose LPT1 or LPT2; sets PORT.
+void ASKFORPORT();
+
+// The guard run before every guarded write: P pauses, Esc stops (ASKABORT), and a printer that
+// is not ready gets the not-ready prompt on rows 10 and 11.
+void IFKEYPRESSED();
+
+// Guarded writes of towrite right-aligned in where columns (without / with a line end).
+void WRITETOPRINTER(std::string_view towrite, int where);
+void WRITELNTOPRINTER(std::string_view towrite, int where);
+
+// Print runs: opens PRINTER on the destination PORT names. When the destination cannot be
+// opened the not-ready prompt asks; Esc gives the run up and the result is false.
+bool OPENPRINTER();
+// Ends the print run; a close that fails is shown with its reason and waits for a key.
+void CLOSEPRINTER();
+// Unguarded output to the open PRINTER, for the documentation printout: a failure ends the
+// program through the input/output error stop.
+void PRINTERWRITELN(std::string_view line);
+// Called when the program halts: a print run still open is given up (a spooled job cancelled,
+// a pipe's command ended).
+void PRINTERONHALT();

@@ -1,0 +1,3 @@
+#include "shell/docviewer.h"
+
+void LISTDOCS() {}
