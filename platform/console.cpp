@@ -105,7 +105,7 @@ void Window(int x1, int y1, int x2, int y2) {
 
 void TextColor(int c) {
     uint8_t& a = S().attr;
-    a = static_cast<uint8_t>((a & 0x70) | (c & 15) | ((c & 16) ? 0x80 : 0));
+    a = static_cast<uint8_t>((a & 0x70) | (c & 15) | (c >= 16 ? 0x80 : 0));
 }
 
 void TextBackground(int c) {

@@ -54,8 +54,8 @@ MENULAYOUT MENULAYOUTOF(const MENU_RECORD& m) {
     }
     // Too wide for the screen: the items are cut, then the margins narrowed.
     auto width = [&L] { return 2 * L.M + L.P * (L.W + 1) + 1; };
-    while (width() > 79 && L.W > 1) --L.W;
-    if (width() > 79) L.M = std::max(0, (79 - 1 - L.P * (L.W + 1)) / 2);
+    while (width() > 78 && L.W > 1) --L.W;
+    if (width() > 78) L.M = std::max(0, (78 - 1 - L.P * (L.W + 1)) / 2);
     for (auto& it : L.items) it.resize(static_cast<std::size_t>(L.W), ' ');
     L.w = width();
 

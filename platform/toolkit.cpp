@@ -20,7 +20,7 @@ uint8_t GETKEY() {
 namespace {
 
 // A colour argument as the toolkit takes it: 16 and above blink.
-uint8_t attrOf(int fg, int bg) { return con::MakeAttr(fg & 15, bg & 7, (fg & 16) != 0); }
+uint8_t attrOf(int fg, int bg) { return con::MakeAttr(fg & 15, bg & 7, fg >= 16); }
 
 void put(int x, int y, uint8_t ch, uint8_t attr) {
     if (x < 1 || x > con::COLS || y < 1 || y > con::ROWS) return;

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "platform/scriptbackend.h"
+#include "shell/globals.h"
+#include "tests/support/scripted.h"
+
+namespace {
+
+using namespace con::key;
+
+bool mainMenuShown(const con::Screen& s) {
+    return s.text(7, 33, 45) == "Vantorel v2.5" && s.text(11, 21, 50) == "1 - Print and/or Save Label(s)";
+}
+
+TEST(StartUp, TitleScreenWaitsForAKey) {
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(24, 26, 52), "<Press Any Key to Continue>");
+        EXPECT_EQ(sc.at(26, 24).attr, con::MakeAttr(10, 0));
+        EXPECT_EQ(sc.at(1, 1).ch, 201);  // the double frame over the whole screen
+        EXPECT_EQ(sc.at(80, 25).ch, 188);
+        EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(14, 0));
+    });
+    s.type("x").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(10, 24, 55), "Do you have 1-up or 2-up labels?");
+    });
+    ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_TRUE(s.finished());
+}
+
+TEST(StartUp, CommandLinePort) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* port;
+    } cases[] = {
+        {{}, "LPT1"},         {{"LPT1"}, "LPT1"},  {{"lpt3"}, "LPT1"}, {{"LPT2:"}, "LPT1"},
+        {{"/LPT2"}, "LPT1"},  {{"LPT2"}, "LPT2"},  {{"lPt2"}, "LPT2"}, {{"lpt2", "LPT1"}, "LPT2"},
+        {{"LPT1", "LPT2"}, "LPT1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        con::ScriptBackend s;
+        PastStartup(s);
+        ScriptRun r = RunScripted(s, c.args);
+        EXPECT_FALSE(r.halted);
+        EXPECT_EQ(PORT, c.port);
+        EXPECT_TRUE(mainMenuShown(r.screen));
+    }
+}
+
+TEST(StartUp, OneUpOrTwoUp) {
+    for (bool two : {false, true}) {
+        con::ScriptBackend s;
+        PastStartup(s, two);
+        RunScripted(s);
+        EXPECT_EQ(TWOUP, two);
+    }
+}
+
+TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        int anum;  // 0: the menu is still waiting
+    } cases[] = {
+        {"esc at once runs choice 1", {Esc}, 1},
+        {"esc on item 7 runs choice 7", {End, Up, Esc}, 7},
+        {"4 starts the batch without enter", {'4'}, 4},
+        {"9 and 0 do nothing", {'9', '0'}, 0},
+        {"enter on item 6", {Down, Down, Down, Down, Down, Enter}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        con::ScriptBackend s;
+        PastStartup(s);
+        for (int k : c.keys) s.key(k);
+        s.check([&c](const con::Screen& sc) {
+            EXPECT_EQ(ANUM, c.anum);
+            if (c.anum == 0) {
+                EXPECT_TRUE(mainMenuShown(sc));
+            }
+        });
+        RunScripted(s);
+        EXPECT_TRUE(s.finished());
+    }
+}
+
+TEST(MainMenu, QuitAnsweredNoThenYes) {
+    con::ScriptBackend s;
+    PastStartup(s).type("8").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(19, 25, 54), "Are you sure you want to quit?");
+        EXPECT_EQ(sc.text(22, 39, 41), "Yes");
+        EXPECT_EQ(sc.at(38, 22).ch, 16);
+        EXPECT_EQ(sc.text(7, 33, 45), "Vantorel v2.5");  // the main menu stays above the box
+    });
+    s.key(Esc).key(Enter).check([](const con::Screen& sc) {
+        EXPECT_TRUE(mainMenuShown(sc));
+        EXPECT_EQ(sc.at(20, 11).ch, 16);  // highlight back on item 1
+        EXPECT_EQ(ANUM, 8);
+    });
+    s.type("8").key(Enter);
+    ScriptRun r = RunScripted(s);
+    EXPECT_TRUE(r.halted);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.screen.text(11, 1, 80), std::string(80, ' '));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/menu.h"
+#include "platform/scriptbackend.h"
+#include "platform/toolkit.h"
+
+namespace {
+
+MENU_RECORD menu(std::vector<std::string> items, std::string h1, std::string h2, int margins,
+                 int prefix = 0, int x = 0, int y = 0, bool esc = false, int perLine = 1) {
+    MENU_RECORD m;
+    m.HEADING1 = std::move(h1);
+    m.HEADING2 = std::move(h2);
+    for (std::size_t i = 0; i < items.size(); ++i) m.TOPIC[i + 1] = items[i];
+    m.TOTALPICKS = static_cast<int>(items.size());
+    m.PICKSPERLINE = perLine;
+    m.ADDPREFIX = prefix;
+    m.TOPLEFTXY = {0, x, y};
+    m.BOXTYPE = 5;
+    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.MARGINS = margins;
+    m.ALLOWESC = esc;
+    return m;
+}
+
+const std::vector<std::string> kMain = {"- Print and/or Save Label(s)",
+                                        "- Edit Labels that are Saved on Disk",
+                                        "- Print Labels that are Saved on Disk",
+                                        "- Batch Print a List of Labels",
+                                        "- Change Printer Port",
+                                        "- Test Label Alignment",
+                                        "- Read or Print Documentation",
+                                        "- Quit from Vantorel and Exit to DOS"};
+
+struct Geometry {
+    const char* name;
+    MENU_RECORD m;
+    int X1, X2, Y1, Y2, ruleY, firstItemY, itemX;
+};
+
+TEST(MenuLayout, GeometryOfTheProgramsMenus) {
+    const Geometry cases[] = {
+        {"1-up/2-up", menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10),
+         23, 56, 9, 15, 11, 13, 35},
+        {"quit question at row 20 moves up", menu({"Yes", "No"}, "Are you sure you want to quit?", "", 20, 0, 0, 20),
+         17, 62, 18, 24, 20, 22, 39},
+        {"main menu", menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1, 0, 6, true), 14, 65, 6, 19, 9, 11, 21},
+        {"documentation menu", menu({"- Print the documentation out", "- Read the documentation on the screen",
+                                     "- Quit to the Main Menu"}, "What would you like to do?", "", 10, 1),
+         9, 71, 9, 16, 11, 13, 21},
+        {"port menu at column 3",
+         menu({"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",
+               "- LPT2 - Use if printer is connected to parallel port 2"},
+              "Please select the port to which your printer is connected.", "Possible Ports:", 1, 1, 3),
+         3, 78, 9, 16, 12, 14, 6},
+        {"box past the right edge is pulled back", menu({"abcdefghij"}, "", "", 2, 0, 70, 0), 65, 80, 11, 14, 11, 13, 69},
+        {"no heading: the rule is the top row", menu({"a", "b", "c"}, "", "", 1), 37, 42, 10, 15, 10, 12, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MENULAYOUT L = MENULAYOUTOF(c.m);
+        EXPECT_EQ(L.X1, c.X1);
+        EXPECT_EQ(L.X2, c.X2);
+        EXPECT_EQ(L.Y1, c.Y1);
+        EXPECT_EQ(L.Y2, c.Y2);
+        EXPECT_EQ(L.ruleY, c.ruleY);
+        EXPECT_EQ(L.itemY(1), c.firstItemY);
+        EXPECT_EQ(L.itemX(1), c.itemX);
+    }
+}
+
+TEST(MenuLayout, PrefixRuleAndItemWidth) {
+    struct Case {
+        int items, prefix, expectPrefix;
+        const char* first;
+    } cases[] = {
+        {8, 1, 1, "1 x1"}, {10, 1, 3, "F1 x1"}, {11, 1, 2, "A x1"}, {11, 3, 2, "A x1"},
+        {27, 2, 0, "x1"},  {3, 4, 0, "x1"},     {3, 2, 2, "A x1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items * 10 + c.prefix);
+        std::vector<std::string> items;
+        for (int i = 1; i <= c.items; ++i) items.push_back("x" + std::to_string(i));
+        MENULAYOUT L = MENULAYOUTOF(menu(items, "h", "", 1, c.prefix));
+        EXPECT_EQ(L.prefix, c.expectPrefix);
+        std::string first = L.items.at(0);
+        EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), c.first);
+        for (const auto& it : L.items) EXPECT_EQ(it.size(), L.items[0].size());  // one bar width
+    }
+    MENULAYOUT main = MENULAYOUTOF(menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1));
+    EXPECT_EQ(main.items[0], "1 - Print and/or Save Label(s)" + std::string(9, ' '));
+}
+
+TEST(MenuLayout, HeadingsCentreOrStartAtTheLeftEdge) {
+    MENULAYOUT L = MENULAYOUTOF(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
+    EXPECT_EQ(L.heading1X, 24);
+    L = MENULAYOUTOF(menu({"a"}, std::string(40, 'h'), "tiny", 1));
+    EXPECT_EQ(L.heading1X, L.X1);
+    EXPECT_EQ(L.heading2X, L.X1 + ((L.X2 - L.X1 + 1) - 4) / 2);
+}
+
+TEST(MenuLayout, OversizedMenusAreCutToTheScreen) {
+    std::vector<std::string> tall(30, "item");
+    MENULAYOUT L = MENULAYOUTOF(menu(tall, "h", "h", 1));
+    EXPECT_GE(L.Y1, 1);
+    EXPECT_LE(L.Y2, 24);
+    EXPECT_EQ(static_cast<int>(L.items.size()), L.N);
+    L = MENULAYOUTOF(menu({std::string(200, 'w')}, "", "", 30));
+    EXPECT_GE(L.X1, 1);
+    EXPECT_LE(L.X2, 80);
+}
+
+class MenuRun : public ::testing::Test {
+protected:
+    void SetUp() override { con::Reset(); }
+    con::ScriptBackend script;
+};
+
+TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
+    con::BackendScope scope(script);
+    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    con::GotoXY(5, 5);
+    con::TextColor(12);
+    const uint8_t attrBefore = con::TextAttr();
+    script.check([&](const con::Screen& s) {
+        EXPECT_EQ(s.at(23, 9).ch, 223);
+        EXPECT_EQ(s.at(23, 9).attr, con::MakeAttr(11, 1));
+        EXPECT_EQ(s.text(10, 24, 55), "Do you have 1-up or 2-up labels?");
+        EXPECT_EQ(s.at(24, 10).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(s.at(23, 11).ch, 196);
+        EXPECT_EQ(s.at(34, 13).ch, 16);
+        EXPECT_EQ(s.at(34, 13).attr, con::MakeAttr(11, 4));
+        EXPECT_EQ(s.text(13, 35, 45), "1-Up Labels");
+        EXPECT_EQ(s.at(35, 13).attr, con::MakeAttr(15, 4));
+        EXPECT_EQ(s.at(35, 14).attr, con::MakeAttr(7, 1));
+        EXPECT_EQ(s.at(34, 14).ch, ' ');
+        for (int y = 10; y <= 16; ++y) EXPECT_EQ(con::AttrBg(s.at(22, y).attr), 0) << y;
+        EXPECT_EQ(con::AttrBg(s.at(22, 9).attr), 1);
+        for (int x = 23; x <= 54; ++x) EXPECT_EQ(con::AttrBg(s.at(x, 16).attr), 0) << x;
+        EXPECT_EQ(s.at(55, 16).ch, 177);
+        EXPECT_EQ(s.cursorX, 5);
+        EXPECT_EQ(s.cursorY, 5);
+    });
+    script.key(con::key::Down).check([](const con::Screen& s) {
+        EXPECT_EQ(s.at(34, 13).ch, ' ');
+        EXPECT_EQ(s.at(34, 14).ch, 16);
+    });
+    script.key(con::key::Enter);
+    int choice = 1, code = -1;
+    DISPLAYMENU(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10), false,
+                choice, code);
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(con::TextAttr(), attrBefore);
+    EXPECT_EQ(con::WhereX(), 5);
+}
+
+TEST_F(MenuRun, KeyLoop) {
+    using namespace con::key;
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        int prefix;
+        bool allowEsc;
+        int choice, code;
+    } cases[] = {
+        {"down wraps to the first", {End, Down, Enter}, 1, true, 1, 0},
+        {"up wraps to the last", {Up, Enter}, 1, true, 8, 0},
+        {"space and right go on", {' ', Right, Enter}, 1, true, 3, 0},
+        {"home and end", {End, Home, Enter}, 1, true, 1, 0},
+        {"left goes back", {Down, Down, Left, Enter}, 1, true, 2, 0},
+        {"esc allowed returns the highlighted item", {Down, Down, Esc}, 1, true, 3, 1},
+        {"esc not allowed jumps to the last item", {Esc, Enter}, 1, false, 8, 0},
+        {"digit chooses at once", {'8'}, 1, true, 8, 0},
+        {"nine and zero do nothing", {'9', '0', Enter}, 1, true, 1, 0},
+        {"digits need a number prefix", {'4', Enter}, 0, true, 1, 0},
+        {"letter with letter prefix, either case", {'c'}, 2, true, 3, 0},
+        {"function key with function-key prefix", {F1 + 4}, 3, true, 5, 0},
+        {"digit with function-key prefix", {'2'}, 3, true, 2, 0},
+        {"other keys are ignored", {'x', Tab, F10, Enter}, 1, true, 1, 0},
+        {"mouse down and up move without wrap", {129, 129, 128, Enter}, 1, true, 2, 0},
+        {"mouse up on the first item stays", {128, Enter}, 1, true, 1, 0},
+        {"right button is Esc, left button Enter", {129, 133}, 1, true, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        con::Reset();
+        con::ScriptBackend s;
+        for (int k : c.keys) s.key(k);
+        con::BackendScope scope(s);
+        int choice = 1, code = -1;
+        DISPLAYMENU(menu(kMain, "h", "", 5, c.prefix, 0, 0, c.allowEsc), false, choice, code);
+        EXPECT_EQ(choice, c.choice);
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(s.finished());
+    }
+}
+
+TEST_F(MenuRun, WindowFlagPutsTheScreenBack) {
+    con::BackendScope scope(script);
+    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    const auto before = con::GetScreen().cells;
+    script.key(con::key::Enter);
+    int choice = 1, code = 0;
+    DISPLAYMENU(menu({"a", "b"}, "h", "", 3), true, choice, code);
+    EXPECT_EQ(con::GetScreen().cells, before);
+}
+
+TEST(Painters, BoxStylesAndGrowth) {
+    struct Style {
+        int style;
+        uint8_t tl, br, h, v;
+    } styles[] = {{0, ' ', ' ', ' ', ' '}, {1, 218, 217, 196, 179}, {2, 201, 188, 205, 186},
+                  {3, 214, 189, 196, 186}, {4, 213, 190, 205, 179}, {42, 42, 42, 42, 42}};
+    for (const auto& st : styles) {
+        SCOPED_TRACE(st.style);
+        con::Reset();
+        con::ScriptBackend s;
+        con::BackendScope scope(s);
+        SPEED = 50;
+        GROWFBOX(1, 2, 80, 9, 14, 0, st.style);
+        const con::Screen& sc = con::GetScreen();
+        EXPECT_EQ(sc.at(1, 2).ch, st.tl);
+        EXPECT_EQ(sc.at(80, 9).ch, st.br);
+        EXPECT_EQ(sc.at(40, 2).ch, st.h);
+        EXPECT_EQ(sc.at(1, 5).ch, st.v);
+        EXPECT_EQ(sc.at(40, 5).ch, ' ');
+        EXPECT_EQ(sc.at(40, 5).attr, con::MakeAttr(14, 0));
+        EXPECT_EQ(sc.at(40, 10).ch, ' ');  // below the box: untouched
+        EXPECT_EQ(sc.at(40, 10).attr, con::MakeAttr(7, 0));
+        EXPECT_EQ(s.pauses(), 0);  // speed 50: no pause between frames
+    }
+    con::Reset();
+    con::ScriptBackend slow;
+    con::BackendScope scope(slow);
+    SPEED = 0;
+    GROWFBOX(1, 1, 80, 25, 14, 0, 2);
+    EXPECT_GT(slow.pauses(), 3);
+    SPEED = 50;
+}
+
+TEST(Painters, ReplicateAndFill) {
+    EXPECT_EQ(REPLICATE(3, '-'), "---");
+    EXPECT_EQ(REPLICATE(80, 'x').size(), 80u);
+    EXPECT_EQ(REPLICATE(0, 'x'), "x");
+    EXPECT_EQ(REPLICATE(81, 'x'), "x");
+    con::Reset();
+    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    EXPECT_EQ(con::GetScreen().at(80, 25).ch, 177);
+    EXPECT_EQ(con::GetScreen().at(1, 1).attr, 0x1F);
+}
+
+TEST(Getkey, TwoPartKeysAndDiscardedScanCodes) {
+    con::Reset();
+    con::ScriptBackend s;
+    s.type(std::string("a\0\x3b\0\xc8\0\x48", 7));
+    con::BackendScope scope(s);
+    EXPECT_EQ(GETKEY(), 'a');
+    EXPECT_EQ(GETKEY(), 187);  // F1
+    EXPECT_EQ(GETKEY(), 200);  // scan 200 is discarded; Up follows
+}
+
+}  // namespace

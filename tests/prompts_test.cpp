@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/scriptbackend.h"
+#include "shell/globals.h"
+#include "shell/prompts.h"
+
+namespace {
+
+TEST(Caps, OnlyAsciiLettersChange) {
+    EXPECT_EQ(CAPS("lpt2"), "LPT2");
+    EXPECT_EQ(CAPS(""), "");
+    EXPECT_EQ(CAPS("a1-z\x84\xa4"), "A1-Z\x84\xa4");  // CP437 accented letters stay
+}
+
+TEST(Center, StartsAtHalfTheSpareColumnsRoundedLeft) {
+    struct Case {
+        int len, y, startX;
+    } cases[] = {{27, 24, 26}, {28, 3, 26}, {0, 5, 40}, {78, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.len);
+        con::Reset();
+        CENTER(10, c.y, std::string(static_cast<std::size_t>(c.len), 'w'));
+        const con::Screen& s = con::GetScreen();
+        if (c.len > 0) {
+            EXPECT_EQ(s.at(c.startX, c.y).ch, 'w');
+            EXPECT_EQ(s.at(c.startX, c.y).attr, con::MakeAttr(10, 0));
+            EXPECT_EQ(s.at(c.startX - 1 < 1 ? 80 : c.startX - 1, c.y).ch, ' ');
+        }
+        EXPECT_EQ(s.cursorX, 1);
+        EXPECT_EQ(s.cursorY, c.y + 1);
+    }
+    // 79 characters compute column 0: the move is ignored and the text goes at the cursor.
+    con::Reset();
+    con::GotoXY(5, 10);
+    CENTER(142, 3, std::string(79, 'L'));
+    EXPECT_EQ(con::GetScreen().at(5, 10).ch, 'L');
+    EXPECT_TRUE(con::AttrBlink(con::GetScreen().at(5, 10).attr));
+    EXPECT_EQ(con::GetScreen().at(1, 3).ch, ' ');
+}
+
+TEST(YesNo, EscOnlyMovesToNoAndLettersDoNothing) {
+    con::Reset();
+    con::ScriptBackend s;
+    s.type("yY").key(con::key::Esc).check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.at(38, 23).ch, 16);  // the marker stands on "No"
+        EXPECT_EQ(sc.text(22, 39, 41), "Yes");
+        EXPECT_EQ(sc.text(19, 25, 54), "Are you sure you want to quit?");
+        EXPECT_EQ(con::AttrBg(sc.at(20, 25).attr), 0);  // the shadow row
+    });
+    s.key(con::key::Enter);
+    con::BackendScope scope(s);
+    EXPECT_EQ(YES_NO(20, 5, "Are you sure you want to quit?", ""), 2);
+}
+
+TEST(Up, SetsTwoUpFromTheChoice) {
+    for (bool two : {false, true}) {
+        con::Reset();
+        con::ScriptBackend s;
+        if (two) s.key(con::key::Down);
+        s.key(con::key::Esc).key(con::key::Home);  // Esc is not an answer here
+        if (two) s.key(con::key::End);
+        s.key(con::key::Enter);
+        con::BackendScope scope(s);
+        TWOUP = !two;
+        UP();
+        EXPECT_EQ(TWOUP, two);
+        EXPECT_EQ(con::GetScreen().at(1, 1).ch, 177);
+    }
+}
+
+}  // namespace
