@@ -1,25 +1,482 @@
 #include "platform/dospath.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace dos {
 namespace {
-std::string startDir, currentDir;
+
+// Paths inside the layer ("layer paths") are absolute, "/"-separated, without "." or ".."
+// and with a closing "/" only for "/". Unrooted, a layer path is the host path.
+struct Layer {
+    bool rooted = false;
+    std::string root;  // canonical host folder of "/" when rooted
+    std::string start, home, current;
+    bool started = false;
+};
+
+Layer& L() {
+    static Layer layer;
+    return layer;
 }
 
+struct Faults {
+    std::optional<std::pair<WriteStep, int>> write;
+    std::optional<int> read;
+};
+Faults& F() {
+    static Faults faults;
+    return faults;
+}
+
+std::string hostCwd() {
+    char buf[PATH_MAX];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+}
+
+void ensureStarted() {
+    if (!L().started) StartProgram();
+}
+
+unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool lessNoCase(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = lower(a[i]), y = lower(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;  // same letters: a fixed order all the same
+}
+
+using Parts = std::vector<std::string>;
+
+std::string join(const Parts& parts) {
+    if (parts.empty()) return "/";
+    std::string s;
+    for (const auto& p : parts) s += "/" + p;
+    return s;
+}
+
+std::string hostOf(const std::string& layerPath) {
+    if (!L().rooted) return layerPath;
+    return layerPath == "/" ? L().root : L().root + layerPath;
+}
+
+std::string hostOf(const Parts& parts) { return hostOf(join(parts)); }
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The entry of hostDir that a typed component names: the exact name first, else the first
+// entry in name order that differs only in letter case.
+std::optional<std::string> matchEntry(const std::string& hostDir, const std::string& name) {
+    struct stat st;
+    std::string base = hostDir == "/" ? "" : hostDir;
+    if (lstat((base + "/" + name).c_str(), &st) == 0) return name;
+    DirHandle d(opendir(hostDir.c_str()));
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* e = readdir(d.get())) {
+        std::string_view n = e->d_name;
+        if (equalNoCase(n, name) && (!best || n < *best)) best = std::string(n);
+    }
+    return best;
+}
+
+// A typed path as the parts of a layer path.
+std::optional<Parts> resolve(std::string_view typed) {
+    ensureStarted();
+    std::string t(typed);
+    std::replace(t.begin(), t.end(), '\\', '/');
+    std::string base;
+    if (t.size() >= 2 && t[1] == ':' && ((t[0] | 32) >= 'a' && (t[0] | 32) <= 'z')) {
+        std::string var = "VANTOREL_DRIVE_";
+        var += static_cast<char>(t[0] & ~32);
+        const char* dir = std::getenv(var.c_str());
+        if (!dir || !*dir) return std::nullopt;
+        base = dir[0] == '/' ? dir : L().start + "/" + dir;
+        t.erase(0, 2);
+    } else if (!t.empty() && t[0] == '~' && (t.size() == 1 || t[1] == '/')) {
+        base = L().home;
+        t.erase(0, 1);
+    } else if (t.empty() || t[0] != '/') {
+        base = L().current;
+    }
+    std::string whole = base + "/" + t;
+
+    Parts parts;
+    std::size_t i = 0;
+    while (i <= whole.size()) {
+        std::size_t j = whole.find('/', i);
+        if (j == std::string::npos) j = whole.size();
+        std::string c = whole.substr(i, j - i);
+        i = j + 1;
+        if (c.empty() || c == ".") continue;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        if (auto m = matchEntry(hostOf(parts), c)) c = *m;
+        parts.push_back(std::move(c));
+    }
+
+    if (L().rooted) {
+        // Links must not lead out of the root: the deepest part that exists decides.
+        for (std::size_t n = parts.size() + 1; n-- > 0;) {
+            Parts prefix(parts.begin(), parts.begin() + static_cast<long>(n));
+            char buf[PATH_MAX];
+            if (!realpath(hostOf(prefix).c_str(), buf)) continue;
+            std::string real = buf;
+            const std::string& r = L().root;
+            bool inside = real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
+                                        (r == "/" || real[r.size()] == '/'));
+            if (!inside) return std::nullopt;
+            break;
+        }
+    }
+    return parts;
+}
+
+bool hasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// Splits a typed name at its last separator (or after its drive): directory part and name.
+std::pair<std::string, std::string> splitName(std::string_view typed) {
+    std::size_t p = typed.find_last_of("/\\");
+    if (p == std::string_view::npos) {
+        if (typed.size() >= 2 && typed[1] == ':') return {std::string(typed.substr(0, 2)), std::string(typed.substr(2))};
+        return {"", std::string(typed)};
+    }
+    return {std::string(typed.substr(0, p + 1)), std::string(typed.substr(p + 1))};
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+private:
+    int fd_;
+};
+
+bool takeWriteFault(WriteStep step, int& err) {
+    auto& f = F().write;
+    if (!f || f->first != step) return false;
+    err = f->second;
+    f.reset();
+    return true;
+}
+
+bool writeAll(int fd, std::string_view bytes, int& err) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
 void StartProgram() {
-    char buf[4096];
-    startDir = getcwd(buf, sizeof buf) ? buf : ".";
-    currentDir = startDir;
+    Layer& l = L();
+    l.started = true;
+    if (!l.rooted) {
+        l.start = hostCwd();
+        const char* h = std::getenv("HOME");
+        l.home = h && *h == '/' ? h : "";
+    }
+    l.current = l.start;
 }
-std::string StartDirectory() { return startDir; }
-std::string CurrentDirectory() { return currentDir; }
+
+std::string StartDirectory() {
+    ensureStarted();
+    return hostOf(L().start);
+}
+
+std::string CurrentDirectory() {
+    ensureStarted();
+    return hostOf(L().current);
+}
+
 std::optional<std::string> HostPath(std::string_view dosname) {
-    std::string n(dosname);
-    if (!n.empty() && n[0] == '/') return n;
-    return currentDir + "/" + n;
+    auto parts = resolve(dosname);
+    if (!parts) return std::nullopt;
+    return hostOf(*parts);
 }
+
+std::string CurrentPath() {
+    ensureStarted();
+    return L().current;
+}
+
+std::string ShownPath(std::string_view path, std::size_t maxLen) {
+    std::string s(path);
+    const std::string& home = L().home;
+    if (!home.empty() && home != "/" &&
+        (s == home || (s.size() > home.size() && s.compare(0, home.size(), home) == 0 &&
+                       s[home.size()] == '/')))
+        s = "~" + s.substr(home.size());
+    if (s.size() <= maxLen) return s;
+    if (maxLen <= 3) return s.substr(s.size() - maxLen);
+    std::string tail = s.substr(s.size() - (maxLen - 3));
+    std::size_t slash = tail.find('/');
+    if (slash != std::string::npos && slash + 1 < tail.size()) tail.erase(0, slash);
+    return "..." + tail;
+}
+
+std::string ShownCurrentDirectory(std::size_t maxLen) { return ShownPath(CurrentPath(), maxLen); }
+
+std::string WithClosingSeparator(std::string path) {
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path;
+}
+
+bool MatchMask(std::string_view mask, std::string_view name) {
+    if (mask == "*.*" || mask == "*") return true;
+    // Glob matching with backtracking to the last "*".
+    std::size_t m = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || lower(mask[m]) == lower(name[n]))) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+bool EXIST(std::string_view dosname) {
+    auto [dir, name] = splitName(dosname);
+    if (name.empty()) return false;
+    if (hasWildcards(name)) {
+        auto list = ListDirectory(dir, name);
+        return list && !list->empty();
+    }
+    auto host = HostPath(dosname);
+    struct stat st;
+    return host && lstat(host->c_str(), &st) == 0;
+}
+
+bool ChangeDirectory(std::string_view dosname) {
+    auto parts = resolve(dosname);
+    if (!parts) return false;
+    struct stat st;
+    if (stat(hostOf(*parts).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    L().current = join(*parts);
+    return true;
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir, std::string_view mask) {
+    auto parts = resolve(dosdir);
+    if (!parts) return std::nullopt;
+    std::string host = hostOf(*parts);
+    DirHandle d(opendir(host.c_str()));
+    if (!d) return std::nullopt;
+    std::string prefix = host == "/" ? "/" : host + "/";
+    std::vector<DirEntry> out;
+    while (dirent* e = readdir(d.get())) {
+        std::string_view n = e->d_name;
+        if (n == "." || (n == ".." && parts->empty())) continue;
+        if (!MatchMask(mask, n)) continue;
+        DirEntry entry{std::string(n), e->d_type == DT_DIR};
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            entry.isDir = stat((prefix + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back(std::move(entry));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return lessNoCase(a.name, b.name); });
+    return out;
+}
+
+std::optional<FileInfo> Examine(std::string_view dosname) {
+    auto host = HostPath(dosname);
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
+    return FileInfo{S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime};
+}
+
+std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t maxBytes,
+                                        int& err) {
+    if (auto& f = F().read) {
+        err = *f;
+        f.reset();
+        return std::nullopt;
+    }
+    // Non-blocking, so that a FIFO or device named like a label file cannot hang the program.
+    Fd fd(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    std::string data(maxBytes, '\0');
+    std::size_t got = 0;
+    while (got < maxBytes) {
+        ssize_t n = ::read(fd.get(), data.data() + got, maxBytes - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
+    return data;
+}
+
+std::optional<std::string> ReadFile(std::string_view dosname, std::size_t maxBytes, int& err) {
+    auto host = HostPath(dosname);
+    if (!host) {
+        err = ENOENT;
+        return std::nullopt;
+    }
+    return ReadHostFile(*host, maxBytes, err);
+}
+
+bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
+    // A name with wildcards names no single file (EXIST would match others with it).
+    if (hasWildcards(splitName(dosname).second)) {
+        err = EINVAL;
+        return false;
+    }
+    auto host = HostPath(dosname);
+    if (!host) {
+        err = ENOENT;
+        return false;
+    }
+    std::string target = *host;
+    struct stat st;
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) {
+            err = EISDIR;
+            return false;
+        }
+        // Replace what a link points to, not the link.
+        char buf[PATH_MAX];
+        if (realpath(target.c_str(), buf)) target = buf;
+    }
+    std::size_t slash = target.find_last_of('/');
+    std::string dir = slash == 0 ? "/" : target.substr(0, slash);
+    std::string base = target.substr(slash + 1);
+
+    if (takeWriteFault(WriteStep::Create, err)) return false;
+    static unsigned counter = 0;
+    std::string temp;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        temp = dir + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" +
+               std::to_string(++counter);
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (raw < 0 && errno != EEXIST) break;
+    }
+    Fd fd(raw);
+    if (fd.get() < 0) {
+        err = errno;
+        return false;
+    }
+    auto fail = [&](int e) {
+        err = e;
+        fd.reset();
+        ::unlink(temp.c_str());
+        return false;
+    };
+    if (exists && fchmod(fd.get(), st.st_mode & 07777) != 0) return fail(errno);
+    int e = 0;
+    if (takeWriteFault(WriteStep::Write, e) || !writeAll(fd.get(), bytes, e)) return fail(e);
+    if (takeWriteFault(WriteStep::Flush, e)) return fail(e);
+    if (fsync(fd.get()) != 0) return fail(errno);
+    if (::close(fd.release()) != 0) return fail(errno);
+    if (takeWriteFault(WriteStep::Rename, e)) return fail(e);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+    // The rename itself is on disk once the directory is flushed.
+    Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dfd.get() >= 0) fsync(dfd.get());
+    return true;
+}
+
+namespace {
+std::vector<Layer>& savedLayers() {
+    static std::vector<Layer> saved;
+    return saved;
+}
+}  // namespace
+
+RootScope::RootScope(const std::string& hostRoot, std::string start, std::string home) {
+    savedLayers().push_back(L());
+    Layer l;
+    l.rooted = true;
+    char buf[PATH_MAX];
+    l.root = realpath(hostRoot.c_str(), buf) ? buf : hostRoot;
+    L() = l;  // resolve the start and home inside the new root
+    L().started = true;
+    L().current = "/";
+    L().home = "/";
+    L().start = "/";
+    auto s = resolve(start);
+    L().start = s ? join(*s) : "/";
+    auto h = resolve(home.empty() ? "/" : home);
+    L().home = home.empty() ? "" : (h ? join(*h) : "");
+    L().current = L().start;
+}
+
+RootScope::~RootScope() {
+    L() = savedLayers().back();
+    savedLayers().pop_back();
+}
+
+void InjectWriteFault(WriteStep step, int err) { F().write = {step, err}; }
+void InjectReadFault(int err) { F().read = err; }
+void ClearFaults() { F() = {}; }
 
 }  // namespace dos
