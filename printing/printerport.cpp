@@ -1,10 +1,156 @@
 #include "printing/printerport.h"
 
-void ASKFORPORT() {}
-void IFKEYPRESSED() {}
-void WRITETOPRINTER(std::string_view, int) {}
-void WRITELNTOPRINTER(std::string_view, int) {}
-bool OPENPRINTER() { return false; }
-void CLOSEPRINTER() {}
-void PRINTERWRITELN(std::string_view) {}
-void PRINTERONHALT() {}
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/halt.h"
+#include "platform/menu.h"
+#include "platform/printerdev.h"
+#include "platform/toolkit.h"
+#include "printing/printers.h"
+#include "shell/globals.h"
+
+namespace {
+
+std::unique_ptr<prn::Printer> PRINTER;  // open only during a print run
+
+constexpr uint8_t ESC = 27;
+
+// The port number of the status test: 1 for "LPT1" exactly, 2 otherwise.
+uint8_t portNumber() { return PORT == "LPT1" ? 1 : 2; }
+
+// Reads one key. A two-part key is taken whole (0 and its scan code) and gives 0, so that its
+// scan code is never taken for a key of its own by a later guard call.
+uint8_t readOneKey() {
+    const uint8_t k = con::ReadKey();
+    if (k == 0) con::ReadKey();
+    return k;
+}
+
+void writeAt(int x, int y, std::string_view text) {
+    con::GotoXY(x, y);
+    con::Write(text);
+}
+
+// The not-ready prompt on rows 10 and 11; returns the key that answered it.
+uint8_t notReadyPrompt() {
+    con::TextColor(9);
+    writeAt(3, 10, "The Printer is not responding.  Press [ESC] to abort printing");
+    writeAt(3, 11, "or any other key when you have fixed the printer.");
+    const uint8_t PRESSAKEY = readOneKey();
+    writeAt(3, 10, std::string(61, ' '));
+    writeAt(3, 11, std::string(49, ' '));
+    prn::ForgetStatus();  // the user says the printer is fixed: ask it afresh next time
+    return PRESSAKEY;
+}
+
+void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
+    IFKEYPRESSED();
+    int result = 0;
+    if (!ASKABORT) {
+        // One write call per guarded write: the output reaches the destination now.
+        static std::string out;
+        const std::size_t len = TOWRITE.size() < 255 ? TOWRITE.size() : 255;
+        const std::size_t width = WHERE < 0 ? 0 : WHERE > 255 ? 255 : std::size_t(WHERE);
+        out.assign(len < width ? width - len : 0, ' ');
+        out.append(TOWRITE.substr(0, len));
+        if (lineEnd) out.append("\r\n");
+        result = PRINTER ? PRINTER->write(out) : EBADF;
+    }
+    if (result != 0) IFKEYPRESSED();  // a refused write: the text is lost, the guard asks
+}
+
+}  // namespace
+
+void ASKFORPORT() {
+    con::ClrScr();
+    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    MENU_RECORD M2;
+    M2.HEADING1 = "Please select the port to which your printer is connected.";
+    M2.HEADING2 = "Possible Ports:";
+    M2.TOPIC[1] = "- LPT1 - Use if printer is connected to parallel port 1 - Most Common";
+    M2.TOPIC[2] = "- LPT2 - Use if printer is connected to parallel port 2";
+    M2.TOTALPICKS = 2;
+    M2.PICKSPERLINE = 1;
+    M2.ADDPREFIX = 1;
+    M2.TOPLEFTXY[1] = 3;
+    M2.TOPLEFTXY[2] = 0;
+    M2.BOXTYPE = 5;
+    M2.COLORS = {0, 15, 4, 7, 1, 11};
+    M2.MARGINS = 1;
+    M2.ALLOWESC = false;
+    int CHOICE2 = 1, retcode = 0;
+    DISPLAYMENU(M2, false, CHOICE2, retcode);
+    PORT = CHOICE2 == 2 ? "LPT2" : "LPT1";
+}
+
+void IFKEYPRESSED() {
+    ASKABORT = false;
+    if (con::KeyPressed()) {
+        uint8_t PRESSAKEY = readOneKey();
+        if (PRESSAKEY == 'p') PRESSAKEY = 'P';
+        if (PRESSAKEY == 'P') {
+            con::TextColor(11);
+            writeAt(3, 10, "Press any key to resume printing...");
+            readOneKey();  // NOTHERKEY: any key resumes, Esc included
+            writeAt(3, 10, std::string(35, ' '));
+        } else if (PRESSAKEY == ESC) {
+            ASKABORT = true;
+        }
+    }
+    if (PRINTERREADY(portNumber())) return;
+    // Not ready: any key but Esc is the user's word that the printer is fixed.
+    if (notReadyPrompt() == ESC) ASKABORT = true;
+}
+
+void WRITETOPRINTER(std::string_view towrite, int where) { guardedWrite(towrite, where, false); }
+
+void WRITELNTOPRINTER(std::string_view towrite, int where) { guardedWrite(towrite, where, true); }
+
+bool OPENPRINTER() {
+    if (PRINTER) PRINTER->finish();
+    PRINTER.reset();
+    for (;;) {
+        std::string reason;
+        PRINTER = prn::Printer::Open(portNumber() == 1 ? 1 : 2, reason);
+        if (PRINTER) {
+            ASKABORT = false;
+            return true;
+        }
+        // A destination that cannot be opened is a printer that does not respond.
+        if (notReadyPrompt() == ESC) {
+            ASKABORT = true;
+            return false;
+        }
+    }
+}
+
+void CLOSEPRINTER() {
+    if (!PRINTER) return;
+    std::string why = PRINTER->finish();
+    PRINTER.reset();
+    if (why.empty()) return;
+    std::string line = "The printer did not take the output: " + why;
+    if (line.size() > 76) line.resize(76);  // columns 3 to 78
+    const std::string_view more = "Press any key to go on.";
+    con::TextColor(12);
+    writeAt(3, 10, line);
+    writeAt(3, 11, more);
+    readOneKey();
+    writeAt(3, 10, std::string(line.size(), ' '));
+    writeAt(3, 11, std::string(more.size(), ' '));
+}
+
+void PRINTERWRITELN(std::string_view line) {
+    if (!PRINTER) IOERRORSTOP(EBADF);
+    std::string out(line);
+    out.append("\r\n");
+    if (int err = PRINTER->write(out)) IOERRORSTOP(err);
+}
+
+void PRINTERONHALT() {
+    if (PRINTER) PRINTER->cancel();
+    PRINTER.reset();
+}

@@ -1,0 +1,523 @@
+#include "platform/printerdev.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dospath.h"
+
+namespace prn {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Printer* activeRun = nullptr;     // the open print run, if any
+FakePrinter* fakePrinter = nullptr;
+
+struct CachedStatus {
+    bool valid = false;
+    int port = 0;
+    uint8_t status = 0;
+    Clock::time_point at;
+};
+CachedStatus cache;
+
+constexpr int USBLP_MAJOR = 180;
+
+std::string errorText(int err) { return std::strerror(err); }
+
+// Writes all of bytes with the given call; 0 or the error number.
+template <typename Send>
+int writeAll(std::string_view bytes, Send send) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = send(p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Free space of the file system an open file or directory lives on: out of paper when full.
+uint8_t spaceStatus(int fd) {
+    struct statvfs vfs {};
+    if (fstatvfs(fd, &vfs) != 0) return FAULT;
+    const auto free = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+    return free == 0 ? PAPEROUT : READY;
+}
+
+// Owns a file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.release()) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) reset(o.release());
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now and tells whether the close went wrong (0 or its error number).
+    int close() {
+        int f = release();
+        if (f < 0) return 0;
+        return ::close(f) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// --- A character device: the lp or usblp driver, or any device without a status.
+
+uint8_t deviceStatus(int fd) {
+    struct stat st {};
+    const bool usb = fstat(fd, &st) == 0 && major(st.st_rdev) == USBLP_MAJOR;
+    int value = 0;  // old drivers fill one byte only
+    if (ioctl(fd, LPGETSTATUS, &value) != 0)
+        return errno == ENOTTY || errno == EINVAL ? READY : FAULT;
+    return usb ? StatusFromUsb(value) : StatusFromLp(value);
+}
+
+Fd openDevice(const std::string& path, int extraFlags) {
+    return Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | extraFlags));
+}
+
+class DeviceDestination final : public Destination {
+public:
+    DeviceDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {
+        rawOutput();
+    }
+    uint8_t status() override {
+        if (!fd_ && !reopen()) return FAULT;
+        return deviceStatus(fd_.get());
+    }
+    int write(std::string_view bytes) override {
+        if (!fd_ && !reopen()) return errno ? errno : ENODEV;
+        const int fd = fd_.get();
+        int err = writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+        // A device that went away (unplugged) is opened again at the next write or status.
+        if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
+        return err;
+    }
+    std::string finish() override {
+        int err = fd_.close();
+        return err ? errorText(err) : std::string();
+    }
+    void cancel() override { fd_.reset(); }
+
+private:
+    bool reopen() {
+        fd_ = openDevice(path_, 0);
+        if (fd_) rawOutput();
+        return static_cast<bool>(fd_);
+    }
+    // A terminal line would translate line ends; the printer gets the bytes as they are.
+    void rawOutput() {
+        struct termios t {};
+        if (isatty(fd_.get()) && tcgetattr(fd_.get(), &t) == 0 && (t.c_oflag & OPOST)) {
+            t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(fd_.get(), TCSADRAIN, &t);
+        }
+    }
+    std::string path_;
+    Fd fd_;
+};
+
+uint8_t probeDevice(const std::string& path) {
+    Fd fd = openDevice(path, O_NONBLOCK);
+    if (!fd) return errno == ENOSPC ? PAPEROUT : FAULT;
+    return deviceStatus(fd.get());
+}
+
+// --- A regular file, appended to by each run.
+
+class FileDestination final : public Destination {
+public:
+    explicit FileDestination(Fd fd) : fd_(std::move(fd)) {}
+    uint8_t status() override { return spaceStatus(fd_.get()); }
+    int write(std::string_view bytes) override {
+        const int fd = fd_.get();
+        return writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+    }
+    std::string finish() override {
+        int err = fd_.close();
+        return err ? errorText(err) : std::string();
+    }
+    void cancel() override { fd_.reset(); }
+
+private:
+    Fd fd_;
+};
+
+uint8_t probeFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return FAULT;
+        Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        return fd ? spaceStatus(fd.get()) : FAULT;
+    }
+    if (errno != ENOENT) return FAULT;
+    // Not there yet: the run would create it in its directory.
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    if (dir.empty()) dir = ".";
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return FAULT;
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd ? spaceStatus(fd.get()) : FAULT;
+}
+
+// --- "|command": the bytes go to the standard input of /bin/sh -c command.
+
+class PipeDestination final : public Destination {
+public:
+    static std::unique_ptr<Destination> Start(const std::string& command, std::string& reason);
+    PipeDestination(pid_t pid, Fd in, Fd err) : pid_(pid), in_(std::move(in)), err_(std::move(err)) {}
+    ~PipeDestination() override {
+        if (!reaped_) cancel();
+    }
+    uint8_t status() override { return exited() ? FAULT : READY; }
+    int write(std::string_view bytes) override {
+        if (!in_) return EPIPE;
+        const int fd = in_.get();
+        // A socket's MSG_NOSIGNAL turns a reader that went away into EPIPE, not a SIGPIPE.
+        return writeAll(bytes,
+                        [fd](const char* p, std::size_t n) { return ::send(fd, p, n, MSG_NOSIGNAL); });
+    }
+    std::string finish() override {
+        in_.reset();  // end of input for the command
+        if (!reaped_) reap(0);
+        if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return {};
+        std::string why = WIFEXITED(waitStatus_)
+                              ? "the command ended with exit status " +
+                                    std::to_string(WEXITSTATUS(waitStatus_))
+                              : "the command was ended by signal " +
+                                    std::to_string(WTERMSIG(waitStatus_));
+        std::string said = lastErrorLine();
+        return said.empty() ? why : why + ": " + said;
+    }
+    void cancel() override {
+        in_.reset();
+        if (reaped_) return;
+        kill(-pid_, SIGTERM);
+        for (int i = 0; i < 100 && !exited(); ++i) usleep(10000);
+        if (!reaped_) {
+            kill(-pid_, SIGKILL);
+            reap(0);
+        }
+    }
+
+private:
+    bool exited() {
+        if (!reaped_) reap(WNOHANG);
+        return reaped_;
+    }
+    void reap(int flags) {
+        int st = 0;
+        pid_t r;
+        do r = waitpid(pid_, &st, flags);
+        while (r < 0 && errno == EINTR);
+        if (r == pid_ || (r < 0 && errno == ECHILD)) {
+            reaped_ = true;
+            waitStatus_ = r == pid_ ? st : 0;
+        }
+    }
+    // The last line the command wrote on its standard error, cut to a screen line.
+    std::string lastErrorLine() {
+        if (!err_) return {};
+        char buf[4096];
+        off_t size = lseek(err_.get(), 0, SEEK_END);
+        off_t from = size > static_cast<off_t>(sizeof buf) ? size - static_cast<off_t>(sizeof buf) : 0;
+        ssize_t n = pread(err_.get(), buf, sizeof buf, from);
+        if (n <= 0) return {};
+        std::string text(buf, static_cast<std::size_t>(n));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        text = text.substr(text.find_last_of('\n') + 1);
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 32) c = ' ';
+        return text.substr(0, 200);
+    }
+
+    pid_t pid_;
+    Fd in_, err_;
+    bool reaped_ = false;
+    int waitStatus_ = 0;
+};
+
+std::unique_ptr<Destination> PipeDestination::Start(const std::string& command,
+                                                    std::string& reason) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+        reason = errorText(errno);
+        return nullptr;
+    }
+    Fd ours(sv[0]), theirs(sv[1]);
+    shutdown(ours.get(), SHUT_RD);
+    Fd err(memfd_create("vantorel-printer-stderr", MFD_CLOEXEC));
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, theirs.get(), 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (err)
+        posix_spawn_file_actions_adddup2(&fa, err.get(), 2);
+    else
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+
+    // The command starts with default signal handling, nothing blocked, in a process group of
+    // its own (so that ending a run ends every process of a pipeline).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETPGROUP);
+
+    std::string sh = "sh", dashc = "-c", cmd = command;
+    char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, "/bin/sh", &fa, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        reason = errorText(rc);
+        return nullptr;
+    }
+    return std::make_unique<PipeDestination>(pid, std::move(ours), std::move(err));
+}
+
+// --- The scripted destination of the tests.
+
+uint8_t fakeStatus() {
+    FakePrinter& f = *fakePrinter;
+    const std::size_t i = static_cast<std::size_t>(f.statusQueries++);
+    if (f.statuses.empty()) return READY;
+    return f.statuses[i < f.statuses.size() ? i : f.statuses.size() - 1];
+}
+
+class FakeDestination final : public Destination {
+public:
+    explicit FakeDestination(FakePrinter& f) : f_(f) {}
+    uint8_t status() override { return fakeStatus(); }
+    int write(std::string_view bytes) override {
+        if (f_.refusedWrites.count(++f_.writes)) return EIO;
+        f_.output.append(bytes);
+        return 0;
+    }
+    std::string finish() override {
+        ++f_.finishes;
+        return f_.finishFailure;
+    }
+    void cancel() override { ++f_.cancels; }
+
+private:
+    FakePrinter& f_;
+};
+
+// --- What a destination text names.
+
+enum class Kind { Device, File, Pipe, Cups };
+struct Target {
+    Kind kind;
+    std::string where;  // path, command or queue
+};
+
+Target targetOf(int port) {
+    std::string d = DestinationOf(port);
+    if (d.rfind('|', 0) == 0) return {Kind::Pipe, d.substr(1)};
+    if (d.rfind("cups:", 0) == 0) return {Kind::Cups, d.substr(5)};
+    if (d[0] != '/' && !dos::StartDirectory().empty()) d = dos::StartDirectory() + "/" + d;
+    struct stat st {};
+    // Nothing is ever created below /dev: a missing device stays missing.
+    if (d.rfind("/dev/", 0) == 0 || (stat(d.c_str(), &st) == 0 && S_ISCHR(st.st_mode)))
+        return {Kind::Device, d};
+    return {Kind::File, d};
+}
+
+uint8_t probe(int port) {
+    if (fakePrinter) return fakeStatus();
+    Target t = targetOf(port);
+    switch (t.kind) {
+    case Kind::Device: return probeDevice(t.where);
+    case Kind::File: return probeFile(t.where);
+    case Kind::Pipe: return READY;  // the command starts with the run
+    case Kind::Cups: return ProbeCups(t.where);
+    }
+    return FAULT;
+}
+
+std::unique_ptr<Destination> openTarget(int port, std::string& reason) {
+    if (fakePrinter) {
+        if (++fakePrinter->opens <= fakePrinter->failingOpens) {
+            reason = "the printer cannot be reached";
+            return nullptr;
+        }
+        return std::make_unique<FakeDestination>(*fakePrinter);
+    }
+    Target t = targetOf(port);
+    switch (t.kind) {
+    case Kind::Pipe: return PipeDestination::Start(t.where, reason);
+    case Kind::Cups: return OpenCups(t.where, reason);
+    case Kind::Device: {
+        Fd fd = openDevice(t.where, 0);
+        if (!fd) {
+            reason = errorText(errno);
+            return nullptr;
+        }
+        return std::make_unique<DeviceDestination>(t.where, std::move(fd));
+    }
+    case Kind::File: {
+        Fd fd(::open(t.where.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+        if (!fd) {
+            reason = errorText(errno);
+            return nullptr;
+        }
+        return std::make_unique<FileDestination>(std::move(fd));
+    }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uint8_t StatusFromLp(int reg) {
+    // The register has the error line active low and acknowledge active low; the BIOS byte
+    // turns both round and leaves bits 0 to 2 clear.
+    return static_cast<uint8_t>((reg ^ (LP_PERRORP | LP_PACK)) & 0xF8);
+}
+
+uint8_t StatusFromUsb(int usb) {
+    // USB printer class: 08h no error, 10h selected, 20h paper empty; there is no busy line.
+    uint8_t s = NOTBUSY;
+    if (!(usb & 0x08)) s |= IOERROR;
+    if (usb & 0x10) s |= SELECTED;
+    if (usb & 0x20) s |= NOPAPER;
+    return s;
+}
+
+uint8_t StatusFromCups(int state, std::string_view reasons) {
+    bool paper = false, fault = state == 5;  // stopped (paused or disabled)
+    while (!reasons.empty()) {
+        std::size_t comma = reasons.find(',');
+        std::string_view r = reasons.substr(0, comma);
+        reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
+        if (r.rfind("media-empty", 0) == 0 || r.rfind("media-needed", 0) == 0)
+            paper = true;
+        else if (r.rfind("offline", 0) == 0 || r == "paused" ||
+                 (r.size() > 6 && r.substr(r.size() - 6) == "-error"))
+            fault = true;
+    }
+    if (paper) return PAPEROUT;
+    return fault ? FAULT : READY;
+}
+
+std::string DestinationOf(int port) {
+    const char* env = std::getenv(port == 1 ? "VANTOREL_LPT1" : "VANTOREL_LPT2");
+    if (env && *env) return env;
+    const char* dev = port == 1 ? "/dev/lp0" : "/dev/lp1";
+    struct stat st {};
+    if (stat(dev, &st) == 0 && S_ISCHR(st.st_mode)) return dev;
+    std::string dir = dos::StartDirectory();
+    const char* name = port == 1 ? "LPT1.PRN" : "LPT2.PRN";
+    return dir.empty() ? name : dir + "/" + name;
+}
+
+Printer::Printer(int port, std::unique_ptr<Destination> d) : port_(port), dest_(std::move(d)) {
+    activeRun = this;
+}
+
+Printer::~Printer() {
+    if (dest_) cancel();
+}
+
+std::unique_ptr<Printer> Printer::Open(int port, std::string& reason) {
+    std::unique_ptr<Destination> d = openTarget(port, reason);
+    ForgetStatus();
+    if (!d) return nullptr;
+    return std::make_unique<Printer>(port, std::move(d));
+}
+
+uint8_t Printer::status() { return dest_ ? dest_->status() : FAULT; }
+
+int Printer::write(std::string_view bytes) {
+    if (!dest_) return EBADF;
+    int err = dest_->write(bytes);
+    if (err) ForgetStatus();  // a refusal is followed by a fresh look at the printer
+    return err;
+}
+
+std::string Printer::finish() {
+    if (!dest_) return {};
+    std::string r = dest_->finish();
+    dest_.reset();
+    if (activeRun == this) activeRun = nullptr;
+    ForgetStatus();
+    return r;
+}
+
+void Printer::cancel() {
+    if (!dest_) return;
+    dest_->cancel();
+    dest_.reset();
+    if (activeRun == this) activeRun = nullptr;
+    ForgetStatus();
+}
+
+uint8_t Status(int port) {
+    if (fakePrinter && !fakePrinter->reuseStatus) return fakeStatus();
+    const Clock::time_point now = Clock::now();
+    if (cache.valid && cache.port == port && now - cache.at < std::chrono::milliseconds(100))
+        return cache.status;
+    const uint8_t s = activeRun && activeRun->port() == port ? activeRun->status() : probe(port);
+    cache = {true, port, s, now};
+    return s;
+}
+
+void ForgetStatus() { cache.valid = false; }
+
+FakePrinterScope::FakePrinterScope(FakePrinter& f) : prev_(fakePrinter) {
+    fakePrinter = &f;
+    ForgetStatus();
+}
+
+FakePrinterScope::~FakePrinterScope() {
+    fakePrinter = prev_;
+    ForgetStatus();
+}
+
+}  // namespace prn

@@ -1,0 +1,110 @@
+// Printer destinations: where the bytes of LPT1 and LPT2 go and how their status is asked.
+//
+// VANTOREL_LPT1 / VANTOREL_LPT2 hold one of
+//   a character device path (/dev/lp0, /dev/usb/lp0): status from the LPGETSTATUS ioctl;
+//   a regular file path: each print run appends to it;
+//   "|command": each print run pipes its bytes to /bin/sh -c command;
+//   "cups:QUEUE": each print run is one raw job on that CUPS queue.
+// Unset: /dev/lp0 (/dev/lp1) where it exists, otherwise LPT1.PRN (LPT2.PRN) in the directory
+// the program was started in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prn {
+
+// Status bytes in the PC BIOS encoding.
+constexpr uint8_t TIMEOUT = 0x01, IOERROR = 0x08, SELECTED = 0x10, NOPAPER = 0x20,
+                  ACKNOWLEDGE = 0x40, NOTBUSY = 0x80;
+constexpr uint8_t READY = NOTBUSY | SELECTED;
+constexpr uint8_t FAULT = NOTBUSY | IOERROR;
+constexpr uint8_t PAPEROUT = NOTBUSY | SELECTED | NOPAPER;
+
+// The status register of the parallel-port lp driver (LPGETSTATUS) as a BIOS status byte.
+uint8_t StatusFromLp(int reg);
+// The USB printer class status byte of usblp (LPGETSTATUS) as a BIOS status byte.
+uint8_t StatusFromUsb(int usb);
+// A CUPS printer's state (3 idle, 4 processing, 5 stopped) and its state reasons (comma
+// separated) as a BIOS status byte.
+uint8_t StatusFromCups(int state, std::string_view reasons);
+
+// The text that names the destination of port 1 or 2 (the environment or the default).
+std::string DestinationOf(int port);
+
+// One destination opened for a print run.
+class Destination {
+public:
+    virtual ~Destination() = default;
+    virtual uint8_t status() = 0;
+    // Sends all the bytes on at once; 0 or the error number of the refusal.
+    virtual int write(std::string_view bytes) = 0;
+    // Ends the run normally: empty, or why the destination did not take the output.
+    virtual std::string finish() = 0;
+    // Gives the run up at once: a spooled job is cancelled, a command ended.
+    virtual void cancel() = 0;
+};
+
+// The print run of one port: at most one is open at a time, and while it is, the status of
+// its port is asked of it. Going out of scope unfinished cancels it.
+class Printer {
+public:
+    // Opens the destination of port (1 or 2); nullptr and the reason when it cannot.
+    static std::unique_ptr<Printer> Open(int port, std::string& reason);
+    Printer(int port, std::unique_ptr<Destination> d);
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    int port() const { return port_; }
+    uint8_t status();
+    int write(std::string_view bytes);
+    std::string finish();
+    void cancel();
+
+private:
+    int port_;
+    std::unique_ptr<Destination> dest_;
+};
+
+// The status of port 1 or 2: asked of the open run on that port, otherwise of the destination
+// without opening a run. An answer is reused for up to 100 ms.
+uint8_t Status(int port);
+// The next Status() asks afresh.
+void ForgetStatus();
+
+// A scripted destination for tests: replaces both ports while a FakePrinterScope lives.
+struct FakePrinter {
+    // Each status query takes the next status; the last one repeats.
+    std::vector<uint8_t> statuses{READY};
+    // Writes (counted from 1 over the scope's life) that are refused with EIO.
+    std::set<int> refusedWrites;
+    int failingOpens = 0;          // the first opens fail
+    std::string finishFailure;     // the reason a finished run gives, when not empty
+    bool reuseStatus = false;      // let status answers be reused like a real destination's
+
+    // What happened.
+    std::string output;
+    int statusQueries = 0, writes = 0, opens = 0, finishes = 0, cancels = 0;
+};
+
+class FakePrinterScope {
+public:
+    explicit FakePrinterScope(FakePrinter& f);
+    ~FakePrinterScope();
+    FakePrinterScope(const FakePrinterScope&) = delete;
+    FakePrinterScope& operator=(const FakePrinterScope&) = delete;
+
+private:
+    FakePrinter* prev_;
+};
+
+// The CUPS destination "cups:QUEUE" (libcups loaded when first used).
+std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
+uint8_t ProbeCups(const std::string& queue);
+
+}  // namespace prn

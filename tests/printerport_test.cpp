@@ -1,0 +1,388 @@
+// The printer guard, the guarded writes and the print run, on a scripted printer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/halt.h"
+#include "platform/printerdev.h"
+#include "platform/scriptbackend.h"
+#include "printing/bitkit.h"
+#include "printing/printerport.h"
+#include "printing/printers.h"
+#include "shell/globals.h"
+
+namespace {
+
+const std::string NOTREADY1 = "The Printer is not responding.  Press [ESC] to abort printing";
+const std::string NOTREADY2 = "or any other key when you have fixed the printer.";
+const std::string PAUSED = "Press any key to resume printing...";
+
+// A print run of lines L1..Ln through the guard, stopped as a printing Part stops it.
+struct PrintRun {
+    bool opened = false;
+    int written = 0;  // guarded writes made
+};
+
+PrintRun PrintLines(int n) {
+    PrintRun r;
+    r.opened = OPENPRINTER();
+    if (!r.opened) return r;
+    for (int i = 1; i <= n; ++i) {
+        WRITELNTOPRINTER("L" + std::to_string(i), 0);
+        ++r.written;
+        if (ASKABORT) break;
+    }
+    CLOSEPRINTER();
+    return r;
+}
+
+std::string Lines(std::vector<int> numbers) {
+    std::string s;
+    for (int i : numbers) s += "L" + std::to_string(i) + "\r\n";
+    return s;
+}
+
+class Guard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        con::Reset();
+        RESETGLOBALS();
+    }
+    // Runs body with the script's keys; false when the script ran out of keys first.
+    template <class Body>
+    bool Play(Body body) {
+        con::BackendScope scope(script);
+        prn::FakePrinterScope fakeScope(printer);
+        try {
+            body();
+        } catch (const con::ScriptEnd&) {
+            return false;
+        }
+        return true;
+    }
+    static std::string Row(int y, int x1, std::size_t len) {
+        return con::GetScreen().text(y, x1, x1 + static_cast<int>(len) - 1);
+    }
+    // A check that the not-ready prompt is up, in light blue, at column 3 of rows 10 and 11.
+    con::ScriptBackend::Check PromptShown() {
+        return [this](const con::Screen& s) {
+            ++prompts;
+            EXPECT_EQ(s.text(10, 3, 2 + int(NOTREADY1.size())), NOTREADY1);
+            EXPECT_EQ(s.text(11, 3, 2 + int(NOTREADY2.size())), NOTREADY2);
+            EXPECT_EQ(con::AttrFg(s.at(3, 10).attr), 9);
+        };
+    }
+    void ExpectRowsClear() {
+        EXPECT_EQ(Row(10, 3, 61), std::string(61, ' '));
+        EXPECT_EQ(Row(11, 3, 49), std::string(49, ' '));
+    }
+
+    con::ScriptBackend script;
+    prn::FakePrinter printer;
+    int prompts = 0;
+};
+
+TEST(BitKit, TestsEachBitFromLowestToHighest) {
+    struct Case {
+        uint8_t byte, position;
+        bool on;
+    } cases[] = {{0x01, 0, true}, {0xFE, 0, false}, {0x80, 7, true}, {0x7F, 7, false},
+                 {0x08, 3, true}, {0x20, 5, true},  {0x28, 4, false}, {0xFF, 5, true},
+                 {0x00, 3, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BITON(c.byte, c.position), c.on) << int(c.byte) << " bit " << int(c.position);
+}
+
+TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
+    struct Case {
+        uint8_t status;
+        bool ready, notBusySelected;
+    } cases[] = {{0x00, true, false}, {0x01, true, false}, {0x90, true, true},
+                 {0xD7, true, true},  {0x08, false, false}, {0x20, false, false},
+                 {0x28, false, false}, {0xB0, false, false}, {0x98, false, false},
+                 {0x10, true, false}};
+    for (const Case& c : cases) {
+        printer.statuses = {c.status};
+        Play([&] {
+            EXPECT_EQ(PRINTERREADY(1), c.ready) << int(c.status);
+            EXPECT_EQ(PRINTERREADY(2), c.ready) << int(c.status);
+            EXPECT_EQ(PRINTERNOTBUSYSELECTED(1), c.notBusySelected) << int(c.status);
+        });
+    }
+}
+
+TEST_F(Guard, WhereIsAMinimumFieldWidth) {
+    struct Case {
+        std::string text;
+        int where;
+        bool lineEnd;
+        std::string sent;
+    } cases[] = {
+        {"abc", 4, false, " abc"},
+        {std::string(35, 'x'), 4, false, std::string(35, 'x')},
+        {"abcd", 4, false, "abcd"},
+        {"", 0, true, "\r\n"},
+        {"", 4, true, "    \r\n"},
+        {std::string(40, 'y'), 43, true, "   " + std::string(40, 'y') + "\r\n"},
+        {"\x01\xB0\xFF", 0, false, "\x01\xB0\xFF"},  // bytes go out as stored
+        {"text", 0, false, "text"},
+    };
+    for (const Case& c : cases) {
+        printer.output.clear();
+        Play([&] {
+            ASSERT_TRUE(OPENPRINTER());
+            if (c.lineEnd)
+                WRITELNTOPRINTER(c.text, c.where);
+            else
+                WRITETOPRINTER(c.text, c.where);
+            CLOSEPRINTER();
+        });
+        EXPECT_EQ(printer.output, c.sent) << "'" << c.text << "' in " << c.where;
+    }
+}
+
+TEST_F(Guard, EachWriteReachesTheDestinationAtOnce) {
+    Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITETOPRINTER("ab", 3);
+        EXPECT_EQ(printer.output, " ab");
+        EXPECT_EQ(printer.writes, 1);
+        WRITELNTOPRINTER("c", 0);
+        EXPECT_EQ(printer.output, " abc\r\n");
+        EXPECT_EQ(printer.writes, 2);
+        CLOSEPRINTER();
+    });
+    EXPECT_EQ(printer.finishes, 1);
+}
+
+TEST_F(Guard, EscStopsTheRunBeforeThatWrite) {
+    script.typeAtPoll(3, "\x1b");
+    PrintRun r;
+    ASSERT_TRUE(Play([&] { r = PrintLines(5); }));
+    EXPECT_TRUE(ASKABORT);
+    EXPECT_EQ(r.written, 3);
+    EXPECT_EQ(printer.output, Lines({1, 2}));
+    EXPECT_EQ(printer.finishes, 1);
+    EXPECT_FALSE(ABORT);
+}
+
+TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
+    for (std::string pause : {"P", "p"}) {
+        for (std::string resume : {"x", "\x1b"}) {
+            con::ScriptBackend s;
+            s.typeAtPoll(2, pause)
+                .check([&](const con::Screen& sc) {
+                    EXPECT_EQ(sc.text(10, 3, 2 + int(PAUSED.size())), PAUSED);
+                    EXPECT_EQ(con::AttrFg(sc.at(3, 10).attr), 11);
+                    EXPECT_EQ(printer.output, Lines({1}));  // held before the second write
+                })
+                .type(resume);
+            script = s;
+            printer = {};
+            con::Reset();
+            PrintRun r;
+            ASSERT_TRUE(Play([&] { r = PrintLines(4); }));
+            EXPECT_FALSE(ASKABORT) << pause << " then " << int(resume[0]);
+            EXPECT_EQ(printer.output, Lines({1, 2, 3, 4}));
+            EXPECT_EQ(Row(10, 3, 35), std::string(35, ' '));
+            EXPECT_TRUE(script.finished());
+        }
+    }
+}
+
+TEST_F(Guard, OtherKeysAreTakenAndChangeNothing) {
+    // An ordinary key and a two-part key (Down is 0 and 80, the code of "P"): both are one key,
+    // taken whole, and neither pauses.
+    script.typeAtPoll(2, "x").typeAtPoll(1, std::string("\0P", 2));
+    ASSERT_TRUE(Play([&] { PrintLines(5); }));
+    EXPECT_FALSE(ASKABORT);
+    EXPECT_EQ(printer.output, Lines({1, 2, 3, 4, 5}));
+    EXPECT_TRUE(con::Keys().empty());
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(Guard, KeysTypedAheadAreTakenOneAGuardCall) {
+    // Three keys arrive at once: x is taken by the first write, P by the second (the pause),
+    // q ends the pause; the third write goes on.
+    script.typeAtPoll(1, "xPq").type("\x1b");
+    ASSERT_TRUE(Play([&] { PrintLines(3); }));
+    EXPECT_FALSE(ASKABORT);
+    EXPECT_EQ(printer.output, Lines({1, 2, 3}));
+    EXPECT_FALSE(script.finished());  // the Esc was never needed
+}
+
+TEST_F(Guard, NotReadyPromptAndItsAnswers) {
+    struct Case {
+        std::string answer;
+        std::string printed;
+        bool stopped;
+    } cases[] = {{"x", Lines({1, 2, 3}), false}, {"\x1b", Lines({1}), true}};
+    for (const Case& c : cases) {
+        printer = {};
+        printer.statuses = {prn::READY, prn::FAULT, prn::READY};
+        script = {};
+        script.check(PromptShown()).type(c.answer);
+        prompts = 0;
+        ASSERT_TRUE(Play([&] { PrintLines(3); }));
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(ASKABORT, c.stopped);
+        EXPECT_EQ(printer.output, c.printed);
+        ExpectRowsClear();
+    }
+}
+
+TEST_F(Guard, OutOfPaperIsNotReadyToo) {
+    printer.statuses = {prn::PAPEROUT, prn::READY};
+    script.check(PromptShown()).type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(2); }));
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(printer.output, Lines({1, 2}));
+}
+
+TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
+    printer.statuses = {prn::READY, prn::FAULT, prn::READY};
+    script.typeAtPoll(2, "\x1b").check(PromptShown()).type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(3); }));
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(ASKABORT);
+    EXPECT_EQ(printer.output, Lines({1}));
+}
+
+TEST_F(Guard, ARefusedWriteIsLostAndTheGuardRunsAgain) {
+    // Refused while the printer still says ready: no prompt, the run goes on without the line.
+    printer.refusedWrites = {2};
+    ASSERT_TRUE(Play([&] { PrintLines(3); }));
+    EXPECT_EQ(printer.output, Lines({1, 3}));
+    EXPECT_EQ(printer.statusQueries, 4);  // the refusal asked once more
+
+    // Refused and then not ready: the prompt comes at once; Esc leaves the run stopped.
+    for (std::string answer : {"x", "\x1b"}) {
+        printer = {};
+        printer.refusedWrites = {2};
+        printer.statuses = {prn::READY, prn::READY, prn::FAULT, prn::READY};
+        script = {};
+        script.check(PromptShown()).type(answer);
+        prompts = 0;
+        ASSERT_TRUE(Play([&] { PrintLines(3); }));
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(ASKABORT, answer == "\x1b");
+        EXPECT_EQ(printer.output, answer == "x" ? Lines({1, 3}) : Lines({1}));
+    }
+}
+
+TEST_F(Guard, StatusIsReusedButAskedAfreshAfterThePrompt) {
+    printer.reuseStatus = true;
+    printer.statuses = {prn::FAULT, prn::READY};
+    script.check(PromptShown()).type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(200); }));
+    EXPECT_EQ(prompts, 1);  // the answered prompt did not leave the old answer standing
+    std::vector<int> all;
+    for (int i = 1; i <= 200; ++i) all.push_back(i);
+    EXPECT_EQ(printer.output, Lines(all));
+    EXPECT_GE(printer.statusQueries, 2);
+    EXPECT_LT(printer.statusQueries, 100);
+}
+
+TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
+    // Another key tries again; the second try opens.
+    printer.failingOpens = 1;
+    script.check(PromptShown()).type("x");
+    PrintRun r;
+    ASSERT_TRUE(Play([&] { r = PrintLines(2); }));
+    EXPECT_TRUE(r.opened);
+    EXPECT_EQ(printer.opens, 2);
+    EXPECT_EQ(printer.output, Lines({1, 2}));
+    ExpectRowsClear();
+
+    // Esc gives the run up: nothing printed, the caller sees a stop.
+    printer = {};
+    printer.failingOpens = 9;
+    script = {};
+    script.check(PromptShown()).type("x").check(PromptShown()).type("\x1b");
+    prompts = 0;
+    ASSERT_TRUE(Play([&] { r = PrintLines(2); }));
+    EXPECT_FALSE(r.opened);
+    EXPECT_TRUE(ASKABORT);
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(printer.opens, 2);
+    EXPECT_EQ(printer.output, "");
+}
+
+TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
+    printer.finishFailure = "the spooler refused the job";
+    const std::string shown = "The printer did not take the output: the spooler refused the job";
+    bool seen = false;
+    script.check([&](const con::Screen& s) {
+        seen = true;
+        EXPECT_EQ(s.text(10, 3, 2 + int(shown.size())), shown);
+    });
+    script.type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(1); }));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(Row(10, 3, shown.size()), std::string(shown.size(), ' '));
+}
+
+TEST_F(Guard, UnguardedWritesAndTheHalt) {
+    Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        PRINTERWRITELN("manual line");
+        PRINTERONHALT();
+    });
+    EXPECT_EQ(printer.output, "manual line\r\n");
+    EXPECT_EQ(printer.cancels, 1);
+    EXPECT_EQ(printer.finishes, 0);
+
+    // A refused unguarded write is the input/output error stop.
+    printer = {};
+    printer.refusedWrites = {1};
+    int code = -1;
+    Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        try {
+            PRINTERWRITELN("x");
+        } catch (const ProgramHalt& h) {
+            code = h.code;
+        }
+        PRINTERONHALT();
+    });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(printer.cancels, 1);
+}
+
+TEST_F(Guard, AskForPortOpensOnLpt1AndSetsTheChoice) {
+    struct Case {
+        std::string before;
+        std::vector<int> keys;
+        std::string after;
+    } cases[] = {{"LPT2", {con::key::Enter}, "LPT1"},
+                 {"LPT1", {con::key::Down, con::key::Enter}, "LPT2"},
+                 {"LPT1", {con::key::Esc, con::key::Enter}, "LPT2"},  // Esc: to the last item
+                 {"LPT2", {'1'}, "LPT1"},
+                 {"LPT1", {'2'}, "LPT2"}};
+    for (const Case& c : cases) {
+        script = {};
+        bool seen = false;
+        script.check([&](const con::Screen& s) {
+            seen = true;
+            EXPECT_NE(s.text(1, 1, 80).find('\xB1'), std::string::npos);
+            std::string all;
+            for (int y = 1; y <= 25; ++y) all += s.text(y);
+            EXPECT_NE(all.find("Please select the port to which your printer is connected."),
+                      std::string::npos);
+            EXPECT_NE(all.find("- LPT1 - Use if printer is connected to parallel port 1 - Most "
+                               "Common"),
+                      std::string::npos);
+            EXPECT_NE(all.find("- LPT2 - Use if printer is connected to parallel port 2"),
+                      std::string::npos);
+        });
+        for (int k : c.keys) script.key(k);
+        PORT = c.before;
+        ASSERT_TRUE(Play([] { ASKFORPORT(); }));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(PORT, c.after);
+    }
+}
+
+}  // namespace
