@@ -132,15 +132,14 @@ void CLOSEPRINTER() {
     std::string why = PRINTER->finish();
     PRINTER.reset();
     if (why.empty()) return;
-    std::string line = "The printer did not take the output: " + why;
-    if (line.size() > 76) line.resize(76);  // columns 3 to 78
-    const std::string_view more = "Press any key to go on.";
+    const std::string_view said = "The printer did not take the output.  Press any key to go on.";
+    if (why.size() > 76) why.resize(76);  // columns 3 to 78
     con::TextColor(12);
-    writeAt(3, 10, line);
-    writeAt(3, 11, more);
+    writeAt(3, 10, said);
+    writeAt(3, 11, why);
     readOneKey();
-    writeAt(3, 10, std::string(line.size(), ' '));
-    writeAt(3, 11, std::string(more.size(), ' '));
+    writeAt(3, 10, std::string(said.size(), ' '));
+    writeAt(3, 11, std::string(why.size(), ' '));
 }
 
 void PRINTERWRITELN(std::string_view line) {

@@ -172,4 +172,69 @@ TEST_F(Destinations, UnsetPortsFallBackToTheDeviceOrAFile) {
     }
 }
 
+TEST_F(Destinations, ACommandGetsTheBytesOfEachRun) {
+    EnvVar lpt1("VANTOREL_LPT1", "|cat >> '" + (dir / "piped.prn").string() + "'");
+    EXPECT_TRUE(PRINTERREADY(1));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"one", "two"})); }));
+    EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\n");
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"three"})); }));
+    EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\nthree\r\n");
+}
+
+TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
+    // The command reads one line, then ends with a complaint: the next write is refused (no
+    // SIGPIPE), the printer answers not ready, Esc stops, and the close tells why.
+    EnvVar lpt1("VANTOREL_LPT1",
+                "|head -n 1 > '" + (dir / "head.prn").string() + "'; echo paper jam >&2; exit 3");
+    std::string closing;
+    bool prompted = false;
+    script.check([&](const con::Screen&) { prompted = PromptUp(); })
+        .type("\x1b")
+        .check([&](const con::Screen& s) { closing = s.text(11, 3, 78); })
+        .type("x");
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("first", 0);
+        ASSERT_FALSE(ASKABORT);
+        ASSERT_TRUE(StatusBecomes(prn::FAULT));  // the command has ended
+        WRITELNTOPRINTER("second", 0);
+        EXPECT_TRUE(ASKABORT);
+        CLOSEPRINTER();
+    }));
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(dir.read("head.prn"), "first\r\n");
+    EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
+              "the command ended with exit status 3: paper jam");
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
+    EnvVar lpt1("VANTOREL_LPT1", "|sleep 60");
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(OPENPRINTER()); }));
+    EXPECT_TRUE(PRINTERREADY(1));
+    const auto start = std::chrono::steady_clock::now();
+    PRINTERONHALT();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    EnvVar lpt1("VANTOREL_LPT1", ptsname(master));
+    EXPECT_TRUE(PRINTERREADY(1));  // no status ioctl: ready
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"dev", "\xB0\x01"})); }));
+    std::string got;
+    char buf[256];
+    struct pollfd p {master, POLLIN, 0};
+    while (got.size() < 11 && poll(&p, 1, 2000) > 0) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, " dev\r\n  \xB0\x01\r\n");  // as they are: no line-end translation
+    close(master);
+}
+
 }  // namespace

@@ -311,17 +311,20 @@ TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
 
 TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
     printer.finishFailure = "the spooler refused the job";
-    const std::string shown = "The printer did not take the output: the spooler refused the job";
+    const std::string shown = "The printer did not take the output.  Press any key to go on.";
+    const std::string why = "the spooler refused the job";
     bool seen = false;
     script.check([&](const con::Screen& s) {
         seen = true;
         EXPECT_EQ(s.text(10, 3, 2 + int(shown.size())), shown);
+        EXPECT_EQ(s.text(11, 3, 2 + int(why.size())), why);
     });
     script.type("x");
     ASSERT_TRUE(Play([&] { PrintLines(1); }));
     EXPECT_TRUE(seen);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(Row(10, 3, shown.size()), std::string(shown.size(), ' '));
+    EXPECT_EQ(Row(11, 3, why.size()), std::string(why.size(), ' '));
 }
 
 TEST_F(Guard, UnguardedWritesAndTheHalt) {
