@@ -1,3 +1,55 @@
 #include "printing/alignment.h"
 
-void ALIGNMENT() {}
+#include "platform/console.h"
+#include "platform/toolkit.h"
+#include "printing/labelprint.h"
+#include "printing/printerport.h"
+#include "shell/globals.h"
+#include "shell/prompts.h"
+
+namespace {
+
+constexpr std::string_view PATTERN = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  // 35 capital X
+
+void printerPrompt() {
+    con::ClrScr();
+    BACKDROP();
+    GROWFBOX(1, 3, 80, 5, 14, 0, 2);
+    con::GotoXY(3, 4);
+    con::TextColor(11);
+    con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
+    READIT = GETKEY();
+}
+
+// One label pitch of the pattern: five pattern lines (twice side by side in 2-up), one empty.
+void printPattern() {
+    con::ClrScr();
+    BACKDROP();
+    GROWFBOX(1, 3, 80, 13, 13, 0, 2);
+    con::GotoXY(4, 4);
+    con::TextColor(13);
+    con::Write("Printing......");
+    con::GotoXY(4, 6);
+    con::TextColor(12);
+    con::Write("Press <any key> to stop printing.");
+    for (int line = 1; line <= 5; ++line)
+        if (!PRINTLINE(PATTERN, TWOUP)) return;
+    WRITELNTOPRINTER("", 0);
+}
+
+}  // namespace
+
+void ALIGNMENT() {
+    do {
+        printerPrompt();
+        // A printer given up at the not-ready prompt leads to the question as after a stop.
+        if (OPENPRINTER()) {
+            printPattern();
+            CLOSEPRINTER();
+        }
+        con::ClrScr();
+        BACKDROP();
+        DUMMYCHOICE =
+            static_cast<int16_t>(YES_NO(0, 5, "Would you like to align the labels again?", ""));
+    } while (DUMMYCHOICE != 2);
+}

@@ -1,4 +1,4 @@
-// The alignment test pattern.
+// The alignment test: a block of X one label pitch high, printed until the user is satisfied.
 #pragma once
 
 void ALIGNMENT();

@@ -1,3 +1,163 @@
 #include "shell/docviewer.h"
 
-void LISTDOCS() {}
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dospath.h"
+#include "platform/halt.h"
+#include "platform/menu.h"
+#include "platform/toolkit.h"
+#include "printing/printerport.h"
+#include "printing/printers.h"
+#include "shell/globals.h"
+#include "shell/prompts.h"
+
+namespace {
+
+constexpr std::string_view MISSING = "VANTOR.DOC must be in the current directory.  Halting...";
+constexpr std::string_view PRESSAKEY = "-- Press a Key to Continue --";
+constexpr std::size_t MAXLINE = 255;
+constexpr int CTRLZ = 26;
+
+// The documentation file read as a DOS text file: lines end with CR LF (a lone CR or LF counts
+// too), Ctrl+Z ends the file, and a line is cut at 255 characters with the rest skipped.
+class DOCFILE {
+public:
+    // Opens VANTOR.DOC in the current directory; isOpen() tells whether that worked.
+    DOCFILE() : f_(nullptr, &std::fclose) {
+        const auto path = dos::HostPath("VANTOR.DOC");
+        if (!path) return;
+        f_.reset(std::fopen(path->c_str(), "rb"));
+        struct stat st {};
+        if (f_ && (fstat(fileno(f_.get()), &st) != 0 || S_ISDIR(st.st_mode))) f_.reset();
+    }
+    bool isOpen() const { return f_ != nullptr; }
+
+    bool eof() {
+        const int c = peek();
+        return c == EOF || c == CTRLZ;
+    }
+
+    std::string readLine() {
+        std::string line;
+        for (;;) {
+            const int c = peek();
+            if (c == EOF || c == CTRLZ) return line;  // the end stays for eof() to see
+            std::getc(f_.get());
+            if (c == '\n') return line;
+            if (c == '\r') {
+                if (peek() == '\n') std::getc(f_.get());
+                return line;
+            }
+            if (line.size() < MAXLINE) line.push_back(static_cast<char>(c));
+        }
+    }
+
+private:
+    int peek() {
+        const int c = std::getc(f_.get());
+        if (c == EOF) {
+            if (std::ferror(f_.get())) IOERRORSTOP(errno);
+            return EOF;
+        }
+        std::ungetc(c, f_.get());
+        return c;
+    }
+
+    std::unique_ptr<FILE, decltype(&std::fclose)> f_;
+};
+
+[[noreturn]] void missing() {
+    con::TextColor(3);
+    con::WriteLn(MISSING);
+    HALT(10);
+}
+
+// The stricter ready test of the printout (not busy, selected, no fault) on the port PORT names.
+bool PRINTER_READY() { return PRINTERNOTBUSYSELECTED(PORT == "LPT1" ? 1 : 2); }
+
+void readOnScreen() {
+    con::TextColor(3);
+    con::ClrScr();
+    DOCFILE thefile;
+    if (!thefile.isOpen()) missing();
+    uint8_t q = 1;
+    for (;;) {
+        if (thefile.eof()) {
+            con::TextColor(9);
+            con::WriteLn(PRESSAKEY);
+            CH = std::string(1, static_cast<char>(con::ReadKey()));
+            return;
+        }
+        const std::string s1 = thefile.readLine();
+        con::TextColor(11);
+        con::WriteLn(s1);
+        ++q;
+        if (q % 24 == 0) {  // after every 23 lines
+            con::TextColor(9);
+            con::Write(PRESSAKEY);
+            CH = std::string(1, static_cast<char>(con::ReadKey()));
+            con::DelLine();
+            con::GotoXY(1, con::WhereY());
+            q = 1;
+        }
+        if (con::KeyPressed()) return;  // the key is left for the main menu
+    }
+}
+
+void printOut() {
+    con::ClrScr();
+    con::WriteLn("Please ready the printer");
+    ANYKEY = con::ReadKey();
+    // The wait ends when the printer is ready after a key; Esc gives the printout up.
+    for (;;) {
+        con::TextColor(142);
+        con::WriteLn("Ready the printer");
+        ANYKEY = GETKEY();
+        if (ANYKEY == 27) return;
+        if (PRINTER_READY()) break;
+    }
+    if (!OPENPRINTER()) return;
+    DOCFILE thefile;
+    if (!thefile.isOpen()) missing();  // the halt gives up the open print run
+    while (!thefile.eof()) {
+        THELINE = thefile.readLine();
+        PRINTERWRITELN(THELINE);
+        if (con::KeyPressed()) break;  // the key is left for the main menu
+    }
+    CLOSEPRINTER();
+}
+
+}  // namespace
+
+void LISTDOCS() {
+    con::ClrScr();
+    MENU_RECORD m6;
+    m6.HEADING1 = "What would you like to do?";
+    m6.TOPIC[1] = "- Print the documentation out";
+    m6.TOPIC[2] = "- Read the documentation on the screen";
+    m6.TOPIC[3] = "- Quit to the Main Menu";
+    m6.TOTALPICKS = 3;
+    m6.PICKSPERLINE = 1;
+    m6.ADDPREFIX = 1;
+    m6.TOPLEFTXY = {0, 0, 0};
+    m6.BOXTYPE = 5;
+    m6.COLORS = {0, 15, 4, 7, 1, 11};
+    m6.MARGINS = 10;
+    m6.ALLOWESC = false;
+    DUMMYCHOICE = 1;
+    BACKDROP();
+    int choice = DUMMYCHOICE, code = 0;
+    DISPLAYMENU(m6, false, choice, code);
+    DUMMYCHOICE = static_cast<int16_t>(choice);
+    DUMMYCODE = static_cast<int16_t>(code);
+    if (DUMMYCHOICE == 2)
+        readOnScreen();
+    else if (DUMMYCHOICE == 1)
+        printOut();
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "platform/scriptbackend.h"
+#include "printing/alignment.h"
+#include "shell/globals.h"
+#include "tests/printtest.h"
+
+namespace {
+
+using namespace con::key;
+
+const std::string XS(35, 'X');
+const std::string ONEUP = [] {
+    std::string r;
+    for (int i = 0; i < 5; ++i) r += XS + "\r\n";
+    return r + "\r\n";
+}();
+const std::string TWOUPPATTERN = [] {
+    std::string r;
+    for (int i = 0; i < 5; ++i) r += XS + std::string(8, ' ') + XS + "\r\n";
+    return r + "\r\n";
+}();
+
+class Alignment : public ::testing::Test {
+protected:
+    void SetUp() override { RESETGLOBALS(); }
+    // The printer prompt's key; then, once the pattern is out, the answer to "again?".
+    static con::ScriptBackend& again(con::ScriptBackend& s, bool yes) {
+        s.check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
+        });
+        if (!yes) s.key(Down);
+        return s.key(Enter);
+    }
+    PrinterFile printer;
+};
+
+TEST_F(Alignment, OnePitchOfThePattern) {
+    for (bool twoUp : {false, true}) {
+        SCOPED_TRACE(twoUp);
+        PrinterFile own;
+        TWOUP = twoUp;
+        con::ScriptBackend s;
+        s.check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(4, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+            EXPECT_EQ(sc.at(3, 4).attr, con::MakeAttr(11, 0));
+            EXPECT_EQ(sc.at(1, 3).ch, 201);
+            EXPECT_EQ(sc.at(80, 5).ch, 188);
+            EXPECT_EQ(sc.at(1, 6).ch, 177);
+        });
+        s.key(Esc);  // any key goes on to printing, Esc too
+        again(s, false);
+        ASSERT_TRUE(RunDialog(s, ALIGNMENT));
+        EXPECT_EQ(own.bytes(), twoUp ? TWOUPPATTERN : ONEUP);
+        EXPECT_EQ(own.bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
+        EXPECT_TRUE(s.finished());
+    }
+}
+
+TEST_F(Alignment, KeysWhilePrinting) {
+    struct Case {
+        const char* key;
+        int poll;
+        std::string expected;
+    } cases[] = {
+        {"x", 3, TWOUPPATTERN},                                    // any other key: no effect
+        {"\x1b", 1, ""},
+        {"\x1b", 2, XS},                                           // the line lacks its block
+        {"\x1b", 4, XS + std::string(8, ' ') + XS + "\r\n" + XS},
+        {"\x1b", 11, TWOUPPATTERN.substr(0, TWOUPPATTERN.size() - 2)},  // the empty line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.poll);
+        PrinterFile own;
+        TWOUP = true;
+        con::ScriptBackend s;
+        s.type(" ").typeAtPoll(c.poll, c.key).check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
+        });
+        s.key(Down).key(Enter);
+        ASSERT_TRUE(RunDialog(s, ALIGNMENT));
+        EXPECT_EQ(own.bytes(), c.expected);
+        EXPECT_TRUE(s.finished());
+    }
+}
+
+TEST_F(Alignment, PrintingScreenAndAgain) {
+    con::ScriptBackend s;
+    s.type(" ").typeAtPoll(1, "P").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(4, 4, 17), "Printing......");
+        EXPECT_EQ(sc.at(4, 4).attr, con::MakeAttr(13, 0));
+        EXPECT_EQ(sc.text(6, 4, 36), "Press <any key> to stop printing.");
+        EXPECT_EQ(sc.at(4, 6).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.at(1, 3).ch, 201);
+        EXPECT_EQ(sc.at(80, 13).ch, 188);
+        EXPECT_EQ(sc.at(1, 3).attr, con::MakeAttr(13, 0));
+    });
+    s.key(Esc);  // ends the pause only
+    again(s, true).type(" ");
+    again(s, false);
+    ASSERT_TRUE(RunDialog(s, ALIGNMENT));
+    EXPECT_EQ(printer.bytes(), ONEUP + ONEUP);
+    EXPECT_EQ(DUMMYCHOICE, 2);
+    EXPECT_TRUE(s.finished());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "platform/dospath.h"
+#include "platform/halt.h"
+#include "platform/printerdev.h"
+#include "platform/scriptbackend.h"
+#include "printing/printerport.h"
+#include "shell/docviewer.h"
+#include "shell/globals.h"
+#include "tests/printtest.h"
+#include "tests/support/scripted.h"
+
+namespace {
+
+using namespace con::key;
+
+const std::string PROMPT = "-- Press a Key to Continue --";
+const std::string MISSING = "VANTOR.DOC must be in the current directory.  Halting...";
+
+// n numbered lines "line 1" .. "line n", each ended by CR LF.
+std::string numbered(int n) {
+    std::string r;
+    for (int i = 1; i <= n; ++i) r += "line " + std::to_string(i) + "\r\n";
+    return r;
+}
+
+std::string rowText(const con::Screen& s, int y) {
+    std::string t = s.text(y);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+class DocViewer : public ::testing::Test {
+protected:
+    DocViewer() : root_(dir_.path().string()) { RESETGLOBALS(); }
+    void doc(const std::string& bytes) { dir_.write("VANTOR.DOC", bytes); }
+    bool run(con::ScriptBackend& s) { return RunDialog(s, LISTDOCS); }
+    // The exit code when the viewer halted, -1 when it returned.
+    int runHalting(con::ScriptBackend& s) {
+        try {
+            run(s);
+        } catch (const ProgramHalt& h) {
+            PRINTERONHALT();  // what the program does when it ends
+            return h.code;
+        }
+        return -1;
+    }
+
+    TempDir dir_;
+    dos::RootScope root_;
+    PrinterFile printer_;
+};
+
+TEST_F(DocViewer, MenuGeometryAndEsc) {
+    doc("text\r\n");
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.at(9, 9).ch, 223);  // the top edge, columns 9 to 71
+        EXPECT_EQ(sc.at(71, 9).ch, 223);
+        EXPECT_EQ(sc.at(72, 9).ch, 177);
+        EXPECT_EQ(sc.text(10, 27, 52), "What would you like to do?");
+        EXPECT_EQ(sc.at(9, 11).ch, 196);
+        EXPECT_EQ(sc.text(13, 21, 51), "1 - Print the documentation out");
+        EXPECT_EQ(sc.text(14, 21, 60), "2 - Read the documentation on the screen");
+        EXPECT_EQ(sc.text(15, 21, 45), "3 - Quit to the Main Menu");
+        EXPECT_EQ(sc.at(20, 13).ch, 16);  // the marker on the first item
+        EXPECT_EQ(con::AttrBg(sc.at(9, 17).attr), 0);  // the shadow below the last row, 16
+        EXPECT_EQ(con::AttrBg(sc.at(9, 16).attr), 1);
+        EXPECT_EQ(sc.at(1, 1).ch, 177);
+    });
+    s.key(Esc).check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.at(20, 15).ch, 16);  // Esc only moves to "Quit to the Main Menu"
+        EXPECT_EQ(sc.at(20, 13).ch, ' ');
+    });
+    s.key(Enter);
+    ASSERT_TRUE(run(s));
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(printer_.bytes(), "");
+}
+
+TEST_F(DocViewer, ReadingPagesOf23Lines) {
+    struct Case {
+        int lines;
+        int promptRow;  // where the end-of-file prompt stands
+    } cases[] = {{0, 1}, {3, 4}, {22, 23}, {23, 24}, {24, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        doc(numbered(c.lines));
+        con::ScriptBackend s;
+        s.type("2");  // chooses at once, without Enter
+        if (c.lines >= 23) {
+            s.check([](const con::Screen& sc) {
+                EXPECT_EQ(rowText(sc, 1), "line 1");
+                EXPECT_EQ(rowText(sc, 23), "line 23");
+                EXPECT_EQ(rowText(sc, 24), PROMPT);
+                EXPECT_EQ(sc.at(1, 24).attr, con::MakeAttr(9, 0));
+                EXPECT_EQ(sc.at(1, 23).attr, con::MakeAttr(11, 0));
+                EXPECT_EQ(sc.cursorX, 30);  // no line end after the page prompt
+            });
+            s.type(" ");
+        }
+        s.check([&](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, c.promptRow), PROMPT);
+            if (c.lines > 0) {
+                EXPECT_EQ(rowText(sc, c.promptRow - 1), "line " + std::to_string(c.lines));
+            }
+            if (c.promptRow < 25) {
+                EXPECT_EQ(rowText(sc, c.promptRow + 1), "");
+            }
+        });
+        s.type(" ");
+        ASSERT_TRUE(run(s));
+        EXPECT_TRUE(s.finished());
+        EXPECT_TRUE(con::Keys().empty());
+    }
+}
+
+TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
+    doc(numbered(60));
+    con::ScriptBackend s;
+    s.type("2").type(" ").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 1), "line 23");
+        EXPECT_EQ(rowText(sc, 2), "line 24");
+        EXPECT_EQ(rowText(sc, 24), "line 46");
+        EXPECT_EQ(rowText(sc, 25), PROMPT);
+    });
+    // A line of 100 characters takes two rows but counts as one line.
+    ASSERT_FALSE(run(s));
+    doc(std::string(100, 'w') + "\r\n" + numbered(22));
+    con::ScriptBackend t;
+    t.type("2").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 1), std::string(80, 'w'));
+        EXPECT_EQ(rowText(sc, 2), std::string(20, 'w'));
+        EXPECT_EQ(rowText(sc, 24), "line 22");
+        EXPECT_EQ(rowText(sc, 25), PROMPT);
+    });
+    ASSERT_FALSE(run(t));
+}
+
+TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
+    doc(numbered(40));
+    con::ScriptBackend s;
+    s.type("2").typeAtPoll(4, "7");
+    ASSERT_TRUE(run(s));
+    const con::Screen& sc = con::GetScreen();
+    EXPECT_EQ(rowText(sc, 4), "line 4");
+    EXPECT_EQ(rowText(sc, 5), "");
+    ASSERT_EQ(con::Keys().size(), 1u);
+    EXPECT_EQ(con::Keys().front(), '7');
+
+    // A cursor key at a page pause answers it with its first byte; the second ends the listing.
+    con::ScriptBackend t;
+    t.type("2").key(Down);
+    ASSERT_TRUE(run(t));
+    EXPECT_EQ(rowText(con::GetScreen(), 23), "line 23");
+    EXPECT_EQ(rowText(con::GetScreen(), 24), "");
+    ASSERT_EQ(con::Keys().size(), 1u);
+    EXPECT_EQ(con::Keys().front(), Down - 128);
+}
+
+// The file is read as a DOS text file: CR LF (or a lone CR or LF) ends a line, Ctrl+Z ends
+// the file, and a line is cut at 255 characters.
+TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
+    for (const char* port : {"LPT1", "LPT2"}) {
+        SCOPED_TRACE(port);
+        PrinterFile lpt1, lpt2("VANTOREL_LPT2");
+        PORT = port;
+        doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
+            "after the end\r\n");
+        con::ScriptBackend s;
+        s.type("1").check([](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, 1), "Please ready the printer");
+        });
+        s.type(" ").check([](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, 2), "Ready the printer");
+            EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0, true));
+        });
+        s.type(" ");
+        ASSERT_TRUE(run(s));
+        EXPECT_TRUE(s.finished());
+        const std::string expected = "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') +
+                                     "\r\n\x84\xe1\tend\r\n";
+        EXPECT_EQ((PORT == "LPT1" ? lpt1 : lpt2).bytes(), expected);
+        EXPECT_EQ((PORT == "LPT1" ? lpt2 : lpt1).bytes(), "");
+    }
+}
+
+TEST_F(DocViewer, PrintoutWaitsForNotBusyAndSelected) {
+    doc(numbered(3));
+    prn::FakePrinter fake;
+    // Busy (no not-busy bit) passes the guard's test but not this one; then a fault; then ready.
+    fake.statuses = {0x10, prn::FAULT, prn::READY};
+    prn::FakePrinterScope scope(fake);
+    con::ScriptBackend s;
+    s.type("1").type(" ").type("a").type("b").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 2), "Ready the printer");
+        EXPECT_EQ(rowText(sc, 3), "Ready the printer");
+        EXPECT_EQ(rowText(sc, 4), "Ready the printer");
+    });
+    s.type("c");
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(fake.output, numbered(3));
+    EXPECT_TRUE(s.finished());
+}
+
+TEST_F(DocViewer, PrintoutStopsAtAKeyAndEscGivesUpTheWait) {
+    doc(numbered(10));
+    con::ScriptBackend s;
+    s.type("1").type(" ").type(" ").typeAtPoll(3, "5");
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(printer_.bytes(), numbered(3));
+    ASSERT_EQ(con::Keys().size(), 1u);
+    EXPECT_EQ(con::Keys().front(), '5');
+
+    PrinterFile own;
+    con::ScriptBackend t;
+    t.type("1").type(" ").key(Esc);
+    ASSERT_TRUE(run(t));
+    EXPECT_EQ(own.bytes(), "");
+    EXPECT_TRUE(t.finished());
+}
+
+TEST_F(DocViewer, MissingFileHaltsWithCode10) {
+    {  // reading
+        con::ScriptBackend s;
+        s.type("2");
+        EXPECT_EQ(runHalting(s), 10);
+        EXPECT_EQ(rowText(con::GetScreen(), 1), MISSING);
+        EXPECT_EQ(con::GetScreen().at(1, 1).attr, con::MakeAttr(3, 0));
+    }
+    {  // printing: after the printer prompts, once the printer is open
+        con::ScriptBackend s;
+        s.type("1").type(" ").type(" ");
+        EXPECT_EQ(runHalting(s), 10);
+        EXPECT_EQ(rowText(con::GetScreen(), 3), MISSING);
+        EXPECT_EQ(printer_.bytes(), "");
+    }
+    {  // the file is looked for in the current directory, not where the program started
+        doc("here\r\n");
+        dir_.write("other/placeholder", "");
+        ASSERT_TRUE(dos::ChangeDirectory("other"));
+        con::ScriptBackend s;
+        s.type("2");
+        EXPECT_EQ(runHalting(s), 10);
+    }
+}
+
+// Through the whole program: the exit code, and the key that ended a listing reaching the menu.
+TEST_F(DocViewer, FromTheMainMenu) {
+    {
+        con::ScriptBackend s;
+        PastStartup(s).type("7").type("2");
+        const ScriptRun r = RunScripted(s);
+        EXPECT_TRUE(r.halted);
+        EXPECT_EQ(r.code, 10);
+    }
+    doc(numbered(30));
+    con::ScriptBackend s;
+    PastStartup(s).type("7").type("2").typeAtPoll(2, "8").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(19, 25, 54), "Are you sure you want to quit?");
+    });
+    const ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_TRUE(s.finished());
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "platform/scriptbackend.h"
+#include "printing/labelprint.h"
+#include "printing/printerport.h"
+#include "shell/globals.h"
+#include "tests/printtest.h"
+
+namespace {
+
+using namespace con::key;
+
+const std::string FORTY = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";
+
+LABELTYPE sample() { return {"Jo", FORTY, "123 Main St", ""}; }
+
+// The pitches of sample() as the printer must receive them.
+const std::string ONE =
+    "  Jo\r\n" + FORTY + "\r\n123 Main St\r\n    \r\n\r\n\r\n";
+const std::string PAIR = "  Jo" + std::string(41, ' ') + "Jo\r\n" + FORTY + "   " + FORTY +
+                         "\r\n123 Main St" + std::string(32, ' ') + "123 Main St\r\n" +
+                         std::string(47, ' ') + "\r\n\r\n\r\n";
+
+std::string times(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+TEST(CopiesOf, ReadsTheAnswerAsAWholeNumber) {
+    struct Case {
+        const char* typed;
+        int number, code;
+    } cases[] = {
+        {"3", 3, 0},          {"  7", 7, 0},         {"+2", 2, 0},          {"$A", 10, 0},
+        {"$a", 10, 0},        {"-$A", -10, 0},       {"0", 0, 0},           {"-2", -2, 0},
+        {"007", 7, 0},        {"32767", 32767, 0},   {"$7FFF", 32767, 0},   {"-32768", -32768, 0},
+        {"", 0, 1},           {"   ", 0, 4},         {"abc", 0, 1},         {"5x", 0, 2},
+        {"5 ", 0, 2},         {"+", 0, 2},           {"$", 0, 2},           {"- 3", 0, 2},
+        {"+-3", 0, 2},        {"\t3", 0, 1},         {"$G", 0, 2},          {"1e3", 0, 2},
+        {"3.0", 0, 2},
+        // Beyond the 16-bit range: invalid, never wrapped into a small or negative count.
+        {"32768", 0, 5},      {"-32769", 0, 6},      {"65539", 0, 5},       {"$8000", 0, 5},
+        {"$10003", 0, 6},     {"99999999999999999999", 0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        const COPIESANSWER a = COPIESOF(c.typed);
+        EXPECT_EQ(a.number, c.number);
+        EXPECT_EQ(a.code, c.code);
+    }
+}
+
+class LabelPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RESETGLOBALS();
+        THELABEL = sample();
+        LABELNAME = "C:\\LABELS\\JO.LBL";
+    }
+    // One cycle that prints: "Yes", the copies answer, a key at the printer prompt.
+    static con::ScriptBackend& printCycle(con::ScriptBackend& s, const std::string& answer) {
+        return s.key(Enter).type(answer + "\r").type(" ");
+    }
+    // The answer to "Would you like to save/print more labels?": 1 Yes, 2 No, 3 the same.
+    static con::ScriptBackend& more(con::ScriptBackend& s, int choice) {
+        for (int i = 1; i < choice; ++i) s.key(Down);
+        return s.key(Enter);
+    }
+    bool run(con::ScriptBackend& s) { return RunDialog(s, PRINTLABELS); }
+
+    PrinterFile printer;
+};
+
+TEST_F(LabelPrinting, PitchLayoutToTheByte) {
+    for (bool pair : {false, true}) {
+        SCOPED_TRACE(pair);
+        PrinterFile own;
+        con::ScriptBackend s;
+        ASSERT_TRUE(RunDialog(s, [&] {
+            ASSERT_TRUE(OPENPRINTER());
+            EXPECT_TRUE(PRINTPITCH(sample(), pair));
+            CLOSEPRINTER();
+        }));
+        EXPECT_EQ(own.bytes(), pair ? PAIR : ONE);
+    }
+}
+
+TEST_F(LabelPrinting, CopiesAnswersDecideHowManyLabels) {
+    struct Case {
+        const char* typed;
+        int labels;
+    } cases[] = {{"3", 3},  {"  7", 7}, {"+2", 2},  {"$A", 10}, {"0", 0},     {"", 0},
+                 {"-2", 0}, {"abc", 0}, {"5x", 0},  {"5 ", 0},  {"32768", 0}, {"70000", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        PrinterFile own;
+        con::ScriptBackend s;
+        s.key(Enter).type(std::string(c.typed) + "\r");
+        if (c.labels > 0) s.type(" ");  // the printer prompt comes only for a count of 1 or more
+        s.check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
+        });
+        more(s, 2);
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(own.bytes(), times(ONE, c.labels));
+        EXPECT_TRUE(s.finished());
+    }
+}
+
+TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
+    struct Case {
+        int copies;
+        std::string expected;
+    } cases[] = {{1, ONE}, {2, PAIR}, {3, PAIR + ONE}, {5, PAIR + PAIR + ONE}, {6, times(PAIR, 3)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        PrinterFile own;
+        TWOUP = true;
+        con::ScriptBackend s;
+        more(printCycle(s, std::to_string(c.copies)), 2);
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(own.bytes(), c.expected);
+    }
+}
+
+// The screens of one cycle, and the counter of a 2-up run of 5 (seen while paused with P).
+TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
+    TWOUP = true;
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.at(1, 1).ch, 218);  // the single-line box over rows 1 to 6
+        EXPECT_EQ(sc.at(80, 6).ch, 217);
+        EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(9, 0));
+        EXPECT_EQ(sc.text(2, 2, 17), "       Title: Jo");
+        EXPECT_EQ(sc.text(3, 2, 15), "  First Line: ");
+        EXPECT_EQ(sc.text(3, 16, 55), FORTY);
+        EXPECT_EQ(sc.text(4, 2, 26), " Second Line: 123 Main St");
+        EXPECT_EQ(sc.text(5, 2, 15), "  Third Line: ");
+        EXPECT_EQ(sc.at(2, 2).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.at(16, 3).attr, con::MakeAttr(10, 0));
+        EXPECT_EQ(sc.text(9, 24, 55), "Do you want to print this label?");
+        EXPECT_EQ(sc.at(1, 7).ch, 177);
+    });
+    s.key(Enter).type("5\r").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(8, 3, 48), "How many copies of this label would you like: ");
+        EXPECT_EQ(sc.at(3, 8).attr, con::MakeAttr(13, 0));
+        EXPECT_EQ(sc.at(49, 8).ch, '5');
+        EXPECT_EQ(sc.at(49, 8).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.at(1, 7).ch, 201);
+        EXPECT_EQ(sc.at(1, 12).ch, 201);
+        EXPECT_EQ(sc.at(80, 14).ch, 188);
+        EXPECT_EQ(sc.text(13, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+    });
+    s.type(" ");
+    // Ten guarded writes a pitch, one key-waiting test each: P at the first write of each pitch.
+    int poll = 1;
+    for (const char* counter : {"Printing #1 of 5", "Printing #3 of 5", "Printing #5 of 5"}) {
+        s.typeAtPoll(poll, "p").check([counter](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(3, 3, 32), "Printing......C:\\LABELS\\JO.LBL");
+            EXPECT_EQ(sc.text(5, 3, 18), counter);
+            EXPECT_EQ(sc.at(13, 5).attr, con::MakeAttr(11, 0));
+            EXPECT_EQ(sc.text(8, 3, 55), "Press [ESC] to stop printing or [P] to pause printing");
+            EXPECT_EQ(sc.at(1, 2).ch, 201);
+            EXPECT_EQ(sc.at(80, 16).ch, 188);
+            EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0));
+        });
+        s.type(" ");
+        poll = 10;
+    }
+    more(s, 2);
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(printer.bytes(), PAIR + PAIR + ONE);
+    EXPECT_TRUE(s.finished());
+}
+
+TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
+    struct Case {
+        bool twoUp;
+        int poll;  // the guarded write that sees Esc
+        std::string expected;
+    } cases[] = {
+        {false, 1, ""},
+        {false, 13, ONE + "  Jo\r\n"},         // in the middle of the second label
+        {true, 2, "  Jo"},                     // the right copy of the first line never goes
+        {true, 20, PAIR + ONE.substr(0, ONE.size() - 2)},  // the odd copy's last line end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.poll);
+        PrinterFile own;
+        TWOUP = c.twoUp;
+        con::ScriptBackend s;
+        printCycle(s, "3").typeAtPoll(c.poll, "\x1b").check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
+        });
+        more(s, 2);
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(own.bytes(), c.expected);
+        EXPECT_TRUE(s.finished());
+    }
+}
+
+TEST_F(LabelPrinting, TheClosingQuestion) {
+    // "No" to printing goes straight to the closing question; nothing is printed.
+    for (int answer : {1, 2}) {
+        SCOPED_TRACE(answer);
+        DIFFERENT = false;
+        ABORT = true;
+        con::ScriptBackend s;
+        s.key(Down).key(Enter).check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
+            EXPECT_EQ(sc.text(13, 30, 51), "         Yes          ");
+            EXPECT_EQ(sc.text(15, 30, 51), "More of the SAME label");
+        });
+        more(s, answer);
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(DIFFERENT, answer == 1);
+        EXPECT_FALSE(ABORT);
+    }
+    EXPECT_EQ(printer.bytes(), "");
+}
+
+TEST_F(LabelPrinting, MoreOfTheSameLabelAsksAgain) {
+    con::ScriptBackend s;
+    more(printCycle(s, "1"), 3).check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(2, 2, 17), "       Title: Jo");
+        EXPECT_EQ(sc.text(9, 24, 55), "Do you want to print this label?");
+    });
+    more(printCycle(s, "2"), 2);
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(printer.bytes(), ONE + ONE + ONE);
+    EXPECT_FALSE(DIFFERENT);
+}
+
+// The copy counter passes 32767 without wrapping, and the run ends with the last copy.
+TEST_F(LabelPrinting, LargestCount) {
+    for (bool twoUp : {false, true}) {
+        SCOPED_TRACE(twoUp);
+        PrinterFile own;
+        TWOUP = twoUp;
+        con::ScriptBackend s;
+        more(printCycle(s, "32767"), 2);
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(own.bytes(), twoUp ? times(PAIR, 16383) + ONE : times(ONE, 32767));
+        EXPECT_EQ(NUMBER, 32767);
+        EXPECT_TRUE(s.finished());
+    }
+}
+
+}  // namespace
