@@ -1,0 +1,43 @@
+// Turns the bytes a terminal sends for key presses into the PC's key bytes: an ordinary key is
+// its character code, a two-part key (function, cursor, Alt and Ctrl keys) is 0 followed by
+// its scan code. Pure: the terminal backend feeds it what it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace con::keys {
+
+// An escape sequence learnt elsewhere (the terminal's terminfo entry) and the scan code it
+// stands for; consulted when the built-in rules do not know a sequence.
+struct Sequence {
+    std::string bytes;
+    uint8_t scan = 0;
+};
+
+struct DecodeOptions {
+    bool utf8 = true;  // bytes above 127 are UTF-8; otherwise Latin-1
+    const std::vector<Sequence>* extra = nullptr;
+};
+
+struct Decoded {
+    // Input bytes taken. 0: the input is the start of a longer sequence, wait for more.
+    std::size_t used = 0;
+    // The key: one byte, or 0 and a scan code; empty for a sequence that means no key.
+    std::string key;
+};
+
+// Decodes the first key of the input. `final` says that no more bytes are coming soon (the
+// wait for the rest of a sequence is over): a lone ESC then is the Esc key, and an unfinished
+// sequence is Esc followed by ordinary keys.
+Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt = {});
+
+// Decodes keys from the front of the input until it ends or is unfinished; appends their
+// bytes to out and returns the number of input bytes taken.
+std::size_t DecodeKeys(std::string_view in, bool final, std::string& out,
+                       const DecodeOptions& opt = {});
+
+}  // namespace con::keys
