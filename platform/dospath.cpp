@@ -148,8 +148,9 @@ std::optional<Parts> resolve(std::string_view typed) {
             if (!realpath(hostOf(prefix).c_str(), buf)) continue;
             std::string real = buf;
             const std::string& r = L().root;
-            bool inside = real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
-                                        (r == "/" || real[r.size()] == '/'));
+            bool inside =
+                real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
+                              (r == "/" || real[r.size()] == '/'));
             if (!inside) return std::nullopt;
             break;
         }
@@ -162,10 +163,8 @@ bool hasWildcards(std::string_view s) { return s.find_first_of("*?") != std::str
 // Splits a typed name at its last separator (or after its drive): directory part and name.
 std::pair<std::string, std::string> splitName(std::string_view typed) {
     std::size_t p = typed.find_last_of("/\\");
-    if (p == std::string_view::npos) {
-        if (typed.size() >= 2 && typed[1] == ':') return {std::string(typed.substr(0, 2)), std::string(typed.substr(2))};
-        return {"", std::string(typed)};
-    }
+    if (p == std::string_view::npos && typed.size() >= 2 && typed[1] == ':') p = 1;
+    if (p == std::string_view::npos) return {"", std::string(typed)};
     return {std::string(typed.substr(0, p + 1)), std::string(typed.substr(p + 1))};
 }
 

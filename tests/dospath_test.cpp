@@ -1,0 +1,305 @@
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/dospath.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small tree: two folders that differ only in case, a home, a drive folder, links.
+class DosPath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.write("Labels/Smith.lbl", "s");
+        t.write("labels/x", "x");
+        t.write("home/ann/notes/a.lbl", "a");
+        t.write("floppy/DISK.LBL", "d");
+        t.write("data/My Label \x81.lbl", "u");
+        fs::create_symlink("/etc", t / "out");
+        fs::create_symlink("nowhere", t / "dangling.lbl");
+        fs::create_symlink("loop.lbl", t / "loop.lbl");
+        fs::create_directory_symlink("Labels", t / "linkdir");
+        setenv("VANTOREL_DRIVE_A", "/floppy", 1);
+        unsetenv("VANTOREL_DRIVE_Q");
+        root.emplace(t.path().string(), "/", "/home/ann");
+        dos::StartProgram();
+    }
+    void TearDown() override {
+        root.reset();
+        unsetenv("VANTOREL_DRIVE_A");
+        dos::ClearFaults();
+    }
+    std::string host(const std::string& layer) const {
+        return layer == "/" ? fs::canonical(t.path()).string()
+                            : fs::canonical(t.path()).string() + layer;
+    }
+    TempDir t;
+    std::optional<dos::RootScope> root;
+};
+
+TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
+    struct Case {
+        const char* typed;
+        const char* layer;  // nullptr: names nothing
+    } cases[] = {
+        {"LABELS\\SMITH.LBL", "/Labels/Smith.lbl"},   // case-blind, first in name order
+        {"labels/x", "/labels/x"},                     // the exact name wins
+        {"/LABELS/../LABELS/./SMITH.LBL", "/Labels/Smith.lbl"},
+        {"NEW.LBL", "/NEW.LBL"},                       // a new name stays as formed
+        {"LABELS\\NEW\\DEEPER.LBL", "/Labels/NEW/DEEPER.LBL"},
+        {"~", "/home/ann"},
+        {"~/NOTES/A.LBL", "/home/ann/notes/a.lbl"},
+        {"a:\\disk.lbl", "/floppy/DISK.LBL"},
+        {"A:", "/floppy"},
+        {"Q:\\X.LBL", nullptr},                        // unset drive
+        {"..\\..\\..", "/"},                           // never above the root
+        {"OUT/PASSWD", nullptr},                       // a link leading out of the root
+        {"LINKDIR/SMITH.LBL", "/linkdir/Smith.lbl"},
+        {"DATA/MY LABEL \x81.LBL", "/data/My Label \x81.lbl"},
+        {"", "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto h = dos::HostPath(c.typed);
+        if (!c.layer) {
+            EXPECT_FALSE(h);
+        } else {
+            ASSERT_TRUE(h);
+            EXPECT_EQ(*h, host(c.layer == std::string("/") ? "/" : c.layer));
+        }
+    }
+}
+
+TEST_F(DosPath, CurrentDirectoryIsTheLayersOwn) {
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(dos::CurrentPath(), "/");
+    EXPECT_TRUE(dos::ChangeDirectory("LABELS"));
+    EXPECT_EQ(dos::CurrentPath(), "/Labels");
+    EXPECT_EQ(dos::CurrentDirectory(), host("/Labels"));
+    EXPECT_EQ(*dos::HostPath("SMITH.LBL"), host("/Labels/Smith.lbl"));
+    EXPECT_FALSE(dos::ChangeDirectory("MISSING"));
+    EXPECT_FALSE(dos::ChangeDirectory("SMITH.LBL"));  // a file
+    EXPECT_FALSE(dos::ChangeDirectory("/OUT"));       // outside the root
+    EXPECT_EQ(dos::CurrentPath(), "/Labels");
+    EXPECT_TRUE(dos::ChangeDirectory("~\\NOTES"));
+    EXPECT_EQ(dos::CurrentPath(), "/home/ann/notes");
+    EXPECT_EQ(fs::current_path(), before);  // the process never moves
+    dos::StartProgram();
+    EXPECT_EQ(dos::CurrentPath(), "/");
+}
+
+TEST_F(DosPath, RootScopeRestoresTheLayerBefore) {
+    ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
+    {
+        TempDir other;
+        dos::RootScope inner(other.path().string());
+        EXPECT_EQ(dos::CurrentPath(), "/");
+        EXPECT_EQ(*dos::HostPath("X"), fs::canonical(other.path()).string() + "/X");
+    }
+    EXPECT_EQ(dos::CurrentPath(), "/Labels");
+}
+
+TEST(DosPathShown, HomeAsTildeAndLongPathsCut) {
+    TempDir t;
+    t.write("home/ann/x", "");
+    dos::RootScope root(t.path().string(), "/", "/home/ann");
+    struct Case {
+        const char* path;
+        std::size_t max;
+        const char* shown;
+    } cases[] = {
+        {"/home/ann", 25, "~"},
+        {"/home/ann/labels", 25, "~/labels"},
+        {"/home/anne", 25, "/home/anne"},  // not the home directory
+        {"/", 25, "/"},
+        {"/srv/shared/labels/customers/2024", 25, ".../labels/customers/2024"},
+        {"/a/averyveryverylongsinglefoldername", 20, "...gsinglefoldername"},
+        {"/srv/shared/labels", 18, "/srv/shared/labels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string s = dos::ShownPath(c.path, c.max);
+        EXPECT_EQ(s, c.shown);
+        EXPECT_LE(s.size(), c.max);
+    }
+}
+
+TEST(DosPathShown, ClosingSeparatorAndMasks) {
+    EXPECT_EQ(dos::WithClosingSeparator(""), "");
+    EXPECT_EQ(dos::WithClosingSeparator("/TMP"), "/TMP/");
+    EXPECT_EQ(dos::WithClosingSeparator("C:\\LABEL\\"), "C:\\LABEL\\");
+    EXPECT_EQ(dos::WithClosingSeparator("B:"), "B:/");
+    EXPECT_EQ(dos::WithClosingSeparator("/"), "/");
+
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.LBL", "smith.lbl", true},
+        {"*.LBL", "SMITH.LBL", true},
+        {"*.LBL", "smith.lblx", false},
+        {"*.LBL", ".LBL", true},
+        {"*.LBL", "a.b.lbl", true},
+        {"*.*", "README", true},
+        {"*.*", "..", true},
+        {"S?ITH.*", "smith.doc", true},
+        {"S?ITH.*", "sith.doc", false},
+        {"SMITH.LBL", "Smith.Lbl", true},
+        {"*", "", true},
+        {"*.LBL", "x.lb", false},
+        {"A*B*C", "aXXbYYc", true},
+        {"A*B*C", "aXXbYY", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " " + c.name);
+        EXPECT_EQ(dos::MatchMask(c.mask, c.name), c.match);
+    }
+}
+
+TEST_F(DosPath, ExistFindsEveryKindOfEntry) {
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {
+        {"LABELS\\SMITH.LBL", true}, {"LABELS", true},        {"DANGLING.LBL", true},
+        {"LOOP.LBL", true},          {"LABELS\\*.LBL", true}, {"LABELS\\S?ITH.*", true},
+        {"LABELS\\*.DOC", false},    {"MISSING.LBL", false},  {"", false},
+        {"Q:\\X.LBL", false},        {"A:DISK.LBL", true},    {"OUT/PASSWD", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dos::EXIST(c.name), c.found);
+    }
+}
+
+TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
+    t.write("sub/b.LBL", "");
+    t.write("sub/A.lbl", "");
+    t.write("sub/c.txt", "");
+    fs::create_directory(t / "sub/Dir.lbl");
+    auto list = dos::ListDirectory("SUB", "*.LBL");
+    ASSERT_TRUE(list);
+    std::vector<std::string> names;
+    for (const auto& e : *list) names.push_back(e.name + (e.isDir ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.lbl", "b.LBL", "Dir.lbl/"}));
+
+    auto all = dos::ListDirectory("SUB", "*.*");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->front().name, "..");
+    EXPECT_TRUE(all->front().isDir);
+    auto top = dos::ListDirectory("", "*.*");
+    ASSERT_TRUE(top);
+    for (const auto& e : *top) {
+        EXPECT_NE(e.name, ".");
+        EXPECT_NE(e.name, "..");  // nothing above the root
+        if (e.name == "linkdir") {
+            EXPECT_TRUE(e.isDir);
+        }
+        if (e.name == "dangling.lbl" || e.name == "loop.lbl") {
+            EXPECT_FALSE(e.isDir);
+        }
+    }
+    EXPECT_FALSE(dos::ListDirectory("MISSING", "*.*"));
+    EXPECT_FALSE(dos::ListDirectory("LABELS/SMITH.LBL", "*.*"));
+}
+
+TEST_F(DosPath, ReadingRefusesWhatIsNoRegularFile) {
+    ASSERT_EQ(mkfifo((t / "fifo.lbl").c_str(), 0644), 0);
+    int err = 0;
+    auto ok = dos::ReadFile("LABELS\\SMITH.LBL", 164, err);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(*ok, "s");
+    for (const char* name : {"FIFO.LBL", "LABELS", "LOOP.LBL", "DANGLING.LBL", "MISSING.LBL"}) {
+        SCOPED_TRACE(name);
+        err = 0;
+        EXPECT_FALSE(dos::ReadFile(name, 164, err));  // returns at once, even for the FIFO
+        EXPECT_NE(err, 0);
+    }
+    dos::InjectReadFault(EACCES);
+    EXPECT_FALSE(dos::ReadFile("LABELS\\SMITH.LBL", 164, err));
+    EXPECT_EQ(err, EACCES);
+    EXPECT_TRUE(dos::ReadFile("LABELS\\SMITH.LBL", 164, err));  // one-shot
+}
+
+// Only the named file and nothing else in its folder.
+std::vector<std::string> entriesOf(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(DosPath, ReplaceKeepsModeBitsAndTheLinkedFile) {
+    fs::permissions(t / "Labels/Smith.lbl", fs::perms(0640));
+    int err = 0;
+    ASSERT_TRUE(dos::ReplaceFile("LABELS\\SMITH.LBL", "new", err));
+    EXPECT_EQ(t.read("Labels/Smith.lbl"), "new");
+    EXPECT_EQ(fs::status(t / "Labels/Smith.lbl").permissions(), fs::perms(0640));
+    EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
+
+    ASSERT_TRUE(dos::ReplaceFile("LINKDIR\\SMITH.LBL", "via link", err));
+    EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
+    EXPECT_TRUE(fs::is_symlink(t / "linkdir"));
+
+    EXPECT_FALSE(dos::ReplaceFile("LABELS", "x", err));  // a directory
+    EXPECT_EQ(err, EISDIR);
+    EXPECT_FALSE(dos::ReplaceFile("*.LBL", "x", err));   // wildcards name no single file
+    EXPECT_FALSE(dos::ReplaceFile("MISSING\\X.LBL", "x", err));
+    EXPECT_FALSE(dos::ReplaceFile("Q:\\X.LBL", "x", err));
+    EXPECT_FALSE(fs::exists(t / "*.LBL"));
+}
+
+TEST_F(DosPath, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
+    for (auto step : {dos::WriteStep::Create, dos::WriteStep::Write, dos::WriteStep::Flush,
+                      dos::WriteStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        dos::InjectWriteFault(step, ENOSPC);
+        int err = 0;
+        EXPECT_FALSE(dos::ReplaceFile("LABELS\\SMITH.LBL", "new", err));
+        EXPECT_EQ(err, ENOSPC);
+        EXPECT_EQ(t.read("Labels/Smith.lbl"), "s");
+        EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
+    }
+}
+
+// A real full disk: a small tmpfs filled to the last block.
+TEST(DosPathDiskFull, ReplaceOnAFullTmpfsFailsAndKeepsTheOldFile) {
+    TempDir t;
+    fs::path mnt = t / "mnt";
+    fs::create_directory(mnt);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (errno " << errno << ")";
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { umount2(p.c_str(), MNT_DETACH); }
+    } unmount{mnt};
+    {
+        dos::RootScope root(mnt.string());
+        int err = 0;
+        ASSERT_TRUE(dos::ReplaceFile("OLD.LBL", std::string(164, 'o'), err));
+        // Fill the rest of the disk.
+        int fd = ::open((mnt / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+        EXPECT_FALSE(dos::ReplaceFile("OLD.LBL", std::string(164, 'n'), err));
+        EXPECT_EQ(err, ENOSPC);
+        EXPECT_EQ(t.read("mnt/OLD.LBL"), std::string(164, 'o'));
+        EXPECT_EQ(entriesOf(mnt), (std::vector<std::string>{"OLD.LBL", "filler"}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "labels/labelfile.h"
+#include "platform/dospath.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 164-byte record from four (length, text) pairs; the rest of each area is filled with fill.
+std::string record(std::initializer_list<std::pair<int, std::string>> lines, char fill = '\0') {
+    std::string r;
+    for (const auto& [len, text] : lines) {
+        r += static_cast<char>(len);
+        std::string area = text;
+        area.resize(40, fill);
+        r += area;
+    }
+    return r;
+}
+
+TEST(LabelFormat, EncodesLengthBytesAndZeroFill) {
+    struct Case {
+        const char* what;
+        LABELTYPE label;
+        std::string bytes;
+    } cases[] = {
+        {"empty", {}, record({{0, ""}, {0, ""}, {0, ""}, {0, ""}})},
+        {"lines", {"Ann Smith", "12 Main St", "", "Springfield"},
+         record({{9, "Ann Smith"}, {10, "12 Main St"}, {0, ""}, {11, "Springfield"}})},
+        {"full", {std::string(40, 'A'), "", "", std::string(40, 'Z')},
+         record({{40, std::string(40, 'A')}, {0, ""}, {0, ""}, {40, std::string(40, 'Z')}})},
+        {"cut to 40", {std::string(45, 'B'), "", "", ""},
+         record({{40, std::string(40, 'B')}, {0, ""}, {0, ""}, {0, ""}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string b = ENCODELABEL(c.label);
+        ASSERT_EQ(b.size(), 164u);
+        EXPECT_EQ(b, c.bytes);
+    }
+}
+
+TEST(LabelFormat, DecodesTheFirstRecordAndRefusesBadOnes) {
+    std::string good = record({{5, "Hello old text"}, {0, "junk"}, {3, "a;b"}, {1, "\x1b"}}, 'x');
+    auto l = DECODELABEL(good);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->NAME, "Hello");  // bytes after the length carry no meaning
+    EXPECT_EQ(l->FIRST, "");
+    EXPECT_EQ(l->SECOND, "a;b");
+    EXPECT_EQ(l->THIRD, "\x1b");
+
+    auto two = DECODELABEL(good + record({{4, "next"}, {0, ""}, {0, ""}, {0, ""}}));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->NAME, "Hello");
+
+    EXPECT_FALSE(DECODELABEL(good.substr(0, 163)));
+    EXPECT_FALSE(DECODELABEL(""));
+    for (int at : {0, 41, 82, 123}) {
+        SCOPED_TRACE(at);
+        std::string bad = good;
+        bad[static_cast<std::size_t>(at)] = 41;
+        EXPECT_FALSE(DECODELABEL(bad));
+        bad[static_cast<std::size_t>(at)] = static_cast<char>(255);
+        EXPECT_FALSE(DECODELABEL(bad));
+    }
+
+    // Every byte value survives a round trip.
+    LABELTYPE all;
+    for (int b = 0; b < 160; ++b) {
+        std::string& line = b < 40    ? all.NAME
+                            : b < 80  ? all.FIRST
+                            : b < 120 ? all.SECOND
+                                      : all.THIRD;
+        line += static_cast<char>(b < 40 ? b : b + 96);
+    }
+    auto back = DECODELABEL(ENCODELABEL(all));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->NAME, all.NAME);
+    EXPECT_EQ(back->THIRD, all.THIRD);
+}
+
+TEST(LabelFile, WritesAndReadsThroughThePathLayer) {
+    TempDir t;
+    dos::RootScope root(t.path().string());
+    t.write("smith.lbl", std::string(500, 'q'));  // an older, longer file
+    LABELTYPE l{"Ann", "Street", "", "Town"};
+    ASSERT_TRUE(WRITELABELFILE("SMITH.LBL", l));
+    EXPECT_EQ(t.read("smith.lbl"), ENCODELABEL(l));  // the entry found keeps its name
+    EXPECT_FALSE(fs::exists(t / "SMITH.LBL"));
+
+    LABELTYPE got{"keep", "keep", "keep", "keep"};
+    ASSERT_TRUE(READLABELFILE("Smith.Lbl", got));
+    EXPECT_EQ(got.NAME, "Ann");
+    EXPECT_EQ(got.THIRD, "Town");
+    LABELTYPE viaHost;
+    ASSERT_TRUE(READLABELHOSTFILE((t / "smith.lbl").string(), viaHost));
+    EXPECT_EQ(viaHost.FIRST, "Street");
+
+    // Read-only files load: the reader never asks for write access.
+    fs::permissions(t / "smith.lbl", fs::perms(0444));
+    EXPECT_TRUE(READLABELFILE("SMITH.LBL", got));
+}
+
+TEST(LabelFile, BadFilesLeaveTheTargetAlone) {
+    TempDir t;
+    dos::RootScope root(t.path().string());
+    t.write("short.lbl", std::string(163, '\0'));
+    t.write("long.lbl", record({{41, ""}, {0, ""}, {0, ""}, {0, ""}}));
+    fs::create_directory(t / "dir.lbl");
+    const LABELTYPE before{"a", "b", "c", "d"};
+    for (const char* name : {"SHORT.LBL", "LONG.LBL", "DIR.LBL", "MISSING.LBL"}) {
+        SCOPED_TRACE(name);
+        LABELTYPE l = before;
+        EXPECT_FALSE(READLABELFILE(name, l));
+        EXPECT_EQ(l.NAME, "a");
+        EXPECT_EQ(l.THIRD, "d");
+    }
+}
+
+TEST(LabelFile, AFailedWriteKeepsTheOldLabel) {
+    TempDir t;
+    dos::RootScope root(t.path().string());
+    LABELTYPE old{"old", "", "", ""};
+    ASSERT_TRUE(WRITELABELFILE("A.LBL", old));
+    dos::InjectWriteFault(dos::WriteStep::Write, ENOSPC);
+    EXPECT_FALSE(WRITELABELFILE("A.LBL", LABELTYPE{"new", "", "", ""}));
+    EXPECT_EQ(t.read("A.LBL"), ENCODELABEL(old));
+    dos::ClearFaults();
+}
+
+}  // namespace
