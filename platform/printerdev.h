@@ -106,5 +106,7 @@ private:
 // The CUPS destination "cups:QUEUE" (libcups loaded when first used).
 std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
 uint8_t ProbeCups(const std::string& queue);
+// True when cups: destinations can be used (built with CUPS and libcups loads).
+bool CupsAvailable();
 
 }  // namespace prn

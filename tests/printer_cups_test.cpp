@@ -1,0 +1,202 @@
+// cups: destinations against a private CUPS scheduler of the test's own: it listens on a unix
+// socket in a temporary folder and prints to a file through a filter that copies the bytes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/printerdev.h"
+#include "platform/scriptbackend.h"
+#include "printing/printerport.h"
+#include "printing/printers.h"
+#include "shell/globals.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const CUPSD = "/usr/sbin/cupsd";
+
+class Cups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!prn::CupsAvailable()) GTEST_SKIP() << "built without CUPS or libcups missing";
+        if (access(CUPSD, X_OK) != 0 || !FindLpadmin()) GTEST_SKIP() << "no cupsd or lpadmin";
+        // The filter runs as the spooler's own user: it must reach the folder.
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        const std::string d = dir.path().string();
+        socket_ = d + "/cups.sock";
+        for (const char* sub : {"spool", "cache", "state", "tmp", "log"})
+            fs::create_directory(dir / sub);
+        dir.write("cupsd.conf", "Listen " + socket_ +
+                                    "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                                    "    Allow all\n  </Limit>\n</Policy>\n");
+        dir.write("cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nCacheDir " +
+                                         d + "/cache\nStateDir " + d + "/state\nTempDir " + d +
+                                         "/tmp\nAccessLog " + d + "/log/access_log\nErrorLog " + d +
+                                         "/log/error_log\nPageLog " + d +
+                                         "/log/page_log\nFileDevice Yes\n"
+                                         "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
+        // The first filter gets the document as its sixth argument.
+        dir.write("copyfilter", "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
+        fs::permissions(dir / "copyfilter", fs::perms::owner_all | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read |
+                                                fs::perms::others_exec);
+        dir.write("raw.ppd", "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/vnd.cups-raw 0 " + d +
+                                 "/copyfilter\"\n");
+
+        std::string conf = d + "/cupsd.conf", files = d + "/cups-files.conf";
+        std::string f = "-f", c = "-c", s = "-s", prog = CUPSD;
+        char* argv[] = {prog.data(), f.data(), c.data(), conf.data(), s.data(), files.data(), nullptr};
+        if (posix_spawn(&cupsd_, CUPSD, nullptr, nullptr, argv, environ) != 0) {
+            cupsd_ = 0;
+            GTEST_SKIP() << "cupsd does not start";
+        }
+        for (int i = 0; i < 250 && access(socket_.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (access(socket_.c_str(), F_OK) != 0) GTEST_SKIP() << "cupsd does not listen";
+
+        SetEnv("CUPS_SERVER", socket_);
+        SetEnv("VANTOREL_LPT1", "cups:labels");
+        if (Sh("lpadmin -p labels -E -v file://" + d + "/out.prn -P " + d + "/raw.ppd") != 0)
+            GTEST_SKIP() << "the test queue cannot be made";
+        con::Reset();
+        RESETGLOBALS();
+        prn::ForgetStatus();
+    }
+
+    void TearDown() override {
+        PRINTERONHALT();
+        if (cupsd_ > 0) {
+            kill(cupsd_, SIGTERM);
+            int st = 0;
+            waitpid(cupsd_, &st, 0);
+        }
+        unsetenv("VANTOREL_LPT1");
+        unsetenv("CUPS_SERVER");
+        prn::ForgetStatus();
+    }
+
+    static bool FindLpadmin() {
+        return access("/usr/sbin/lpadmin", X_OK) == 0 || access("/usr/bin/lpadmin", X_OK) == 0;
+    }
+    static void SetEnv(const char* name, const std::string& value) {
+        setenv(name, value.c_str(), 1);
+    }
+    // Runs an administration command against the private scheduler, its output discarded.
+    static int Sh(const std::string& cmd) {
+        return std::system(("PATH=/usr/sbin:/usr/bin:/bin " + cmd + " >/dev/null 2>&1").c_str());
+    }
+    // The jobs not yet completed or cancelled on the test queue.
+    std::string PendingJobs() {
+        std::string out = (dir / "jobs").string();
+        std::system(("PATH=/usr/sbin:/usr/bin:/bin lpstat -o labels > " + out + " 2>/dev/null").c_str());
+        return dir.read("jobs");
+    }
+    // The bytes the queue delivered, once it has delivered at least n of them (or ten seconds).
+    std::string Delivered(std::size_t n) {
+        for (int i = 0; i < 500; ++i) {
+            std::string got = dir.read("out.prn");
+            if (got.size() >= n) return got;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return dir.read("out.prn");
+    }
+    template <class Body>
+    bool Play(Body body) {
+        con::BackendScope scope(script);
+        try {
+            body();
+        } catch (const con::ScriptEnd&) {
+            return false;
+        }
+        return true;
+    }
+
+    TempDir dir;
+    std::string socket_;
+    pid_t cupsd_ = 0;
+    con::ScriptBackend script;
+};
+
+TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
+    EXPECT_TRUE(PRINTERREADY(1));
+    EXPECT_TRUE(PRINTERNOTBUSYSELECTED(1));
+    const std::string expected = "    \r\n abc\r\n" + std::string(40, 'x') + "\xB0\x01\r\n";
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("", 4);
+        WRITELNTOPRINTER("abc", 4);
+        WRITETOPRINTER(std::string(40, 'x'), 4);
+        WRITELNTOPRINTER("\xB0\x01", 0);
+        EXPECT_FALSE(ASKABORT);
+        CLOSEPRINTER();
+    }));
+    EXPECT_EQ(Delivered(expected.size()), expected);
+    EXPECT_TRUE(script.finished());  // no failure was shown
+}
+
+TEST_F(Cups, AStoppedQueueIsNotReady) {
+    ASSERT_EQ(Sh("cupsdisable labels"), 0);
+    prn::ForgetStatus();
+    EXPECT_FALSE(PRINTERREADY(1));
+    ASSERT_EQ(Sh("cupsenable labels"), 0);
+    prn::ForgetStatus();
+    EXPECT_TRUE(PRINTERREADY(1));
+}
+
+TEST_F(Cups, ARunWithoutBytesOrGivenUpLeavesNoJob) {
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        EXPECT_NE(PendingJobs(), "");  // the run's job is there
+        CLOSEPRINTER();                // stopped before its first byte
+    }));
+    EXPECT_EQ(PendingJobs(), "");
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("halted", 0);
+        EXPECT_NE(PendingJobs(), "");
+        PRINTERONHALT();
+    }));
+    EXPECT_EQ(PendingJobs(), "");
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
+    for (std::string where : {"cups:nosuchqueue", "cups:labels@nospooler"}) {
+        if (where.find('@') != std::string::npos) {
+            SetEnv("CUPS_SERVER", (dir / "no.sock").string());
+            where = "cups:labels";
+        }
+        SetEnv("VANTOREL_LPT1", where);
+        prn::ForgetStatus();
+        EXPECT_FALSE(PRINTERREADY(1)) << where;
+        script = {};
+        bool prompted = false;
+        script.check([&](const con::Screen& s) {
+            prompted = s.text(10, 3, 32) == "The Printer is not responding.";
+        });
+        script.type("\x1b");
+        bool opened = true;
+        ASSERT_TRUE(Play([&] { opened = OPENPRINTER(); }));
+        EXPECT_TRUE(prompted) << where;
+        EXPECT_FALSE(opened) << where;
+    }
+}
+
+}  // namespace
