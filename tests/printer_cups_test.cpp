@@ -20,6 +20,7 @@
 #include "printing/printerport.h"
 #include "printing/printers.h"
 #include "shell/globals.h"
+#include "tests/printertest.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -119,13 +120,7 @@ protected:
     }
     template <class Body>
     bool Play(Body body) {
-        con::BackendScope scope(script);
-        try {
-            body();
-        } catch (const con::ScriptEnd&) {
-            return false;
-        }
-        return true;
+        return PlayScript(script, body);
     }
 
     TempDir dir;

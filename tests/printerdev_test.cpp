@@ -16,31 +16,10 @@
 #include "printing/printerport.h"
 #include "printing/printers.h"
 #include "shell/globals.h"
+#include "tests/printertest.h"
 #include "tests/support/tempdir.h"
 
 namespace {
-
-// Sets an environment variable for the lifetime of the object.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-        prn::ForgetStatus();
-    }
-    ~EnvVar() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-        prn::ForgetStatus();
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 class Destinations : public ::testing::Test {
 protected:
@@ -50,13 +29,7 @@ protected:
     }
     template <class Body>
     bool Play(Body body) {
-        con::BackendScope scope(script);
-        try {
-            body();
-        } catch (const con::ScriptEnd&) {
-            return false;
-        }
-        return true;
+        return PlayScript(script, body);
     }
     // One print run of the given lines through the guard; false when it could not open.
     bool PrintRun(std::initializer_list<std::string> lines) {

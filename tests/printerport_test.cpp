@@ -11,6 +11,7 @@
 #include "printing/printerport.h"
 #include "printing/printers.h"
 #include "shell/globals.h"
+#include "tests/printertest.h"
 
 namespace {
 
@@ -52,14 +53,8 @@ protected:
     // Runs body with the script's keys; false when the script ran out of keys first.
     template <class Body>
     bool Play(Body body) {
-        con::BackendScope scope(script);
         prn::FakePrinterScope fakeScope(printer);
-        try {
-            body();
-        } catch (const con::ScriptEnd&) {
-            return false;
-        }
-        return true;
+        return PlayScript(script, body);
     }
     static std::string Row(int y, int x1, std::size_t len) {
         return con::GetScreen().text(y, x1, x1 + static_cast<int>(len) - 1);
