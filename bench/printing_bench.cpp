@@ -1,0 +1,69 @@
+// The guarded write path to a file destination: N guarded writes (key test, status test, one
+// write call each) against a bare loop that makes the same write calls with the same bytes.
+// The program's main() is in labelprint_bench.cpp.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/console.h"
+#include "printing/printerport.h"
+#include "shell/globals.h"
+
+namespace {
+
+constexpr long WRITES = 100000;
+const std::string TEXT = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";  // a full label line
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_GuardedWritesToAFile(benchmark::State& state) {
+    std::string dir = "/tmp/vantorel-bench-XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string path = dir + "/printer.prn";
+    setenv("VANTOREL_LPT1", path.c_str(), 1);
+    double guarded = 0, bare = 0;
+    bool wrong = false;
+    for (auto _ : state) {
+        unlink(path.c_str());
+        RESETGLOBALS();
+        con::Reset();
+        auto start = std::chrono::steady_clock::now();
+        if (!OPENPRINTER()) break;
+        for (long i = 0; i < WRITES && !ASKABORT; ++i) WRITELNTOPRINTER(TEXT, 4);
+        CLOSEPRINTER();
+        guarded += secondsSince(start);
+
+        state.PauseTiming();
+        struct stat st {};
+        wrong |= stat(path.c_str(), &st) != 0 || st.st_size != WRITES * long(TEXT.size() + 2);
+        unlink(path.c_str());
+        const std::string same = TEXT + "\r\n";  // 40 characters in 4 columns: the text alone
+        start = std::chrono::steady_clock::now();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        for (long i = 0; i < WRITES; ++i)
+            if (write(fd, same.data(), same.size()) < 0) break;
+        close(fd);
+        bare += secondsSince(start);
+        state.ResumeTiming();
+    }
+    if (wrong) state.SkipWithError("wrong amount printed");
+    state.counters["writes_per_second"] =
+        benchmark::Counter(double(WRITES), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ratio_to_bare_loop"] = bare > 0 ? guarded / bare : 0;
+    unsetenv("VANTOREL_LPT1");
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+BENCHMARK(BM_GuardedWritesToAFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
