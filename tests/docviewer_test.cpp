@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/dospath.h"
 #include "platform/halt.h"
 #include "platform/printerdev.h"
@@ -184,6 +187,17 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
     }
 }
 
+// The shipped manual: a printout gives back the file as it is.
+TEST_F(DocViewer, PrintsTheShippedManualAsItIs) {
+    std::ifstream in(VANTOREL_SOURCE_DIR "/VANTOR.DOC", std::ios::binary);
+    const std::string manual{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    doc(manual);
+    con::ScriptBackend s;
+    s.type("1").type(" ").type(" ");
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(printer_.bytes(), manual);
+}
+
 TEST_F(DocViewer, PrintoutWaitsForNotBusyAndSelected) {
     doc(numbered(3));
     prn::FakePrinter fake;
@@ -261,6 +275,33 @@ TEST_F(DocViewer, FromTheMainMenu) {
     const ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
+}
+
+// The manual the program ships: plain text in CR LF lines of at most 79 characters, that
+// speaks of every main menu choice and every setting.
+TEST(Manual, PlainTextInShortCrLfLines) {
+    const std::string doc = [] {
+        std::ifstream in(VANTOREL_SOURCE_DIR "/VANTOR.DOC", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_FALSE(doc.empty());
+    ASSERT_EQ(doc.substr(doc.size() - 2), "\r\n");
+    std::size_t start = 0, lineNo = 1;
+    for (std::size_t end; (end = doc.find('\n', start)) != std::string::npos; start = end + 1) {
+        SCOPED_TRACE(lineNo++);
+        ASSERT_TRUE(end > start && doc[end - 1] == '\r');
+        const std::string line = doc.substr(start, end - 1 - start);
+        EXPECT_LE(line.size(), 79u);
+        for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c <= 126) << int(c);
+    }
+    EXPECT_EQ(start, doc.size());
+    for (const char* words :
+         {"Print and/or Save Label(s)", "Edit Labels that are Saved on Disk",
+          "Print Labels that are Saved on Disk", "Batch Print a List of Labels",
+          "Change Printer Port", "Test Label Alignment", "Read or Print Documentation",
+          "Quit from Vantorel and Exit to DOS", "VANTOREL_LPT1", "VANTOREL_LPT2",
+          "VANTOREL_DRIVE_A", "VANTOREL_ESCDELAY", "cups:QUEUE", "|command", "2-up", "F1"})
+        EXPECT_NE(doc.find(words), std::string::npos) << words;
 }
 
 }  // namespace
