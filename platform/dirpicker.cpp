@@ -100,17 +100,17 @@ std::string detailOf(const Picker& p) {
             char buf[64];
             std::tm tm{};
             localtime_r(&fi->modified, &tm);
-            std::snprintf(buf, sizeof buf, "%10llu  %04d-%02d-%02d  %02d:%02d",
+            std::snprintf(buf, sizeof buf, "%llu  %04d-%02d-%02d  %02d:%02d",
                           static_cast<unsigned long long>(fi->size), tm.tm_year + 1900,
                           tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
             info = buf;
         }
     }
-    int room = w - static_cast<int>(info.size()) - 1;
-    std::string name =
-        static_cast<int>(e.name.size()) > room
-            ? e.name.substr(0, static_cast<std::size_t>(std::max(0, room - 1))) + '\xaf'
-            : e.name;
+    // The name on the left, its size and date against the right edge.
+    const int room = w - static_cast<int>(info.size()) - 2;
+    std::string name = e.name;
+    if (static_cast<int>(name.size()) > room)
+        name = name.substr(0, static_cast<std::size_t>(std::max(0, room - 1))) + '\xaf';
     return fit(name, w - static_cast<int>(info.size())) + info;
 }
 
