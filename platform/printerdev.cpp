@@ -1,6 +1,7 @@
 #include "platform/printerdev.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/lp.h>
 #include <signal.h>
 #include <spawn.h>
@@ -162,15 +163,55 @@ uint8_t probeDevice(const std::string& path) {
     return deviceStatus(fd.get());
 }
 
-// --- A regular file, appended to by each run.
+// --- A regular file, appended to by each run (or a named pipe someone reads).
+
+// write() with SIGPIPE held back: a pipe whose reader went away refuses with EPIPE.
+ssize_t writeNoSigpipe(int fd, const char* p, std::size_t n) {
+    sigset_t pipeSig, old;
+    sigemptyset(&pipeSig);
+    sigaddset(&pipeSig, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
+    ssize_t r = ::write(fd, p, n);
+    const int err = errno;
+    if (r < 0 && err == EPIPE) {
+        const struct timespec none {};
+        while (sigtimedwait(&pipeSig, nullptr, &none) > 0) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return r;
+}
+
+// Opens a printer file for appending, without waiting: a named pipe nobody reads is a printer
+// that does not respond.
+Fd openFile(const std::string& path, int extraFlags) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags,
+                 0666));
+    if (fd) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 class FileDestination final : public Destination {
 public:
-    explicit FileDestination(Fd fd) : fd_(std::move(fd)) {}
-    uint8_t status() override { return spaceStatus(fd_.get()); }
+    FileDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {
+        struct stat st {};
+        fifo_ = fstat(fd_.get(), &st) == 0 && S_ISFIFO(st.st_mode);
+    }
+    uint8_t status() override {
+        if (!fifo_) return spaceStatus(fd_.get());
+        return fd_ || reopen() ? READY : FAULT;
+    }
     int write(std::string_view bytes) override {
+        if (!fifo_) {
+            const int fd = fd_.get();
+            return writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+        }
+        if (!fd_ && !reopen()) return ENXIO;
         const int fd = fd_.get();
-        return writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+        const int err = writeAll(bytes, [fd](const char* p, std::size_t n) { return writeNoSigpipe(fd, p, n); });
+        if (err == EPIPE) fd_.reset();  // the reader went: wait for the next one
+        return err;
     }
     std::string finish() override {
         int err = fd_.close();
@@ -179,14 +220,20 @@ public:
     void cancel() override { fd_.reset(); }
 
 private:
+    bool reopen() {
+        fd_ = openFile(path_, 0);
+        return static_cast<bool>(fd_);
+    }
+    std::string path_;
     Fd fd_;
+    bool fifo_ = false;
 };
 
 uint8_t probeFile(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return FAULT;
-        Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        Fd fd = openFile(path, 0);
         return fd ? spaceStatus(fd.get()) : FAULT;
     }
     if (errno != ENOENT) return FAULT;
@@ -402,12 +449,12 @@ std::unique_ptr<Destination> openTarget(int port, std::string& reason) {
         return std::make_unique<DeviceDestination>(t.where, std::move(fd));
     }
     case Kind::File: {
-        Fd fd(::open(t.where.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+        Fd fd = openFile(t.where, O_CREAT);
         if (!fd) {
             reason = errorText(errno);
             return nullptr;
         }
-        return std::make_unique<FileDestination>(std::move(fd));
+        return std::make_unique<FileDestination>(t.where, std::move(fd));
     }
     }
     return nullptr;

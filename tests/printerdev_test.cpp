@@ -210,4 +210,55 @@ TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
     close(master);
 }
 
+TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    EnvVar lpt1("VANTOREL_LPT1", ptsname(master));
+    int prompts = 0;
+    auto prompt = [&](const con::Screen&) { prompts += PromptUp(); };
+    script.check(prompt).type("x").check(prompt).type("\x1b");
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("a", 0);
+        char buf[16];
+        EXPECT_EQ(read(master, buf, sizeof buf), 3);
+        close(master);  // unplugged
+        for (const char* line : {"b", "c", "d"}) {
+            WRITELNTOPRINTER(line, 0);
+            if (ASKABORT) break;
+        }
+        CLOSEPRINTER();
+    }));
+    EXPECT_EQ(prompts, 2);
+    EXPECT_TRUE(ASKABORT);
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EnvVar lpt1("VANTOREL_LPT1", fifo);
+    EXPECT_FALSE(PRINTERREADY(1));  // nobody reads it
+
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    prn::ForgetStatus();
+    EXPECT_TRUE(PRINTERREADY(1));
+    bool prompted = false;
+    script.check([&](const con::Screen&) { prompted = PromptUp(); }).type("\x1b");
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("one", 0);
+        char buf[16];
+        EXPECT_EQ(read(reader, buf, sizeof buf), 5);
+        close(reader);  // the reader leaves: the next write is refused, with no SIGPIPE
+        WRITELNTOPRINTER("two", 0);
+        EXPECT_TRUE(ASKABORT);
+        CLOSEPRINTER();
+    }));
+    EXPECT_TRUE(prompted);
+}
+
 }  // namespace
