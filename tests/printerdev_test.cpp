@@ -21,6 +21,23 @@
 
 namespace {
 
+// A pseudo-terminal: its slave side stands for a printer device without a status.
+struct Pty {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    std::string slave;
+    Pty() {
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = ptsname(master);
+        else
+            hangUp();
+    }
+    ~Pty() { hangUp(); }
+    void hangUp() {
+        if (master >= 0) close(master);
+        master = -1;
+    }
+};
+
 class Destinations : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,11 +208,10 @@ TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
 }
 
 TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    EnvVar lpt1("VANTOREL_LPT1", ptsname(master));
+    Pty pty;
+    ASSERT_GE(pty.master, 0);
+    EnvVar lpt1("VANTOREL_LPT1", pty.slave);
+    const int master = pty.master;
     EXPECT_TRUE(PRINTERREADY(1));  // no status ioctl: ready
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"dev", "\xB0\x01"})); }));
     std::string got;
@@ -207,15 +223,13 @@ TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
         got.append(buf, static_cast<std::size_t>(n));
     }
     EXPECT_EQ(got, " dev\r\n  \xB0\x01\r\n");  // as they are: no line-end translation
-    close(master);
 }
 
 TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    EnvVar lpt1("VANTOREL_LPT1", ptsname(master));
+    Pty pty;
+    ASSERT_GE(pty.master, 0);
+    EnvVar lpt1("VANTOREL_LPT1", pty.slave);
+    const int master = pty.master;
     int prompts = 0;
     auto prompt = [&](const con::Screen&) { prompts += PromptUp(); };
     script.check(prompt).type("x").check(prompt).type("\x1b");
@@ -224,7 +238,7 @@ TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
         WRITELNTOPRINTER("a", 0);
         char buf[16];
         EXPECT_EQ(read(master, buf, sizeof buf), 3);
-        close(master);  // unplugged
+        pty.hangUp();  // unplugged
         for (const char* line : {"b", "c", "d"}) {
             WRITELNTOPRINTER(line, 0);
             if (ASKABORT) break;
