@@ -4,6 +4,7 @@
 #include "printing/alignment.h"
 #include "shell/globals.h"
 #include "tests/printtest.h"
+#include "tests/support/scripted.h"
 
 namespace {
 
@@ -102,6 +103,17 @@ TEST_F(Alignment, PrintingScreenAndAgain) {
     EXPECT_EQ(printer.bytes(), ONEUP + ONEUP);
     EXPECT_EQ(DUMMYCHOICE, 2);
     EXPECT_TRUE(s.finished());
+}
+
+TEST(AlignmentFromTheMainMenu, TwoUpPatternThenBackToTheMenu) {
+    PrinterFile printer;
+    con::ScriptBackend s;
+    PastStartup(s, true).type("6").type(" ").key(Down).key(Enter).check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(11, 21, 50), "1 - Print and/or Save Label(s)");
+    });
+    EXPECT_FALSE(RunScripted(s).halted);
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(printer.bytes(), TWOUPPATTERN);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "printing/printerport.h"
 #include "shell/globals.h"
 #include "tests/printtest.h"
+#include "tests/support/scripted.h"
 
 namespace {
 
@@ -245,6 +246,24 @@ TEST_F(LabelPrinting, LargestCount) {
         EXPECT_EQ(NUMBER, 32767);
         EXPECT_TRUE(s.finished());
     }
+}
+
+// Main menu choice 1 from the typed label to the printer and back to the main menu.
+TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
+    PrinterFile printer;
+    con::ScriptBackend s;
+    PastStartup(s).type("1");
+    s.type("Jo").key(Enter).type(FORTY).key(Enter).type("123 Main St").key(F1);
+    s.key(Enter);              // "Continue"
+    s.key(Down).key(Enter);    // not saved
+    s.key(Enter).type("2\r").type(" ");
+    s.key(Down).key(Enter).check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(11, 21, 50), "1 - Print and/or Save Label(s)");
+    });
+    const ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(printer.bytes(), ONE + ONE);
 }
 
 }  // namespace
