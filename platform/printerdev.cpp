@@ -60,6 +60,10 @@ int writeAll(std::string_view bytes, Send send) {
     return 0;
 }
 
+int writeFd(int fd, std::string_view bytes) {
+    return writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+}
+
 // Free space of the file system an open file or directory lives on: out of paper when full.
 uint8_t spaceStatus(int fd) {
     struct statvfs vfs {};
@@ -127,8 +131,7 @@ public:
     }
     int write(std::string_view bytes) override {
         if (!fd_ && !reopen()) return errno ? errno : ENODEV;
-        const int fd = fd_.get();
-        int err = writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+        const int err = writeFd(fd_.get(), bytes);
         // A device that went away (unplugged) is opened again at the next write or status.
         if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
         return err;
@@ -203,10 +206,7 @@ public:
         return fd_ || reopen() ? READY : FAULT;
     }
     int write(std::string_view bytes) override {
-        if (!fifo_) {
-            const int fd = fd_.get();
-            return writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
-        }
+        if (!fifo_) return writeFd(fd_.get(), bytes);
         if (!fd_ && !reopen()) return ENXIO;
         const int fd = fd_.get();
         const int err = writeAll(bytes, [fd](const char* p, std::size_t n) { return writeNoSigpipe(fd, p, n); });
