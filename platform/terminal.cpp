@@ -1,13 +1,540 @@
-// Placeholder until the ncurses backend lands: shows nothing, answers Enter.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/halt.h"
+#include "platform/keydecode.h"
+#include "platform/terminal_curses.h"
+
 namespace con {
-struct TerminalBackend::Impl {};
-TerminalBackend::TerminalBackend() = default;
-TerminalBackend::~TerminalBackend() = default;
-void TerminalBackend::waitKeys(KeyQueue& q, const Screen&) { q.push_back(13); }
-bool TerminalBackend::pollKeys(KeyQueue&, const Screen&) { return false; }
-void TerminalBackend::pause(int, const Screen&) {}
-void TerminalBackend::present(const Screen&) {}
-bool TerminalBackend::monochrome() const { return false; }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kFrame{33};  // key tests show the screen at most about 30 times a second
+constexpr int kDefaultEscDelayMs = 25;
+
+// What the signal handlers need, as plain data: constant-initialised, filled in at start-up.
+struct SignalState {
+    volatile sig_atomic_t active;  // the terminal is ours and must be given back
+    int wakeWrite;                 // self-pipe that SIGWINCH and SIGCONT write to
+    termios saved;                 // the terminal's modes before we took it
+    char restore[512];             // puts back attributes, cursor and the normal screen
+    std::size_t restoreLen;
+    int realStderr;  // stderr while its output is held in heldStderr
+    int heldStderr;
+};
+SignalState g_sig{0, -1, {}, {}, 0, -1, -1};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
+constexpr int kHandled = sizeof kFatalSignals / sizeof(int) + sizeof kWakeSignals / sizeof(int) + 1;
+
+// Room to restore the terminal even when the crash was a stack overflow.
+alignas(16) char g_altStack[32 * 1024];
+
+void writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Puts stderr back and copies out what was written to it meanwhile. Async-signal-safe.
+void releaseStderr() {
+    if (g_sig.heldStderr < 0) return;
+    dup2(g_sig.realStderr, STDERR_FILENO);
+    lseek(g_sig.heldStderr, 0, SEEK_SET);
+    char buf[1024];
+    ssize_t n;
+    while ((n = ::read(g_sig.heldStderr, buf, sizeof buf)) > 0)
+        writeAll(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+    close(g_sig.heldStderr);
+    close(g_sig.realStderr);
+    g_sig.heldStderr = g_sig.realStderr = -1;
+}
+
+// Gives the terminal back from a signal handler: async-signal-safe calls only.
+void restoreFromSignal() {
+    if (!g_sig.active) return;
+    g_sig.active = 0;
+    writeAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &g_sig.saved);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    releaseStderr();
+}
+
+void onFatal(int sig) {
+    restoreFromSignal();
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered with its default action once the handler returns
+}
+
+void onWake(int sig) {
+    int saved = errno;
+    char c = sig == SIGCONT ? 'c' : 'w';
+    if (g_sig.wakeWrite >= 0) (void)!::write(g_sig.wakeWrite, &c, 1);
+    errno = saved;
+}
+
+// A terminfo string without its padding marks ($<5>), which only slow terminals need.
+std::string unpadded(std::string s) {
+    for (std::size_t p; (p = s.find("$<")) != std::string::npos;) {
+        std::size_t e = s.find('>', p);
+        if (e == std::string::npos) break;
+        s.erase(p, e - p + 1);
+    }
+    return s;
+}
+
+// PC colour numbers to the terminal's (ANSI) numbers: the PC has blue where ANSI has red.
+int ansi(int pc) {
+    static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kMap[pc & 7] + (pc & 8);
+}
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+    bool utf8 = true;
+    bool mono = false;
+    bool sixteen = false;  // 16 foreground colours; otherwise bright is bold
+    int pairBase = 1;      // 0 when the terminal has too few pairs to leave pair 0 unused
+    milliseconds escDelay{kDefaultEscDelayMs};
+    std::vector<keys::Sequence> terminfoKeys;
+    keys::DecodeOptions opt;
+
+    std::string raw;    // bytes read and not yet decoded
+    std::string ready;  // decoded PC key bytes not yet handed out
+    Clock::time_point lastByte{};
+    Clock::time_point lastPresent{};
+    bool inputEnded = false;
+    int inputError = 0;
+
+    int wakeRead = -1;
+    bool woken = false;
+    int rows = ROWS, cols = COLS;
+    bool tooSmall = false;
+    bool noticeShown = false;
+
+    Screen shown;  // what the terminal shows now
+    bool shownValid = false;
+    int shapeSent = -1;
+    std::string shapeReset;  // put back the terminal's own cursor shape
+    bool cursorStyles = false;
+
+    int handled[kHandled] = {};
+    struct sigaction oldActions[kHandled] = {};
+    int handledCount = 0;
+
+    void start();
+    void stop();
+    void installSignals();
+    void restoreSignals();
+    void setUpColours();
+    void learnKeys();
+    void holdStderr();
+    void updateSize();
+    void checkWake();
+    void waitForRoom();
+    void pollInput(int timeoutMs);
+    void decode(bool final);
+    void decodeDue();
+    void handOut(KeyQueue& q);
+    void present(const Screen& s);
+    void draw(const Screen& s);
+    void putCell(int x, int y, Cell c);
+    void sendShape(CursorShape shape);
+};
+
+void TerminalBackend::Impl::start() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "Vantorel: input/output error %d: %s\n", ENOTTY, std::strerror(ENOTTY));
+        std::exit(ENOTTY);
+    }
+    tcgetattr(STDOUT_FILENO, &g_sig.saved);
+    // Only the character type: numbers and texts elsewhere keep the C conventions.
+    std::setlocale(LC_CTYPE, "");
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    opt.utf8 = utf8;
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead = fds[0];
+        g_sig.wakeWrite = fds[1];
+    }
+    installSignals();
+    if (!curses::Open()) {
+        restoreSignals();
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "Vantorel: cannot use the terminal type \"%s\"\n", term ? term : "");
+        std::exit(ENOTTY);
+    }
+    setUpColours();
+    learnKeys();
+
+    cursorStyles = !curses::Capability("Ss").empty();
+    if (cursorStyles) {
+        shapeReset = curses::Capability("Se");
+        if (shapeReset.empty()) shapeReset = "\x1b[0 q";
+    }
+    std::string restore = unpadded(curses::Capability("sgr0"));
+    if (!mono) restore += unpadded(curses::Capability("op"));
+    restore += shapeReset;
+    restore += unpadded(curses::Capability("cnorm"));
+    restore += unpadded(curses::Capability("rmcup"));
+    g_sig.restoreLen = std::min(restore.size(), sizeof g_sig.restore);
+    std::memcpy(g_sig.restore, restore.data(), g_sig.restoreLen);
+
+    if (const char* d = std::getenv("VANTOREL_ESCDELAY")) {
+        char* end = nullptr;
+        long ms = std::strtol(d, &end, 10);
+        if (end != d && *end == '\0' && ms >= 1 && ms <= 10000) escDelay = milliseconds(ms);
+    }
+    holdStderr();
+    g_sig.active = 1;
+    updateSize();
+}
+
+void TerminalBackend::Impl::stop() {
+    // Signals wait until the terminal is back, then act as they would have.
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int sig : kFatalSignals) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    if (g_sig.active) {
+        g_sig.active = 0;
+        curses::Close();
+        writeAll(STDOUT_FILENO, shapeReset.data(), shapeReset.size());
+        tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
+        releaseStderr();
+    }
+    restoreSignals();
+    if (wakeRead >= 0) close(wakeRead);
+    if (g_sig.wakeWrite >= 0) close(g_sig.wakeWrite);
+    wakeRead = g_sig.wakeWrite = -1;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void TerminalBackend::Impl::installSignals() {
+    stack_t ss{};
+    ss.ss_sp = g_altStack;
+    ss.ss_size = sizeof g_altStack;
+    sigaltstack(&ss, nullptr);
+    auto install = [this](int sig, void (*fn)(int), int flags) {
+        struct sigaction sa{};
+        sa.sa_handler = fn;
+        sa.sa_flags = flags;
+        sigemptyset(&sa.sa_mask);
+        handled[handledCount] = sig;
+        sigaction(sig, &sa, &oldActions[handledCount]);
+        ++handledCount;
+    };
+    for (int sig : kFatalSignals) {
+        bool crash = false;
+        for (int c : kCrashSignals) crash = crash || c == sig;
+        install(sig, onFatal, crash ? SA_ONSTACK : 0);
+    }
+    for (int sig : kWakeSignals) install(sig, onWake, SA_RESTART);
+    // Suspending is as impossible from outside as with Ctrl+Z, which raw mode turns off.
+    install(SIGTSTP, SIG_IGN, 0);
+}
+
+void TerminalBackend::Impl::restoreSignals() {
+    for (int i = 0; i < handledCount; ++i) sigaction(handled[i], &oldActions[i], nullptr);
+    handledCount = 0;
+}
+
+void TerminalBackend::Impl::setUpColours() {
+    const char* noColor = std::getenv("NO_COLOR");
+    mono = (noColor && *noColor) || !curses::HasColors();
+    if (mono) return;
+    curses::StartColor();
+    int pairs = curses::ColorPairs();
+    if (curses::Colors() < 8) {
+        mono = true;
+        return;
+    }
+    sixteen = curses::Colors() >= 16 && pairs >= 128;
+    int combos = sixteen ? 128 : 64;
+    if (pairs < combos) {
+        mono = true;
+        return;
+    }
+    pairBase = pairs > combos ? 1 : 0;
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < combos / 8; ++fg) {
+            int idx = bg * (combos / 8) + fg;
+            int pair = idx + pairBase;
+            if (pairBase == 0) pair = idx == 7 ? 0 : idx == 0 ? 7 : idx;
+            if (pair != 0) curses::InitPair(pair, ansi(fg), ansi(bg));
+        }
+    }
+}
+
+// The terminal's own description of its keys: a second chance for sequences the decoder's
+// rules do not know.
+void TerminalBackend::Impl::learnKeys() {
+    static constexpr struct {
+        const char* name;
+        uint8_t scan;
+    } kKeys[] = {
+        {"kf1", 59},    {"kf2", 60},    {"kf3", 61},    {"kf4", 62},    {"kf5", 63},
+        {"kf6", 64},    {"kf7", 65},    {"kf8", 66},    {"kf9", 67},    {"kf10", 68},
+        {"kf11", 133},  {"kf12", 134},  {"kf13", 84},   {"kf14", 85},   {"kf15", 86},
+        {"kf16", 87},   {"kf17", 88},   {"kf18", 89},   {"kf19", 90},   {"kf20", 91},
+        {"khome", 71},  {"kcuu1", 72},  {"kpp", 73},    {"kcub1", 75},  {"kcuf1", 77},
+        {"kend", 79},   {"kcud1", 80},  {"knp", 81},    {"kich1", 82},  {"kdch1", 83},
+        {"kcbt", 15},   {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117}, {"kNXT5", 118},
+        {"kHOM5", 119},
+    };
+    for (const auto& k : kKeys) {
+        std::string s = curses::Capability(k.name);
+        if (s.size() >= 2 && s[0] == '\x1b') terminfoKeys.push_back({std::move(s), k.scan});
+    }
+    opt.extra = &terminfoKeys;
+}
+
+// Output written to stderr while the screen is ours would scribble over it: hold it in a
+// file and show it once the terminal is back.
+void TerminalBackend::Impl::holdStderr() {
+    if (!isatty(STDERR_FILENO)) return;
+    const char* dir = std::getenv("TMPDIR");
+    int fd = open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    int real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (real < 0 || dup2(fd, STDERR_FILENO) < 0) {
+        close(fd);
+        if (real >= 0) close(real);
+        return;
+    }
+    g_sig.realStderr = real;
+    g_sig.heldStderr = fd;
+}
+
+void TerminalBackend::Impl::updateSize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+        curses::Resize(rows, cols);
+    }
+    tooSmall = rows < ROWS || cols < COLS;
+    curses::ClearAll();
+    shownValid = false;
+    noticeShown = false;
+}
+
+// A resize, or a continue after a stop: everything is drawn anew.
+void TerminalBackend::Impl::checkWake() {
+    if (!woken) {
+        pollfd p{wakeRead, POLLIN, 0};
+        if (wakeRead < 0 || poll(&p, 1, 0) <= 0) return;
+    }
+    woken = false;
+    char buf[64];
+    bool resumed = false;
+    ssize_t n;
+    while ((n = ::read(wakeRead, buf, sizeof buf)) > 0)
+        for (ssize_t i = 0; i < n; ++i) resumed = resumed || buf[i] == 'c';
+    if (resumed) curses::ResumeProgramMode();
+    updateSize();
+}
+
+// Waits, keeping the keys typed, until the terminal has room for the screen.
+void TerminalBackend::Impl::waitForRoom() {
+    if (!noticeShown) {
+        curses::ClearAll();
+        char size[48];
+        std::snprintf(size, sizeof size, "(now %d x %d).", cols, rows);
+        const std::string lines[] = {"Please enlarge the terminal", "to 80 x 25 " + std::string(size)};
+        for (int i = 0; i < 2 && i < rows; ++i)
+            curses::PutText(i, 0, std::string_view(lines[i]).substr(0, static_cast<std::size_t>(cols)));
+        curses::PlaceCursor(0, 0);
+        curses::Update();
+        noticeShown = true;
+    }
+    if (inputEnded) IOERRORSTOP(inputError);
+    pollInput(-1);
+    decodeDue();
+    checkWake();
+}
+
+// Waits up to timeoutMs (-1: without end) for input or a wake-up, and reads what came.
+void TerminalBackend::Impl::pollInput(int timeoutMs) {
+    for (;;) {
+        pollfd p[2] = {{inputEnded ? -1 : STDIN_FILENO, POLLIN, 0},
+                       {woken ? -1 : wakeRead, POLLIN, 0}};
+        int r = poll(p, 2, timeoutMs);
+        if (r < 0 && errno == EINTR) {
+            if (timeoutMs != 0) return;  // a signal: let the caller look at the clock again
+            continue;
+        }
+        if (r <= 0) return;
+        if (p[1].revents & POLLIN) woken = true;
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buf[4096];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n > 0) {
+                raw.append(buf, static_cast<std::size_t>(n));
+                lastByte = Clock::now();
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                inputEnded = true;
+                inputError = n == 0 ? EIO : errno;
+            }
+        }
+        timeoutMs = 0;  // take whatever else has arrived, without waiting
+    }
+}
+
+void TerminalBackend::Impl::decode(bool final) {
+    std::size_t used = keys::DecodeKeys(raw, final, ready, opt);
+    raw.erase(0, used);
+}
+
+// Decodes what is whole; an unfinished sequence becomes keys once the wait for it is over.
+void TerminalBackend::Impl::decodeDue() {
+    decode(false);
+    if (!raw.empty() && Clock::now() - lastByte >= escDelay) decode(true);
+}
+
+void TerminalBackend::Impl::handOut(KeyQueue& q) {
+    for (char c : ready) q.push_back(static_cast<uint8_t>(c));
+    ready.clear();
+}
+
+void TerminalBackend::Impl::present(const Screen& s) {
+    checkWake();
+    while (tooSmall) waitForRoom();
+    draw(s);
+    lastPresent = Clock::now();
+}
+
+void TerminalBackend::Impl::draw(const Screen& s) {
+    for (int y = 1; y <= ROWS; ++y)
+        for (int x = 1; x <= COLS; ++x)
+            if (!shownValid || s.at(x, y) != shown.at(x, y)) putCell(x, y, s.at(x, y));
+    shown = s;
+    shownValid = true;
+    int cx = std::clamp(s.cursorX, 1, COLS), cy = std::clamp(s.cursorY, 1, ROWS);
+    curses::PlaceCursor(cy - 1, cx - 1);
+    bool shapeChanged = shapeSent != static_cast<int>(s.shape);
+    if (shapeChanged && !cursorStyles)
+        curses::SetCursorVisibility(s.shape == CursorShape::HalfBlock ? 2 : 1);
+    curses::Update();
+    if (shapeChanged) sendShape(s.shape);
+}
+
+// The PC's cursors: an underline normally, a block for the half-height insert cursor.
+void TerminalBackend::Impl::sendShape(CursorShape shape) {
+    shapeSent = static_cast<int>(shape);
+    if (!cursorStyles) return;
+    std::string seq = curses::Capability("Ss", shape == CursorShape::HalfBlock ? 1 : 3);
+    writeAll(STDOUT_FILENO, seq.data(), seq.size());
+}
+
+void TerminalBackend::Impl::putCell(int x, int y, Cell c) {
+    int fg = AttrFg(c.attr), bg = AttrBg(c.attr);
+    unsigned look = AttrBlink(c.attr) ? unsigned{curses::kBlink} : 0u;
+    int pair = 0;
+    uint8_t ch = c.ch;
+    if (mono) {
+        // Black and blue stay dark; the lighter backgrounds (the menus' red highlight among
+        // them) become reverse video.
+        if (bg > 1) look |= curses::kReverse;
+        if (fg >= 8) look |= curses::kBold;
+        if (fg == bg) ch = ' ';
+    } else if (sixteen) {
+        int idx = bg * 16 + fg;
+        pair = pairBase ? idx + 1 : idx == 7 ? 0 : idx == 0 ? 7 : idx;
+    } else {
+        if (fg >= 8) look |= curses::kBold;
+        int idx = bg * 8 + (fg & 7);
+        pair = pairBase ? idx + 1 : idx == 7 ? 0 : idx == 0 ? 7 : idx;
+    }
+    if (utf8) {
+        curses::PutGlyph(y - 1, x - 1, cp437::CodePoint(ch), look, pair);
+    } else {
+        cp437::Fallback f = cp437::Ascii(ch);
+        curses::PutAscii(y - 1, x - 1, f.ch, f.lineDrawing, look, pair);
+    }
+}
+
+TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) { impl_->start(); }
+
+TerminalBackend::~TerminalBackend() { impl_->stop(); }
+
+void TerminalBackend::waitKeys(KeyQueue& q, const Screen& s) {
+    Impl& t = *impl_;
+    t.present(s);
+    for (;;) {
+        t.pollInput(0);
+        if (t.woken) t.present(s);
+        t.decodeDue();
+        if (!t.ready.empty()) {
+            t.handOut(q);
+            return;
+        }
+        if (t.inputEnded) IOERRORSTOP(t.inputError);
+        int timeout = -1;
+        if (!t.raw.empty()) {
+            auto left = std::chrono::ceil<milliseconds>(t.lastByte + t.escDelay - Clock::now());
+            timeout = static_cast<int>(std::max<long long>(left.count(), 1));
+        }
+        t.pollInput(timeout);
+    }
+}
+
+bool TerminalBackend::pollKeys(KeyQueue& q, const Screen& s) {
+    Impl& t = *impl_;
+    t.pollInput(0);
+    if (t.woken || Clock::now() - t.lastPresent >= kFrame) t.present(s);
+    t.decodeDue();
+    bool waiting = !t.ready.empty() || !t.raw.empty();  // a pending ESC counts at once
+    t.handOut(q);
+    return waiting;
+}
+
+void TerminalBackend::pause(int ms, const Screen& s) {
+    Impl& t = *impl_;
+    t.present(s);
+    auto end = Clock::now() + milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::ceil<milliseconds>(end - Clock::now());
+        if (left.count() <= 0) break;
+        t.pollInput(static_cast<int>(left.count()));
+        if (t.woken) t.present(s);
+    }
+    t.decodeDue();
+}
+
+void TerminalBackend::present(const Screen& s) { impl_->present(s); }
+
+bool TerminalBackend::monochrome() const { return impl_->mono; }
+
 }  // namespace con

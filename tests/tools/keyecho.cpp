@@ -1,0 +1,24 @@
+// Shows the GETKEY code of every key typed, one per line, until Q: lets the end-to-end tests
+// see what the terminal backend made of the bytes a terminal sent.
+#include <string>
+
+#include "platform/console.h"
+#include "platform/terminal.h"
+
+int main() {
+    con::TerminalBackend terminal;
+    con::BackendScope scope(terminal);
+    con::TextColor(15);
+    con::TextBackground(1);
+    con::ClrScr();
+    con::WriteLn(con::Monochrome() ? "keyecho (monochrome): type keys, Q ends"
+                                   : "keyecho: type keys, Q ends");
+    con::Window(1, 2, 80, 25);
+    for (;;) {
+        int k = con::ReadKey();
+        if (k == 0) k = 128 + con::ReadKey();
+        con::WriteLn("KEY " + std::to_string(k));
+        if (k == 'Q') break;
+    }
+    return 0;
+}
