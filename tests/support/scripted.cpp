@@ -1,5 +1,6 @@
 #include "tests/support/scripted.h"
 
+#include "printing/printerport.h"
 #include "shell/mainmenu.h"
 
 ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>& args) {
@@ -11,6 +12,7 @@ ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>
         r.halted = true;
         r.report = HALTREPORT();
     } catch (const con::ScriptEnd&) {
+        PRINTERONHALT();  // a run cut off by the script's end leaves no print job open
     }
     r.screen = con::GetScreen();
     return r;
