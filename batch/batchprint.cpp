@@ -1,3 +1,132 @@
 #include "batch/batchprint.h"
 
-void BATCHPRINT() {}
+#include <string>
+
+#include "batch/batcheditor.h"
+#include "labels/labelfile.h"
+#include "platform/console.h"
+#include "platform/menu.h"
+#include "platform/toolkit.h"
+#include "printing/labelprint.h"
+#include "printing/printerport.h"
+#include "shell/globals.h"
+#include "shell/prompts.h"
+
+namespace {
+
+void backdropOnly() {
+    con::Window(1, 1, 80, 25);
+    con::TextBackground(0);
+    con::ClrScr();
+    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+}
+
+void printerPrompt(BATCHSTATE& b) {
+    backdropOnly();
+    GROWFBOX(1, 10, 80, 12, 13, 0, 2);
+    CENTER(12, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+    b.CH = static_cast<char>(GETKEY());
+}
+
+void progressLine(const BATCHSTATE& b, const BREAKDOWNBATCH& e) {
+    con::GotoXY(3, 5);
+    con::TextColor(12);
+    con::Write("Printing #");
+    con::TextColor(11);
+    con::Write(static_cast<long>(b.CURRENTNUMBER));
+    con::TextColor(12);
+    con::Write(" of ");
+    con::TextColor(11);
+    con::Write(static_cast<long>(e.NUMBER));
+    con::Write("    ");
+}
+
+// The row of the skip message: inside the printing box, clear of the guard's rows 10 and 11.
+constexpr int SKIPROW = 12;
+
+void skipped(const BREAKDOWNBATCH& e) {
+    std::string line = "Not printed: " + e.NAME + " cannot be read as a label.";
+    line.resize(76, ' ');
+    con::GotoXY(3, SKIPROW);
+    con::TextColor(12);
+    con::Write(line);
+}
+
+// Prints every copy of one entry; false when the run was stopped.
+bool printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
+    con::GotoXY(3, 2);
+    con::TextColor(13);
+    con::Write("Printing....");
+    // Padded, so that a shorter name leaves nothing of a longer one shown before.
+    std::string name = e.NAME;
+    name.resize(BATCHNAMESIZE, ' ');
+    con::WriteLn(name);
+    b.CURRENTNUMBER = 1;
+    progressLine(b, e);
+    con::GotoXY(3, 8);
+    con::TextColor(13);
+    con::Write("Press [ESC] to stop printing or [P] to pause printing");
+
+    LABELTYPE BATCHLABEL;
+    if (!READLABELFILE(e.NAME, BATCHLABEL)) {
+        skipped(e);
+        return true;
+    }
+    // The copy counter is wider than the entry's count, so that it never wraps past it.
+    for (long n = 1; n <= e.NUMBER; n += TWOUP ? 2 : 1) {
+        b.CURRENTNUMBER = static_cast<int16_t>(n);
+        progressLine(b, e);
+        if (!PRINTPITCH(BATCHLABEL, TWOUP)) return false;
+    }
+    return true;
+}
+
+// The closing menu; true for "Print/Edit this Batch Again".
+bool again(BATCHSTATE& b) {
+    backdropOnly();
+    b.NEWCHOICE = 1;
+    MENU_RECORD& m = b.PR;
+    m = MENU_RECORD{};
+    m.HEADING1 = "What would you like to do?";
+    m.TOPIC[1] = "Print/Edit this Batch Again";
+    m.TOPIC[2] = "Return to the Main Menu";
+    m.TOTALPICKS = 2;
+    m.PICKSPERLINE = 1;
+    m.ADDPREFIX = 0;
+    m.TOPLEFTXY = {0, 0, 0};
+    m.BOXTYPE = 5;
+    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.MARGINS = 20;
+    m.ALLOWESC = false;
+    int choice = b.NEWCHOICE, code = 0;
+    DISPLAYMENU(m, false, choice, code);
+    b.NEWCHOICE = static_cast<int16_t>(choice);
+    DUMMYCODE = static_cast<int16_t>(code);
+    return b.NEWCHOICE != 2;
+}
+
+}  // namespace
+
+void PRINTBATCH(BATCHSTATE& b) {
+    if (!OPENPRINTER()) return;  // given up at the not-ready prompt: nothing printed
+    printerPrompt(b);
+    ASKABORT = false;
+    backdropOnly();
+    GROWFBOX(1, 1, 80, 13, 13, 0, 2);
+    for (int i = 1; i <= b.COUNT; ++i) {
+        b.CURRENTLABEL = static_cast<uint8_t>(i);
+        if (!printEntry(b, b.BATCHLIST[static_cast<std::size_t>(i)])) break;
+    }
+    CLOSEPRINTER();
+}
+
+void BATCHPRINT() {
+    BATCHSTATE b;
+    b.LASTPATH = STARTINGPATH();
+    INPUTBATCHLIST(b);
+    do {
+        EDITLISTBATCH(b);
+        if (DUMMYCHOICE == 3) return;
+        if (DUMMYCHOICE == 1) PRINTBATCH(b);
+    } while (again(b));
+}

@@ -201,6 +201,35 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
     }
 }
 
+// A printer that cannot be reached gets the not-ready prompt; Esc there gives the run up and
+// the closing question follows, any other key tries again.
+TEST_F(LabelPrinting, UnreachablePrinter) {
+    for (bool giveUp : {true, false}) {
+        SCOPED_TRACE(giveUp);
+        TempDir dir;
+        EnvVar lpt1("VANTOREL_LPT1", (dir / "missing" / "printer.prn").string());
+        con::ScriptBackend s;
+        printCycle(s, "1").check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(10, 3, 63),
+                      "The Printer is not responding.  Press [ESC] to abort printing");
+        });
+        if (giveUp) {
+            s.key(Esc);
+        } else {  // the directory appears, and any key tries again
+            s.check([&dir](const con::Screen&) { dir.write("missing/placeholder", ""); });
+            s.type(" ");
+        }
+        s.check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
+        });
+        more(s, 2);
+        ASSERT_TRUE(run(s));
+        EXPECT_TRUE(s.finished());
+        EXPECT_FALSE(DIFFERENT);
+        EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : ONE);
+    }
+}
+
 TEST_F(LabelPrinting, TheClosingQuestion) {
     // "No" to printing goes straight to the closing question; nothing is printed.
     for (int answer : {1, 2}) {

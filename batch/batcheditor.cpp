@@ -1,0 +1,200 @@
+#include "batch/batcheditor.h"
+
+#include <string>
+
+#include "labels/easyinpu.h"
+#include "platform/console.h"
+#include "platform/toolkit.h"
+#include "shell/globals.h"
+#include "shell/prompts.h"
+
+namespace {
+
+constexpr int LISTPAGE = 18;
+
+MENU_RECORD editorMenu(const char* one, const char* two, const char* three, const char* four) {
+    MENU_RECORD m;
+    m.HEADING1 = "What would you like to do?";
+    m.TOPIC[1] = one;
+    m.TOPIC[2] = two;
+    m.TOPIC[3] = three;
+    m.TOPIC[4] = four;
+    m.TOTALPICKS = four[0] ? 4 : 3;
+    m.PICKSPERLINE = 1;
+    m.ADDPREFIX = 0;
+    m.TOPLEFTXY = {0, 0, 0};
+    m.BOXTYPE = 5;
+    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.MARGINS = 20;
+    m.ALLOWESC = false;
+    return m;
+}
+
+int16_t showMenu(const MENU_RECORD& m) {
+    int choice = 1, code = 0;
+    DISPLAYMENU(m, false, choice, code);
+    DUMMYCODE = static_cast<int16_t>(code);
+    return static_cast<int16_t>(choice);
+}
+
+void writeIn(int color, std::string_view text) {
+    con::TextColor(color);
+    con::Write(text);
+}
+
+// Moves to column x of the cursor's row, or leaves one space when a long name already reaches
+// past it, so that the text after it never covers the end of the name.
+void tabTo(int x) {
+    if (con::WhereX() < x)
+        con::GotoXY(x, con::WhereY());
+    else
+        con::Write(" ");
+}
+
+void statistics(BATCHSTATE& b) {
+    b.TOTALLABELS = TOTALLABELSOF(b);
+    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    GROWFBOX(1, 1, 80, 6, 13, 0, 2);
+    CENTER(14, 2, "Batch Statistics");
+    con::GotoXY(3, 4);
+    writeIn(12, "Total number of filenames in batch              : ");
+    con::TextColor(11);
+    con::Write(static_cast<long>(b.COUNT));
+    con::Write(" filename(s)");
+    con::GotoXY(3, 5);
+    writeIn(12, "Total number of labels needed to complete batch : ");
+    con::TextColor(11);
+    con::Write(static_cast<long>(b.TOTALLABELS));
+    con::Write(" label(s)");
+}
+
+void pressAKey() {
+    writeIn(10, "  -- Press A Key to Continue --");
+    GETKEY();
+}
+
+void listFiles(BATCHSTATE& b) {
+    con::Window(1, 1, 80, 25);
+    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    GROWFBOX(1, 1, 80, 25, 13, 0, 2);
+    CENTER(14, 2, "Batch List");
+    con::Window(2, 4, 78, 23);
+    con::GotoXY(1, 1);
+    for (b.COUNT2 = 1; b.COUNT2 <= b.COUNT; ++b.COUNT2) {
+        const BREAKDOWNBATCH& e = b.BATCHLIST[static_cast<std::size_t>(b.COUNT2)];
+        con::TextColor(12);
+        con::Write(" ");
+        con::Write(static_cast<long>(b.COUNT2));
+        con::Write(".");
+        tabTo(6);
+        writeIn(11, "Path/Filename : ");
+        writeIn(12, e.NAME);
+        tabTo(50);
+        writeIn(11, "How many? : ");
+        con::TextColor(12);
+        con::Write(static_cast<long>(e.NUMBER));
+        con::WriteLn();
+        if (b.COUNT2 % LISTPAGE == 0) {
+            pressAKey();
+            con::DelLine();
+            con::GotoXY(1, con::WhereY());
+        }
+    }
+    pressAKey();
+    con::Window(1, 1, 80, 25);
+}
+
+void removeFile(BATCHSTATE& b) {
+    // Nothing can be removed from an empty list: straight back to the edit menu.
+    if (b.COUNT == 0) return;
+    con::Window(1, 1, 80, 25);
+    con::TextBackground(0);
+    con::ClrScr();
+    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    GROWFBOX(1, 1, 80, 6, 13, 0, 2);
+    for (;;) {
+        con::GotoXY(3, 3);
+        con::Write(std::string(37, ' '));
+        con::GotoXY(3, 2);
+        writeIn(12, "Which # would you like to delete? : ");
+        OPTIONS.THECHARSET = NUMERIC;
+        OPTIONS.ALLCAPS = false;
+        OPTIONS.ALLOWESC = false;
+        INPUTSTRING(b.DUMMYSTRING, "", 3, 15, 4);
+        const int n = BATCHNUMBEROF(b.DUMMYSTRING);
+        b.WHICHDELETE = static_cast<uint16_t>(n);
+        if (n > b.COUNT) {
+            con::GotoXY(3, 3);
+            writeIn(9, "The batch list doesn't go that high!");
+            GETKEY();
+            continue;
+        }
+        if (n > 0) break;
+    }
+    const auto at = static_cast<std::size_t>(b.WHICHDELETE);
+    const BREAKDOWNBATCH& e = b.BATCHLIST[at];
+    con::GotoXY(3, 4);
+    con::TextColor(12);
+    con::Write(static_cast<long>(b.WHICHDELETE));
+    con::Write(".");
+    writeIn(11, "  Path/Filename : ");
+    writeIn(12, e.NAME);
+    tabTo(45);
+    writeIn(11, "How Many? : ");
+    con::TextColor(12);
+    con::Write(static_cast<long>(e.NUMBER));
+    con::GotoXY(3, 5);
+    writeIn(9, "Really delete this label? (Y/N) : ");
+    do {
+        b.CH = CAPS(std::string(1, static_cast<char>(GETKEY())))[0];
+    } while (b.CH != 'Y' && b.CH != 'N');
+    if (b.CH != 'Y') return;
+    for (std::size_t i = at; i < static_cast<std::size_t>(b.COUNT); ++i)
+        b.BATCHLIST[i] = b.BATCHLIST[i + 1];
+    b.BATCHLIST[static_cast<std::size_t>(b.COUNT)] = BREAKDOWNBATCH{};
+    --b.COUNT;
+}
+
+void editLoop(BATCHSTATE& b) {
+    b.AM1 = editorMenu("List the Files in the Batch", "Add File(s) to the Batch",
+                       "Remove a File from the Batch", "Continue");
+    for (;;) {
+        con::Window(1, 1, 80, 25);
+        con::ClrScr();
+        FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+        b.NOTHERCHOICE = showMenu(b.AM1);
+        switch (b.NOTHERCHOICE) {
+            case 1: listFiles(b); break;
+            case 2: INPUTBATCHLIST(b); break;
+            case 3: removeFile(b); break;
+            case 4: return;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t TOTALLABELSOF(const BATCHSTATE& b) {
+    uint32_t total = 0;
+    for (int16_t i = 1; i <= b.COUNT; ++i)
+        total += static_cast<uint32_t>(b.BATCHLIST[static_cast<std::size_t>(i)].NUMBER);
+    return total;
+}
+
+void EDITLISTBATCH(BATCHSTATE& b) {
+    b.CEA = editorMenu("Continue (Print the Batch)", "Edit the Batch List", "Abort this Batch", "");
+    for (;;) {
+        con::Window(1, 1, 80, 25);
+        con::ClrScr();
+        if (b.COUNT == 0) {
+            // Outcome None: never mistaken for a print or an abort left from an earlier dialog.
+            if (DUMMYCHOICE == 1 || DUMMYCHOICE == 3) DUMMYCHOICE = 0;
+            return;
+        }
+        statistics(b);
+        DUMMYCHOICE = showMenu(b.CEA);
+        if (DUMMYCHOICE != 2) return;
+        editLoop(b);
+    }
+}

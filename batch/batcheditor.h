@@ -1,0 +1,13 @@
+// The batch list editor: the statistics of a batch, and listing, adding and removing entries.
+#pragma once
+
+#include <cstdint>
+
+#include "batch/batchlist.h"
+
+// The copies of entries 1 to COUNT added up; 150 entries of 999 give 149850.
+uint32_t TOTALLABELSOF(const BATCHSTATE& b);
+
+// Shows the statistics and asks whether to print, edit or give the batch up. The outcome is in
+// DUMMYCHOICE: 1 print (the list is not empty), 3 abort, anything else when the list is empty.
+void EDITLISTBATCH(BATCHSTATE& b);

@@ -1,0 +1,159 @@
+#include "batch/batchlist.h"
+
+#include <limits>
+
+#include "labels/easyinpu.h"
+#include "platform/console.h"
+#include "platform/dospath.h"
+#include "platform/toolkit.h"
+#include "shell/prompts.h"
+
+namespace {
+
+constexpr std::size_t PATHFIELD = 20, NAMEFIELD = 8, COPIESFIELD = 3;
+// The entry window (screen columns 2 to 79, rows 7 to 23); entry lines start no lower than
+// its row 15, so that a refusal's two lines still fit below.
+constexpr int WX1 = 2, WY1 = 7, WX2 = 79, WY2 = 23, LASTENTRYROW = 15;
+
+// Window column of a screen column inside the entry window.
+constexpr int col(int screenColumn) { return screenColumn - WX1 + 1; }
+
+void ask(std::string& answer, std::string_view start, std::size_t len, const CHARSET& set,
+         bool caps) {
+    OPTIONS.THECHARSET = set;
+    OPTIONS.ALLCAPS = caps;
+    OPTIONS.ALLOWESC = false;
+    INPUTSTRING(answer, start, static_cast<int>(len), 15, 1);
+}
+
+void instructionScreen() {
+    con::Window(1, 1, 80, 25);
+    con::TextBackground(0);
+    con::ClrScr();
+    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    GROWFBOX(1, 1, 80, 24, 13, 0, 2);
+    CENTER(14, 2, "Please type the names of the labels you wish to add to the batch.");
+    CENTER(12, 3, "You may enter up to -150- labels.");
+    CENTER(11, 4, "Press [ENTER] when asked for FILENAME to end the batch list.");
+    CENTER(10, 5, "Please read the documentation if you need help.");
+}
+
+// What Add shows when the list cannot take another entry.
+void listIsFull() {
+    con::Window(1, 1, 80, 25);
+    con::TextBackground(0);
+    con::ClrScr();
+    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    GROWFBOX(1, 10, 80, 12, 13, 0, 2);
+    CENTER(12, 11, "The batch list is full (150 labels).  Press a key to go back.");
+    GETKEY();
+}
+
+// Two lines in light blue on the rows below the entry line.
+void refuse(const BATCHSTATE& b, std::string_view first, std::string_view second) {
+    CENTER(9, b.HEREY + 1, first);
+    CENTER(9, b.HEREY + 2, second);
+}
+
+}  // namespace
+
+int BATCHNUMBEROF(std::string_view answer) {
+    std::size_t i = answer.find_first_not_of(' ');
+    if (i == std::string_view::npos) return 0;
+    long value = 0;
+    for (; i < answer.size(); ++i) {
+        if (answer[i] < '0' || answer[i] > '9') return 0;
+        value = value * 10 + (answer[i] - '0');
+        if (value > std::numeric_limits<int16_t>::max()) return 0;
+    }
+    return static_cast<int>(value);
+}
+
+std::string STARTINGPATH() {
+    std::string shown = dos::ShownPath(dos::CurrentPath(), std::string::npos);
+    return shown.size() <= PATHFIELD ? shown : ".";
+}
+
+std::string COMPLETEDPATH(std::string_view answer) {
+    return answer.empty() ? "/" : dos::WithClosingSeparator(std::string(answer));
+}
+
+bool BATCHFILEEXISTS(std::string_view pathandname) {
+    std::size_t sep = pathandname.find_last_of("/\\");
+    std::string_view name = sep == std::string_view::npos ? pathandname : pathandname.substr(sep + 1);
+    if (name.find_first_of("*?") != std::string_view::npos) return false;
+    if (!dos::EXIST(pathandname)) return false;
+    auto info = dos::Examine(pathandname);
+    return !(info && info->isDir);
+}
+
+void INPUTBATCHLIST(BATCHSTATE& b) {
+    if (b.COUNT >= BATCHSIZE) {
+        listIsFull();
+        return;
+    }
+    instructionScreen();
+    con::Window(WX1, WY1, WX2, WY2);
+    b.HEREX = 2;
+    b.HEREY = 1;
+    for (;;) {
+        const int y = b.HEREY;
+        con::GotoXY(b.HEREX, y);
+        con::TextColor(14);
+        con::Write(static_cast<long>(b.COUNT) + 1);
+        con::Write(". ");
+        con::GotoXY(col(9), y);
+        con::TextColor(12);
+        con::Write("Path : ");
+        ask(b.PATH, b.LASTPATH, PATHFIELD, ALPHANUMERIC, true);
+
+        con::GotoXY(col(36), y);
+        con::TextColor(12);
+        con::Write("  Filename : ");
+        con::GotoXY(col(57), y);
+        con::TextColor(15);
+        con::TextBackground(1);
+        con::Write(".LBL");
+        con::TextBackground(0);
+        con::GotoXY(col(49), y);
+        ask(b.NAME, "", NAMEFIELD, ALPHANUMERIC, true);
+
+        b.PATH = COMPLETEDPATH(b.PATH);
+        if (b.NAME.empty()) break;
+        b.NAME += ".LBL";
+
+        b.EXISTS = BATCHFILEEXISTS(b.PATH + b.NAME);
+        int copies = 0;
+        if (b.EXISTS) {
+            con::GotoXY(col(61), y);
+            con::TextColor(12);
+            con::Write("  How many? : ");
+            ask(b.HOWMANY, "", COPIESFIELD, NUMERIC, false);
+            copies = BATCHNUMBEROF(b.HOWMANY);
+        }
+
+        if (!b.EXISTS) {
+            refuse(b, "The file " + b.PATH + b.NAME + " does not exist!",
+                   "It is not added to the batch list.");
+            b.HEREY = static_cast<uint8_t>(y + 4);
+        } else if (copies == 0) {
+            refuse(b, "You must answer a non-0 amount to the question 'How Many?'",
+                   "This label is not added to the batch.");
+            b.HEREY = static_cast<uint8_t>(y + 4);
+        } else {
+            BREAKDOWNBATCH& e = b.BATCHLIST[static_cast<std::size_t>(++b.COUNT)];
+            e.NAME = (b.PATH + b.NAME).substr(0, BATCHNAMESIZE);
+            e.NUMBER = static_cast<int16_t>(copies);
+            b.HEREY = static_cast<uint8_t>(y + 1);
+        }
+        b.LASTPATH = b.PATH;
+
+        if (b.HEREY > LASTENTRYROW) {
+            con::ClrScr();
+            b.HEREY = 1;
+        }
+        b.HEREX = 2;
+        if (b.COUNT >= BATCHSIZE) break;
+    }
+    con::Window(1, 1, 80, 25);
+}

@@ -1,0 +1,64 @@
+// What the batch tests share: a folder of label files with the path layer rooted at it and LPT1
+// sent to a file inside it, the keys of one typed entry, and the printed form of a label pitch.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "labels/labelfile.h"
+#include "platform/dospath.h"
+#include "tests/support/tempdir.h"
+
+class BatchFolder {
+public:
+    // The program starts in start; home is "~". Both are made inside the folder.
+    explicit BatchFolder(const std::string& start = "/", const std::string& home = "/home/ann")
+        : root_(made(dir_, start, home), start, home) {
+        setenv("VANTOREL_LPT1", (dir_ / "lpt1.prn").c_str(), 1);
+    }
+    ~BatchFolder() { unsetenv("VANTOREL_LPT1"); }
+    BatchFolder(const BatchFolder&) = delete;
+    BatchFolder& operator=(const BatchFolder&) = delete;
+
+    // Writes a label file at a path below the folder ("LABELS/SMITH.LBL").
+    void label(const std::string& name, const LABELTYPE& l) const {
+        dir_.write(name, ENCODELABEL(l));
+    }
+    void file(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
+    void folder(const std::string& name) const { std::filesystem::create_directories(dir_ / name); }
+    void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
+    // Everything LPT1 received.
+    std::string printed() const { return dir_.read("lpt1.prn"); }
+
+private:
+    static std::string made(const TempDir& d, const std::string& start, const std::string& home) {
+        std::filesystem::create_directories(d.path() / ("." + start));
+        std::filesystem::create_directories(d.path() / ("." + home));
+        return d.path().string();
+    }
+    TempDir dir_;
+    dos::RootScope root_;
+};
+
+// The keys that replace the default path of a "Path : " question with path and end it.
+inline std::string PathKeys(const std::string& path) {
+    return std::string(21, '\b') + path + "\r";
+}
+
+// A label pitch as the printer receives it: alone, or as a pair side by side.
+inline std::string Pitch(const LABELTYPE& l, bool pair = false) {
+    auto right = [](const std::string& t, std::size_t w) {
+        return std::string(t.size() < w ? w - t.size() : 0, ' ') + t;
+    };
+    std::string out;
+    for (const std::string* t : {&l.NAME, &l.FIRST, &l.SECOND, &l.THIRD})
+        out += right(*t, 4) + (pair ? right(*t, 43) : "") + "\r\n";
+    return out + "\r\n\r\n";
+}
+
+inline std::string Times(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
