@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "labels/labeleditor.h"
+#include "platform/console.h"
+#include "platform/scriptbackend.h"
+#include "shell/globals.h"
+
+namespace {
+
+namespace key = con::key;
+
+// The review menu's choices, preset on "Continue": Right moves to the next.
+void choose(con::ScriptBackend& s, int choice) {
+    for (int i = 1; i < choice; ++i) s.key(key::Right);
+    s.key(key::Enter);
+}
+
+LABELTYPE edit(con::ScriptBackend& s, LABELTYPE start, std::string_view maybe) {
+    con::Reset();
+    ABORT = false;
+    con::BackendScope scope(s);
+    INPUTLABEL(start, maybe);
+    return start;
+}
+
+TEST(LabelEditor, NewLabelStartsEmptyWhateverWasPassed) {
+    const LABELTYPE old{"old 1", "old 2", "old 3", "old 4"};
+    for (const char* maybe : {"n", "Y", ""}) {
+        SCOPED_TRACE(maybe);
+        con::ScriptBackend s;
+        s.check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(4, 21, 60), std::string(40, ' '));
+        });
+        s.key(key::F1);
+        choose(s, 1);
+        LABELTYPE l = edit(s, old, maybe);
+        EXPECT_EQ(l.NAME, "");
+        EXPECT_EQ(l.FIRST, "");
+        EXPECT_EQ(l.SECOND, "");
+        EXPECT_EQ(l.THIRD, "");
+        EXPECT_FALSE(ABORT);
+    }
+}
+
+TEST(LabelEditor, FormAndReviewScreens) {
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(2, 34, 44), "Input Label");
+        EXPECT_EQ(sc.at(34, 2).attr, con::MakeAttr(14, 0));
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(sc.text(3 + n, 13, 19), "Line " + std::to_string(n) + ":");
+            EXPECT_EQ(sc.at(13, 3 + n).attr, con::MakeAttr(9, 0));
+        }
+        EXPECT_EQ(sc.at(1, 1).ch, 201);  // the form frame, double line
+        EXPECT_EQ(sc.at(17, 12).ch, 218);  // the help box, single line
+        EXPECT_EQ(sc.text(13, 19, 59), "Use arrow keys  to scroll through fields.");
+        EXPECT_EQ(sc.text(16, 19, 59), "Read the documentation  if you need help.");
+        EXPECT_EQ(sc.at(20, 16).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.at(1, 11).ch, 177);  // the backdrop
+        EXPECT_EQ(sc.text(4, 21, 27), "Ann Lee");
+    });
+    s.key(key::Down).type("12 \x7e Main").key(key::F1);
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(2, 19, 33), "Line 1: Ann Lee");
+        EXPECT_EQ(sc.at(19, 2).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.at(27, 2).attr, con::MakeAttr(3, 0));
+        EXPECT_EQ(sc.text(3, 19, 35), "Line 2: 12 ~ Main");
+        EXPECT_EQ(sc.text(5, 19, 26), "Line 4: ");
+        EXPECT_EQ(sc.at(1, 6).ch, 200);  // the review frame ends on row 6
+    });
+    choose(s, 1);
+    LABELTYPE l = edit(s, {"Ann Lee", "", "", ""}, "y");
+    EXPECT_EQ(l.FIRST, "12 ~ Main");
+}
+
+TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortKeepsTheLabel) {
+    con::ScriptBackend s;
+    s.key(key::Down).type("typed").key(key::F1);
+    choose(s, 2);
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(5, 21, 25), "typed");  // back on the form with the lines as edited
+        EXPECT_EQ(sc.cursorY, 4);                // which starts again on line 1
+    });
+    s.key(key::F1);
+    choose(s, 1);
+    LABELTYPE l = edit(s, {}, "n");
+    EXPECT_EQ(l.FIRST, "typed");
+
+    const LABELTYPE loaded{"a", "b", "c", "\x01\x1b[2J\xff"};
+    con::ScriptBackend a;
+    a.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(7, 21, 25), "\x01\x1b[2J");  // any byte shows as its glyph
+    });
+    a.type("changed").key(key::F1);
+    choose(a, 3);
+    LABELTYPE kept = edit(a, loaded, "y");
+    EXPECT_TRUE(ABORT);
+    EXPECT_EQ(kept.NAME, "a");
+    EXPECT_EQ(kept.THIRD, loaded.THIRD);
+}
+
+TEST(LabelEditor, SemicolonFinishesLikeF1) {
+    con::ScriptBackend s;
+    s.type("Smith;");
+    choose(s, 1);
+    LABELTYPE l = edit(s, {}, "n");
+    EXPECT_EQ(l.NAME, "Smith");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "labels/labelfile.h"
+#include "labels/loadlabel.h"
+#include "platform/console.h"
+#include "platform/dospath.h"
+#include "platform/scriptbackend.h"
+#include "shell/globals.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace key = con::key;
+
+const LABELTYPE SMITH{"Ann Smith", "1 Elm Rd", "", "Leeds"};
+const LABELTYPE BEFORE{"before", "", "", ""};
+
+class LoadDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RESETGLOBALS();
+        THELABEL = BEFORE;
+        t.write("labels/SMITH.LBL", ENCODELABEL(SMITH));
+        root.emplace(t.path().string());
+    }
+    void TearDown() override {
+        root.reset();
+        dos::ClearFaults();
+    }
+    void run() {
+        con::Reset();
+        BUMMED = false;
+        con::BackendScope scope(s);
+        ASKFORLOAD();
+    }
+    TempDir t;
+    std::optional<dos::RootScope> root;
+    con::ScriptBackend s;
+};
+
+TEST_F(LoadDialog, PicksAndLoadsALabel) {
+    ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(2, 3, 50), "Input the path where the .LBL files are located.");
+        EXPECT_EQ(sc.at(3, 2).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.text(3, 3, 31), "(Press [ENTER] for /labels): ");
+        EXPECT_EQ(sc.cursorX, 32);
+        EXPECT_EQ(sc.at(1, 4).ch, 200);  // the frame ends on row 4
+    });
+    s.key(key::Enter).key(key::Enter);  // the current directory, the first name
+    run();
+    EXPECT_FALSE(BUMMED);
+    EXPECT_EQ(THELABEL.NAME, SMITH.NAME);
+    EXPECT_EQ(THELABEL.THIRD, SMITH.THIRD);
+    EXPECT_EQ(LABELNAME, "SMITH.LBL");
+    EXPECT_EQ(THEPATH, "/labels/");
+    EXPECT_EQ(dos::CurrentPath(), "/labels");
+}
+
+TEST_F(LoadDialog, TypedDirectoryBecomesCurrentAndStays) {
+    t.write("labels/old.lbl/inner.lbl", ENCODELABEL(LABELTYPE{"inner", "", "", ""}));
+    t.write("labels/old.lbl/first.doc", "");
+    // old.lbl is a directory, listed first: Enter lists all of it, then pick inner.lbl.
+    s.type("labels").key(key::Enter).key(key::Enter);
+    s.key(key::Right).key(key::Right).key(key::Enter);
+    run();
+    EXPECT_FALSE(BUMMED);
+    EXPECT_EQ(THELABEL.NAME, "inner");
+    EXPECT_EQ(LABELNAME, "inner.lbl");
+    EXPECT_EQ(THEPATH, "/labels/old.lbl/");
+    EXPECT_EQ(dos::CurrentPath(), "/labels/old.lbl");
+}
+
+TEST_F(LoadDialog, NoSuchDirectoryTellsAndWaits) {
+    for (const char* dir : {"nowhere", "labels/smith.lbl", "q:"}) {
+        SCOPED_TRACE(dir);
+        s = con::ScriptBackend{};
+        s.type(dir).key(key::Enter);
+        s.check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(4, 1, 43), "There were no .LBL files in that directory.");
+            EXPECT_EQ(sc.at(1, 4).attr, con::MakeAttr(12, 0));
+            EXPECT_EQ(sc.text(5, 15, 40).find("Directory"), std::string::npos);  // no picker
+        });
+        s.type(" ");
+        run();
+        EXPECT_TRUE(BUMMED);
+        EXPECT_TRUE(s.finished());
+        EXPECT_EQ(THELABEL.NAME, "before");
+        EXPECT_EQ(dos::CurrentPath(), "/");
+    }
+}
+
+TEST_F(LoadDialog, EscOrNoLabelFilesReturnSilently) {
+    t.write("empty/readme.txt", "");
+    for (const char* dir : {"labels", "empty"}) {
+        SCOPED_TRACE(dir);
+        s = con::ScriptBackend{};
+        s.type(dir).key(key::Enter).key(key::Esc);
+        run();
+        EXPECT_TRUE(BUMMED);
+        EXPECT_TRUE(s.finished());  // no key asked after the picker
+        EXPECT_EQ(THELABEL.NAME, "before");
+        EXPECT_EQ(LABELNAME, "\x1b");
+        ASSERT_TRUE(dos::ChangeDirectory("/"));
+    }
+}
+
+TEST_F(LoadDialog, FilesThatCannotBeRead) {
+    t.write("bad/short.lbl", std::string(100, '\0'));
+    std::string toolong = ENCODELABEL(SMITH);
+    toolong[41] = 41;
+    t.write("bad/toolong.lbl", toolong);
+    fs::create_symlink("loop.lbl", t / "bad/loop.lbl");
+    fs::create_symlink("gone", t / "bad/dangling.lbl");
+    t.write("bad/unreadable.lbl", ENCODELABEL(SMITH));
+    // Names in order: dangling, loop, short, toolong, unreadable.
+    struct Case {
+        const char* what;
+        int rights;
+        bool fault;
+    } cases[] = {{"dangling link", 0, false}, {"looping link", 1, false}, {"short", 2, false},
+                 {"length byte 41", 3, false}, {"cannot be opened", 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fault) dos::InjectReadFault(EACCES);
+        s = con::ScriptBackend{};
+        s.type("/bad").key(key::Enter);
+        for (int i = 0; i < c.rights; ++i) s.key(key::Right);
+        s.key(key::Enter);
+        s.check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(1, 1, 19), "Error reading label");
+            EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(13, 0));  // left by the input field
+            EXPECT_EQ(sc.at(1, 3).ch, ' ');                     // on a cleared screen
+        });
+        s.type(" ");
+        run();
+        EXPECT_TRUE(BUMMED);
+        EXPECT_TRUE(s.finished());
+        EXPECT_EQ(THELABEL.NAME, "before");
+    }
+}
+
+TEST_F(LoadDialog, LongerAndReadOnlyFilesLoad) {
+    LABELTYPE second{"second", "", "", ""};
+    t.write("labels/TWO.LBL", ENCODELABEL(SMITH) + ENCODELABEL(second));
+    fs::permissions(t / "labels/TWO.LBL", fs::perms(0444));
+    s.type("labels").key(key::Enter).key(key::Right).key(key::Enter);
+    run();
+    EXPECT_FALSE(BUMMED);
+    EXPECT_EQ(LABELNAME, "TWO.LBL");
+    EXPECT_EQ(THELABEL.NAME, "Ann Smith");
+}
+
+}  // namespace

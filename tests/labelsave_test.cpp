@@ -1,0 +1,205 @@
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "labels/labelfile.h"
+#include "labels/savelabel.h"
+#include "platform/console.h"
+#include "platform/dospath.h"
+#include "platform/scriptbackend.h"
+#include "shell/globals.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace key = con::key;
+
+class SaveDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RESETGLOBALS();
+        THELABEL = {"Ann Lee", "12 Main St", "", "Springfield"};
+        t.write("home/ann/x", "");
+        root.emplace(t.path().string(), "/", "/home/ann");
+    }
+    void TearDown() override {
+        root.reset();
+        dos::ClearFaults();
+        unsetenv("VANTOREL_DRIVE_A");
+    }
+    // One pass: directory and name answers.
+    con::ScriptBackend& answer(std::string_view dir, std::string_view name) {
+        s.type(dir).key(key::Enter).type(name).key(key::Enter);
+        return s;
+    }
+    void run() {
+        con::Reset();
+        con::BackendScope scope(s);
+        ASKFORSAVE();
+    }
+    std::string written() const { return ENCODELABEL(THELABEL); }
+
+    TempDir t;
+    std::optional<dos::RootScope> root;
+    con::ScriptBackend s;
+};
+
+TEST_F(SaveDialog, NoSavesNothingAndChangesNothing) {
+    LABELNAME = "before";
+    THEPATH = "/x/";
+    s.key(key::Down).key(key::Enter);
+    run();
+    EXPECT_EQ(LABELNAME, "before");
+    EXPECT_EQ(THEPATH, "/x/");
+    EXPECT_EQ(fs::directory_iterator(t.path())->path().filename(), "home");  // nothing new
+}
+
+TEST_F(SaveDialog, EmptyDirectorySavesInTheCurrentOne) {
+    ASSERT_TRUE(dos::ChangeDirectory("~"));
+    s.key(key::Enter);
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(3, 3, 45), "Input path where you want to save the label");
+        EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(12, 0));  // light red on the first pass
+        EXPECT_EQ(sc.text(4, 3, 42), "(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
+        EXPECT_EQ(sc.at(3, 4).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.text(5, 3, 25), "(Press [ENTER] for ~): ");
+        EXPECT_EQ(sc.cursorX, 26);  // the answer field follows at once
+        EXPECT_EQ(sc.at(1, 2).ch, 201);
+    });
+    answer("", "smith");
+    run();
+    EXPECT_EQ(LABELNAME, "SMITH.LBL");
+    EXPECT_EQ(THEPATH, "");
+    EXPECT_EQ(t.read("home/ann/SMITH.LBL"), written());
+    // "Label successfully written." right after the name typed, in light cyan.
+    const con::Screen& sc = con::GetScreen();
+    EXPECT_EQ(sc.text(6, 3, 34), "Input the name for this label:  ");
+    EXPECT_EQ(sc.text(6, 35, 66), "SMITHLabel successfully written.");
+    EXPECT_EQ(sc.at(40, 6).attr, con::MakeAttr(11, 0));
+}
+
+TEST_F(SaveDialog, DirectoryAnswers) {
+    t.write("Labels/Keep.txt", "");
+    t.write("floppy/.keep", "");
+    setenv("VANTOREL_DRIVE_A", "/floppy", 1);
+    struct Case {
+        const char* dir;
+        const char* name;
+        const char* labelname;
+        const char* file;  // where it lands, below the root
+    } cases[] = {
+        {"labels", "smith", "LABELS/SMITH.LBL", "Labels/SMITH.LBL"},
+        {"/labels\\", "jones", "/LABELS\\JONES.LBL", "Labels/JONES.LBL"},
+        {"a:", "smith", "A:/SMITH.LBL", "floppy/SMITH.LBL"},
+        {"~/", "x y", "~/X Y.LBL", "home/ann/X Y.LBL"},
+        {"labels", "", "LABELS/.LBL", "Labels/.LBL"},  // an empty name is not refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        s = con::ScriptBackend{};
+        s.key(key::Enter);
+        answer(c.dir, c.name);
+        run();
+        EXPECT_EQ(LABELNAME, c.labelname);
+        EXPECT_EQ(t.read(c.file), written());
+    }
+    EXPECT_EQ(THEPATH, "LABELS/");
+}
+
+TEST_F(SaveDialog, ExistingFileOverwriteOrRename) {
+    t.write("smith.lbl", std::string(400, 'x'));
+    fs::permissions(t / "smith.lbl", fs::perms(0604));
+    s.key(key::Enter);
+    answer("", "smith");
+    s.check([](const con::Screen& sc) {
+        bool found = false;
+        for (int y = 13; y < 20; ++y)
+            found |= sc.text(y).find("The file, SMITH.LBL, already exists.") != std::string::npos;
+        EXPECT_TRUE(found);
+    });
+    s.key(key::Down).key(key::Enter);  // Rename it
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(13, 0));  // later passes: light magenta
+        EXPECT_EQ(sc.text(6, 35, 42), std::string(8, ' '));
+    });
+    answer("", "smith");
+    s.key(key::Enter);  // Overwrite it
+    run();
+    EXPECT_EQ(t.read("smith.lbl"), written());  // exactly 164 bytes, under the name found
+    EXPECT_EQ(fs::status(t / "smith.lbl").permissions(), fs::perms(0604));
+    EXPECT_FALSE(fs::exists(t / "SMITH.LBL"));
+}
+
+TEST_F(SaveDialog, FailuresAskForAnotherName) {
+    fs::create_directory(t / "dir.lbl");
+    t.write("full.lbl", "old label");
+    struct Case {
+        const char* what;
+        const char* dir;
+        const char* name;
+        bool exists;
+        std::optional<dos::WriteStep> fault;
+    } cases[] = {
+        {"missing directory", "nowhere", "smith", false, {}},
+        {"unset drive", "q:", "smith", false, {}},
+        {"a directory of that name", "", "dir", true, {}},
+        {"wildcards", "", "*", true, {}},
+        {"disk full", "", "full", true, dos::WriteStep::Write},
+        {"flush fails", "", "full", true, dos::WriteStep::Flush},
+        {"cannot create", "", "new", false, dos::WriteStep::Create},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fault) dos::InjectWriteFault(*c.fault, ENOSPC);
+        s = con::ScriptBackend{};
+        s.key(key::Enter);
+        answer(c.dir, c.name);
+        if (c.exists) s.key(key::Enter);  // Overwrite it
+        s.check([](const con::Screen& sc) {
+            EXPECT_NE(sc.text(13).find("An error occured in saving this label."), std::string::npos);
+            EXPECT_NE(sc.text(14).find("Would you like to type another filename?"),
+                      std::string::npos);
+        });
+        s.key(key::Down).key(key::Enter);  // No
+        run();
+        EXPECT_TRUE(s.finished());
+        EXPECT_EQ(t.read("full.lbl"), "old label");
+        EXPECT_TRUE(fs::is_directory(t / "dir.lbl"));
+        EXPECT_FALSE(fs::exists(t / "new.lbl") || fs::exists(t / "NEW.LBL"));
+    }
+    EXPECT_EQ(LABELNAME, "NEW.LBL");  // the name that failed
+
+    // Yes goes round again, and the second name works.
+    dos::InjectWriteFault(dos::WriteStep::Rename, ENOSPC);
+    s = con::ScriptBackend{};
+    s.key(key::Enter);
+    answer("", "full").key(key::Enter).key(key::Enter);  // Overwrite, then Yes
+    s.check([](const con::Screen& sc) { EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(13, 0)); });
+    answer("", "other");
+    run();
+    EXPECT_EQ(t.read("full.lbl"), "old label");
+    EXPECT_EQ(t.read("OTHER.LBL"), written());
+    // No temporary file was left anywhere.
+    for (const auto& e : fs::directory_iterator(t.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(SaveDialog, LongCurrentDirectoryIsCutToFitTheRow) {
+    const std::string deep = "/srv/shared/labels/customers/archive";
+    fs::create_directories(t.path().string() + deep);
+    ASSERT_TRUE(dos::ChangeDirectory(deep));
+    s.key(key::Enter);
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(5, 3, 45), "(Press [ENTER] for .../customers/archive): ");
+        EXPECT_LE(sc.cursorX + 30, 80);  // the whole field and the place after it fit
+    });
+    answer(std::string(30, 'A') + "BC", "n").key(key::Down).key(key::Enter);  // no such folder
+    run();
+    EXPECT_EQ(THEPATH, std::string(30, 'A') + "/");  // the answer holds 30 characters
+}
+
+}  // namespace
