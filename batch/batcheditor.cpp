@@ -12,14 +12,12 @@ namespace {
 
 constexpr int LISTPAGE = 18;
 
-MENU_RECORD editorMenu(const char* one, const char* two, const char* three, const char* four) {
+}  // namespace
+
+MENU_RECORD BATCHMENU(std::initializer_list<const char*> topics) {
     MENU_RECORD m;
     m.HEADING1 = "What would you like to do?";
-    m.TOPIC[1] = one;
-    m.TOPIC[2] = two;
-    m.TOPIC[3] = three;
-    m.TOPIC[4] = four;
-    m.TOTALPICKS = four[0] ? 4 : 3;
+    for (const char* t : topics) m.TOPIC[static_cast<std::size_t>(++m.TOTALPICKS)] = t;
     m.PICKSPERLINE = 1;
     m.ADDPREFIX = 0;
     m.TOPLEFTXY = {0, 0, 0};
@@ -29,6 +27,8 @@ MENU_RECORD editorMenu(const char* one, const char* two, const char* three, cons
     m.ALLOWESC = false;
     return m;
 }
+
+namespace {
 
 int16_t showMenu(const MENU_RECORD& m) {
     int choice = 1, code = 0;
@@ -156,8 +156,8 @@ void removeFile(BATCHSTATE& b) {
 }
 
 void editLoop(BATCHSTATE& b) {
-    b.AM1 = editorMenu("List the Files in the Batch", "Add File(s) to the Batch",
-                       "Remove a File from the Batch", "Continue");
+    b.AM1 = BATCHMENU({"List the Files in the Batch", "Add File(s) to the Batch",
+                       "Remove a File from the Batch", "Continue"});
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();
@@ -183,7 +183,7 @@ uint32_t TOTALLABELSOF(const BATCHSTATE& b) {
 }
 
 void EDITLISTBATCH(BATCHSTATE& b) {
-    b.CEA = editorMenu("Continue (Print the Batch)", "Edit the Batch List", "Abort this Batch", "");
+    b.CEA = BATCHMENU({"Continue (Print the Batch)", "Edit the Batch List", "Abort this Batch"});
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();

@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "batch/batchlist.h"
+
+// A menu of the batch dialogs: "What would you like to do?" over the topics, one per line, in the
+// standard colours, Esc not allowed.
+MENU_RECORD BATCHMENU(std::initializer_list<const char*> topics);
 
 // The copies of entries 1 to COUNT added up; 150 entries of 999 give 149850.
 uint32_t TOTALLABELSOF(const BATCHSTATE& b);

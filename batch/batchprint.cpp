@@ -85,21 +85,9 @@ bool printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
 bool again(BATCHSTATE& b) {
     backdropOnly();
     b.NEWCHOICE = 1;
-    MENU_RECORD& m = b.PR;
-    m = MENU_RECORD{};
-    m.HEADING1 = "What would you like to do?";
-    m.TOPIC[1] = "Print/Edit this Batch Again";
-    m.TOPIC[2] = "Return to the Main Menu";
-    m.TOTALPICKS = 2;
-    m.PICKSPERLINE = 1;
-    m.ADDPREFIX = 0;
-    m.TOPLEFTXY = {0, 0, 0};
-    m.BOXTYPE = 5;
-    m.COLORS = {0, 15, 4, 7, 1, 11};
-    m.MARGINS = 20;
-    m.ALLOWESC = false;
+    b.PR = BATCHMENU({"Print/Edit this Batch Again", "Return to the Main Menu"});
     int choice = b.NEWCHOICE, code = 0;
-    DISPLAYMENU(m, false, choice, code);
+    DISPLAYMENU(b.PR, false, choice, code);
     b.NEWCHOICE = static_cast<int16_t>(choice);
     DUMMYCODE = static_cast<int16_t>(code);
     return b.NEWCHOICE != 2;

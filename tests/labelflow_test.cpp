@@ -1,0 +1,110 @@
+// Whole-program runs of the main menu's label choices, with the files written checked to the
+// byte.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "labels/labelfile.h"
+#include "platform/dospath.h"
+#include "shell/globals.h"
+#include "tests/support/scripted.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace key = con::key;
+
+// A record built by hand: length byte, text, the rest of the 40 places filled with fill.
+std::string line(std::string_view text, char fill = '\0') {
+    std::string r(1, static_cast<char>(text.size()));
+    r += text;
+    r.resize(41, fill);
+    return r;
+}
+
+bool onScreen(const con::Screen& sc, std::string_view text) {
+    for (int y = 1; y <= con::ROWS; ++y)
+        if (sc.text(y).find(text) != std::string::npos) return true;
+    return false;
+}
+
+class LabelFlow : public ::testing::Test {
+protected:
+    TempDir t;
+    dos::RootScope root{t.path().string()};
+    con::ScriptBackend s;
+};
+
+TEST_F(LabelFlow, ChoiceOneTypesAndSavesALabel) {
+    PastStartup(s).type("1");
+    s.type("Ann Lee").key(key::Down).type("12 Main St").key(key::Down).key(key::Down);
+    s.type("Springfield").key(key::F1).key(key::Enter);     // the form, then "Continue"
+    s.key(key::Enter).key(key::Enter).type("lee").key(key::Enter);  // Yes, here, LEE
+    s.check([](const con::Screen& sc) {
+        // Printing follows with the label just saved.
+        EXPECT_NE(sc.text(2).find("Ann Lee"), std::string::npos);
+    });
+    ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_EQ(t.read("LEE.LBL"),
+              line("Ann Lee") + line("12 Main St") + line("") + line("Springfield"));
+    EXPECT_EQ(LABELNAME, "LEE.LBL");
+}
+
+TEST_F(LabelFlow, ChoiceTwoLoadsEditsAndSavesOverTheOldFile) {
+    // Junk after each line's text in the old file; a 30-character second line.
+    t.write("labels/smith.lbl", line("Ann Smith", 'x') + line(std::string(30, 'S'), 'y') +
+                                    line("", 'z') + line("Leeds", 'w'));
+    fs::permissions(t / "labels/smith.lbl", fs::perms(0640));
+    PastStartup(s).type("2");
+    s.type("labels").key(key::Enter).key(key::Enter);  // the directory, then the picked file
+    s.check([](const con::Screen& sc) { EXPECT_EQ(sc.text(4, 21, 29), "Ann Smith"); });
+    s.key(key::Down).key(key::AltD).type("short").key(key::F1).key(key::Enter);
+    s.key(key::Enter);  // save: Yes
+    s.check([](const con::Screen& sc) {
+        // The default is the directory the picker left current.
+        EXPECT_EQ(sc.text(5, 3, 31), "(Press [ENTER] for /labels): ");
+    });
+    s.key(key::Enter).type("smith").key(key::Enter).key(key::Enter);  // here, SMITH, Overwrite
+    s.check([](const con::Screen& sc) {
+        EXPECT_TRUE(onScreen(sc, "Print and/or Save Label(s)"));  // the main menu again
+    });
+    ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_EQ(t.read("labels/smith.lbl"),
+              line("Ann Smith") + line("short") + line("") + line("Leeds"));
+    EXPECT_EQ(fs::status(t / "labels/smith.lbl").permissions(), fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(t / "labels"), fs::directory_iterator()), 1);
+    EXPECT_EQ(LABELNAME, "SMITH.LBL");
+}
+
+TEST_F(LabelFlow, ChoiceThreeLoadsTheLabelForPrinting) {
+    const std::string before = line("Bo Jones") + line("\x01\x1b[31m") + line("") + line("York");
+    t.write("BO.LBL", before + std::string(164, 'q'));  // a second record is never read
+    PastStartup(s).type("3").key(key::Enter).key(key::Enter);
+    s.check([](const con::Screen& sc) {
+        EXPECT_NE(sc.text(2).find("Bo Jones"), std::string::npos);
+        EXPECT_NE(sc.text(3).find("\x01\x1b[31m"), std::string::npos);  // bytes as glyphs
+    });
+    ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_EQ(THELABEL.NAME, "Bo Jones");
+    EXPECT_EQ(THELABEL.FIRST, "\x01\x1b[31m");
+    EXPECT_EQ(LABELNAME, "BO.LBL");
+    EXPECT_EQ(t.read("BO.LBL"), before + std::string(164, 'q'));  // loading writes nothing
+}
+
+TEST_F(LabelFlow, ABadLabelFileNeverEndsTheProgram) {
+    t.write("BAD.LBL", "short");
+    PastStartup(s).type("2").key(key::Enter).key(key::Enter).type(" ");
+    s.check([](const con::Screen& sc) {
+        EXPECT_TRUE(onScreen(sc, "Print and/or Save Label(s)"));  // the main menu again
+    });
+    ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_TRUE(s.finished());
+}
+
+}  // namespace
