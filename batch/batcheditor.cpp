@@ -8,12 +8,6 @@
 #include "shell/globals.h"
 #include "shell/prompts.h"
 
-namespace {
-
-constexpr int LISTPAGE = 18;
-
-}  // namespace
-
 MENU_RECORD BATCHMENU(std::initializer_list<const char*> topics) {
     MENU_RECORD m;
     m.HEADING1 = "What would you like to do?";
@@ -29,6 +23,8 @@ MENU_RECORD BATCHMENU(std::initializer_list<const char*> topics) {
 }
 
 namespace {
+
+constexpr int LISTPAGE = 18;  // entries listed between two pauses
 
 int16_t showMenu(const MENU_RECORD& m) {
     int choice = 1, code = 0;

@@ -148,4 +148,88 @@ TEST_F(BatchEntry, PathFieldHoldsTwentyCharacters) {
                                      {"/LABELS/ABCDEFGHIJKL/JONES.LBL", 2}}));
 }
 
+TEST_F(BatchEntry, LinesFollowEachOtherAndRefusalsLeaveTwoLines) {
+    con::ScriptBackend s;
+    s.type(PathKeys("/LABELS") + "SMITH\r2\r" + "\rNOPE\r" + "\rJONES\r0\r");
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(7, 3, 60), "1. " + std::string(3, ' ') + "Path : /LABELS" +
+                                         std::string(13, ' ') + "  Filename : SMITH   .LBL");
+        EXPECT_EQ(sc.text(7, 61, 77), "  How many? : 2  ");
+        EXPECT_EQ(sc.text(8, 3, 5), "2. ");
+        // Centred on an 80-column line, inside the window: one column further right.
+        const std::string missing = "The file /LABELS/NOPE.LBL does not exist!";
+        EXPECT_EQ(sc.text(9).find(missing), std::size_t((80 - missing.size()) / 2));
+        EXPECT_NE(sc.text(10).find("It is not added to the batch list."), std::string::npos);
+        EXPECT_EQ(sc.text(12, 3, 5), "2. ");
+        EXPECT_NE(sc.text(13).find("You must answer a non-0 amount to the question 'How Many?'"),
+                  std::string::npos);
+        EXPECT_NE(sc.text(14).find("This label is not added to the batch."), std::string::npos);
+        EXPECT_EQ(sc.text(16, 3, 5), "2. ");
+        EXPECT_EQ(sc.text(16, 16, 35), "/LABELS/            ");
+        // Colours: the number yellow, the caption light red, the fields white on blue.
+        EXPECT_EQ(sc.at(3, 16).attr, con::MakeAttr(14, 0));
+        EXPECT_EQ(sc.at(9, 16).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.at(16, 16).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(sc.at(57, 7).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(sc.at(20, 9).attr, con::MakeAttr(9, 0));
+    });
+    s.type("\r\r");
+    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    EXPECT_EQ(entriesOf(b), (Entries{{"/LABELS/SMITH.LBL", 2}}));
+}
+
+TEST_F(BatchEntry, WindowClearedOnceALineWouldFallBelowItsRow15) {
+    con::ScriptBackend s;
+    s.type(PathKeys("/LABELS") + "SMITH\r1\r");
+    for (int i = 2; i <= 15; ++i) s.type("\rSMITH\r1\r");
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(7, 3, 6), "16. ");
+        for (int y = 8; y <= 23; ++y) EXPECT_EQ(sc.text(y, 2, 79), std::string(78, ' ')) << y;
+        EXPECT_EQ(sc.text(2).find("Please type the names"), 6u);  // the instructions stay
+        EXPECT_EQ(sc.at(1, 24).ch, 200);                          // and so does the frame
+    });
+    // A refusal on window row 13 would leave the next line on row 17: cleared as well.
+    for (int i = 16; i <= 27; ++i) s.type("\rSMITH\r1\r");
+    s.type("\rNOPE\r");
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(7, 3, 6), "28. ");
+        EXPECT_EQ(sc.text(8, 2, 79), std::string(78, ' '));
+    });
+    s.type("\r\r");
+    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    EXPECT_EQ(b.COUNT, 27);
+}
+
+TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
+    std::string keys = PathKeys("/LABELS") + "SMITH\r999\r";
+    for (int i = 2; i <= 150; ++i) keys += "\rSMITH\r999\r";
+    ASSERT_TRUE(run(keys));  // no question after the 150th: the keys run out exactly
+    EXPECT_EQ(b.COUNT, 150);
+    EXPECT_EQ(TOTALLABELSOF(b), 149850u);
+
+    // Add on a full list: a message and a key, nothing stored.
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_NE(sc.text(11).find("The batch list is full (150 labels)."), std::string::npos);
+    });
+    s.type("\r");
+    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    EXPECT_EQ(b.COUNT, 150);
+}
+
+TEST_F(BatchEntry, AddContinuesTheNumbersAndThePath) {
+    b.LASTPATH = "/LABELS/";
+    b.COUNT = 2;
+    b.BATCHLIST[1] = {"/A.LBL", 1};
+    b.BATCHLIST[2] = {"/A.LBL", 2};
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(7, 3, 5), "3. ");
+        EXPECT_EQ(sc.text(7, 16, 35), "/LABELS/            ");
+    });
+    s.type("\rJONES\r4\r\r\r");
+    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    EXPECT_EQ(entriesOf(b), (Entries{{"/A.LBL", 1}, {"/A.LBL", 2}, {"/LABELS/JONES.LBL", 4}}));
+}
+
 }  // namespace
