@@ -1,0 +1,83 @@
+// The directory picker on a directory of 10,000 label files (target: shown within 50 ms), and
+// saving one label (target: under 1 ms besides the disk's flush, which the second benchmark
+// measures alone for the same bytes).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "labels/labelfile.h"
+#include "platform/console.h"
+#include "platform/dirpicker.h"
+#include "platform/dospath.h"
+#include "platform/scriptbackend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BenchDir {
+public:
+    BenchDir() {
+        std::string tmpl = (fs::temp_directory_path() / "vantorel-bench-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void BM_PickerOn10000Files(benchmark::State& state) {
+    BenchDir dir;
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "L%05d.LBL", (i * 7919) % 10000);  // not in order
+        int fd = ::open((dir.path() / name).c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    dos::RootScope root(dir.path().string());
+    DEFAULT_SETTINGS();
+    for (auto _ : state) {
+        con::Reset();
+        con::ScriptBackend script;
+        script.key(con::key::Esc);  // shown once, then left
+        con::BackendScope scope(script);
+        std::string path = "/";
+        benchmark::DoNotOptimize(DISPLAY_DIRECTORY(path, "*.LBL"));
+    }
+}
+BENCHMARK(BM_PickerOn10000Files)->Unit(benchmark::kMillisecond);
+
+const LABELTYPE LABEL{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
+
+void BM_SaveLabel(benchmark::State& state) {
+    BenchDir dir;
+    dos::RootScope root(dir.path().string());
+    WRITELABELFILE("LEE.LBL", LABEL);  // saving over an existing file, as the dialog does
+    for (auto _ : state) benchmark::DoNotOptimize(WRITELABELFILE("LEE.LBL", LABEL));
+}
+BENCHMARK(BM_SaveLabel)->Unit(benchmark::kMicrosecond);
+
+// The disk's part of a save: writing and flushing the same 164 bytes, nothing else.
+void BM_FlushAlone(benchmark::State& state) {
+    BenchDir dir;
+    const std::string bytes = ENCODELABEL(LABEL);
+    const std::string path = (dir.path() / "flush.bin").string();
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_FlushAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
