@@ -1,0 +1,204 @@
+// The real program and the key-echo tool in a real terminal (tmux on a private socket).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tmux_pane.h"
+
+namespace {
+
+using e2e::PaneCell;
+using e2e::Quote;
+using e2e::TmuxPane;
+
+#define SKIP_WITHOUT_TMUX() \
+    if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
+
+std::string Program() { return Quote(VANTOREL_BINARY); }
+std::string Tool(const std::string& name) {
+    return Quote(std::string(VANTOREL_TOOLS_DIR) + "/" + name);
+}
+
+// The terminal's colour numbers of the PC colours the menus use.
+constexpr int kRed = 1, kBlue = 4, kLightGrey = 7, kLightCyan = 14, kWhite = 15;
+
+// The glyphs of n cells from (col, row), both 1-based.
+std::string TextAt(const std::vector<std::vector<PaneCell>>& cells, int row, int col, int n) {
+    std::string r;
+    if (row >= static_cast<int>(cells.size())) return r;
+    for (int c = col; c < col + n && c <= static_cast<int>(cells[row].size()); ++c)
+        r += cells[row][c - 1].ch;
+    return r;
+}
+
+// The column (1-based) where the text starts on the row, 0 when it is not there.
+int ColumnOf(const std::vector<std::vector<PaneCell>>& cells, int row, const std::string& text) {
+    if (row >= static_cast<int>(cells.size())) return 0;
+    int n = static_cast<int>(cells[row].size());
+    for (int c = 1; c <= n; ++c) {
+        std::string s;
+        for (int k = c; k <= n && s.size() < text.size(); ++k) s += cells[row][k - 1].ch;
+        if (s == text) return c;
+    }
+    return 0;
+}
+
+void ToMainMenu(TmuxPane& pane) {
+    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Do you have 1-up or 2-up labels?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Vantorel v2.5", 7)) << pane.Dump();
+}
+
+// The program gave the terminal back: its script went on, the terminal's modes are as they
+// were, the normal screen is back and the cursor shows.
+void ExpectRestored(TmuxPane& pane, const std::string& exitLine) {
+    ASSERT_TRUE(pane.WaitFor(exitLine)) << pane.Dump();
+    EXPECT_TRUE(pane.WaitFor("TTY=SAME")) << pane.Dump();
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
+}
+
+TEST(Terminal, MainMenuAtItsPlaceInItsColoursThenQuit) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run(Program());
+    ToMainMenu(pane);
+    ASSERT_TRUE(pane.WaitFor("8 - Quit from Vantorel and Exit to DOS", 18)) << pane.Dump();
+    auto cells = pane.Cells();
+    std::string dump = pane.Dump();
+
+    // The box: top edge on row 6 (the backdrop above it), headings on 7 and 8, items on 11
+    // to 18 in one column, its last row 19, the shadow below it on row 20.
+    EXPECT_EQ(ColumnOf(cells, 5, "\u2580"), 0) << dump;
+    int left = ColumnOf(cells, 6, "\u2580");
+    ASSERT_GT(left, 1) << dump;
+    EXPECT_GT(ColumnOf(cells, 7, "Vantorel v2.5"), left) << dump;
+    EXPECT_GT(ColumnOf(cells, 8, "Main Menu"), left) << dump;
+    int text = ColumnOf(cells, 11, "1 - Print and/or Save Label(s)");
+    ASSERT_GT(text, left) << dump;
+    for (int k = 2; k <= 8; ++k)
+        EXPECT_EQ(ColumnOf(cells, 10 + k, std::to_string(k) + " - "), text) << "item " << k << "\n" << dump;
+    EXPECT_EQ(cells[19][text - 1].ch, " ");
+    EXPECT_EQ(cells[19][text - 1].bg, kBlue) << "row 19 is the box's last row";
+    EXPECT_EQ(cells[20][text - 1].bg, 0) << "row 20 is the shadow";
+    EXPECT_EQ(cells[1][0].ch, "\u2592") << "the backdrop";
+    EXPECT_EQ(cells[1][0].fg, kWhite);
+    EXPECT_EQ(cells[1][0].bg, kBlue);
+
+    // The highlight: the marker in light cyan and the text in white, both on red; the other
+    // items light grey on blue.
+    const PaneCell& marker = cells[11][text - 2];
+    EXPECT_EQ(marker.ch, "\u25ba");
+    EXPECT_EQ(marker.fg, kLightCyan);
+    EXPECT_EQ(marker.bg, kRed);
+    EXPECT_EQ(cells[11][text - 1].fg, kWhite);
+    EXPECT_EQ(cells[11][text - 1].bg, kRed);
+    EXPECT_EQ(cells[12][text - 1].fg, kLightGrey);
+    EXPECT_EQ(cells[12][text - 1].bg, kBlue);
+    EXPECT_EQ(cells[12][text - 2].ch, " ");
+
+    // Down moves the highlight; Ctrl+C does not end the program, which still takes keys.
+    pane.Keys({"Down"});
+    pane.Keys({"C-c"});
+    pane.Keys({"Down"});
+    bool moved = false;
+    for (int i = 0; i < 100 && !moved; ++i) moved = TextAt(pane.Cells(), 13, text - 1, 1) == "\u25ba";
+    EXPECT_TRUE(moved) << pane.Dump();
+    EXPECT_EQ(TextAt(pane.Cells(), 11, text - 1, 1), " ");
+
+    // Quit: 8, and "Yes" is highlighted first.
+    pane.Keys({"8"});
+    ASSERT_TRUE(pane.WaitFor("Are you sure you want to quit?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    ExpectRestored(pane, "EXIT=0");
+}
+
+TEST(Terminal, KeysArriveAsTheirCodes) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run(Tool("keyecho"));
+    ASSERT_TRUE(pane.WaitFor("keyecho", 1)) << pane.Dump();
+    const struct {
+        const char* key;
+        int code;
+    } cases[] = {
+        {"F1", 187},     {"F10", 196},     {"Up", 200},      {"Down", 208},  {"Left", 203},
+        {"Right", 205},  {"Home", 199},    {"End", 207},     {"PPage", 201}, {"NPage", 209},
+        {"IC", 210},     {"DC", 211},      {"BTab", 143},    {"C-Left", 243}, {"C-Right", 244},
+        {"Escape", 27},  {"M-d", 160},     {"M-e", 146},     {"Escape", 27}, {"C-c", 3},
+        {"BSpace", 8},   {"Tab", 9},       {"Enter", 13},
+    };
+    // Each key is sent once the one before has shown, so an Esc is never taken for Alt.
+    for (const auto& c : cases) {
+        pane.Keys({c.key});
+        EXPECT_TRUE(pane.WaitForLastRow("KEY " + std::to_string(c.code)))
+            << c.key << " should give " << c.code << "\n" << pane.Dump();
+    }
+    pane.Literal("\u00e9");  // typed UTF-8 becomes the PC's e acute
+    EXPECT_TRUE(pane.WaitForLastRow("KEY 130")) << pane.Dump();
+    pane.Keys({"Q"});
+    ExpectRestored(pane, "EXIT=0");
+}
+
+TEST(Terminal, TooSmallShowsANoticeAndKeepsTheKeys) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run(Tool("keyecho"));
+    ASSERT_TRUE(pane.WaitFor("keyecho", 1)) << pane.Dump();
+    pane.Resize(60, 20);
+    ASSERT_TRUE(pane.WaitFor("Please enlarge the terminal")) << pane.Dump();
+    pane.Literal("a");
+    pane.Resize(80, 25);
+    EXPECT_TRUE(pane.WaitFor("keyecho", 1)) << pane.Dump();
+    EXPECT_TRUE(pane.WaitForLastRow("KEY 97")) << pane.Dump();
+}
+
+TEST(Terminal, SignalsFromOutsideRestoreTheTerminal) {
+    SKIP_WITHOUT_TMUX();
+    const struct {
+        int sig;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGSEGV, "SIGSEGV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxPane pane;
+        pane.Run(Program());
+        ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+        ASSERT_GT(pane.Pid(), 0);
+        kill(pane.Pid(), c.sig);
+        ExpectRestored(pane, "EXIT=" + std::to_string(128 + c.sig));
+    }
+}
+
+// NO_COLOR and a locale that is not UTF-8: reverse video for the highlight, the terminal's
+// line drawing for the frames.
+TEST(Terminal, MonochromeWithPlainCharacters) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run(Program(), {"NO_COLOR=1", "LC_ALL=C"});
+    ToMainMenu(pane);
+    auto cells = pane.Cells();
+    std::string dump = pane.Dump();
+    int text = ColumnOf(cells, 11, "1 - Print and/or Save Label(s)");
+    ASSERT_GT(text, 1) << dump;
+    EXPECT_TRUE(cells[11][text - 1].reverse) << "the highlighted item";
+    EXPECT_TRUE(cells[11][text - 1].bold) << "white is bright";
+    EXPECT_FALSE(cells[12][text - 1].reverse) << "the other items";
+    EXPECT_EQ(cells[12][text - 1].fg, -1) << "no colour";
+    EXPECT_EQ(cells[12][text - 1].bg, -1) << "no colour";
+    EXPECT_EQ(cells[9][text - 1].ch, "q") << dump;
+    EXPECT_TRUE(cells[9][text - 1].lineDrawing) << "the rule in line drawing";
+    EXPECT_EQ(cells[1][0].ch, "a") << dump;
+    EXPECT_TRUE(cells[1][0].lineDrawing) << "the backdrop's shade";
+    pane.Keys({"8"});
+    ASSERT_TRUE(pane.WaitFor("Are you sure you want to quit?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    ExpectRestored(pane, "EXIT=0");
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// A program run in a real terminal: a private tmux server (its own socket in a temporary
+// directory, which is also the program's working and home directory) with one 80x25 pane.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// One cell of the pane as tmux shows it. Colours: 0-15, or -1 for the terminal's default.
+struct PaneCell {
+    std::string ch;  // the glyph as UTF-8
+    int fg = -1, bg = -1;
+    bool bold = false, reverse = false, blink = false;
+    bool lineDrawing = false;  // ch is a letter of the VT100 line-drawing set
+};
+
+class TmuxPane {
+public:
+    TmuxPane();
+    ~TmuxPane();
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    static bool TmuxAvailable();
+    const std::string& dir() const { return dir_; }
+
+    // Runs the command line (already quoted for sh) in the pane, as a script that then prints
+    // "EXIT=<code>" and "TTY=SAME" when the terminal's modes are back as they were. `env` are
+    // VAR=value words put in front of it. The program's pid is written to the file "pid".
+    void Run(const std::string& command, const std::vector<std::string>& env = {});
+
+    // tmux key names (F1, Up, C-c, M-d, Escape, ...), or literal text.
+    void Keys(const std::vector<std::string>& keys);
+    void Literal(const std::string& text);
+    void Resize(int cols, int rows);
+
+    // The pane's text rows (1-based index; row 0 unused), and its cells with their colours.
+    std::vector<std::string> Rows();
+    std::vector<std::vector<PaneCell>> Cells();
+    // A tmux format for the pane, such as "#{alternate_on}".
+    std::string Format(const std::string& format);
+
+    // Polls the pane until the text appears on the given row (0: anywhere); false after the
+    // timeout. Text is compared as UTF-8.
+    bool WaitFor(std::string_view text, int row = 0, int timeoutMs = 5000);
+    // Polls until the last non-blank row equals the text.
+    bool WaitForLastRow(std::string_view text, int timeoutMs = 5000);
+    // The pane's text, for failure messages.
+    std::string Dump();
+
+    int Pid();
+
+private:
+    std::string tmux(const std::string& args);
+    std::string dir_;
+    std::string sock_;
+};
+
+// A string quoted for sh.
+std::string Quote(std::string_view s);
+
+}  // namespace e2e
