@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batcheditor.h"
+#include "platform/scriptbackend.h"
+#include "shell/globals.h"
+#include "tests/printtest.h"
+
+namespace {
+
+using namespace con::key;
+
+// Picks topic n of a menu whose first topic is highlighted.
+con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
+    for (int i = 1; i < n; ++i) s.key(Down);
+    return s.key(Enter);
+}
+
+BATCHSTATE listOf(const std::vector<int>& counts) {
+    BATCHSTATE b;
+    for (int n : counts) {
+        ++b.COUNT;
+        b.BATCHLIST[b.COUNT] = {"/L/" + std::to_string(b.COUNT) + ".LBL", static_cast<int16_t>(n)};
+    }
+    return b;
+}
+
+std::vector<std::string> namesOf(const BATCHSTATE& b) {
+    std::vector<std::string> r;
+    for (int i = 1; i <= b.COUNT; ++i) r.push_back(b.BATCHLIST[i].NAME);
+    return r;
+}
+
+class BatchEditor : public ::testing::Test {
+protected:
+    void SetUp() override { RESETGLOBALS(); }
+    bool run(con::ScriptBackend& s) { return RunDialog(s, [&] { EDITLISTBATCH(b); }); }
+    BATCHSTATE b;
+};
+
+TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
+    for (int choice : {1, 3}) {
+        SCOPED_TRACE(choice);
+        b = listOf({5, 10, 1});
+        DUMMYCHOICE = 0;
+        con::ScriptBackend s;
+        s.check([](const con::Screen& sc) {
+            EXPECT_NE(sc.text(2).find("Batch Statistics"), std::string::npos);
+            EXPECT_EQ(sc.text(4, 3, 65),
+                      "Total number of filenames in batch              : 3 filename(s)");
+            EXPECT_EQ(sc.text(5, 3, 63), "Total number of labels needed to complete batch : 16 label(s)");
+            EXPECT_EQ(sc.at(3, 4).attr, con::MakeAttr(12, 0));
+            EXPECT_EQ(sc.at(53, 4).attr, con::MakeAttr(11, 0));
+            EXPECT_EQ(sc.at(1, 25).ch, 177);  // the backdrop reaches row 25 here
+        });
+        pick(s, choice);
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(DUMMYCHOICE, choice);
+    }
+    // An empty list: no statistics, no menu, and never an outcome of print or abort.
+    for (int before : {1, 3}) {
+        b = BATCHSTATE{};
+        DUMMYCHOICE = static_cast<int16_t>(before);
+        con::ScriptBackend s;
+        ASSERT_TRUE(run(s));
+        EXPECT_NE(DUMMYCHOICE, 1);
+        EXPECT_NE(DUMMYCHOICE, 3);
+    }
+}
+
+TEST_F(BatchEditor, TotalsBeyondSixteenBits) {
+    b = listOf(std::vector<int>(150, 999));
+    EXPECT_EQ(TOTALLABELSOF(b), 149850u);
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(4, 53, 68), "150 filename(s) ");
+        EXPECT_EQ(sc.text(5, 53, 68), "149850 label(s) ");
+    });
+    pick(s, 3);
+    ASSERT_TRUE(run(s));
+}
+
+TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
+    struct Case {
+        int count;
+        std::vector<std::pair<int, int>> pauses;  // the entry shown on screen row 22 or 23 at
+                                                  // each pause, and the row of the pause text
+    } cases[] = {
+        {3, {{3, 7}}},
+        {18, {{18, 22}, {18, 22}}},
+        {40, {{18, 22}, {36, 23}, {40, 23}}},
+    };
+    const std::string PAUSE = "  -- Press A Key to Continue --";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        b = listOf(std::vector<int>(static_cast<std::size_t>(c.count), 7));
+        con::ScriptBackend s;
+        pick(s, 2);  // Edit
+        pick(s, 1);  // List
+        for (const auto& [entry, row] : c.pauses) {
+            s.check([&, entry = entry, row = row](const con::Screen& sc) {
+                EXPECT_EQ(sc.text(row, 2, 1 + static_cast<int>(PAUSE.size())), PAUSE);
+                const std::string shown = " " + std::to_string(entry) + ".";
+                EXPECT_EQ(sc.text(row - 1, 2, 1 + static_cast<int>(shown.size())), shown);
+            });
+            s.type(" ");
+        }
+        s.check([](const con::Screen& sc) {  // back at the edit menu
+            EXPECT_NE(sc.text(1, 1, 80).find(std::string(1, char(177))), std::string::npos);
+        });
+        pick(s, 4);  // Continue
+        pick(s, 3);  // Abort
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(b.COUNT, c.count);
+    }
+}
+
+TEST_F(BatchEditor, ListLineLayout) {
+    b = listOf({3, 999});
+    b.BATCHLIST[2].NAME = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";  // 33 characters, the longest
+    con::ScriptBackend s;
+    pick(s, 2);
+    pick(s, 1);
+    s.check([](const con::Screen& sc) {
+        EXPECT_NE(sc.text(2).find("Batch List"), std::string::npos);
+        EXPECT_EQ(sc.text(4, 2, 68),
+                  " 1.  Path/Filename : /L/1.LBL" + std::string(20, ' ') + "How many? : 3" +
+                      std::string(5, ' '));
+        // A long name is never covered by the count after it.
+        EXPECT_EQ(sc.text(5, 2, 71),
+                  " 2.  Path/Filename : /LABELS/CUSTOMERS/24/ABCDEFGH.LBL How many? : 999");
+        EXPECT_EQ(sc.at(7, 4).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.at(23, 4).attr, con::MakeAttr(12, 0));
+    });
+    s.type(" ");
+    pick(s, 4);
+    pick(s, 3);
+    ASSERT_TRUE(run(s));
+}
+
+TEST_F(BatchEditor, Removal) {
+    struct Case {
+        const char* what;
+        std::string keys;  // at the removal screen
+        std::vector<std::string> left;
+    } cases[] = {
+        {"entry 2 of 4", "2\rY", {"/L/1.LBL", "/L/3.LBL", "/L/4.LBL"}},
+        {"the last", "4\ry", {"/L/1.LBL", "/L/2.LBL", "/L/3.LBL"}},
+        {"the first", "1\rY", {"/L/2.LBL", "/L/3.LBL", "/L/4.LBL"}},
+        {"answered No", "2\rxqn", {"/L/1.LBL", "/L/2.LBL", "/L/3.LBL", "/L/4.LBL"}},
+        {"too high, then 3", "5\r 999\r 3\rY", {"/L/1.LBL", "/L/2.LBL", "/L/4.LBL"}},
+        {"silently asked again", "0\r\r1 2\r000\r2\rY", {"/L/1.LBL", "/L/3.LBL", "/L/4.LBL"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b = listOf({1, 2, 3, 4});
+        con::ScriptBackend s;
+        pick(s, 2);
+        pick(s, 3);
+        s.type(c.keys);
+        pick(s, 4);
+        s.check([n = c.left.size()](const con::Screen& sc) {
+            EXPECT_EQ(sc.text(4, 53, 53), std::to_string(n));  // statistics anew
+        });
+        pick(s, 3);
+        ASSERT_TRUE(run(s));
+        EXPECT_EQ(namesOf(b), c.left);
+        EXPECT_EQ(b.BATCHLIST[4].NAME, c.left.size() == 3 ? "" : "/L/4.LBL");
+        EXPECT_EQ(b.BATCHLIST[4].NUMBER, c.left.size() == 3 ? 0 : 4);
+    }
+}
+
+TEST_F(BatchEditor, RemovalScreen) {
+    b = listOf({1, 2, 3});
+    b.BATCHLIST[2].NAME = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";
+    con::ScriptBackend s;
+    pick(s, 2);
+    pick(s, 3);
+    s.type("7\r").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(2, 3, 38), "Which # would you like to delete? : ");
+        EXPECT_EQ(sc.text(3, 3, 38), "The batch list doesn't go that high!");
+        EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(9, 0));
+        EXPECT_EQ(sc.at(39, 2).attr, con::MakeAttr(15, 4));
+    });
+    s.type(" 0\r").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(3, 3, 39), std::string(37, ' '));  // the message erased, none new
+    });
+    s.type("2\r").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(4, 3, 69),
+                  "2.  Path/Filename : /LABELS/CUSTOMERS/24/ABCDEFGH.LBL How Many? : 2");
+        EXPECT_EQ(sc.text(5, 3, 36), "Really delete this label? (Y/N) : ");
+    });
+    s.type("N");
+    pick(s, 4);
+    pick(s, 3);
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(b.COUNT, 3);
+}
+
+TEST_F(BatchEditor, EmptiedListEndsWithNoOutcome) {
+    b = listOf({5});
+    con::ScriptBackend s;
+    pick(s, 2);
+    pick(s, 3);
+    s.type("1\rY");
+    pick(s, 3);  // Remove again on the empty list: straight back to the edit menu
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(2, 3, 38).find("Which #"), std::string::npos);
+    });
+    pick(s, 4);  // Continue: the editor ends, no statistics shown
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(b.COUNT, 0);
+    EXPECT_EQ(DUMMYCHOICE, 2);
+}
+
+}  // namespace
