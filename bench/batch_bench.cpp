@@ -1,0 +1,129 @@
+// A batch of 150 entries of 999 copies: the statistics screen (shown at once: the time from the
+// editor's call to its menu, with the total checked), and the print run to a file destination
+// 1-up and 2-up, in labels per second, to set beside the label printing benchmark's batch.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "batch/batcheditor.h"
+#include "batch/batchprint.h"
+#include "labels/labelfile.h"
+#include "platform/console.h"
+#include "platform/dospath.h"
+#include "platform/scriptbackend.h"
+#include "platform/toolkit.h"
+#include "shell/globals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ENTRIES = 150, COPIES = 999;
+const LABELTYPE LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
+
+// A folder with 150 label files, the path layer rooted at it and LPT1 sent to a file in it.
+class BatchBenchFolder {
+public:
+    BatchBenchFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "vantorel-bench-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+        printer_ = (path_ / "lpt1.prn").string();
+        setenv("VANTOREL_LPT1", printer_.c_str(), 1);
+        const std::string bytes = ENCODELABEL(LABEL);
+        for (int i = 1; i <= ENTRIES; ++i) {
+            const int fd = ::open((path_ / name(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0) continue;
+            if (::write(fd, bytes.data(), bytes.size()) < 0) {}
+            ::close(fd);
+        }
+    }
+    ~BatchBenchFolder() {
+        unsetenv("VANTOREL_LPT1");
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    static std::string name(int i) { return "L" + std::to_string(i) + ".LBL"; }
+    const fs::path& path() const { return path_; }
+    void clearPrinter() const { ::unlink(printer_.c_str()); }
+    long printed() const {
+        std::error_code ec;
+        auto n = fs::file_size(printer_, ec);
+        return ec ? 0 : static_cast<long>(n);
+    }
+
+private:
+    fs::path path_;
+    std::string printer_;
+};
+
+BATCHSTATE fullBatch() {
+    BATCHSTATE b;
+    for (int i = 1; i <= ENTRIES; ++i) b.BATCHLIST[++b.COUNT] = {"/" + BatchBenchFolder::name(i), COPIES};
+    return b;
+}
+
+void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
+    BATCHSTATE b = fullBatch();
+    SPEED = 50;
+    for (auto _ : state) {
+        con::Reset();
+        con::ScriptBackend script;
+        bool right = false;
+        std::chrono::steady_clock::time_point shown;
+        script.check([&](const con::Screen& s) {
+            shown = std::chrono::steady_clock::now();
+            right = s.text(5, 53, 62) == "149850 lab";
+        });
+        script.key(con::key::Down).key(con::key::Down).key(con::key::Enter);  // Abort
+        con::BackendScope scope(script);
+        const auto start = std::chrono::steady_clock::now();
+        EDITLISTBATCH(b);
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        if (!right) state.SkipWithError("wrong statistics");
+    }
+}
+BENCHMARK(BM_BatchStatisticsOf150Entries)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
+    const bool twoUp = state.range(0) != 0;
+    BatchBenchFolder folder;
+    dos::RootScope root(folder.path().string());
+    BATCHSTATE b = fullBatch();
+    const long pitches = static_cast<long>(ENTRIES) * (twoUp ? (COPIES + 1) / 2 : COPIES);
+    // Each line right-aligned in 4 columns, again in 43 for a pair, then its line end; two
+    // empty lines close the pitch.
+    long bytesPerPitch = 4;
+    for (std::size_t n : {LABEL.NAME.size(), LABEL.FIRST.size(), LABEL.SECOND.size(), LABEL.THIRD.size()})
+        bytesPerPitch += static_cast<long>(std::max<std::size_t>(n, 4) + (twoUp ? 43 : 0) + 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.clearPrinter();
+        RESETGLOBALS();
+        TWOUP = twoUp;
+        SPEED = 50;
+        con::Reset();
+        con::ScriptBackend script;
+        script.type(" ");  // the printer prompt
+        con::BackendScope scope(script);
+        state.ResumeTiming();
+        PRINTBATCH(b);
+        state.PauseTiming();
+        const bool right = folder.printed() == pitches * bytesPerPitch;
+        state.ResumeTiming();
+        if (!right) {
+            state.SkipWithError("wrong amount printed");
+            break;
+        }
+    }
+    state.counters["labels_per_second"] = benchmark::Counter(
+        static_cast<double>(pitches * (twoUp ? 2 : 1)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BatchPrintRunOf150Entries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
