@@ -1,0 +1,80 @@
+// One label typed, saved and loaded back by the real program in a real terminal.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tmux_pane.h"
+
+namespace {
+
+using e2e::TmuxPane;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Line(std::string_view text) {
+    std::string r(1, static_cast<char>(text.size()));
+    r += text;
+    r.resize(41, '\0');
+    return r;
+}
+
+TEST(LabelsTerminal, TypeSaveAndLoadBackALabel) {
+    if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane;  // the program starts in the pane's directory, which is also its home
+    pane.Run(e2e::Quote(VANTOREL_BINARY));
+    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Do you have 1-up or 2-up labels?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Vantorel v2.5")) << pane.Dump();
+
+    // Choice 1: type two lines, finish with F1, continue, and save as LEE in the current folder.
+    pane.Literal("1");
+    ASSERT_TRUE(pane.WaitFor("Input Label", 2)) << pane.Dump();
+    pane.Literal("Ann Lee");
+    pane.Keys({"Down"});
+    pane.Literal("12 Main St");
+    pane.Keys({"F1"});
+    ASSERT_TRUE(pane.WaitFor("What would you like to do?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Would you like to save this label to disk?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("(Press [ENTER] for ~): ", 5)) << pane.Dump();
+    pane.Keys({"Enter"});
+    pane.Literal("lee");
+    pane.Keys({"Enter"});
+    // The print dialog follows: not printing, no more labels.
+    ASSERT_TRUE(pane.WaitFor("Do you want to print this label?")) << pane.Dump();
+    EXPECT_EQ(ReadBytes(pane.dir() + "/LEE.LBL"),
+              Line("Ann Lee") + Line("12 Main St") + Line("") + Line(""));
+    pane.Keys({"Down", "Enter"});
+    ASSERT_TRUE(pane.WaitFor("Would you like to save/print more labels?")) << pane.Dump();
+    pane.Keys({"Down", "Enter"});
+    ASSERT_TRUE(pane.WaitFor("Vantorel v2.5")) << pane.Dump();
+
+    // Choice 2: the current folder, the picker shows LEE.LBL, and the form shows the label.
+    pane.Literal("2");
+    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2))
+        << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("LEE.LBL", 8)) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Ann Lee", 4)) << pane.Dump();
+    ASSERT_TRUE(pane.WaitFor("12 Main St", 5)) << pane.Dump();
+    pane.Keys({"F1"});
+    ASSERT_TRUE(pane.WaitFor("What would you like to do?")) << pane.Dump();
+    pane.Keys({"Right", "Right", "Enter"});  // Abort
+    ASSERT_TRUE(pane.WaitFor("Vantorel v2.5")) << pane.Dump();
+
+    pane.Literal("8");
+    ASSERT_TRUE(pane.WaitFor("Are you sure you want to quit?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Dump();
+}
+
+}  // namespace
