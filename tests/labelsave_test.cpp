@@ -160,7 +160,8 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         answer(c.dir, c.name);
         if (c.exists) s.key(key::Enter);  // Overwrite it
         s.check([](const con::Screen& sc) {
-            EXPECT_NE(sc.text(13).find("An error occured in saving this label."), std::string::npos);
+            EXPECT_NE(sc.text(13).find("An error occured in saving this label."),
+                      std::string::npos);
             EXPECT_NE(sc.text(14).find("Would you like to type another filename?"),
                       std::string::npos);
         });
