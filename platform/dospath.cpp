@@ -106,6 +106,8 @@ std::optional<std::string> matchEntry(const std::string& hostDir, const std::str
 // A typed path as the parts of a layer path.
 std::optional<Parts> resolve(std::string_view typed) {
     ensureStarted();
+    // A NUL would cut the host path short of what was checked.
+    if (typed.find('\0') != std::string_view::npos) return std::nullopt;
     std::string t(typed);
     std::replace(t.begin(), t.end(), '\\', '/');
     std::string base;

@@ -48,8 +48,9 @@ protected:
 };
 
 TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
+    using namespace std::literals;
     struct Case {
-        const char* typed;
+        std::string_view typed;
         const char* layer;  // nullptr: names nothing
     } cases[] = {
         {"LABELS\\SMITH.LBL", "/Labels/Smith.lbl"},   // case-blind, first in name order
@@ -67,9 +68,10 @@ TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
         {"LINKDIR/SMITH.LBL", "/linkdir/Smith.lbl"},
         {"DATA/MY LABEL \x81.LBL", "/data/My Label \x81.lbl"},
         {"", "/"},
+        {"..\0/etc"sv, nullptr},                         // never a NUL in a host path
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed));
         auto h = dos::HostPath(c.typed);
         if (!c.layer) {
             EXPECT_FALSE(h);
