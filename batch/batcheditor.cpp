@@ -16,7 +16,7 @@ MENU_RECORD BATCHMENU(std::initializer_list<const char*> topics) {
     m.ADDPREFIX = 0;
     m.TOPLEFTXY = {0, 0, 0};
     m.BOXTYPE = 5;
-    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.COLORS = STANDARDCOLORS;
     m.MARGINS = 20;
     m.ALLOWESC = false;
     return m;

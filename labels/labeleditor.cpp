@@ -24,7 +24,7 @@ MENU_RECORD reviewMenu() {
     m.ADDPREFIX = 0;
     m.TOPLEFTXY = {0, 0, 12};
     m.BOXTYPE = 5;
-    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.COLORS = STANDARDCOLORS;
     m.MARGINS = 2;
     m.ALLOWESC = false;
     return m;

@@ -33,7 +33,6 @@ void ASKFORLOAD() {
     THEPATH = dos::WithClosingSeparator(THEPATH);
     con::GotoXY(1, 4);
 
-    DEFAULT_SETTINGS();
     D.DATETIME = true;
     D.CDIR = true;
     D.ATTRIB = 63;

@@ -26,7 +26,7 @@ MENU_RECORD existsMenu() {
     m.ADDPREFIX = 0;
     m.TOPLEFTXY = {0, 0, 13};
     m.BOXTYPE = 5;
-    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.COLORS = STANDARDCOLORS;
     m.MARGINS = 13;
     m.ALLOWESC = false;
     return m;

@@ -8,6 +8,10 @@
 
 constexpr int MAX_CHOICES = 30;
 
+// The colours every menu of the program passes: white headings and highlight on red, light grey
+// items, a blue box, light cyan lines and marker (slot 0 unused).
+constexpr std::array<int, 6> STANDARDCOLORS = {0, 15, 4, 7, 1, 11};
+
 struct MENU_RECORD {
     std::string HEADING1, HEADING2;
     std::array<std::string, MAX_CHOICES + 1> TOPIC{};  // 1-based: TOPIC[1]..TOPIC[30]

@@ -116,7 +116,7 @@ bool askForMore() {
     yns.ADDPREFIX = 0;
     yns.TOPLEFTXY = {0, 0, 0};
     yns.BOXTYPE = 5;
-    yns.COLORS = {0, 15, 4, 7, 1, 11};
+    yns.COLORS = STANDARDCOLORS;
     yns.MARGINS = 20;
     yns.ALLOWESC = false;
     int choice = DUMMYCHOICE, code = 0;

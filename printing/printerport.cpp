@@ -78,7 +78,7 @@ void ASKFORPORT() {
     M2.TOPLEFTXY[1] = 3;
     M2.TOPLEFTXY[2] = 0;
     M2.BOXTYPE = 5;
-    M2.COLORS = {0, 15, 4, 7, 1, 11};
+    M2.COLORS = STANDARDCOLORS;
     M2.MARGINS = 1;
     M2.ALLOWESC = false;
     int CHOICE2 = 1, retcode = 0;

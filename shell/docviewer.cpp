@@ -147,7 +147,7 @@ void LISTDOCS() {
     m6.ADDPREFIX = 1;
     m6.TOPLEFTXY = {0, 0, 0};
     m6.BOXTYPE = 5;
-    m6.COLORS = {0, 15, 4, 7, 1, 11};
+    m6.COLORS = STANDARDCOLORS;
     m6.MARGINS = 10;
     m6.ALLOWESC = false;
     DUMMYCHOICE = 1;

@@ -6,6 +6,7 @@
 #include "labels/loadlabel.h"
 #include "labels/savelabel.h"
 #include "platform/console.h"
+#include "platform/dirpicker.h"
 #include "platform/dospath.h"
 #include "platform/halt.h"
 #include "platform/menu.h"
@@ -42,7 +43,7 @@ MENU_RECORD mainMenuRecord() {
     m.ADDPREFIX = 1;
     m.TOPLEFTXY = {0, 0, 6};
     m.BOXTYPE = 5;
-    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.COLORS = STANDARDCOLORS;
     m.MARGINS = 5;
     m.ALLOWESC = true;
     return m;
@@ -100,6 +101,7 @@ void quit() {
     con::Reset();
     RESETGLOBALS();
     TOOLKIT_INIT();
+    DEFAULT_SETTINGS();
     UNCRUNCHANSI_INIT();
     EASYINPUT_INIT();
     dos::StartProgram();

@@ -11,7 +11,7 @@ MENU_RECORD standardMenu(std::string_view h1, std::string_view h2) {
     MENU_RECORD m;
     m.HEADING1 = std::string(h1);
     m.HEADING2 = std::string(h2);
-    m.COLORS = {0, 15, 4, 7, 1, 11};
+    m.COLORS = STANDARDCOLORS;
     m.BOXTYPE = 5;
     return m;
 }
