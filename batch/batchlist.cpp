@@ -49,10 +49,10 @@ void listIsFull() {
     GETKEY();
 }
 
-// Two lines in light blue on the rows below the entry line.
-void refuse(const BATCHSTATE& b, std::string_view first, std::string_view second) {
-    CENTER(9, b.HEREY + 1, first);
-    CENTER(9, b.HEREY + 2, second);
+// Two lines in light blue on the rows below window row y.
+void refuse(int y, std::string_view first, std::string_view second) {
+    CENTER(9, y + 1, first);
+    CENTER(9, y + 2, second);
 }
 
 }  // namespace
@@ -132,25 +132,34 @@ void INPUTBATCHLIST(BATCHSTATE& b) {
             copies = BATCHNUMBEROF(b.HOWMANY);
         }
 
+        std::string why, why2;  // the two lines of a refusal
         if (!b.EXISTS) {
-            refuse(b, "The file " + b.PATH + b.NAME + " does not exist!",
-                   "It is not added to the batch list.");
-            b.HEREY = static_cast<uint8_t>(y + 4);
+            why = "The file " + b.PATH + b.NAME + " does not exist!";
+            why2 = "It is not added to the batch list.";
         } else if (copies == 0) {
-            refuse(b, "You must answer a non-0 amount to the question 'How Many?'",
-                   "This label is not added to the batch.");
-            b.HEREY = static_cast<uint8_t>(y + 4);
+            why = "You must answer a non-0 amount to the question 'How Many?'";
+            why2 = "This label is not added to the batch.";
         } else {
             BREAKDOWNBATCH& e = b.BATCHLIST[static_cast<std::size_t>(++b.COUNT)];
             e.NAME = (b.PATH + b.NAME).substr(0, BATCHNAMESIZE);
             e.NUMBER = static_cast<int16_t>(copies);
+        }
+        if (why.empty()) {
             b.HEREY = static_cast<uint8_t>(y + 1);
+        } else {
+            refuse(y, why, why2);
+            b.HEREY = static_cast<uint8_t>(y + 4);
         }
         b.LASTPATH = b.PATH;
 
         if (b.HEREY > LASTENTRYROW) {
             con::ClrScr();
             b.HEREY = 1;
+            // A refusal would vanish the moment it was written: it stays, at the window's top.
+            if (!why.empty()) {
+                refuse(0, why, why2);
+                b.HEREY = 4;
+            }
         }
         b.HEREX = 2;
         if (b.COUNT >= BATCHSIZE) break;

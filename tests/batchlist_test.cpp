@@ -188,16 +188,33 @@ TEST_F(BatchEntry, WindowClearedOnceALineWouldFallBelowItsRow15) {
         EXPECT_EQ(sc.text(2).find("Please type the names"), 6u);  // the instructions stay
         EXPECT_EQ(sc.at(1, 24).ch, 200);                          // and so does the frame
     });
-    // A refusal on window row 13 would leave the next line on row 17: cleared as well.
+    // A refusal on window row 13 would leave the next line on row 17: cleared as well, but the
+    // refusal stays in view on the top rows and the next line begins below it.
     for (int i = 16; i <= 27; ++i) s.type("\rSMITH\r1\r");
     s.type("\rNOPE\r");
     s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(7, 3, 6), "28. ");
+        EXPECT_NE(sc.text(7).find("The file /LABELS/NOPE.LBL does not exist!"), std::string::npos);
+        EXPECT_NE(sc.text(8).find("It is not added to the batch list."), std::string::npos);
+        EXPECT_EQ(sc.at(20, 7).attr, con::MakeAttr(9, 0));
+        EXPECT_EQ(sc.text(9, 2, 79), std::string(78, ' '));
+        EXPECT_EQ(sc.text(10, 3, 6), "28. ");
+        for (int y = 11; y <= 23; ++y) EXPECT_EQ(sc.text(y, 2, 79), std::string(78, ' ')) << y;
+    });
+    // From there the rule goes on as before: lines down to window row 15, then cleared.
+    s.type("\rJONES\r0\r");  // refused again on window row 4: its lines fit below it
+    s.check([](const con::Screen& sc) {
+        EXPECT_NE(sc.text(11).find("You must answer a non-0 amount"), std::string::npos);
+        EXPECT_EQ(sc.text(14, 3, 6), "28. ");
+    });
+    for (int i = 28; i <= 34; ++i) s.type("\rSMITH\r1\r");  // window rows 8 to 14
+    s.type("\rSMITH\r1\r");                                 // row 15: the next is cleared
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(7, 3, 6), "36. ");
         EXPECT_EQ(sc.text(8, 2, 79), std::string(78, ' '));
     });
     s.type("\r\r");
     ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
-    EXPECT_EQ(b.COUNT, 27);
+    EXPECT_EQ(b.COUNT, 35);
 }
 
 TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
