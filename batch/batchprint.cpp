@@ -41,19 +41,32 @@ void progressLine(const BATCHSTATE& b, const BREAKDOWNBATCH& e) {
     con::Write("    ");
 }
 
-// The row of the skip message: inside the printing box, clear of the guard's rows 10 and 11.
-constexpr int SKIPROW = 12;
-
-void skipped(const BREAKDOWNBATCH& e) {
-    std::string line = "Not printed: " + e.NAME + " cannot be read as a label.";
+// A message inside the printing box in light red, padded to cover whatever stood on its row.
+void boxMessage(int y, std::string line) {
     line.resize(76, ' ');
-    con::GotoXY(3, SKIPROW);
+    con::GotoXY(3, y);
     con::TextColor(12);
     con::Write(line);
 }
 
-// Prints every copy of one entry; false when the run was stopped.
-bool printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
+// The rows of the skip message and of the key hint: in the printing box, clear of the guard's
+// rows 10 and 11.
+constexpr int SKIPROW = 12, HINTROW = 8;
+
+// What became of one entry in the run.
+enum class Printed { ALL, SKIPPED, STOPPED };
+
+// Every entry that cannot be read is named on the skip row as the run reaches it; at the end of
+// the run their number is told on the hint row and a key awaited, as the closing menu would
+// otherwise take the screen before anyone could read it.
+void skippedAtTheEnd(int count) {
+    boxMessage(HINTROW, std::to_string(count) + " filename(s) not printed." +
+                            "  -- Press A Key to Continue --");
+    GETKEY();
+}
+
+// Prints every copy of one entry.
+Printed printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
     con::GotoXY(3, 2);
     con::TextColor(13);
     con::Write("Printing....");
@@ -63,22 +76,22 @@ bool printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
     con::WriteLn(name);
     b.CURRENTNUMBER = 1;
     progressLine(b, e);
-    con::GotoXY(3, 8);
+    con::GotoXY(3, HINTROW);
     con::TextColor(13);
     con::Write("Press [ESC] to stop printing or [P] to pause printing");
 
     LABELTYPE BATCHLABEL;
     if (!READLABELFILE(e.NAME, BATCHLABEL)) {
-        skipped(e);
-        return true;
+        boxMessage(SKIPROW, "Not printed: " + e.NAME + " cannot be read as a label.");
+        return Printed::SKIPPED;
     }
     // The copy counter is wider than the entry's count, so that it never wraps past it.
     for (long n = 1; n <= e.NUMBER; n += TWOUP ? 2 : 1) {
         b.CURRENTNUMBER = static_cast<int16_t>(n);
         progressLine(b, e);
-        if (!PRINTPITCH(BATCHLABEL, TWOUP)) return false;
+        if (!PRINTPITCH(BATCHLABEL, TWOUP)) return Printed::STOPPED;
     }
-    return true;
+    return Printed::ALL;
 }
 
 // The closing menu; true for "Print/Edit this Batch Again".
@@ -101,11 +114,15 @@ void PRINTBATCH(BATCHSTATE& b) {
     ASKABORT = false;
     backdropOnly();
     GROWFBOX(1, 1, 80, 13, 13, 0, 2);
+    int skipped = 0;
     for (int i = 1; i <= b.COUNT; ++i) {
         b.CURRENTLABEL = static_cast<uint8_t>(i);
-        if (!printEntry(b, b.BATCHLIST[static_cast<std::size_t>(i)])) break;
+        const Printed p = printEntry(b, b.BATCHLIST[static_cast<std::size_t>(i)]);
+        if (p == Printed::STOPPED) break;
+        if (p == Printed::SKIPPED) ++skipped;
     }
     CLOSEPRINTER();
+    if (skipped > 0) skippedAtTheEnd(skipped);
 }
 
 void BATCHPRINT() {

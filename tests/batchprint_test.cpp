@@ -155,6 +155,15 @@ TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
         progress("/TWO.LBL", 1, 1)(sc);
     });
     s.type(" ");
+    // The run ends on the printing screen until a key, telling how many were left out; the
+    // printer is closed by then.
+    s.check([&](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(8, 3, 78), "3 filename(s) not printed.  -- Press A Key to Continue --" +
+                                         std::string(19, ' '));
+        EXPECT_EQ(sc.text(12, 3, 53), "Not printed: /BADLEN.LBL cannot be read as a label.");
+        EXPECT_EQ(f.printed(), Pitch(ONE) + Pitch(TWO));
+    });
+    s.type(" ");
     s.check([](const con::Screen& sc) {
         EXPECT_TRUE(closingMenuShown(sc));
     });
