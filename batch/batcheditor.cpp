@@ -103,10 +103,7 @@ void listFiles(BATCHSTATE& b) {
 void removeFile(BATCHSTATE& b) {
     // Nothing can be removed from an empty list: straight back to the edit menu.
     if (b.COUNT == 0) return;
-    con::Window(1, 1, 80, 25);
-    con::TextBackground(0);
-    con::ClrScr();
-    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    BATCHSCREEN();
     GROWFBOX(1, 1, 80, 6, 13, 0, 2);
     for (;;) {
         con::GotoXY(3, 3);

@@ -27,10 +27,7 @@ void ask(std::string& answer, std::string_view start, std::size_t len, const CHA
 }
 
 void instructionScreen() {
-    con::Window(1, 1, 80, 25);
-    con::TextBackground(0);
-    con::ClrScr();
-    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    BATCHSCREEN();
     GROWFBOX(1, 1, 80, 24, 13, 0, 2);
     CENTER(14, 2, "Please type the names of the labels you wish to add to the batch.");
     CENTER(12, 3, "You may enter up to -150- labels.");
@@ -40,10 +37,7 @@ void instructionScreen() {
 
 // What Add shows when the list cannot take another entry.
 void listIsFull() {
-    con::Window(1, 1, 80, 25);
-    con::TextBackground(0);
-    con::ClrScr();
-    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    BATCHSCREEN();
     GROWFBOX(1, 10, 80, 12, 13, 0, 2);
     CENTER(12, 11, "The batch list is full (150 labels).  Press a key to go back.");
     GETKEY();
@@ -56,6 +50,13 @@ void refuse(int y, std::string_view first, std::string_view second) {
 }
 
 }  // namespace
+
+void BATCHSCREEN() {
+    con::Window(1, 1, 80, 25);
+    con::TextBackground(0);
+    con::ClrScr();
+    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+}
 
 int BATCHNUMBEROF(std::string_view answer) {
     std::size_t i = answer.find_first_not_of(' ');

@@ -47,6 +47,10 @@ struct BATCHSTATE {
     int16_t NEWCHOICE = 0;
 };
 
+// The screen every batch dialog starts from: the whole screen as the text window, cleared to
+// black, and the backdrop over rows 1 to 24.
+void BATCHSCREEN();
+
 // A copies or entry-number answer of spaces and digits: its value after leading spaces, or 0
 // when it is empty or not one number ("1 2").
 int BATCHNUMBEROF(std::string_view answer);

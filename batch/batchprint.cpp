@@ -14,15 +14,8 @@
 
 namespace {
 
-void backdropOnly() {
-    con::Window(1, 1, 80, 25);
-    con::TextBackground(0);
-    con::ClrScr();
-    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
-}
-
 void printerPrompt(BATCHSTATE& b) {
-    backdropOnly();
+    BATCHSCREEN();
     GROWFBOX(1, 10, 80, 12, 13, 0, 2);
     CENTER(12, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
     b.CH = static_cast<char>(GETKEY());
@@ -96,7 +89,7 @@ Printed printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
 
 // The closing menu; true for "Print/Edit this Batch Again".
 bool again(BATCHSTATE& b) {
-    backdropOnly();
+    BATCHSCREEN();
     b.NEWCHOICE = 1;
     b.PR = BATCHMENU({"Print/Edit this Batch Again", "Return to the Main Menu"});
     int choice = b.NEWCHOICE, code = 0;
@@ -112,7 +105,7 @@ void PRINTBATCH(BATCHSTATE& b) {
     if (!OPENPRINTER()) return;  // given up at the not-ready prompt: nothing printed
     printerPrompt(b);
     ASKABORT = false;
-    backdropOnly();
+    BATCHSCREEN();
     GROWFBOX(1, 1, 80, 13, 13, 0, 2);
     int skipped = 0;
     for (int i = 1; i <= b.COUNT; ++i) {
