@@ -49,7 +49,9 @@ void ASKFORLOAD() {
         return;
     }
     con::ClrScr();
-    if (!READLABELFILE(LABELNAME, THELABEL)) {
+    // The name is the picked entry as it stands on disk, not a path to be read into.
+    auto host = dos::HostPath(dos::Entry{LABELNAME});
+    if (!host || !READLABELHOSTFILE(*host, THELABEL)) {
         con::GotoXY(1, 1);
         WAITWRITE("Error reading label");
         BUMMED = true;

@@ -96,7 +96,7 @@ std::string detailOf(const Picker& p) {
     }
     std::string info;
     if (D.DATETIME) {
-        if (auto fi = dos::Examine(e.name)) {
+        if (auto fi = dos::Examine(dos::Entry{e.name})) {
             char buf[64];
             std::tm tm{};
             localtime_r(&fi->modified, &tm);
@@ -185,7 +185,8 @@ std::string DISPLAY_DIRECTORY(std::string& pathname, std::string filemask) {
                 const dos::DirEntry e = p.entries[static_cast<std::size_t>(p.sel)];
                 if (!e.isDir || !D.CDIR) return e.name;
                 // Into the subdirectory only when it can be listed, so a failure changes nothing.
-                if (!dos::ListDirectory(e.name, "*.*") || !dos::ChangeDirectory(e.name)) break;
+                const dos::Entry sub{e.name};
+                if (!dos::ListDirectory(sub, "*.*") || !dos::ChangeDirectory(sub)) break;
                 pathname = dos::WithClosingSeparator(dos::CurrentPath());
                 p.mask = "*.*";
                 if (!readEntries(p, "")) return "";

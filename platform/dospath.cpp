@@ -103,6 +103,35 @@ std::optional<std::string> matchEntry(const std::string& hostDir, const std::str
     return best;
 }
 
+// The parts of a layer path.
+Parts split(std::string_view layerPath) {
+    Parts parts;
+    std::size_t i = 0;
+    while (i < layerPath.size()) {
+        std::size_t j = std::min(layerPath.find('/', i), layerPath.size());
+        if (j > i) parts.emplace_back(layerPath.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// In a rooted layer, links must not lead out of the root: the deepest part that exists decides.
+std::optional<Parts> insideRoot(Parts parts) {
+    if (!L().rooted) return parts;
+    for (std::size_t n = parts.size() + 1; n-- > 0;) {
+        Parts prefix(parts.begin(), parts.begin() + static_cast<long>(n));
+        char buf[PATH_MAX];
+        if (!realpath(hostOf(prefix).c_str(), buf)) continue;
+        std::string real = buf;
+        const std::string& r = L().root;
+        bool inside = real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
+                                    (r == "/" || real[r.size()] == '/'));
+        if (!inside) return std::nullopt;
+        break;
+    }
+    return parts;
+}
+
 // A typed path as the parts of a layer path.
 std::optional<Parts> resolve(std::string_view typed) {
     ensureStarted();
@@ -119,6 +148,8 @@ std::optional<Parts> resolve(std::string_view typed) {
         base = dir[0] == '/' ? dir : L().start + "/" + dir;
         t.erase(0, 2);
     } else if (!t.empty() && t[0] == '~' && (t.size() == 1 || t[1] == '/')) {
+        // Without a home directory "~" names nothing, like an unset drive.
+        if (L().home.empty()) return std::nullopt;
         base = L().home;
         t.erase(0, 1);
     } else if (t.empty() || t[0] != '/') {
@@ -142,22 +173,21 @@ std::optional<Parts> resolve(std::string_view typed) {
         parts.push_back(std::move(c));
     }
 
-    if (L().rooted) {
-        // Links must not lead out of the root: the deepest part that exists decides.
-        for (std::size_t n = parts.size() + 1; n-- > 0;) {
-            Parts prefix(parts.begin(), parts.begin() + static_cast<long>(n));
-            char buf[PATH_MAX];
-            if (!realpath(hostOf(prefix).c_str(), buf)) continue;
-            std::string real = buf;
-            const std::string& r = L().root;
-            bool inside =
-                real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
-                              (r == "/" || real[r.size()] == '/'));
-            if (!inside) return std::nullopt;
-            break;
-        }
+    return insideRoot(std::move(parts));
+}
+
+// An entry of the current directory, its name taken as it stands.
+std::optional<Parts> resolveEntry(std::string_view name) {
+    ensureStarted();
+    if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+        return std::nullopt;
+    Parts parts = split(L().current);
+    if (name == "..") {
+        if (!parts.empty()) parts.pop_back();
+    } else if (name != ".") {
+        parts.emplace_back(name);
     }
-    return parts;
+    return insideRoot(std::move(parts));
 }
 
 bool hasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
@@ -236,6 +266,12 @@ std::optional<std::string> HostPath(std::string_view dosname) {
     return hostOf(*parts);
 }
 
+std::optional<std::string> HostPath(Entry entry) {
+    auto parts = resolveEntry(entry.name);
+    if (!parts) return std::nullopt;
+    return hostOf(*parts);
+}
+
 std::string CurrentPath() {
     ensureStarted();
     return L().current;
@@ -297,8 +333,9 @@ bool EXIST(std::string_view dosname) {
     return host && lstat(host->c_str(), &st) == 0;
 }
 
-bool ChangeDirectory(std::string_view dosname) {
-    auto parts = resolve(dosname);
+namespace {
+
+bool changeTo(const std::optional<Parts>& parts) {
     if (!parts) return false;
     struct stat st;
     if (stat(hostOf(*parts).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -306,8 +343,8 @@ bool ChangeDirectory(std::string_view dosname) {
     return true;
 }
 
-std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir, std::string_view mask) {
-    auto parts = resolve(dosdir);
+std::optional<std::vector<DirEntry>> list(const std::optional<Parts>& parts,
+                                          std::string_view mask) {
     if (!parts) return std::nullopt;
     std::string host = hostOf(*parts);
     DirHandle d(opendir(host.c_str()));
@@ -330,12 +367,26 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir, std:
     return out;
 }
 
-std::optional<FileInfo> Examine(std::string_view dosname) {
-    auto host = HostPath(dosname);
+std::optional<FileInfo> examine(const std::optional<std::string>& host) {
     struct stat st;
     if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
     return FileInfo{S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime};
 }
+
+}  // namespace
+
+bool ChangeDirectory(std::string_view dosname) { return changeTo(resolve(dosname)); }
+bool ChangeDirectory(Entry entry) { return changeTo(resolveEntry(entry.name)); }
+
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir, std::string_view mask) {
+    return list(resolve(dosdir), mask);
+}
+std::optional<std::vector<DirEntry>> ListDirectory(Entry dir, std::string_view mask) {
+    return list(resolveEntry(dir.name), mask);
+}
+
+std::optional<FileInfo> Examine(std::string_view dosname) { return examine(HostPath(dosname)); }
+std::optional<FileInfo> Examine(Entry entry) { return examine(HostPath(entry)); }
 
 std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t maxBytes,
                                         int& err) {
@@ -401,6 +452,11 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     if (exists) {
         if (S_ISDIR(st.st_mode)) {
             err = EISDIR;
+            return false;
+        }
+        // A read-only label stays as it is: the rename below would replace it all the same.
+        if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+            err = EACCES;
             return false;
         }
         // Replace what a link points to, not the link.

@@ -1,11 +1,12 @@
 // DOS names on the host file system: drives, backslashes and capitals.
 //
 // The program speaks of paths as the user types them ("C:\LABEL\SMITH.LBL", "~/labels",
-// "smith.lbl"): "/" and "\" both separate, a leading "~" is the home directory, a leading drive
-// letter and colon stands for the directory in VANTOREL_DRIVE_<letter>, and each component is
-// matched against its directory regardless of letter case. The layer keeps its own current
-// directory (the process never changes directory) and can be rooted at a folder, so that no
-// typed path reaches outside it. Every file operation of the program goes through here.
+// "smith.lbl"): "/" and "\" both separate, a leading "~" is the home directory (if there is
+// one), a leading drive letter and colon stands for the directory in VANTOREL_DRIVE_<letter>,
+// and each component is matched against its directory regardless of letter case. The layer
+// keeps its own current directory (the process never changes directory) and can be rooted at a
+// folder, so that no typed path reaches outside it. Every file operation of the program goes
+// through here.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,14 @@ std::string CurrentDirectory();
 // The host path a typed name stands for, resolved against the current directory; nothing when
 // it cannot name anything (an unset drive, outside the root).
 std::optional<std::string> HostPath(std::string_view dosname);
+
+// An entry of the current directory named exactly as a listing gave it: no separator, drive
+// or "~" is read into the name, so that every listed entry can be reached ("." and ".." are
+// the directory itself and its parent). Nothing when it holds "/" or leads out of the root.
+struct Entry {
+    std::string_view name;
+};
+std::optional<std::string> HostPath(Entry entry);
 
 // --- The names the user sees and types.
 
@@ -54,6 +63,7 @@ bool EXIST(std::string_view dosname);
 // Makes a directory the layer's current directory; false (and nothing changes) when the name
 // does not lead to a directory.
 bool ChangeDirectory(std::string_view dosname);
+bool ChangeDirectory(Entry entry);
 
 struct DirEntry {
     std::string name;  // as on disk
@@ -63,6 +73,7 @@ struct DirEntry {
 // ignored); "." is never listed, ".." everywhere but at the root. Nothing when the directory
 // cannot be read.
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir, std::string_view mask);
+std::optional<std::vector<DirEntry>> ListDirectory(Entry dir, std::string_view mask);
 
 struct FileInfo {
     bool isDir = false;
@@ -71,6 +82,7 @@ struct FileInfo {
 };
 // Size and date of an entry (links followed); nothing when it cannot be examined.
 std::optional<FileInfo> Examine(std::string_view dosname);
+std::optional<FileInfo> Examine(Entry entry);
 
 // --- Whole-file reading and writing.
 
@@ -81,7 +93,8 @@ std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t
                                         int& err);
 // Replaces the file's content without ever losing the old one: the bytes go to a new file
 // beside it, which is flushed to disk and renamed into place, keeping the old file's permission
-// bits. On failure (err set) the old file is as it was and no temporary file remains.
+// bits; a file that may not be written (no write permission) is refused with EACCES. On failure
+// (err set) the old file is as it was and no temporary file remains.
 bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err);
 
 // --- Tests.

@@ -82,6 +82,57 @@ TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
     }
 }
 
+// Listed names that the typed grammar would read otherwise: a backslash, a drive, a "~".
+TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
+    t.write("odd/back\\slash.lbl", "b");
+    t.write("odd/a:disk.lbl", "c");
+    t.write("odd/~", "h");
+    t.write("odd/sub\\dir/x", "x");
+    fs::create_symlink("/etc", t / "odd/out.lbl");
+    ASSERT_TRUE(dos::ChangeDirectory("ODD"));
+    struct Case {
+        const char* entry;
+        const char* layer;  // nullptr: names nothing
+    } cases[] = {
+        {"back\\slash.lbl", "/odd/back\\slash.lbl"},
+        {"a:disk.lbl", "/odd/a:disk.lbl"},
+        {"~", "/odd/~"},
+        {"..", "/"},
+        {".", "/odd"},
+        {"out.lbl", nullptr},  // a link leading out of the root
+        {"sub/x", nullptr},    // an entry is one name
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto h = dos::HostPath(dos::Entry{c.entry});
+        if (!c.layer) {
+            EXPECT_FALSE(h);
+        } else {
+            ASSERT_TRUE(h);
+            EXPECT_EQ(*h, host(c.layer));
+        }
+    }
+    // The typed form of the same names leads elsewhere.
+    EXPECT_EQ(*dos::HostPath("a:disk.lbl"), host("/floppy/DISK.LBL"));
+    ASSERT_TRUE(dos::Examine(dos::Entry{"back\\slash.lbl"}));
+    EXPECT_EQ(dos::Examine(dos::Entry{"back\\slash.lbl"})->size, 1u);
+    ASSERT_TRUE(dos::ListDirectory(dos::Entry{"sub\\dir"}, "*.*"));
+    EXPECT_TRUE(dos::ChangeDirectory(dos::Entry{"sub\\dir"}));
+    EXPECT_EQ(dos::CurrentPath(), "/odd/sub\\dir");
+    EXPECT_TRUE(dos::ChangeDirectory(dos::Entry{".."}));
+    EXPECT_EQ(dos::CurrentPath(), "/odd");
+}
+
+TEST(DosPathHome, WithoutAHomeTildeNamesNothing) {
+    TempDir t;
+    dos::RootScope root(t.path().string());
+    EXPECT_FALSE(dos::HostPath("~"));
+    EXPECT_FALSE(dos::HostPath("~/X.LBL"));
+    EXPECT_FALSE(dos::ChangeDirectory("~"));
+    EXPECT_EQ(*dos::HostPath("~X"), fs::canonical(t.path()).string() + "/~X");  // a plain name
+}
+
 TEST_F(DosPath, CurrentDirectoryIsTheLayersOwn) {
     const fs::path before = fs::current_path();
     EXPECT_EQ(dos::CurrentPath(), "/");
@@ -256,6 +307,11 @@ TEST_F(DosPath, ReplaceKeepsModeBitsAndTheLinkedFile) {
 
     EXPECT_FALSE(dos::ReplaceFile("LABELS", "x", err));  // a directory
     EXPECT_EQ(err, EISDIR);
+    fs::permissions(t / "Labels/Smith.lbl", fs::perms(0444));  // read-only: kept as it is
+    EXPECT_FALSE(dos::ReplaceFile("LABELS\\SMITH.LBL", "x", err));
+    EXPECT_EQ(err, EACCES);
+    EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
+    EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
     EXPECT_FALSE(dos::ReplaceFile("*.LBL", "x", err));   // wildcards name no single file
     EXPECT_FALSE(dos::ReplaceFile("MISSING\\X.LBL", "x", err));
     EXPECT_FALSE(dos::ReplaceFile("Q:\\X.LBL", "x", err));

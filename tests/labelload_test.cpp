@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,30 @@ TEST_F(LoadDialog, FilesThatCannotBeRead) {
         EXPECT_TRUE(s.finished());
         EXPECT_EQ(THELABEL.NAME, "before");
     }
+}
+
+// Names on disk that a typed path would read as a separator or a drive load as they stand.
+TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
+    const LABELTYPE other{"other", "", "", ""}, drive{"drive c", "", "", ""};
+    t.write("odd/a\\b.LBL", ENCODELABEL(SMITH));
+    t.write("odd/c:x.lbl", ENCODELABEL(other));
+    t.write("drivec/X.LBL", ENCODELABEL(drive));
+    setenv("VANTOREL_DRIVE_C", "/drivec", 1);
+    for (int rights : {0, 1}) {
+        SCOPED_TRACE(rights);
+        s = con::ScriptBackend{};
+        s.type("/odd").key(key::Enter);
+        if (rights) s.key(key::Right);
+        s.check([](const con::Screen& sc) {  // the detail row shows the file's size
+            EXPECT_NE(sc.text(6).find(" 164  "), std::string::npos);
+        });
+        s.key(key::Enter);
+        run();
+        EXPECT_FALSE(BUMMED);
+        EXPECT_EQ(LABELNAME, rights ? "c:x.lbl" : "a\\b.LBL");
+        EXPECT_EQ(THELABEL.NAME, rights ? "other" : "Ann Smith");
+    }
+    unsetenv("VANTOREL_DRIVE_C");
 }
 
 TEST_F(LoadDialog, LongerAndReadOnlyFilesLoad) {

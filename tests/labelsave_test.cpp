@@ -137,6 +137,8 @@ TEST_F(SaveDialog, ExistingFileOverwriteOrRename) {
 TEST_F(SaveDialog, FailuresAskForAnotherName) {
     fs::create_directory(t / "dir.lbl");
     t.write("full.lbl", "old label");
+    t.write("locked.lbl", "read-only label");
+    fs::permissions(t / "locked.lbl", fs::perms(0444));
     struct Case {
         const char* what;
         const char* dir;
@@ -148,6 +150,7 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         {"unset drive", "q:", "smith", false, {}},
         {"a directory of that name", "", "dir", true, {}},
         {"wildcards", "", "*", true, {}},
+        {"a read-only file", "", "locked", true, {}},
         {"disk full", "", "full", true, dos::WriteStep::Write},
         {"flush fails", "", "full", true, dos::WriteStep::Flush},
         {"cannot create", "", "new", false, dos::WriteStep::Create},
@@ -169,6 +172,7 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         run();
         EXPECT_TRUE(s.finished());
         EXPECT_EQ(t.read("full.lbl"), "old label");
+        EXPECT_EQ(t.read("locked.lbl"), "read-only label");
         EXPECT_TRUE(fs::is_directory(t / "dir.lbl"));
         EXPECT_FALSE(fs::exists(t / "new.lbl") || fs::exists(t / "NEW.LBL"));
     }
