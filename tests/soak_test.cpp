@@ -107,7 +107,7 @@ public:
         ++beat_;
         if (left_ <= 0) throw con::ScriptEnd{};
         injectFaults();
-        push(q, nextKey(s));
+        push(q, nextKey(q, s));
     }
 
     bool pollKeys(con::KeyQueue& q, const con::Screen&) override {
@@ -145,9 +145,19 @@ private:
         ++used_;
     }
 
-    int nextKey(const con::Screen& s) {
+    int nextKey(con::KeyQueue& q, const con::Screen& s) {
         // The quit question starts on "Yes": most of the time the answer turns to "No" first.
         if (onScreen(s, "Are you sure you want to quit?") && !chance(1, 8)) return key::Esc;
+        // Batch entry accepts an entry only for a name that exists and a count: half of the
+        // time the answer is one that gets somewhere.
+        if (s.text(s.cursorY).find("Filename : ") != std::string::npos && chance(1, 2)) {
+            static constexpr std::string_view names[] = {"SMITH", "LONG", "SHORT", "BADLEN",
+                                                         "PIPE", "DIR", "OUT", "S*"};
+            if (s.cursorX <= 35) return key::Enter;  // the path: keep the default
+            if (s.cursorX == 49) return typeWord(q, names);
+            if (s.cursorX >= 75 && s.cursorX <= 77) return '1' + static_cast<int>(pick(9));
+            return key::Enter;
+        }
         struct Weighted {
             int weight;
             std::vector<int> keys;  // one of them; an empty list: any character 32 to 126
@@ -168,15 +178,34 @@ private:
             {40, {}},
             {10, {128, 129, 130, 131, 132, 133}},
             {10, {key::F10, key::AltE, key::AltD, 188, 189, 190}},
+            {35, {}},  // a word: see typeWord
         };
         if (which_.probabilities().size() != table.size()) {
             std::vector<int> w;
             for (const auto& e : table) w.push_back(e.weight);
             which_ = std::discrete_distribution<std::size_t>(w.begin(), w.end());
         }
-        const Weighted& e = table[which_(rng_)];
+        const std::size_t w = which_(rng_);
+        if (w == table.size() - 1) return typeWord(q);
+        const Weighted& e = table[w];
         if (e.keys.empty()) return std::uniform_int_distribution<int>(32, 126)(rng_);
         return e.keys[pick(e.keys.size())];
+    }
+
+    // The name of something in the tree, or of a path to it, typed at once (as type-ahead):
+    // random letters alone seldom name a label file, and the batch dialogs need real ones.
+    template <std::size_t N>
+    int typeWord(con::KeyQueue& q, const std::string_view (&words)[N]) {
+        const std::string_view word = words[pick(N)];
+        for (std::size_t i = 0; i + 1 < word.size() && left_ > 1; ++i) push(q, word[i]);
+        return word.back();
+    }
+    int typeWord(con::KeyQueue& q) {
+        static constexpr std::string_view words[] = {
+            "SMITH", "smith", "JONES", "Jones.lbl", "LABELS", "labels\\", "LABELS\\OLD\\",
+            "OLD", "SHORT", "BADLEN", "LONG", "PIPE", "DIR", "OUT", "OUTDIR\\", "UP\\..\\",
+            "..", "\\", "C:", "D:", "E:", "Z:", "~/", "*", "S*", "?????", "NEW", "12", "999"};
+        return typeWord(q, words);
     }
 
     void injectFaults() {
