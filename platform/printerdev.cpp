@@ -1,6 +1,7 @@
 #include "platform/printerdev.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <linux/lp.h>
 #include <signal.h>
@@ -42,26 +43,42 @@ constexpr int USBLP_MAJOR = 180;
 
 std::string errorText(int err) { return std::strerror(err); }
 
-// Writes all of bytes with the given call; 0 or the error number.
+std::chrono::milliseconds stallLimit{5000};
+
+// Sends all of bytes with the given call on descriptor fd, which may refuse with EAGAIN when
+// it is full: then waits for room until wait gives up. 0, EAGAIN or the error number; sent
+// tells how many bytes went.
 template <typename Send>
-int writeAll(std::string_view bytes, Send send) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = send(p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+int writeAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait, Send send) {
+    sent = 0;
+    bool saidReady = false;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
         }
         if (n == 0) return EIO;
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        if (wait.giveUp()) return EAGAIN;
+        // A device that cannot be polled (the lp driver) always says ready: wait a little then.
+        if (saidReady) usleep(20000);
+        pollfd p{fd, POLLOUT, 0};
+        saidReady = poll(&p, 1, 20) > 0;
     }
     return 0;
 }
 
-int writeFd(int fd, std::string_view bytes) {
-    return writeAll(bytes, [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+int writeFd(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait) {
+    return writeAll(fd, bytes, sent, wait,
+                    [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+}
+
+// Output never waits inside a write call: a printer that takes nothing leaves the program free
+// to read keys.
+void noWaiting(int fd) {
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 // Free space of the file system an open file or directory lives on: out of paper when full.
@@ -123,15 +140,16 @@ Fd openDevice(const std::string& path, int extraFlags) {
 class DeviceDestination final : public Destination {
 public:
     DeviceDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {
-        rawOutput();
+        prepare();
     }
     uint8_t status() override {
         if (!fd_ && !reopen()) return FAULT;
         return deviceStatus(fd_.get());
     }
-    int write(std::string_view bytes) override {
+    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+        sent = 0;
         if (!fd_ && !reopen()) return errno ? errno : ENODEV;
-        const int err = writeFd(fd_.get(), bytes);
+        const int err = writeFd(fd_.get(), bytes, sent, wait);
         // A device that went away (unplugged) is opened again at the next write or status.
         if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
         return err;
@@ -145,11 +163,12 @@ public:
 private:
     bool reopen() {
         fd_ = openDevice(path_, 0);
-        if (fd_) rawOutput();
+        if (fd_) prepare();
         return static_cast<bool>(fd_);
     }
     // A terminal line would translate line ends; the printer gets the bytes as they are.
-    void rawOutput() {
+    void prepare() {
+        noWaiting(fd_.get());
         struct termios t {};
         if (isatty(fd_.get()) && tcgetattr(fd_.get(), &t) == 0 && (t.c_oflag & OPOST)) {
             t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -187,12 +206,10 @@ ssize_t writeNoSigpipe(int fd, const char* p, std::size_t n) {
 }
 
 // Opens a printer file for appending, without waiting: a named pipe nobody reads is a printer
-// that does not respond.
+// that does not respond. Writes to it do not wait either.
 Fd openFile(const std::string& path, int extraFlags) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags,
-                 0666));
-    if (fd) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return Fd(::open(path.c_str(),
+                     O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags, 0666));
 }
 
 class FileDestination final : public Destination {
@@ -205,11 +222,14 @@ public:
         if (!fifo_) return spaceStatus(fd_.get());
         return fd_ || reopen() ? READY : FAULT;
     }
-    int write(std::string_view bytes) override {
-        if (!fifo_) return writeFd(fd_.get(), bytes);
+    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+        sent = 0;
+        if (!fifo_) return writeFd(fd_.get(), bytes, sent, wait);
         if (!fd_ && !reopen()) return ENXIO;
         const int fd = fd_.get();
-        const int err = writeAll(bytes, [fd](const char* p, std::size_t n) { return writeNoSigpipe(fd, p, n); });
+        const int err = writeAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
+            return writeNoSigpipe(fd, p, n);
+        });
         if (err == EPIPE) fd_.reset();  // the reader went: wait for the next one
         return err;
     }
@@ -255,12 +275,14 @@ public:
         if (!reaped_) cancel();
     }
     uint8_t status() override { return exited() ? FAULT : READY; }
-    int write(std::string_view bytes) override {
+    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+        sent = 0;
         if (!in_) return EPIPE;
         const int fd = in_.get();
         // A socket's MSG_NOSIGNAL turns a reader that went away into EPIPE, not a SIGPIPE.
-        return writeAll(bytes,
-                        [fd](const char* p, std::size_t n) { return ::send(fd, p, n, MSG_NOSIGNAL); });
+        return writeAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
+            return ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        });
     }
     std::string finish() override {
         in_.reset();  // end of input for the command
@@ -381,9 +403,11 @@ class FakeDestination final : public Destination {
 public:
     explicit FakeDestination(FakePrinter& f) : f_(f) {}
     uint8_t status() override { return fakeStatus(); }
-    int write(std::string_view bytes) override {
+    int write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+        sent = 0;
         if (f_.refusedWrites.count(++f_.writes)) return EIO;
         f_.output.append(bytes);
+        sent = bytes.size();
         return 0;
     }
     std::string finish() override {
@@ -519,12 +543,28 @@ std::unique_ptr<Printer> Printer::Open(int port, std::string& reason) {
     return std::make_unique<Printer>(port, std::move(d));
 }
 
-uint8_t Printer::status() { return dest_ ? dest_->status() : FAULT; }
+uint8_t Printer::status() {
+    if (!dest_) return FAULT;
+    const uint8_t s = dest_->status();
+    return stalled_ ? s | IOERROR : s;
+}
 
-int Printer::write(std::string_view bytes) {
+int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     if (!dest_) return EBADF;
-    int err = dest_->write(bytes);
-    if (err) ForgetStatus();  // a refusal is followed by a fresh look at the printer
+    std::string all;
+    if (!left_.empty()) {
+        all = std::move(left_) + std::string(bytes);
+        bytes = all;
+    }
+    left_.clear();
+    WriteWait wait(keyWaiting);
+    std::size_t sent = 0;
+    const int err = dest_->write(bytes, sent, wait);
+    if (err == EAGAIN) left_.assign(bytes.substr(sent));
+    const bool stalled = err == EAGAIN && wait.timedOut();
+    // A refusal, or a change of the stall, is followed by a fresh look at the printer.
+    if (err || stalled != stalled_) ForgetStatus();
+    stalled_ = stalled;
     return err;
 }
 
@@ -556,6 +596,21 @@ uint8_t Status(int port) {
 }
 
 void ForgetStatus() { cache.valid = false; }
+
+WriteWait::WriteWait(bool (*keyWaiting)()) : keyWaiting_(keyWaiting) {}
+
+bool WriteWait::giveUp() {
+    if (keyWaiting_ && keyWaiting_()) return true;
+    // The clock starts when the destination first takes nothing: a write that never waits
+    // never reads it.
+    const Clock::time_point now = Clock::now();
+    if (!waiting_) start_ = now;
+    waiting_ = true;
+    timedOut_ = now - start_ >= stallLimit;
+    return timedOut_;
+}
+
+void SetStallLimit(std::chrono::milliseconds limit) { stallLimit = limit; }
 
 FakePrinterScope::FakePrinterScope(FakePrinter& f) : prev_(fakePrinter) {
     fakePrinter = &f;

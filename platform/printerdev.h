@@ -9,6 +9,7 @@
 // the program was started in.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -36,13 +37,34 @@ uint8_t StatusFromCups(int state, std::string_view reasons);
 // The text that names the destination of port 1 or 2 (the environment or the default).
 std::string DestinationOf(int port);
 
+// How long a write waits while its destination takes no bytes: until a key is waiting, or
+// until the stall limit has passed since the destination first took nothing.
+class WriteWait {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit WriteWait(bool (*keyWaiting)());
+    // True when the wait is to end now.
+    bool giveUp();
+    // True when it ended because the limit passed (not for a key).
+    bool timedOut() const { return timedOut_; }
+
+private:
+    bool (*keyWaiting_)();
+    Clock::time_point start_;
+    bool waiting_ = false, timedOut_ = false;
+};
+
+// The stall limit of a write (5 seconds; tests make it shorter).
+void SetStallLimit(std::chrono::milliseconds limit);
+
 // One destination opened for a print run.
 class Destination {
 public:
     virtual ~Destination() = default;
     virtual uint8_t status() = 0;
-    // Sends all the bytes on at once; 0 or the error number of the refusal.
-    virtual int write(std::string_view bytes) = 0;
+    // Sends the bytes on at once and tells in sent how many went: 0 when all went, EAGAIN when
+    // the destination took no more before wait gave up, or the error number of a refusal.
+    virtual int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
     // Ends the run normally: empty, or why the destination did not take the output.
     virtual std::string finish() = 0;
     // Gives the run up at once: a spooled job is cancelled, a command ended.
@@ -61,14 +83,22 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     int port() const { return port_; }
+    // The destination's status; a destination that stalled a write counts as an I/O error
+    // until it takes bytes again.
     uint8_t status();
-    int write(std::string_view bytes);
+    // Sends what an earlier write left behind, then bytes. 0 when all went out; EAGAIN when
+    // the destination took no more before a key was waiting (keyWaiting, may be null) or the
+    // stall limit passed: the rest is kept and goes first at the next write. Any other error
+    // is a refusal: the bytes are lost.
+    int write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
     std::string finish();
     void cancel();
 
 private:
     int port_;
     std::unique_ptr<Destination> dest_;
+    std::string left_;     // bytes a stalled write has not sent yet
+    bool stalled_ = false;
 };
 
 // The status of port 1 or 2: asked of the open run on that port, otherwise of the destination

@@ -91,7 +91,9 @@ public:
         return s;
     }
 
-    int write(std::string_view bytes) override {
+    // The spooler's connection has time-outs of its own: a write here always ends.
+    int write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+        sent = 0;
         if (broken_ || !job_) return EIO;
         // The document begins with the first byte: a run stopped before it has no document.
         if (!started_) {
@@ -106,6 +108,7 @@ public:
             broken_ = true;
             return EIO;
         }
+        sent = bytes.size();
         return 0;
     }
 

@@ -15,13 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/halt.h"
 #include "platform/keydecode.h"
-#include "platform/terminal_curses.h"
+#include "platform/terminal_output.h"
+#include "platform/terminal_terminfo.h"
 
 namespace con {
 namespace {
@@ -102,32 +104,15 @@ void onWake(int sig) {
     errno = saved;
 }
 
-// A terminfo string without its padding marks ($<5>), which only slow terminals need.
-std::string unpadded(std::string s) {
-    for (std::size_t p; (p = s.find("$<")) != std::string::npos;) {
-        std::size_t e = s.find('>', p);
-        if (e == std::string::npos) break;
-        s.erase(p, e - p + 1);
-    }
-    return s;
-}
-
-// PC colour numbers to the terminal's (ANSI) numbers: the PC has blue where ANSI has red.
-int ansi(int pc) {
-    static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kMap[pc & 7] + (pc & 8);
-}
-
 }  // namespace
 
 struct TerminalBackend::Impl {
     bool utf8 = true;
-    bool mono = false;
-    bool sixteen = false;  // 16 foreground colours; otherwise bright is bold
-    int pairBase = 1;      // 0 when the terminal has too few pairs to leave pair 0 unused
+    std::unique_ptr<ScreenWriter> writer;
     milliseconds escDelay{kDefaultEscDelayMs};
     std::vector<keys::Sequence> terminfoKeys;
     keys::DecodeOptions opt;
+    termios rawMode{};
 
     std::string raw;    // bytes read and not yet decoded
     std::string ready;  // decoded PC key bytes not yet handed out
@@ -141,12 +126,7 @@ struct TerminalBackend::Impl {
     int rows = ROWS, cols = COLS;
     bool tooSmall = false;
     bool noticeShown = false;
-
-    Screen shown;  // what the terminal shows now
-    bool shownValid = false;
-    int shapeSent = -1;
-    std::string shapeReset;  // put back the terminal's own cursor shape
-    bool cursorStyles = false;
+    std::string out;  // bytes of the frame being built
 
     int handled[kHandled] = {};
     struct sigaction oldActions[kHandled] = {};
@@ -156,9 +136,11 @@ struct TerminalBackend::Impl {
     void stop();
     void installSignals();
     void restoreSignals();
-    void setUpColours();
+    void enterRawMode();
+    TerminalCaps loadCaps();
     void learnKeys();
     void holdStderr();
+    void send();
     void updateSize();
     void checkWake();
     void waitForRoom();
@@ -167,9 +149,6 @@ struct TerminalBackend::Impl {
     void decodeDue();
     void handOut(KeyQueue& q);
     void present(const Screen& s);
-    void draw(const Screen& s);
-    void putCell(int x, int y, Cell c);
-    void sendShape(CursorShape shape);
 };
 
 void TerminalBackend::Impl::start() {
@@ -177,48 +156,40 @@ void TerminalBackend::Impl::start() {
         std::fprintf(stderr, "Vantorel: input/output error %d: %s\n", ENOTTY, std::strerror(ENOTTY));
         std::exit(ENOTTY);
     }
+    if (!terminfo::Load()) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "Vantorel: the terminal type \"%s\" is not known\n", term ? term : "");
+        std::exit(ENOTTY);
+    }
     tcgetattr(STDOUT_FILENO, &g_sig.saved);
     // Only the character type: numbers and texts elsewhere keep the C conventions.
     std::setlocale(LC_CTYPE, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     opt.utf8 = utf8;
+    const char* noColor = std::getenv("NO_COLOR");
+    writer = std::make_unique<ScreenWriter>(loadCaps(), utf8, noColor && *noColor);
+    learnKeys();
+    if (const char* d = std::getenv("VANTOREL_ESCDELAY")) {
+        char* end = nullptr;
+        long ms = std::strtol(d, &end, 10);
+        if (end != d && *end == '\0' && ms >= 1 && ms <= 10000) escDelay = milliseconds(ms);
+    }
 
+    std::string leave = writer->leave();
+    g_sig.restoreLen = std::min(leave.size(), sizeof g_sig.restore);
+    std::memcpy(g_sig.restore, leave.data(), g_sig.restoreLen);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead = fds[0];
         g_sig.wakeWrite = fds[1];
     }
     installSignals();
-    if (!curses::Open()) {
-        restoreSignals();
-        const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Vantorel: cannot use the terminal type \"%s\"\n", term ? term : "");
-        std::exit(ENOTTY);
-    }
-    setUpColours();
-    learnKeys();
-
-    cursorStyles = !curses::Capability("Ss").empty();
-    if (cursorStyles) {
-        shapeReset = curses::Capability("Se");
-        if (shapeReset.empty()) shapeReset = "\x1b[0 q";
-    }
-    std::string restore = unpadded(curses::Capability("sgr0"));
-    if (!mono) restore += unpadded(curses::Capability("op"));
-    restore += shapeReset;
-    restore += unpadded(curses::Capability("cnorm"));
-    restore += unpadded(curses::Capability("rmcup"));
-    g_sig.restoreLen = std::min(restore.size(), sizeof g_sig.restore);
-    std::memcpy(g_sig.restore, restore.data(), g_sig.restoreLen);
-
-    if (const char* d = std::getenv("VANTOREL_ESCDELAY")) {
-        char* end = nullptr;
-        long ms = std::strtol(d, &end, 10);
-        if (end != d && *end == '\0' && ms >= 1 && ms <= 10000) escDelay = milliseconds(ms);
-    }
     holdStderr();
     g_sig.active = 1;
+    enterRawMode();
+    out = writer->enter();
     updateSize();
+    send();
 }
 
 void TerminalBackend::Impl::stop() {
@@ -229,8 +200,8 @@ void TerminalBackend::Impl::stop() {
     sigprocmask(SIG_BLOCK, &block, &old);
     if (g_sig.active) {
         g_sig.active = 0;
-        curses::Close();
-        writeAll(STDOUT_FILENO, shapeReset.data(), shapeReset.size());
+        writeAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen);
+        tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_sig.saved);
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
         releaseStderr();
     }
@@ -239,6 +210,7 @@ void TerminalBackend::Impl::stop() {
     if (g_sig.wakeWrite >= 0) close(g_sig.wakeWrite);
     wakeRead = g_sig.wakeWrite = -1;
     sigprocmask(SIG_SETMASK, &old, nullptr);
+    terminfo::Unload();
 }
 
 void TerminalBackend::Impl::installSignals() {
@@ -270,31 +242,48 @@ void TerminalBackend::Impl::restoreSignals() {
     handledCount = 0;
 }
 
-void TerminalBackend::Impl::setUpColours() {
-    const char* noColor = std::getenv("NO_COLOR");
-    mono = (noColor && *noColor) || !curses::HasColors();
-    if (mono) return;
-    curses::StartColor();
-    int pairs = curses::ColorPairs();
-    if (curses::Colors() < 8) {
-        mono = true;
-        return;
-    }
-    sixteen = curses::Colors() >= 16 && pairs >= 128;
-    int combos = sixteen ? 128 : 64;
-    if (pairs < combos) {
-        mono = true;
-        return;
-    }
-    pairBase = pairs > combos ? 1 : 0;
-    for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < combos / 8; ++fg) {
-            int idx = bg * (combos / 8) + fg;
-            int pair = idx + pairBase;
-            if (pairBase == 0) pair = idx == 7 ? 0 : idx == 0 ? 7 : idx;
-            if (pair != 0) curses::InitPair(pair, ansi(fg), ansi(bg));
-        }
-    }
+// Every key comes as it is typed, without echo; Ctrl+C, Ctrl+Z, Ctrl+S and a BREAK are keys
+// or nothing, never signals or flow control.
+void TerminalBackend::Impl::enterRawMode() {
+    rawMode = g_sig.saved;
+    rawMode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON |
+                                              IXOFF | PARMRK | INPCK);
+    rawMode.c_iflag |= IGNBRK;
+    rawMode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    rawMode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    rawMode.c_cflag |= CS8;
+    rawMode.c_cc[VMIN] = 1;
+    rawMode.c_cc[VTIME] = 0;
+    tcsetattr(STDOUT_FILENO, TCSANOW, &rawMode);
+}
+
+TerminalCaps TerminalBackend::Impl::loadCaps() {
+    TerminalCaps c;
+    c.cup = terminfo::Str("cup");
+    c.clear = terminfo::Str("clear");
+    c.sgr0 = terminfo::Str("sgr0");
+    c.bold = terminfo::Str("bold");
+    c.blink = terminfo::Str("blink");
+    c.rev = terminfo::Str("rev");
+    c.setaf = terminfo::Str("setaf");
+    c.setab = terminfo::Str("setab");
+    c.op = terminfo::Str("op");
+    c.smacs = terminfo::Str("smacs");
+    c.rmacs = terminfo::Str("rmacs");
+    c.acsc = terminfo::Str("acsc");
+    c.enacs = terminfo::Str("enacs");
+    c.smcup = terminfo::Str("smcup");
+    c.rmcup = terminfo::Str("rmcup");
+    c.rmam = terminfo::Str("rmam");
+    c.smam = terminfo::Str("smam");
+    c.cnorm = terminfo::Str("cnorm");
+    c.cvvis = terminfo::Str("cvvis");
+    c.ss = terminfo::Str("Ss");
+    c.se = terminfo::Str("Se");
+    c.colors = terminfo::Num("colors");
+    c.am = terminfo::Flag("am");
+    c.xenl = terminfo::Flag("xenl");
+    return c;
 }
 
 // The terminal's own description of its keys: a second chance for sequences the decoder's
@@ -314,7 +303,7 @@ void TerminalBackend::Impl::learnKeys() {
         {"kHOM5", 119},
     };
     for (const auto& k : kKeys) {
-        std::string s = curses::Capability(k.name);
+        std::string s = terminfo::Str(k.name);
         if (s.size() >= 2 && s[0] == '\x1b') terminfoKeys.push_back({std::move(s), k.scan});
     }
     opt.extra = &terminfoKeys;
@@ -337,20 +326,26 @@ void TerminalBackend::Impl::holdStderr() {
     g_sig.heldStderr = fd;
 }
 
+// One write for everything built up.
+void TerminalBackend::Impl::send() {
+    writeAll(STDOUT_FILENO, out.data(), out.size());
+    out.clear();
+}
+
+// Asks the terminal its size and starts a full repaint.
 void TerminalBackend::Impl::updateSize() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rows = ws.ws_row;
         cols = ws.ws_col;
-        curses::Resize(rows, cols);
     }
     tooSmall = rows < ROWS || cols < COLS;
-    curses::ClearAll();
-    shownValid = false;
+    writer->clear(rows, cols, out);
     noticeShown = false;
 }
 
-// A resize, or a continue after a stop: everything is drawn anew.
+// A resize, or a continue after a stop (which may have changed the terminal's modes):
+// everything is drawn anew.
 void TerminalBackend::Impl::checkWake() {
     if (!woken) {
         pollfd p{wakeRead, POLLIN, 0};
@@ -362,21 +357,20 @@ void TerminalBackend::Impl::checkWake() {
     ssize_t n;
     while ((n = ::read(wakeRead, buf, sizeof buf)) > 0)
         for (ssize_t i = 0; i < n; ++i) resumed = resumed || buf[i] == 'c';
-    if (resumed) curses::ResumeProgramMode();
+    if (resumed) {
+        tcsetattr(STDOUT_FILENO, TCSANOW, &rawMode);
+        out += writer->enter();
+    }
     updateSize();
 }
 
 // Waits, keeping the keys typed, until the terminal has room for the screen.
 void TerminalBackend::Impl::waitForRoom() {
     if (!noticeShown) {
-        curses::ClearAll();
-        char size[48];
-        std::snprintf(size, sizeof size, "(now %d x %d).", cols, rows);
-        const std::string lines[] = {"Please enlarge the terminal", "to 80 x 25 " + std::string(size)};
-        for (int i = 0; i < 2 && i < rows; ++i)
-            curses::PutText(i, 0, std::string_view(lines[i]).substr(0, static_cast<std::size_t>(cols)));
-        curses::PlaceCursor(0, 0);
-        curses::Update();
+        char now[48];
+        std::snprintf(now, sizeof now, "to 80 x 25 (now %d x %d).", cols, rows);
+        writer->notice({"Please enlarge the terminal", now}, out);
+        send();
         noticeShown = true;
     }
     if (inputEnded) IOERRORSTOP(inputError);
@@ -431,58 +425,9 @@ void TerminalBackend::Impl::handOut(KeyQueue& q) {
 void TerminalBackend::Impl::present(const Screen& s) {
     checkWake();
     while (tooSmall) waitForRoom();
-    draw(s);
+    writer->frame(s, out);
+    send();
     lastPresent = Clock::now();
-}
-
-void TerminalBackend::Impl::draw(const Screen& s) {
-    for (int y = 1; y <= ROWS; ++y)
-        for (int x = 1; x <= COLS; ++x)
-            if (!shownValid || s.at(x, y) != shown.at(x, y)) putCell(x, y, s.at(x, y));
-    shown = s;
-    shownValid = true;
-    int cx = std::clamp(s.cursorX, 1, COLS), cy = std::clamp(s.cursorY, 1, ROWS);
-    curses::PlaceCursor(cy - 1, cx - 1);
-    bool shapeChanged = shapeSent != static_cast<int>(s.shape);
-    if (shapeChanged && !cursorStyles)
-        curses::SetCursorVisibility(s.shape == CursorShape::HalfBlock ? 2 : 1);
-    curses::Update();
-    if (shapeChanged) sendShape(s.shape);
-}
-
-// The PC's cursors: an underline normally, a block for the half-height insert cursor.
-void TerminalBackend::Impl::sendShape(CursorShape shape) {
-    shapeSent = static_cast<int>(shape);
-    if (!cursorStyles) return;
-    std::string seq = curses::Capability("Ss", shape == CursorShape::HalfBlock ? 1 : 3);
-    writeAll(STDOUT_FILENO, seq.data(), seq.size());
-}
-
-void TerminalBackend::Impl::putCell(int x, int y, Cell c) {
-    int fg = AttrFg(c.attr), bg = AttrBg(c.attr);
-    unsigned look = AttrBlink(c.attr) ? unsigned{curses::kBlink} : 0u;
-    int pair = 0;
-    uint8_t ch = c.ch;
-    if (mono) {
-        // Black and blue stay dark; the lighter backgrounds (the menus' red highlight among
-        // them) become reverse video.
-        if (bg > 1) look |= curses::kReverse;
-        if (fg >= 8) look |= curses::kBold;
-        if (fg == bg) ch = ' ';
-    } else if (sixteen) {
-        int idx = bg * 16 + fg;
-        pair = pairBase ? idx + 1 : idx == 7 ? 0 : idx == 0 ? 7 : idx;
-    } else {
-        if (fg >= 8) look |= curses::kBold;
-        int idx = bg * 8 + (fg & 7);
-        pair = pairBase ? idx + 1 : idx == 7 ? 0 : idx == 0 ? 7 : idx;
-    }
-    if (utf8) {
-        curses::PutGlyph(y - 1, x - 1, cp437::CodePoint(ch), look, pair);
-    } else {
-        cp437::Fallback f = cp437::Ascii(ch);
-        curses::PutAscii(y - 1, x - 1, f.ch, f.lineDrawing, look, pair);
-    }
 }
 
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) { impl_->start(); }
@@ -535,6 +480,6 @@ void TerminalBackend::pause(int ms, const Screen& s) {
 
 void TerminalBackend::present(const Screen& s) { impl_->present(s); }
 
-bool TerminalBackend::monochrome() const { return impl_->mono; }
+bool TerminalBackend::monochrome() const { return impl_->writer->monochrome(); }
 
 }  // namespace con

@@ -46,6 +46,8 @@ uint8_t notReadyPrompt() {
     return PRESSAKEY;
 }
 
+bool keyWaiting() { return con::KeyPressed(); }
+
 void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
     IFKEYPRESSED();
     int result = 0;
@@ -57,7 +59,14 @@ void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
         out.assign(len < width ? width - len : 0, ' ');
         out.append(TOWRITE.substr(0, len));
         if (lineEnd) out.append("\r\n");
-        result = PRINTER ? PRINTER->write(out) : EBADF;
+        result = PRINTER ? PRINTER->write(out, keyWaiting) : EBADF;
+        // The printer takes nothing for now: the guard answers the key that is waiting, or the
+        // printer that stalled, and the rest of the text goes out after it, unless that was Esc.
+        while (result == EAGAIN) {
+            IFKEYPRESSED();
+            if (ASKABORT) return;
+            result = PRINTER->write({}, keyWaiting);
+        }
     }
     if (result != 0) IFKEYPRESSED();  // a refused write: the text is lost, the guard asks
 }
@@ -146,7 +155,10 @@ void PRINTERWRITELN(std::string_view line) {
     if (!PRINTER) IOERRORSTOP(EBADF);
     std::string out(line);
     out.append("\r\n");
-    if (int err = PRINTER->write(out)) IOERRORSTOP(err);
+    int err = PRINTER->write(out, keyWaiting);
+    // A printer that takes nothing is waited for until a key stops the printout.
+    while (err == EAGAIN && !con::KeyPressed()) err = PRINTER->write({}, keyWaiting);
+    if (err != 0 && err != EAGAIN) IOERRORSTOP(err);
 }
 
 void PRINTERONHALT() {

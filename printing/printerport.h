@@ -10,7 +10,9 @@ void ASKFORPORT();
 // is not ready gets the not-ready prompt on rows 10 and 11.
 void IFKEYPRESSED();
 
-// Guarded writes of towrite right-aligned in where columns (without / with a line end).
+// Guarded writes of towrite right-aligned in where columns (without / with a line end). While
+// the printer takes nothing, waiting keys and a printer stalled for seconds are answered by the
+// guard between the parts of the text.
 void WRITETOPRINTER(std::string_view towrite, int where);
 void WRITELNTOPRINTER(std::string_view towrite, int where);
 
@@ -20,7 +22,8 @@ bool OPENPRINTER();
 // Ends the print run; a close that fails is shown with its reason and waits for a key.
 void CLOSEPRINTER();
 // Unguarded output to the open PRINTER, for the documentation printout: a failure ends the
-// program through the input/output error stop.
+// program through the input/output error stop. While the printer takes nothing it is waited
+// for; a key pressed then ends the wait (the caller's key test stops the printout).
 void PRINTERWRITELN(std::string_view line);
 // Called when the program halts: a print run still open is given up (a spooled job cancelled,
 // a pipe's command ended).

@@ -275,4 +275,110 @@ TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
     EXPECT_TRUE(prompted);
 }
 
+// A named pipe that stands for a printer which takes bytes only when the test reads them: its
+// buffer is one page, and nothing drains it by itself.
+struct SlowPrinter {
+    explicit SlowPrinter(const std::string& path) : fifo(path) {
+        if (mkfifo(path.c_str(), 0600) == 0) reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader >= 0) fcntl(reader, F_SETPIPE_SZ, 4096);
+    }
+    ~SlowPrinter() {
+        if (reader >= 0) close(reader);
+        prn::SetStallLimit(std::chrono::seconds(5));
+    }
+    // Takes everything the pipe holds now.
+    void drain() {
+        char buf[4096];
+        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    }
+    std::string fifo, got;
+    int reader = -1;
+};
+
+// 100 lines of 100 characters, each written with WRITELNTOPRINTER: ten times the pipe's buffer.
+std::string HundredLines(bool write) {
+    std::string all;
+    for (int i = 0; i < 100; ++i) {
+        const std::string line = std::to_string(i) + std::string(100 - std::to_string(i).size(), '.');
+        if (write) {
+            WRITELNTOPRINTER(line, 0);
+            if (ASKABORT) break;
+        }
+        all += line + "\r\n";
+    }
+    return all;
+}
+
+// A printer that stops taking bytes never freezes the program: after the stall limit it is a
+// printer that does not respond, and once it is fixed what it had not taken goes out first.
+TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
+    SlowPrinter slow((dir / "slow").string());
+    ASSERT_GE(slow.reader, 0);
+    EnvVar lpt1("VANTOREL_LPT1", slow.fifo);
+    prn::SetStallLimit(std::chrono::milliseconds(50));
+    int prompts = 0;
+    for (int i = 0; i < 40; ++i)
+        script.check([&](const con::Screen&) {
+                  prompts += PromptUp();
+                  slow.drain();  // the printer is fixed
+              })
+            .type("x");
+    std::string expected;
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        expected = HundredLines(true);
+        EXPECT_FALSE(ASKABORT);
+        CLOSEPRINTER();
+    }));
+    slow.drain();
+    EXPECT_GE(prompts, 2);
+    EXPECT_EQ(slow.got, expected);
+}
+
+// Keys are answered while the printer takes nothing: Esc stops the run there.
+TEST_F(Destinations, EscStopsARunStuckOnAFullPrinter) {
+    SlowPrinter slow((dir / "slow").string());
+    ASSERT_GE(slow.reader, 0);
+    EnvVar lpt1("VANTOREL_LPT1", slow.fifo);
+    prn::SetStallLimit(std::chrono::hours(1));
+    // About forty lines fill the buffer; the key arrives while the run waits for room.
+    script.typeAtPoll(60, "\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        HundredLines(true);
+        CLOSEPRINTER();
+    }));
+    const std::string expected = HundredLines(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(ASKABORT);
+    slow.drain();
+    EXPECT_GE(slow.got.size(), 4000u);
+    EXPECT_LT(slow.got.size(), expected.size());
+    EXPECT_EQ(slow.got, expected.substr(0, slow.got.size()));
+    EXPECT_TRUE(script.finished());
+}
+
+// The unguarded printout waits for a printer that takes nothing, for as long as no key is
+// pressed, and never ends the program over it.
+TEST_F(Destinations, TheUnguardedPrintoutWaitsUntilAKey) {
+    SlowPrinter slow((dir / "slow").string());
+    ASSERT_GE(slow.reader, 0);
+    EnvVar lpt1("VANTOREL_LPT1", slow.fifo);
+    prn::SetStallLimit(std::chrono::milliseconds(20));
+    script.typeAtPoll(60, "k");  // one key test a line: the key comes once the buffer is full
+    int lines = 0;
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        for (; lines < 100; ++lines) {
+            PRINTERWRITELN(std::string(100, 'd'));
+            if (con::KeyPressed()) break;
+        }
+        CLOSEPRINTER();
+    }));
+    EXPECT_GE(lines, 39);
+    EXPECT_LT(lines, 100);
+    EXPECT_EQ(con::ReadKey(), 'k');  // left for the menu
+}
+
 }  // namespace

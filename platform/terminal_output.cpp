@@ -1,0 +1,226 @@
+#include "platform/terminal_output.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/terminal_terminfo.h"
+
+namespace con {
+namespace {
+
+// Rewriting this many unchanged cells is cheaper than moving the cursor over them.
+constexpr int kGap = 3;
+
+// PC colour numbers to the terminal's (ANSI) numbers: the PC has blue where ANSI has red.
+int ansi(int pc) {
+    static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kMap[pc & 7] + (pc & 8);
+}
+
+// ASCII for a line-drawing letter the terminal cannot draw.
+char plainFor(char letter) {
+    switch (letter) {
+        case 'q': case 'o': return '-';
+        case 's': return '_';
+        case 'x': return '|';
+        case 'a': return ':';
+        case '0': case 'g': case 'h': return '#';
+        case '~': return 'o';
+        case 'f': return '\'';
+        case 'y': case ',': return '<';
+        case 'z': case '+': return '>';
+        case '-': return '^';
+        case '.': return 'v';
+        case '{': return '*';
+        case '}': return 'f';
+        default: return '+';  // corners, tees, crossing, diamond
+    }
+}
+
+void appendNumber(std::string& out, int n) {
+    char buf[12];
+    int len = 0;
+    do {
+        buf[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0) out += buf[--len];
+}
+
+}  // namespace
+
+ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, bool mono)
+    : caps_(std::move(caps)), utf8_(utf8), mono_(mono) {
+    if (caps_.colors < 8 || caps_.setaf.empty() || caps_.setab.empty()) mono_ = true;
+    sixteen_ = caps_.colors >= 16;
+    if (!mono_) {
+        for (int c = 0; c < 16; ++c)
+            fgSeq_[c] = terminfo::Format(caps_.setaf, sixteen_ ? ansi(c) : ansi(c & 7));
+        for (int c = 0; c < 8; ++c) bgSeq_[c] = terminfo::Format(caps_.setab, ansi(c));
+    }
+    for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+        unsigned char from = static_cast<unsigned char>(caps_.acsc[i]);
+        if (from < 128) acs_[from] = caps_.acsc[i + 1];
+    }
+    if (caps_.smacs.empty()) acs_.fill(0);
+    skipLastCell_ = caps_.am && !caps_.xenl && caps_.rmam.empty();
+    for (int a = 0; a < 256; ++a) looks_[static_cast<std::size_t>(a)] = lookOf(static_cast<uint8_t>(a));
+    fastCup_ = caps_.cup == "\x1b[%i%p1%d;%p2%dH";
+}
+
+std::string ScreenWriter::enter() const {
+    std::string r = caps_.smcup;
+    if (caps_.am) r += caps_.rmam;
+    if (!utf8_) r += caps_.enacs;  // some terminals need the line-drawing set switched on
+    return r;
+}
+
+std::string ScreenWriter::leave() const {
+    std::string r = caps_.rmacs + caps_.sgr0;
+    if (!mono_) r += caps_.op;
+    if (caps_.am && !caps_.rmam.empty()) r += caps_.smam;
+    if (!caps_.ss.empty()) r += caps_.se.empty() ? "\x1b[0 q" : caps_.se;
+    r += caps_.cnorm;
+    r += caps_.rmcup;
+    return r;
+}
+
+std::string ScreenWriter::cup(int row, int col) const {
+    if (!fastCup_) return terminfo::Format(caps_.cup, row, col);
+    std::string r = "\x1b[";
+    appendNumber(r, row + 1);
+    r += ';';
+    appendNumber(r, col + 1);
+    r += 'H';
+    return r;
+}
+
+void ScreenWriter::clear(int rows, int cols, std::string& out) {
+    rows_ = rows;
+    cols_ = cols;
+    if (acsOn_) out += caps_.rmacs;
+    acsOn_ = false;
+    out += caps_.sgr0;
+    out += caps_.clear;
+    look_ = Look{};
+    lookKnown_ = true;
+    row_ = col_ = 0;  // clearing homes the cursor
+    valid_ = false;
+}
+
+void ScreenWriter::notice(const std::vector<std::string>& lines, std::string& out) {
+    clear(rows_, cols_, out);
+    for (int i = 0; i < static_cast<int>(lines.size()) && i < rows_; ++i) {
+        moveTo(i, 0, out);
+        out += lines[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(cols_));
+        col_ = -1;
+    }
+    moveTo(0, 0, out);
+    valid_ = false;
+}
+
+ScreenWriter::Look ScreenWriter::lookOf(uint8_t attr) const {
+    Look l;
+    int fg = AttrFg(attr), bg = AttrBg(attr);
+    l.blink = AttrBlink(attr);
+    if (mono_) {
+        // Black and blue stay dark; the lighter backgrounds (the menus' red highlight among
+        // them) become reverse video.
+        l.reverse = bg > 1;
+        l.bold = fg >= 8;
+    } else {
+        l.fg = fg;
+        l.bg = bg;
+        l.bold = !sixteen_ && fg >= 8;
+    }
+    return l;
+}
+
+void ScreenWriter::moveTo(int row, int col, std::string& out) {
+    if (row == row_ && col == col_) return;
+    out += cup(row, col);
+    row_ = row;
+    col_ = col;
+}
+
+void ScreenWriter::setLook(const Look& l, std::string& out) {
+    if (lookKnown_ && l == look_) return;
+    bool reset = !lookKnown_ || (look_.bold && !l.bold) || (look_.blink && !l.blink) ||
+                 (look_.reverse && !l.reverse) || (look_.fg >= 0 && l.fg < 0) ||
+                 (look_.bg >= 0 && l.bg < 0);
+    if (reset) {
+        if (acsOn_) out += caps_.rmacs;
+        acsOn_ = false;
+        out += caps_.sgr0;
+        look_ = Look{};
+    }
+    if (l.bold && !look_.bold) out += caps_.bold;
+    if (l.blink && !look_.blink) out += caps_.blink;
+    if (l.reverse && !look_.reverse) out += caps_.rev;
+    if (l.fg >= 0 && l.fg != look_.fg) out += fgSeq_[static_cast<std::size_t>(l.fg)];
+    if (l.bg >= 0 && l.bg != look_.bg) out += bgSeq_[static_cast<std::size_t>(l.bg)];
+    look_ = l;
+    lookKnown_ = true;
+}
+
+void ScreenWriter::glyph(uint8_t ch, std::string& out) {
+    if (utf8_) {
+        out += cp437::Utf8(ch);
+        return;
+    }
+    cp437::Fallback f = cp437::Ascii(ch);
+    char drawn = f.lineDrawing ? acs_[static_cast<unsigned char>(f.ch)] : 0;
+    if (drawn) {
+        if (!acsOn_) out += caps_.smacs;
+        acsOn_ = true;
+        out += drawn;
+        return;
+    }
+    if (acsOn_) out += caps_.rmacs;
+    acsOn_ = false;
+    out += f.lineDrawing ? plainFor(f.ch) : f.ch;
+}
+
+void ScreenWriter::cell(int row, int col, Cell c, std::string& out) {
+    if (skipLastCell_ && row == rows_ - 1 && col == cols_ - 1) return;
+    moveTo(row, col, out);
+    setLook(looks_[c.attr], out);
+    // Text in the colour of its background is hidden; without colours it must stay so.
+    bool hidden = mono_ && AttrFg(c.attr) == AttrBg(c.attr);
+    glyph(hidden ? ' ' : c.ch, out);
+    col_ = col + 1 < cols_ ? col + 1 : -1;  // at the last column the cursor stays put
+}
+
+void ScreenWriter::frame(const Screen& s, std::string& out) {
+    auto changed = [&](int i) { return !valid_ || s.cells[i] != shown_.cells[i]; };
+    for (int y = 0; y < ROWS; ++y) {
+        const int base = y * COLS;
+        for (int x = 0; x < COLS;) {
+            if (!changed(base + x)) {
+                ++x;
+                continue;
+            }
+            int last = x;
+            for (int k = x + 1; k < COLS && k - last <= kGap; ++k)
+                if (changed(base + k)) last = k;
+            for (int k = x; k <= last; ++k) cell(y, k, s.cells[base + k], out);
+            x = last + 1;
+        }
+    }
+    shown_ = s;
+    valid_ = true;
+    int shape = static_cast<int>(s.shape);
+    if (shape != shape_) {
+        shape_ = shape;
+        bool half = s.shape == CursorShape::HalfBlock;
+        // The PC's cursors: an underline normally, a block for the half-height one.
+        if (!caps_.ss.empty())
+            out += terminfo::Format(caps_.ss, half ? 1 : 3);
+        else
+            out += half && !caps_.cvvis.empty() ? caps_.cvvis : caps_.cnorm;
+    }
+    int cx = std::clamp(s.cursorX, 1, COLS), cy = std::clamp(s.cursorY, 1, ROWS);
+    moveTo(cy - 1, cx - 1, out);
+}
+
+}  // namespace con

@@ -1,0 +1,80 @@
+// Turns the console model into the bytes a terminal needs to show it: only the cells that
+// changed since the last frame, with few cursor moves and attribute changes. Keeps its own copy
+// of what the terminal shows.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace con {
+
+// The terminal's control strings (terminfo capabilities); templates take their parameters
+// as terminfo describes.
+struct TerminalCaps {
+    std::string cup;  // move the cursor: row, column (0-based)
+    std::string clear, sgr0, bold, blink, rev;
+    std::string setaf, setab, op;  // colours, one parameter
+    std::string smacs, rmacs, acsc, enacs;
+    std::string smcup, rmcup;  // the alternate screen
+    std::string rmam, smam;    // automatic margins off and on
+    std::string cnorm, cvvis;
+    std::string ss, se;        // cursor style (DECSCUSR), one parameter
+    int colors = 0;
+    bool am = true, xenl = true;
+};
+
+class ScreenWriter {
+public:
+    // mono: show no colours even if the terminal has them.
+    ScreenWriter(TerminalCaps caps, bool utf8, bool mono);
+
+    bool monochrome() const { return mono_; }
+    // What takes the terminal over (alternate screen, no automatic margins) and gives it back.
+    std::string enter() const;
+    std::string leave() const;
+
+    // Blanks a terminal of the given size; the next frame draws every cell.
+    void clear(int rows, int cols, std::string& out);
+    // Appends what the terminal needs to show the screen, cursor and cursor shape included.
+    void frame(const Screen& s, std::string& out);
+    // Lines of plain text at the top left of a blank terminal.
+    void notice(const std::vector<std::string>& lines, std::string& out);
+
+private:
+    struct Look {
+        int fg = -1, bg = -1;  // PC colours; -1: the terminal's default
+        bool bold = false, blink = false, reverse = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look lookOf(uint8_t attr) const;
+    void moveTo(int row, int col, std::string& out);
+    void setLook(const Look& l, std::string& out);
+    void glyph(uint8_t ch, std::string& out);
+    void cell(int row, int col, Cell c, std::string& out);
+    std::string cup(int row, int col) const;
+
+    TerminalCaps caps_;
+    bool utf8_;
+    bool mono_;
+    bool sixteen_ = false;     // 16 foreground colours; otherwise bright is bold
+    bool skipLastCell_ = false;  // writing the bottom right cell would scroll the terminal
+    bool fastCup_ = false;
+    std::array<std::string, 16> fgSeq_;
+    std::array<std::string, 8> bgSeq_;
+    std::array<char, 128> acs_{};  // line-drawing letter -> the terminal's character
+    std::array<Look, 256> looks_;   // by attribute byte
+
+    Screen shown_;
+    bool valid_ = false;
+    int rows_ = ROWS, cols_ = COLS;
+    int row_ = -1, col_ = -1;  // the terminal's cursor; -1: not known
+    Look look_;
+    bool lookKnown_ = false;
+    bool acsOn_ = false;
+    int shape_ = -1;
+};
+
+}  // namespace con

@@ -1,0 +1,69 @@
+#include "platform/terminal_terminfo.h"
+
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+namespace con::terminfo {
+namespace {
+
+bool g_loaded = false;
+
+// Padding ($<5>) only matters to terminals slower than any that runs this program.
+std::string unpadded(const char* s) {
+    std::string r;
+    for (; *s; ++s) {
+        if (s[0] == '$' && s[1] == '<') {
+            const char* e = s + 2;
+            while (*e && *e != '>') ++e;
+            if (*e == '>') {
+                s = e;
+                continue;
+            }
+        }
+        r += *s;
+    }
+    return r;
+}
+
+const char* raw(const char* cap) {
+    if (!g_loaded) return nullptr;
+    char* s = tigetstr(cap);
+    if (!s || s == reinterpret_cast<char*>(-1)) return nullptr;
+    return s;
+}
+
+}  // namespace
+
+bool Load() {
+    int status = 0;
+    g_loaded = setupterm(nullptr, STDOUT_FILENO, &status) == OK;
+    return g_loaded;
+}
+
+void Unload() {
+    if (!g_loaded) return;
+    del_curterm(cur_term);
+    g_loaded = false;
+}
+
+std::string Str(const char* cap) {
+    const char* s = raw(cap);
+    return s ? unpadded(s) : std::string();
+}
+
+std::string Str(const char* cap, int p1) { return Format(Str(cap), p1); }
+std::string Str(const char* cap, int p1, int p2) { return Format(Str(cap), p1, p2); }
+
+std::string Format(const std::string& capString, int p1, int p2) {
+    if (capString.empty()) return {};
+    const char* s = tiparm(capString.c_str(), p1, p2);
+    return s ? s : "";
+}
+
+int Num(const char* cap) { return g_loaded ? tigetnum(cap) : -1; }
+bool Flag(const char* cap) { return g_loaded && tigetflag(cap) > 0; }
+
+}  // namespace con::terminfo

@@ -1,0 +1,250 @@
+// The bytes the screen writer sends, played on a small terminal emulator: what the terminal
+// then shows must be the model, frame after frame, and no control byte may reach it.
+#include "platform/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+using con::Cell;
+using con::Screen;
+using con::ScreenWriter;
+using con::TerminalCaps;
+
+TerminalCaps XtermCaps(int colors) {
+    TerminalCaps c;
+    c.cup = "\x1b[%i%p1%d;%p2%dH";
+    c.clear = "\x1b[H\x1b[2J";
+    c.sgr0 = "\x1b(B\x1b[m";
+    c.bold = "\x1b[1m";
+    c.blink = "\x1b[5m";
+    c.rev = "\x1b[7m";
+    c.setaf = colors >= 16 ? "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"
+                           : "\x1b[3%p1%dm";
+    c.setab = colors >= 16 ? "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"
+                           : "\x1b[4%p1%dm";
+    c.op = "\x1b[39;49m";
+    c.smacs = "\x1b(0";
+    c.rmacs = "\x1b(B";
+    c.acsc = "++,,--..00``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    c.smcup = "\x1b[?1049h";
+    c.rmcup = "\x1b[?1049l";
+    c.rmam = "\x1b[?7l";
+    c.smam = "\x1b[?7h";
+    c.cnorm = "\x1b[?25h";
+    c.cvvis = "\x1b[?12;25h";
+    c.ss = "\x1b[%p1%d q";
+    c.se = "\x1b[2 q";
+    c.colors = colors;
+    return c;
+}
+
+// What one cell of the emulated terminal shows.
+struct Shown {
+    std::string glyph = " ";
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false, reverse = false, lineDrawing = false;
+    bool operator==(const Shown&) const = default;
+};
+
+// Just enough of a VT100/xterm for the writer's output: cursor moves, clearing, attributes,
+// the line-drawing set, UTF-8 text, without automatic margins.
+class Emulator {
+public:
+    std::vector<Shown> cells = std::vector<Shown>(25 * 80);
+    int row = 0, col = 0, cursorStyle = -1;
+    std::string error;
+
+    void play(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size() && error.empty();) i = step(bytes, i);
+    }
+    const Shown& at(int r, int c) const { return cells[static_cast<std::size_t>(r * 80 + c)]; }
+
+private:
+    Shown pen;
+    bool g0LineDrawing = false;
+
+    std::size_t step(const std::string& b, std::size_t i) {
+        unsigned char c = static_cast<unsigned char>(b[i]);
+        if (c == 0x1B) return escape(b, i);
+        if (c < 0x20 || c == 0x7F) {
+            error = "control byte " + std::to_string(c) + " at " + std::to_string(i);
+            return b.size();
+        }
+        std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        Shown s = pen;
+        s.glyph = b.substr(i, len);
+        s.lineDrawing = g0LineDrawing;
+        cells[static_cast<std::size_t>(row * 80 + col)] = s;
+        if (col < 79) ++col;
+        return i + len;
+    }
+
+    std::size_t escape(const std::string& b, std::size_t i) {
+        if (i + 2 < b.size() && b[i + 1] == '(') {
+            g0LineDrawing = b[i + 2] == '0';
+            return i + 3;
+        }
+        if (i + 1 >= b.size() || b[i + 1] != '[') {
+            error = "unknown escape at " + std::to_string(i);
+            return b.size();
+        }
+        std::size_t j = i + 2;
+        while (j < b.size() && !(b[j] >= 0x40 && b[j] <= 0x7E)) ++j;
+        std::string params = b.substr(i + 2, j - i - 2);
+        char f = j < b.size() ? b[j] : 0;
+        std::vector<int> p;
+        for (std::size_t k = 0; k <= params.size();) {
+            std::size_t e = params.find(';', k);
+            if (e == std::string::npos) e = params.size();
+            p.push_back(std::atoi(params.substr(k, e - k).c_str()));
+            k = e + 1;
+        }
+        if (f == 'H') {
+            row = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
+            col = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
+        } else if (f == 'J') {
+            for (Shown& s : cells) s = Shown{};
+        } else if (f == 'm') {
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                int v = p[k];
+                if (v == 0) pen = Shown{};
+                else if (v == 1) pen.bold = true;
+                else if (v == 5) pen.blink = true;
+                else if (v == 7) pen.reverse = true;
+                else if (v >= 30 && v <= 37) pen.fg = v - 30;
+                else if (v >= 40 && v <= 47) pen.bg = v - 40;
+                else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+                else if (v == 39) pen.fg = -1;
+                else if (v == 49) pen.bg = -1;
+                else if (v == 38 || v == 48) k += 2;
+            }
+        } else if (f == 'q') {
+            cursorStyle = p.empty() ? 0 : p[0];
+        }
+        return j + 1;
+    }
+};
+
+int Ansi(int pc) {
+    static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kMap[pc & 7] + (pc & 8);
+}
+
+// What a cell of the model must look like on a colour terminal.
+Shown Expected(Cell c, bool utf8, int colors) {
+    Shown s;
+    if (utf8) {
+        s.glyph = con::cp437::Utf8(c.ch);
+    } else {
+        con::cp437::Fallback f = con::cp437::Ascii(c.ch);
+        s.glyph = std::string(1, f.ch);
+        s.lineDrawing = f.lineDrawing;
+    }
+    int fg = con::AttrFg(c.attr);
+    s.fg = colors >= 16 ? Ansi(fg) : Ansi(fg & 7);
+    s.bold = colors < 16 && fg >= 8;
+    s.bg = Ansi(con::AttrBg(c.attr));
+    s.blink = con::AttrBlink(c.attr);
+    return s;
+}
+
+// Random edits of the kind the program makes: runs of one character and colour, boxes of
+// line-drawing characters, single cells, and the cursor moving.
+void Scribble(Screen& s, std::mt19937& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const uint8_t kChars[] = {' ', 'A', 'z', 177, 196, 205, 186, 201, 188, 223, 16, 1, 130, 255, 0, 127};
+    int edits = 1 + pick(6);
+    for (int e = 0; e < edits; ++e) {
+        int y = 1 + pick(25), x = 1 + pick(80), len = 1 + pick(e % 2 ? 80 : 4);
+        Cell c{kChars[pick(sizeof kChars)], static_cast<uint8_t>(pick(256))};
+        for (int k = 0; k < len && x + k <= 80; ++k) s.at(x + k, y) = c;
+    }
+    s.cursorX = 1 + pick(80);
+    s.cursorY = 1 + pick(25);
+    s.shape = pick(4) == 0 ? con::CursorShape::HalfBlock : con::CursorShape::Normal;
+}
+
+void PlayFrames(bool utf8, int colors) {
+    SCOPED_TRACE(std::string(utf8 ? "UTF-8" : "plain") + ", " + std::to_string(colors) + " colours");
+    ScreenWriter w(XtermCaps(colors), utf8, false);
+    Emulator term;
+    std::string out = w.enter();
+    w.clear(25, 80, out);
+    Screen model;
+    std::mt19937 rng(7);
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame > 0) Scribble(model, rng);
+        w.frame(model, out);
+        term.play(out);
+        out.clear();
+        ASSERT_EQ(term.error, "") << "frame " << frame;
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(term.at(y, x), Expected(model.at(x + 1, y + 1), utf8, colors))
+                    << "frame " << frame << ", column " << x + 1 << ", row " << y + 1;
+        ASSERT_EQ(term.row, model.cursorY - 1) << "frame " << frame;
+        ASSERT_EQ(term.col, model.cursorX - 1) << "frame " << frame;
+        ASSERT_EQ(term.cursorStyle, model.shape == con::CursorShape::HalfBlock ? 1 : 3);
+    }
+}
+
+TEST(ScreenWriter, TheTerminalShowsTheModelAfterEveryFrame) {
+    PlayFrames(true, 256);
+    PlayFrames(true, 8);
+    PlayFrames(false, 256);
+}
+
+TEST(ScreenWriter, SendsOnlyWhatChanged) {
+    ScreenWriter w(XtermCaps(256), true, false);
+    std::string out;
+    w.clear(25, 80, out);
+    Screen s;
+    w.frame(s, out);
+    out.clear();
+    w.frame(s, out);
+    EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
+    s.at(40, 12) = Cell{'x', con::MakeAttr(7, 0)};
+    w.frame(s, out);
+    EXPECT_EQ(out, "\x1b[12;40Hx\x1b[1;1H") << "one cell: move, glyph, cursor back";
+}
+
+TEST(ScreenWriter, MonochromeUsesReverseAndBoldOnly) {
+    ScreenWriter w(XtermCaps(256), true, true);
+    EXPECT_TRUE(w.monochrome());
+    EXPECT_TRUE(ScreenWriter(XtermCaps(0), true, false).monochrome()) << "no colours";
+    Emulator term;
+    std::string out;
+    w.clear(25, 80, out);
+    Screen s;
+    s.at(1, 1) = Cell{'H', con::MakeAttr(15, 4)};  // a highlighted item: white on red
+    s.at(2, 1) = Cell{'i', con::MakeAttr(7, 1)};   // a plain item: light grey on blue
+    s.at(3, 1) = Cell{'x', con::MakeAttr(0, 0)};   // hidden: black on black
+    w.frame(s, out);
+    term.play(out);
+    ASSERT_EQ(term.error, "");
+    EXPECT_TRUE(term.at(0, 0).reverse);
+    EXPECT_TRUE(term.at(0, 0).bold);
+    EXPECT_EQ(term.at(0, 0).fg, -1);
+    EXPECT_FALSE(term.at(0, 1).reverse);
+    EXPECT_FALSE(term.at(0, 1).bold);
+    EXPECT_EQ(term.at(0, 2).glyph, " ");
+}
+
+TEST(ScreenWriter, LeavingPutsTheTerminalBack) {
+    ScreenWriter w(XtermCaps(256), true, false);
+    std::string leave = w.leave();
+    EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos) << "the normal screen";
+    EXPECT_NE(leave.find("\x1b[?7h"), std::string::npos) << "automatic margins";
+    EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos) << "a visible cursor";
+    EXPECT_NE(leave.find("\x1b[2 q"), std::string::npos) << "the cursor's own shape";
+    EXPECT_NE(leave.find("\x1b[39;49m"), std::string::npos) << "the default colours";
+}
+
+}  // namespace
