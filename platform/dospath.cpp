@@ -292,8 +292,6 @@ std::string ShownPath(std::string_view path, std::size_t maxLen) {
     return "..." + tail;
 }
 
-std::string ShownCurrentDirectory(std::size_t maxLen) { return ShownPath(CurrentPath(), maxLen); }
-
 std::string WithClosingSeparator(std::string path) {
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     return path;

@@ -45,8 +45,6 @@ std::string CurrentPath();
 // A directory for a prompt of at most maxLen characters: the home directory as "~" and, when
 // still too long, its leading part cut to "...". Only for showing: never feed it back.
 std::string ShownPath(std::string_view path, std::size_t maxLen);
-// ShownPath of the current directory.
-std::string ShownCurrentDirectory(std::size_t maxLen);
 // A directory answer completed with a closing separator: "/" appended unless the text already
 // ends in "/" or "\" (empty stays empty: it names the current directory).
 std::string WithClosingSeparator(std::string path);
