@@ -109,6 +109,25 @@ Fallback Ascii(uint8_t b) {
     return {kPlainHigh[b - 0x80].ch, kPlainHigh[b - 0x80].acs};
 }
 
+char PlainLineDrawing(char letter) {
+    switch (letter) {
+        case 'q': case 'o': return '-';
+        case 's': return '_';
+        case 'x': return '|';
+        case 'a': return ':';
+        case '0': case 'g': case 'h': return '#';
+        case '~': return 'o';
+        case 'f': return '\'';
+        case 'y': case ',': return '<';
+        case 'z': case '+': return '>';
+        case '-': return '^';
+        case '.': return 'v';
+        case '{': return '*';
+        case '}': return 'f';
+        default: return '+';  // corners, tees, crossing, diamond
+    }
+}
+
 int FromCodePoint(char32_t cp) {
     if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
     // Characters that look the same as a PC glyph but have their own code point.

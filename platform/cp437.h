@@ -21,6 +21,9 @@ struct Fallback {
 };
 Fallback Ascii(uint8_t b);
 
+// An ASCII stand-in for a line-drawing letter, for terminals that cannot draw it.
+char PlainLineDrawing(char letter);
+
 // The byte whose glyph is the code point (a few look-alikes included), or -1 when none is.
 int FromCodePoint(char32_t cp);
 

@@ -22,7 +22,6 @@
 #include "platform/cp437.h"
 #include "platform/halt.h"
 #include "platform/keydecode.h"
-#include "platform/terminal_output.h"
 #include "platform/terminal_terminfo.h"
 
 namespace con {
@@ -137,7 +136,6 @@ struct TerminalBackend::Impl {
     void installSignals();
     void restoreSignals();
     void enterRawMode();
-    TerminalCaps loadCaps();
     void learnKeys();
     void holdStderr();
     void send();
@@ -156,9 +154,12 @@ void TerminalBackend::Impl::start() {
         std::fprintf(stderr, "Vantorel: input/output error %d: %s\n", ENOTTY, std::strerror(ENOTTY));
         std::exit(ENOTTY);
     }
-    if (!terminfo::Load()) {
+    TerminalCaps caps;
+    if (terminfo::Load()) caps = terminfo::Caps();
+    if (caps.cup.empty() || caps.clear.empty()) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Vantorel: the terminal type \"%s\" is not known\n", term ? term : "");
+        std::fprintf(stderr, "Vantorel: cannot show a screen on the terminal type \"%s\"\n",
+                     term ? term : "");
         std::exit(ENOTTY);
     }
     tcgetattr(STDOUT_FILENO, &g_sig.saved);
@@ -167,7 +168,7 @@ void TerminalBackend::Impl::start() {
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     opt.utf8 = utf8;
     const char* noColor = std::getenv("NO_COLOR");
-    writer = std::make_unique<ScreenWriter>(loadCaps(), utf8, noColor && *noColor);
+    writer = std::make_unique<ScreenWriter>(std::move(caps), utf8, noColor && *noColor);
     learnKeys();
     if (const char* d = std::getenv("VANTOREL_ESCDELAY")) {
         char* end = nullptr;
@@ -255,35 +256,6 @@ void TerminalBackend::Impl::enterRawMode() {
     rawMode.c_cc[VMIN] = 1;
     rawMode.c_cc[VTIME] = 0;
     tcsetattr(STDOUT_FILENO, TCSANOW, &rawMode);
-}
-
-TerminalCaps TerminalBackend::Impl::loadCaps() {
-    TerminalCaps c;
-    c.cup = terminfo::Str("cup");
-    c.clear = terminfo::Str("clear");
-    c.sgr0 = terminfo::Str("sgr0");
-    c.bold = terminfo::Str("bold");
-    c.blink = terminfo::Str("blink");
-    c.rev = terminfo::Str("rev");
-    c.setaf = terminfo::Str("setaf");
-    c.setab = terminfo::Str("setab");
-    c.op = terminfo::Str("op");
-    c.smacs = terminfo::Str("smacs");
-    c.rmacs = terminfo::Str("rmacs");
-    c.acsc = terminfo::Str("acsc");
-    c.enacs = terminfo::Str("enacs");
-    c.smcup = terminfo::Str("smcup");
-    c.rmcup = terminfo::Str("rmcup");
-    c.rmam = terminfo::Str("rmam");
-    c.smam = terminfo::Str("smam");
-    c.cnorm = terminfo::Str("cnorm");
-    c.cvvis = terminfo::Str("cvvis");
-    c.ss = terminfo::Str("Ss");
-    c.se = terminfo::Str("Se");
-    c.colors = terminfo::Num("colors");
-    c.am = terminfo::Flag("am");
-    c.xenl = terminfo::Flag("xenl");
-    return c;
 }
 
 // The terminal's own description of its keys: a second chance for sequences the decoder's

@@ -17,26 +17,6 @@ int ansi(int pc) {
     return kMap[pc & 7] + (pc & 8);
 }
 
-// ASCII for a line-drawing letter the terminal cannot draw.
-char plainFor(char letter) {
-    switch (letter) {
-        case 'q': case 'o': return '-';
-        case 's': return '_';
-        case 'x': return '|';
-        case 'a': return ':';
-        case '0': case 'g': case 'h': return '#';
-        case '~': return 'o';
-        case 'f': return '\'';
-        case 'y': case ',': return '<';
-        case 'z': case '+': return '>';
-        case '-': return '^';
-        case '.': return 'v';
-        case '{': return '*';
-        case '}': return 'f';
-        default: return '+';  // corners, tees, crossing, diamond
-    }
-}
-
 void appendNumber(std::string& out, int n) {
     char buf[12];
     int len = 0;
@@ -178,7 +158,7 @@ void ScreenWriter::glyph(uint8_t ch, std::string& out) {
     }
     if (acsOn_) out += caps_.rmacs;
     acsOn_ = false;
-    out += f.lineDrawing ? plainFor(f.ch) : f.ch;
+    out += f.lineDrawing ? cp437::PlainLineDrawing(f.ch) : f.ch;
 }
 
 void ScreenWriter::cell(int row, int col, Cell c, std::string& out) {

@@ -66,4 +66,33 @@ std::string Format(const std::string& capString, int p1, int p2) {
 int Num(const char* cap) { return g_loaded ? tigetnum(cap) : -1; }
 bool Flag(const char* cap) { return g_loaded && tigetflag(cap) > 0; }
 
+TerminalCaps Caps() {
+    TerminalCaps c;
+    c.cup = Str("cup");
+    c.clear = Str("clear");
+    c.sgr0 = Str("sgr0");
+    c.bold = Str("bold");
+    c.blink = Str("blink");
+    c.rev = Str("rev");
+    c.setaf = Str("setaf");
+    c.setab = Str("setab");
+    c.op = Str("op");
+    c.smacs = Str("smacs");
+    c.rmacs = Str("rmacs");
+    c.acsc = Str("acsc");
+    c.enacs = Str("enacs");
+    c.smcup = Str("smcup");
+    c.rmcup = Str("rmcup");
+    c.rmam = Str("rmam");
+    c.smam = Str("smam");
+    c.cnorm = Str("cnorm");
+    c.cvvis = Str("cvvis");
+    c.ss = Str("Ss");
+    c.se = Str("Se");
+    c.colors = Num("colors");
+    c.am = Flag("am");
+    c.xenl = Flag("xenl");
+    return c;
+}
+
 }  // namespace con::terminfo

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/terminal_output.h"
+
 namespace con::terminfo {
 
 // Reads the description of the terminal named by TERM; false when there is none.
@@ -20,5 +22,8 @@ std::string Str(const char* cap, int p1, int p2);
 std::string Format(const std::string& capString, int p1, int p2 = 0);
 int Num(const char* cap);  // -1 when absent
 bool Flag(const char* cap);
+
+// The control strings the screen writer needs, from the loaded description.
+TerminalCaps Caps();
 
 }  // namespace con::terminfo

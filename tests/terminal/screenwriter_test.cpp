@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal_terminfo.h"
 
 namespace {
 
@@ -53,6 +56,12 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
+void PrintTo(const Shown& s, std::ostream* os) {
+    *os << "'" << s.glyph << "'" << (s.lineDrawing ? " line-drawing" : "") << " fg " << s.fg
+        << " bg " << s.bg << (s.bold ? " bold" : "") << (s.blink ? " blink" : "")
+        << (s.reverse ? " reverse" : "");
+}
+
 // Just enough of a VT100/xterm for the writer's output: cursor moves, clearing, attributes,
 // the line-drawing set, UTF-8 text, without automatic margins.
 class Emulator {
@@ -68,11 +77,15 @@ public:
 
 private:
     Shown pen;
-    bool g0LineDrawing = false;
+    bool g0LineDrawing = false, g1LineDrawing = true, shiftedOut = false;
 
     std::size_t step(const std::string& b, std::size_t i) {
         unsigned char c = static_cast<unsigned char>(b[i]);
         if (c == 0x1B) return escape(b, i);
+        if (c == 0x0E || c == 0x0F) {  // shift out / in: the line-drawing set as G1
+            shiftedOut = c == 0x0E;
+            return i + 1;
+        }
         if (c < 0x20 || c == 0x7F) {
             error = "control byte " + std::to_string(c) + " at " + std::to_string(i);
             return b.size();
@@ -80,17 +93,18 @@ private:
         std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         Shown s = pen;
         s.glyph = b.substr(i, len);
-        s.lineDrawing = g0LineDrawing;
+        s.lineDrawing = shiftedOut ? g1LineDrawing : g0LineDrawing;
         cells[static_cast<std::size_t>(row * 80 + col)] = s;
         if (col < 79) ++col;
         return i + len;
     }
 
     std::size_t escape(const std::string& b, std::size_t i) {
-        if (i + 2 < b.size() && b[i + 1] == '(') {
-            g0LineDrawing = b[i + 2] == '0';
+        if (i + 2 < b.size() && (b[i + 1] == '(' || b[i + 1] == ')')) {
+            (b[i + 1] == '(' ? g0LineDrawing : g1LineDrawing) = b[i + 2] == '0';
             return i + 3;
         }
+        if (i + 1 < b.size() && (b[i + 1] == '7' || b[i + 1] == '8')) return i + 2;  // save, restore
         if (i + 1 >= b.size() || b[i + 1] != '[') {
             error = "unknown escape at " + std::to_string(i);
             return b.size();
@@ -137,21 +151,31 @@ int Ansi(int pc) {
     return kMap[pc & 7] + (pc & 8);
 }
 
-// What a cell of the model must look like on a colour terminal.
-Shown Expected(Cell c, bool utf8, int colors) {
+// What a cell of the model must look like.
+Shown Expected(Cell c, bool utf8, const TerminalCaps& caps, bool mono) {
+    int colors = caps.colors;
     Shown s;
+    int fg = con::AttrFg(c.attr), bg = con::AttrBg(c.attr);
+    uint8_t ch = mono && fg == bg ? ' ' : c.ch;
     if (utf8) {
-        s.glyph = con::cp437::Utf8(c.ch);
+        s.glyph = con::cp437::Utf8(ch);
     } else {
-        con::cp437::Fallback f = con::cp437::Ascii(c.ch);
-        s.glyph = std::string(1, f.ch);
-        s.lineDrawing = f.lineDrawing;
+        con::cp437::Fallback f = con::cp437::Ascii(ch);
+        bool drawn = false;
+        for (std::size_t i = 0; f.lineDrawing && !caps.smacs.empty() && i + 1 < caps.acsc.size(); i += 2)
+            drawn = drawn || caps.acsc[i] == f.ch;
+        s.glyph = std::string(1, f.lineDrawing && !drawn ? con::cp437::PlainLineDrawing(f.ch) : f.ch);
+        s.lineDrawing = drawn;
     }
-    int fg = con::AttrFg(c.attr);
+    s.blink = con::AttrBlink(c.attr);
+    if (mono) {
+        s.reverse = bg > 1;
+        s.bold = fg >= 8;
+        return s;
+    }
     s.fg = colors >= 16 ? Ansi(fg) : Ansi(fg & 7);
     s.bold = colors < 16 && fg >= 8;
-    s.bg = Ansi(con::AttrBg(c.attr));
-    s.blink = con::AttrBlink(c.attr);
+    s.bg = Ansi(bg);
     return s;
 }
 
@@ -171,9 +195,10 @@ void Scribble(Screen& s, std::mt19937& rng) {
     s.shape = pick(4) == 0 ? con::CursorShape::HalfBlock : con::CursorShape::Normal;
 }
 
-void PlayFrames(bool utf8, int colors) {
-    SCOPED_TRACE(std::string(utf8 ? "UTF-8" : "plain") + ", " + std::to_string(colors) + " colours");
-    ScreenWriter w(XtermCaps(colors), utf8, false);
+void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8) {
+    SCOPED_TRACE(name + (utf8 ? ", UTF-8" : ", plain characters"));
+    ScreenWriter w(caps, utf8, false);
+    bool mono = w.monochrome();
     Emulator term;
     std::string out = w.enter();
     w.clear(25, 80, out);
@@ -187,18 +212,39 @@ void PlayFrames(bool utf8, int colors) {
         ASSERT_EQ(term.error, "") << "frame " << frame;
         for (int y = 0; y < 25; ++y)
             for (int x = 0; x < 80; ++x)
-                ASSERT_EQ(term.at(y, x), Expected(model.at(x + 1, y + 1), utf8, colors))
+                ASSERT_EQ(term.at(y, x), Expected(model.at(x + 1, y + 1), utf8, caps, mono))
                     << "frame " << frame << ", column " << x + 1 << ", row " << y + 1;
         ASSERT_EQ(term.row, model.cursorY - 1) << "frame " << frame;
         ASSERT_EQ(term.col, model.cursorX - 1) << "frame " << frame;
-        ASSERT_EQ(term.cursorStyle, model.shape == con::CursorShape::HalfBlock ? 1 : 3);
+        if (!caps.ss.empty()) {
+            ASSERT_EQ(term.cursorStyle, model.shape == con::CursorShape::HalfBlock ? 1 : 3);
+        }
     }
 }
 
 TEST(ScreenWriter, TheTerminalShowsTheModelAfterEveryFrame) {
-    PlayFrames(true, 256);
-    PlayFrames(true, 8);
-    PlayFrames(false, 256);
+    PlayFrames("xterm, 256 colours", XtermCaps(256), true);
+    PlayFrames("xterm, 8 colours", XtermCaps(8), true);
+    PlayFrames("xterm, 256 colours", XtermCaps(256), false);
+}
+
+// The same with the descriptions the terminfo database has for real terminals.
+TEST(ScreenWriter, RealTerminalDescriptions) {
+    const char* old = std::getenv("TERM");
+    std::string saved = old ? old : "";
+    int played = 0;
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "xterm",
+                             "linux", "rxvt", "vt100"}) {
+        setenv("TERM", term, 1);
+        if (!con::terminfo::Load()) continue;  // not installed here
+        TerminalCaps caps = con::terminfo::Caps();
+        con::terminfo::Unload();
+        PlayFrames(term, caps, true);
+        PlayFrames(term, caps, false);
+        ++played;
+    }
+    if (old) setenv("TERM", saved.c_str(), 1); else unsetenv("TERM");
+    EXPECT_GT(played, 0) << "no terminal description found";
 }
 
 TEST(ScreenWriter, SendsOnlyWhatChanged) {
