@@ -46,14 +46,6 @@ int ColumnOf(const std::vector<std::vector<PaneCell>>& cells, int row, const std
     return 0;
 }
 
-void ToMainMenu(TmuxPane& pane) {
-    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
-    pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.WaitFor("Do you have 1-up or 2-up labels?")) << pane.Dump();
-    pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.WaitFor("Vantorel v2.5", 7)) << pane.Dump();
-}
-
 // The program gave the terminal back: its script went on, the terminal's modes are as they
 // were, the normal screen is back and the cursor shows.
 void ExpectRestored(TmuxPane& pane, const std::string& exitLine) {
@@ -67,8 +59,7 @@ TEST(Terminal, MainMenuAtItsPlaceInItsColoursThenQuit) {
     SKIP_WITHOUT_TMUX();
     TmuxPane pane;
     pane.Run(Program());
-    ToMainMenu(pane);
-    ASSERT_TRUE(pane.WaitFor("8 - Quit from Vantorel and Exit to DOS", 18)) << pane.Dump();
+    ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
     auto cells = pane.Cells();
     std::string dump = pane.Dump();
 
@@ -181,7 +172,7 @@ TEST(Terminal, MonochromeWithPlainCharacters) {
     SKIP_WITHOUT_TMUX();
     TmuxPane pane;
     pane.Run(Program(), {"NO_COLOR=1", "LC_ALL=C"});
-    ToMainMenu(pane);
+    ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
     auto cells = pane.Cells();
     std::string dump = pane.Dump();
     int text = ColumnOf(cells, 11, "1 - Print and/or Save Label(s)");

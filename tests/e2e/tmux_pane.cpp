@@ -229,6 +229,14 @@ bool TmuxPane::WaitForLastRow(std::string_view text, int timeoutMs) {
     return false;
 }
 
+bool TmuxPane::PastStartup() {
+    if (!WaitFor("<Press Any Key to Continue>", 24)) return false;
+    Keys({"Enter"});
+    if (!WaitFor("Do you have 1-up or 2-up labels?")) return false;
+    Keys({"Enter"});
+    return WaitFor("Vantorel v2.5", 7) && WaitFor("8 - Quit from Vantorel and Exit to DOS", 18);
+}
+
 std::string TmuxPane::Dump() {
     std::string r;
     std::vector<std::string> rows = Rows();

@@ -47,6 +47,9 @@ public:
     bool WaitFor(std::string_view text, int row = 0, int timeoutMs = 5000);
     // Polls until the last non-blank row equals the text.
     bool WaitForLastRow(std::string_view text, int timeoutMs = 5000);
+    // The program's start: past the title screen and the 1-up/2-up question (1-up) to the
+    // main menu; false when a screen did not come.
+    bool PastStartup();
     // The pane's text, for failure messages.
     std::string Dump();
 
