@@ -154,7 +154,7 @@ public:
         if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
         return err;
     }
-    std::string finish() override {
+    std::string finish(bool (*)()) override {
         int err = fd_.close();
         return err ? errorText(err) : std::string();
     }
@@ -233,7 +233,7 @@ public:
         if (err == EPIPE) fd_.reset();  // the reader went: wait for the next one
         return err;
     }
-    std::string finish() override {
+    std::string finish(bool (*)()) override {
         int err = fd_.close();
         return err ? errorText(err) : std::string();
     }
@@ -284,9 +284,15 @@ public:
             return ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         });
     }
-    std::string finish() override {
+    std::string finish(bool (*giveUp)()) override {
         in_.reset();  // end of input for the command
-        if (!reaped_) reap(0);
+        if (!giveUp && !reaped_) reap(0);
+        for (; !exited(); usleep(20000)) {
+            if (giveUp()) {
+                cancel();
+                return "the command was ended before it had finished";
+            }
+        }
         if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return {};
         std::string why = WIFEXITED(waitStatus_)
                               ? "the command ended with exit status " +
@@ -410,7 +416,7 @@ public:
         sent = bytes.size();
         return 0;
     }
-    std::string finish() override {
+    std::string finish(bool (*)()) override {
         ++f_.finishes;
         return f_.finishFailure;
     }
@@ -568,9 +574,9 @@ int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     return err;
 }
 
-std::string Printer::finish() {
+std::string Printer::finish(bool (*giveUp)()) {
     if (!dest_) return {};
-    std::string r = dest_->finish();
+    std::string r = dest_->finish(giveUp);
     dest_.reset();
     if (activeRun == this) activeRun = nullptr;
     ForgetStatus();

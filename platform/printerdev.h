@@ -65,8 +65,10 @@ public:
     // Sends the bytes on at once and tells in sent how many went: 0 when all went, EAGAIN when
     // the destination took no more before wait gave up, or the error number of a refusal.
     virtual int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
-    // Ends the run normally: empty, or why the destination did not take the output.
-    virtual std::string finish() = 0;
+    // Ends the run normally: empty, or why the destination did not take the output. Where
+    // ending takes a while (a command finishing its work), giveUp (may be null) is asked
+    // meanwhile, and true gives the run up.
+    virtual std::string finish(bool (*giveUp)()) = 0;
     // Gives the run up at once: a spooled job is cancelled, a command ended.
     virtual void cancel() = 0;
 };
@@ -91,7 +93,7 @@ public:
     // stall limit passed: the rest is kept and goes first at the next write. Any other error
     // is a refusal: the bytes are lost.
     int write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
-    std::string finish();
+    std::string finish(bool (*giveUp)() = nullptr);
     void cancel();
 
 private:

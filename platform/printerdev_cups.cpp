@@ -112,7 +112,7 @@ public:
         return 0;
     }
 
-    std::string finish() override {
+    std::string finish(bool (*)()) override {
         if (!job_) return {};
         std::string why;
         if (!started_) {

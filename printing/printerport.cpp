@@ -1,6 +1,8 @@
 #include "printing/printerport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -47,6 +49,35 @@ uint8_t notReadyPrompt() {
 }
 
 bool keyWaiting() { return con::KeyPressed(); }
+
+// While a print run ends (a printer command finishing its work): after a second the wait is
+// shown on row 10, and Esc gives it up. Keys typed during the wait are taken; keys that were
+// waiting before it (the key that stopped the manual's printout) stay for the next dialog.
+constexpr std::string_view WAITING = "Waiting for the printer to finish.  Press [ESC] to stop it.";
+std::chrono::steady_clock::time_point closingSince;
+constexpr std::size_t NOTYET = ~std::size_t(0);
+std::size_t keysBeforeClosing = NOTYET;
+bool waitShown = false;
+
+bool closingGivenUp() {
+    if (keysBeforeClosing == NOTYET) {
+        con::KeyPressed();
+        keysBeforeClosing = con::Keys().size();
+    }
+    if (!waitShown && std::chrono::steady_clock::now() - closingSince >= std::chrono::seconds(1)) {
+        con::TextColor(9);
+        writeAt(3, 10, WAITING);
+        con::Flush();
+        waitShown = true;
+    }
+    con::KeyPressed();  // takes in what has been typed
+    con::KeyQueue& q = con::Keys();
+    bool esc = false;
+    for (std::size_t i = keysBeforeClosing; i < q.size(); i += q[i] == 0 ? 2 : 1)
+        esc = esc || q[i] == ESC;
+    q.resize(std::min(q.size(), keysBeforeClosing));
+    return esc;
+}
 
 void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
     IFKEYPRESSED();
@@ -138,8 +169,12 @@ bool OPENPRINTER() {
 
 void CLOSEPRINTER() {
     if (!PRINTER) return;
-    std::string why = PRINTER->finish();
+    closingSince = std::chrono::steady_clock::now();
+    waitShown = false;
+    keysBeforeClosing = NOTYET;
+    std::string why = PRINTER->finish(closingGivenUp);
     PRINTER.reset();
+    if (waitShown) writeAt(3, 10, std::string(WAITING.size(), ' '));
     if (why.empty()) return;
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";
     if (why.size() > 76) why.resize(76);  // columns 3 to 78

@@ -19,7 +19,8 @@ void WRITELNTOPRINTER(std::string_view towrite, int where);
 // Print runs: opens PRINTER on the destination PORT names. When the destination cannot be
 // opened the not-ready prompt asks; Esc gives the run up and the result is false.
 bool OPENPRINTER();
-// Ends the print run; a close that fails is shown with its reason and waits for a key.
+// Ends the print run; a close that fails is shown with its reason and waits for a key. A
+// printer command still at work is waited for; Esc gives it up.
 void CLOSEPRINTER();
 // Unguarded output to the open PRINTER, for the documentation printout: a failure ends the
 // program through the input/output error stop. While the printer takes nothing it is waited

@@ -309,6 +309,33 @@ std::string HundredLines(bool write) {
     return all;
 }
 
+// A command that keeps running after its input has ended is waited for at the end of the run;
+// Esc gives it up (the command is ended, and the close says so), while a key that was waiting
+// before the run ended stays for the next dialog.
+TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
+    {
+        EnvVar lpt1("VANTOREL_LPT1", "|sleep 30");
+        std::string closing;
+        script.typeAtPoll(3, "\x1b").check([&](const con::Screen& s) { closing = s.text(11, 3, 78); });
+        script.type("x");
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"one"})); }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
+                  "the command was ended before it had finished");
+        EXPECT_TRUE(script.finished());
+    }
+    EnvVar lpt1("VANTOREL_LPT1", "|cat > /dev/null; sleep 0.2");
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        PRINTERWRITELN("two");
+        con::Keys().push_back('7');  // the key that stopped a printout
+        CLOSEPRINTER();
+    }));
+    ASSERT_EQ(con::Keys().size(), 1u);
+    EXPECT_EQ(con::Keys().front(), '7');
+}
+
 // A printer that stops taking bytes never freezes the program: after the stall limit it is a
 // printer that does not respond, and once it is fixed what it had not taken goes out first.
 TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
