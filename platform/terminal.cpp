@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/halt.h"
 #include "platform/keydecode.h"
 #include "platform/terminal_terminfo.h"
