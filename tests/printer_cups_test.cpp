@@ -20,7 +20,7 @@
 #include "printing/printerport.h"
 #include "printing/printers.h"
 #include "shell/globals.h"
-#include "tests/printertest.h"
+#include "tests/printtest.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "printing/printerport.h"
 #include "printing/printers.h"
 #include "shell/globals.h"
-#include "tests/printertest.h"
+#include "tests/printtest.h"
 #include "tests/support/tempdir.h"
 
 namespace {

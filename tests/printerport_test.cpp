@@ -11,7 +11,7 @@
 #include "printing/printerport.h"
 #include "printing/printers.h"
 #include "shell/globals.h"
-#include "tests/printertest.h"
+#include "tests/printtest.h"
 
 namespace {
 

@@ -1,13 +1,59 @@
-// What the label printing, alignment and manual tests share: a printer port sent to a file of
-// the test's own, and running one dialog on a fresh scripted console.
+// What the printing tests share: running code on the scripted console, environment variables
+// set for one test, and a printer port sent to a file of the test's own.
 #pragma once
+
+#include <stdlib.h>
 
 #include <string>
 
 #include "platform/console.h"
+#include "platform/printerdev.h"
 #include "platform/scriptbackend.h"
-#include "tests/printertest.h"
 #include "tests/support/tempdir.h"
+
+// Runs body with the script's keys; false when the script ran out of keys first.
+template <class Body>
+bool PlayScript(con::ScriptBackend& script, Body body) {
+    con::BackendScope scope(script);
+    try {
+        body();
+    } catch (const con::ScriptEnd&) {
+        return false;
+    }
+    return true;
+}
+
+// Runs a dialog as PlayScript does, on a fresh console.
+template <class Dialog>
+bool RunDialog(con::ScriptBackend& script, Dialog dialog) {
+    con::Reset();
+    return PlayScript(script, dialog);
+}
+
+// Sets an environment variable for the lifetime of the object; the printer status is asked
+// afresh on both changes.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+        prn::ForgetStatus();
+    }
+    ~EnvVar() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+        prn::ForgetStatus();
+    }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
 
 // Points VANTOREL_LPT1 (or another port variable) at a file in a temporary directory for the
 // lifetime of the object.
@@ -23,11 +69,3 @@ private:
     TempDir dir_;
     EnvVar env_;
 };
-
-// Runs a dialog on a fresh console with the script's keys; true when it returned by itself,
-// false when the script ran out first.
-template <class Dialog>
-bool RunDialog(con::ScriptBackend& script, Dialog dialog) {
-    con::Reset();
-    return PlayScript(script, dialog);
-}
