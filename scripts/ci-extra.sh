@@ -70,7 +70,8 @@ asan_tests() {
     rm -rf "$asan_reports" && mkdir -p "$asan_reports"
     ctest --test-dir "$asan_dir" --output-on-failure -j"$jobs" --timeout 600 >"$asan_dir/ctest.log" 2>&1
     local status=$?
-    grep -E 'tests passed|FAILED|Failed|\*\*\*' "$asan_dir/ctest.log" | tail -n 30
+    grep -E '^[0-9]+% tests passed|\*\*\*(Failed|Timeout|Exception)|^[[:space:]]+[0-9]+ - ' \
+        "$asan_dir/ctest.log" | tail -n 40
     no_reports && [[ $status -eq 0 ]]
 }
 
