@@ -33,10 +33,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # CUPS queues are reached through libcups, loaded only when a "cups:" destination is used.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libcups2, man-db")
-# Dependencies from the libraries the program links (dpkg-shlibdeps, from dpkg-dev); without it,
-# the libraries a build links against, named by hand.
+# Dependencies from the libraries the program links (dpkg-shlibdeps from dpkg-dev, and file,
+# which CPack uses to find the executables); without them, the libraries named by hand.
 find_program(VANTOREL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(VANTOREL_DPKG_SHLIBDEPS)
+find_program(VANTOREL_FILE_COMMAND file)
+if(VANTOREL_DPKG_SHLIBDEPS AND VANTOREL_FILE_COMMAND)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
