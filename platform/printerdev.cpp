@@ -56,6 +56,7 @@ int writeAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait,
         const ssize_t n = send(bytes.data() + sent, bytes.size() - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
+            wait.progressed();
             continue;
         }
         if (n == 0) return EIO;

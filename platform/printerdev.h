@@ -38,13 +38,15 @@ uint8_t StatusFromCups(int state, std::string_view reasons);
 std::string DestinationOf(int port);
 
 // How long a write waits while its destination takes no bytes: until a key is waiting, or
-// until the stall limit has passed since the destination first took nothing.
+// until the destination has taken nothing for the stall limit.
 class WriteWait {
 public:
     using Clock = std::chrono::steady_clock;
     explicit WriteWait(bool (*keyWaiting)());
     // True when the wait is to end now.
     bool giveUp();
+    // The destination took bytes: the stall limit counts afresh.
+    void progressed() { waiting_ = false; }
     // True when it ended because the limit passed (not for a key).
     bool timedOut() const { return timedOut_; }
 
