@@ -138,9 +138,24 @@ Fd openDevice(const std::string& path, int extraFlags) {
     return Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | extraFlags));
 }
 
-class DeviceDestination final : public Destination {
+// A destination written through one descriptor, opened again by its path when it went away.
+class FdDestination : public Destination {
 public:
-    DeviceDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {
+    std::string finish(bool (*)()) override {
+        int err = fd_.close();
+        return err ? errorText(err) : std::string();
+    }
+    void cancel() override { fd_.reset(); }
+
+protected:
+    FdDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    std::string path_;
+    Fd fd_;
+};
+
+class DeviceDestination final : public FdDestination {
+public:
+    DeviceDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
         prepare();
     }
     uint8_t status() override {
@@ -155,11 +170,6 @@ public:
         if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
         return err;
     }
-    std::string finish(bool (*)()) override {
-        int err = fd_.close();
-        return err ? errorText(err) : std::string();
-    }
-    void cancel() override { fd_.reset(); }
 
 private:
     bool reopen() {
@@ -167,7 +177,8 @@ private:
         if (fd_) prepare();
         return static_cast<bool>(fd_);
     }
-    // A terminal line would translate line ends; the printer gets the bytes as they are.
+    // Writes do not wait, and a terminal line would translate line ends: the printer gets the
+    // bytes as they are.
     void prepare() {
         noWaiting(fd_.get());
         struct termios t {};
@@ -176,8 +187,6 @@ private:
             tcsetattr(fd_.get(), TCSADRAIN, &t);
         }
     }
-    std::string path_;
-    Fd fd_;
 };
 
 uint8_t probeDevice(const std::string& path) {
@@ -213,9 +222,9 @@ Fd openFile(const std::string& path, int extraFlags) {
                      O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags, 0666));
 }
 
-class FileDestination final : public Destination {
+class FileDestination final : public FdDestination {
 public:
-    FileDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {
+    FileDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
         struct stat st {};
         fifo_ = fstat(fd_.get(), &st) == 0 && S_ISFIFO(st.st_mode);
     }
@@ -234,19 +243,12 @@ public:
         if (err == EPIPE) fd_.reset();  // the reader went: wait for the next one
         return err;
     }
-    std::string finish(bool (*)()) override {
-        int err = fd_.close();
-        return err ? errorText(err) : std::string();
-    }
-    void cancel() override { fd_.reset(); }
 
 private:
     bool reopen() {
         fd_ = openFile(path_, 0);
         return static_cast<bool>(fd_);
     }
-    std::string path_;
-    Fd fd_;
     bool fifo_ = false;
 };
 
