@@ -96,8 +96,11 @@ bool onScreen(const con::Screen& s, std::string_view text) {
 // program last waited for a key.
 class RandomKeys final : public con::Backend {
 public:
-    RandomKeys(std::mt19937_64& rng, prn::FakePrinter* fake, std::atomic<long>& beat)
-        : rng_(rng), fake_(fake), beat_(beat) {}
+    // With no fake printer the ports print to files, and the folder of LPT2's file comes and
+    // goes.
+    RandomKeys(std::mt19937_64& rng, prn::FakePrinter* fake, fs::path vanishing,
+               std::atomic<long>& beat)
+        : rng_(rng), fake_(fake), vanishing_(std::move(vanishing)), beat_(beat) {}
 
     void setBudget(long keys) { left_ = keys; }
     long used() const { return used_; }
@@ -215,7 +218,13 @@ private:
             dos::InjectWriteFault(steps[pick(4)], chance(3, 4) ? ENOSPC : EIO);
         }
         if (chance(1, 250)) dos::InjectReadFault(chance(1, 2) ? EACCES : EIO);
-        if (!fake_) return;
+        if (!fake_) {
+            if (chance(1, 150)) {
+                if (fs::exists(vanishing_)) fs::remove_all(vanishing_);
+                else fs::create_directories(vanishing_);
+            }
+            return;
+        }
         fake_->output.clear();  // only the faults matter here, not what was printed
         if (!chance(1, 150)) return;
         prn::FakePrinter& f = *fake_;
@@ -246,6 +255,7 @@ private:
 
     std::mt19937_64& rng_;
     prn::FakePrinter* fake_;
+    fs::path vanishing_;
     std::atomic<long>& beat_;
     std::discrete_distribution<std::size_t> which_;
     long left_ = 0, used_ = 0, polls_ = 0, pauses_ = 0;
@@ -403,7 +413,7 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         const auto& args = argSets[std::uniform_int_distribution<std::size_t>(0, argSets.size() - 1)(rng)];
 
         fake = prn::FakePrinter{};
-        RandomKeys keys(rng, realPrinters ? nullptr : &fake, beat);
+        RandomKeys keys(rng, realPrinters ? nullptr : &fake, tree.printers / "gone", beat);
         keys.setBudget(std::min<long>(total - used, std::uniform_int_distribution<long>(500, 20'000)(rng)));
         std::optional<prn::FakePrinterScope> fakeScope;
         if (!realPrinters) fakeScope.emplace(fake);
