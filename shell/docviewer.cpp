@@ -1,6 +1,8 @@
 #include "shell/docviewer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,12 +31,16 @@ constexpr int CTRLZ = 26;
 class DOCFILE {
 public:
     // Opens VANTOR.DOC in the current directory; isOpen() tells whether that worked.
+    // Only a regular file counts: a named pipe or a device of that name would hang the open or
+    // the reading.
     DOCFILE() : f_(nullptr, &std::fclose) {
         const auto path = dos::HostPath("VANTOR.DOC");
         if (!path) return;
-        f_.reset(std::fopen(path->c_str(), "rb"));
+        const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return;
         struct stat st {};
-        if (f_ && (fstat(fileno(f_.get()), &st) != 0 || S_ISDIR(st.st_mode))) f_.reset();
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f_.reset(fdopen(fd, "rb"));
+        if (!f_) ::close(fd);
     }
     bool isOpen() const { return f_ != nullptr; }
 

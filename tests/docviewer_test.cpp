@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -247,6 +250,13 @@ TEST_F(DocViewer, MissingFileHaltsWithCode10) {
         EXPECT_EQ(runHalting(s), 10);
         EXPECT_EQ(rowText(con::GetScreen(), 3), MISSING);
         EXPECT_EQ(printer_.bytes(), "");
+    }
+    {  // only a regular file counts: a named pipe of that name is never waited on
+        ASSERT_EQ(mkfifo((dir_ / "VANTOR.DOC").c_str(), 0600), 0);
+        con::ScriptBackend s;
+        s.type("2");
+        EXPECT_EQ(runHalting(s), 10);
+        std::filesystem::remove(dir_ / "VANTOR.DOC");
     }
     {  // the file is looked for in the current directory, not where the program started
         doc("here\r\n");
