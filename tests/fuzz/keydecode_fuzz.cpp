@@ -1,0 +1,34 @@
+// The terminal's key decoder on any bytes: every byte is taken once the input is final, each key
+// is one byte or 0 and a scan code, and bytes that arrive in pieces decode as they do whole.
+#include "platform/keydecode.h"
+#include "tests/fuzz/fuzzinput.h"
+
+using con::keys::DecodeKeys;
+using con::keys::DecodeOptions;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    FuzzBytes in(data, size);
+    DecodeOptions opt;
+    opt.utf8 = in.flag();
+    const std::vector<con::keys::Sequence> learnt = {{"\x1b[25~", 68}, {"\x1bOq", 79}};
+    if (in.flag()) opt.extra = &learnt;
+    const uint8_t cuts = in.byte();  // bit n: a read ends after byte n + 1
+    const std::string_view bytes = in.rest();
+
+    std::string whole;
+    FUZZ_EXPECT(DecodeKeys(bytes, true, whole, opt) == bytes.size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] == '\0') FUZZ_EXPECT(++i < whole.size());  // 0 is always followed by a scan code
+
+    // The same bytes in reads of a few bytes each.
+    std::string pending, pieces;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        pending += bytes[i];
+        if (i < 8 && !(cuts & (1u << i))) continue;
+        pending.erase(0, DecodeKeys(pending, false, pieces, opt));
+    }
+    pending.erase(0, DecodeKeys(pending, true, pieces, opt));
+    FUZZ_EXPECT(pending.empty());
+    FUZZ_EXPECT(pieces == whole);
+    return 0;
+}
