@@ -41,6 +41,30 @@ steps=("$@")
 [[ ${#steps[@]} -eq 0 ]] && steps=(asan fuzz soak deb)
 wants() { [[ " ${steps[*]} " == *" $1 "* ]]; }
 
+# What each step needs beyond the main build, with the Debian package that brings it.
+needs() {  # needs STEP COMMAND-OR-FILE PACKAGE...
+    local step=$1
+    shift
+    wants "$step" || return 0
+    while [[ $# -gt 0 ]]; do
+        if { [[ $1 == /* ]] && ! compgen -G "$1" >/dev/null; } ||
+            { [[ $1 != /* ]] && ! command -v "$1" >/dev/null; }; then
+            echo "missing for $step: $1 (Debian package $2)"
+            missing=1
+        fi
+        shift 2
+    done
+}
+missing=0
+needs fuzz clang++-14 clang-14 /usr/lib/llvm-14/include/c++/v1/vector libc++-14-dev \
+    /usr/lib/llvm-14/lib/libc++abi.so libc++abi-14-dev \
+    '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' libclang-rt-14-dev
+needs deb cpack cmake dpkg-shlibdeps dpkg-dev file file man man-db tmux tmux
+if [[ $missing -ne 0 ]]; then
+    failed=$((failed + 1))
+    finish
+fi
+
 # --- Sanitizers -------------------------------------------------------------------------------
 
 asan_dir=$out/build-asan
