@@ -207,14 +207,16 @@ man_reads() {
     grep -q 'VANTOREL_LPT1' <<<"$page" && grep -q 'EXIT STATUS' <<<"$page"
 }
 
-# The installed program in a private tmux server: past the title and the 1-up/2-up question to
-# the main menu, then 8 and Enter on "Yes" quit it with exit code 0.
+# The installed program in a private tmux server, started beside a copy of the installed manual:
+# past the title and the 1-up/2-up question to the main menu, the manual's first page on the
+# screen, then back to the main menu and 8 and Enter on "Yes" quit it with exit code 0.
 installed_runs() {
     local work
     work=$(mktemp -d)
+    cp /usr/share/doc/vantorel/VANTOR.DOC "$work/" || { rm -rf "$work"; return 1; }
     local t="tmux -L $deb_session"
     $t -f /dev/null new-session -d -x 80 -y 25 -c "$work" \
-        "env TERM=xterm-256color VANTOREL_LPT1=$work/lpt1.out /usr/bin/vantorel; echo \$? >$work/exit; sleep 30"
+        "env VANTOREL_LPT1=$work/lpt1.out /usr/bin/vantorel; echo \$? >$work/exit; sleep 30"
     local ok=1 screen="" i
     wait_for() {
         for i in $(seq 1 100); do
@@ -228,7 +230,10 @@ installed_runs() {
     }
     wait_for 'Press Any Key' && $t send-keys ' ' &&
         wait_for '1-Up Labels' && $t send-keys Enter &&
-        wait_for 'Main Menu' && $t send-keys 8 &&
+        wait_for 'Main Menu' && $t send-keys 7 &&
+        wait_for 'Read the documentation on the screen' && $t send-keys 2 &&
+        wait_for 'Labels for continuous label stock' && wait_for 'Press a Key to Continue' &&
+        $t send-keys -l 88 &&  # the first goes on from the page, the second is the main menu's
         wait_for 'Are you sure you want to quit' && $t send-keys Enter && ok=0
     for i in $(seq 1 50); do [[ -s $work/exit ]] && break; sleep 0.1; done
     local code

@@ -132,10 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 const bool ok = dos::ReplaceFile(path, "fuzz", err);
                 dos::ClearFaults();
                 FUZZ_EXPECT(ok || err != 0);
-                // Only the file itself may be new: a failed replacement leaves nothing behind.
+                // Only the file itself (reached through links) may be new: a failed replacement
+                // leaves nothing behind.
                 const auto host = dos::HostPath(path);
                 for (const auto& n : names(root))
-                    FUZZ_EXPECT(before.count(n) || (ok && host && n == fs::path(*host).lexically_normal().string()));
+                    FUZZ_EXPECT(before.count(n) ||
+                                (ok && host && fs::weakly_canonical(*host) == fs::path(n)));
                 break;
             }
             case 8:
