@@ -319,9 +319,14 @@ struct SoakTree {
         seeded = snapshot(root);
     }
 
-    void setManual(bool present, const std::string& text) {
-        if (present) writeFile(root / "VANTOR.DOC", text);
-        else fs::remove(root / "VANTOR.DOC");
+    // The manual as a file, missing, or something of its name that is no file.
+    enum class Manual { File, Missing, Pipe, Folder };
+    void setManual(Manual m, const std::string& text) {
+        const fs::path doc = root / "VANTOR.DOC";
+        fs::remove_all(doc);
+        if (m == Manual::File) writeFile(doc, text);
+        if (m == Manual::Pipe) mkfifo(doc.c_str(), 0644);
+        if (m == Manual::Folder) fs::create_directory(doc);
     }
 
     // What is wrong with the root: files the program wrote that are not label files, and
@@ -404,7 +409,11 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
     while (used < total && failures.empty()) {
         ++runs;
         const bool realPrinters = std::uniform_int_distribution<int>(1, 5)(rng) == 1;
-        tree.setManual(std::uniform_int_distribution<int>(1, 5)(rng) != 1, manual);
+        static constexpr SoakTree::Manual manuals[] = {
+            SoakTree::Manual::File, SoakTree::Manual::File, SoakTree::Manual::File,
+            SoakTree::Manual::File, SoakTree::Manual::File, SoakTree::Manual::File,
+            SoakTree::Manual::Missing, SoakTree::Manual::Pipe, SoakTree::Manual::Folder};
+        tree.setManual(manuals[std::uniform_int_distribution<std::size_t>(0, 8)(rng)], manual);
         if (std::uniform_int_distribution<int>(1, 2)(rng) == 1) fs::create_directories(tree.printers / "gone");
         else fs::remove_all(tree.printers / "gone");
         for (const auto& e : fs::recursive_directory_iterator(tree.printers))
