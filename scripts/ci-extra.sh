@@ -75,10 +75,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/
 asan_build() {
     local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined"
     flags+=" -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS"
+    mkdir -p "$asan_dir"
     cmake -S "$src" -B "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_BENCH=OFF \
         "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
-        >/dev/null && cmake --build "$asan_dir" -j"$jobs" >"$asan_dir.log" 2>&1 ||
-        { tail -n 40 "$asan_dir.log"; return 1; }
+        >/dev/null && cmake --build "$asan_dir" -j"$jobs" >"$asan_dir/build.log" 2>&1 ||
+        { tail -n 40 "$asan_dir/build.log"; return 1; }
 }
 
 # Reports written by programs that the tests run in a terminal land in files, not in a test's
@@ -178,11 +179,11 @@ deb_dir=$out/build-deb
 deb_session=vantorel-ci-extra-$$
 
 deb_build() {
-    rm -rf "$deb_dir"
+    rm -rf "$deb_dir" && mkdir -p "$deb_dir"
     cmake -S "$src" -B "$deb_dir" -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF \
-        -DVANTOREL_BENCH=OFF >/dev/null && cmake --build "$deb_dir" -j"$jobs" >"$deb_dir.log" 2>&1 &&
-        (cd "$deb_dir" && cpack -G DEB >>"$deb_dir.log" 2>&1) ||
-        { tail -n 40 "$deb_dir.log"; return 1; }
+        -DVANTOREL_BENCH=OFF >/dev/null && cmake --build "$deb_dir" -j"$jobs" >"$deb_dir/build.log" 2>&1 &&
+        (cd "$deb_dir" && cpack -G DEB >>"$deb_dir/build.log" 2>&1) ||
+        { tail -n 40 "$deb_dir/build.log"; return 1; }
     ls "$deb_dir"/vantorel_*.deb && dpkg-deb --info "$deb_dir"/vantorel_*.deb | grep -E 'Depends|Maintainer'
 }
 
