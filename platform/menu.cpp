@@ -143,7 +143,10 @@ void DISPLAYMENU(MENU_RECORD m, bool window, int& choice, int& retcode) {
     const Painter paint{m, L};
     paint.box();
     retcode = 0;
-    if (L.N == 0) return;
+    if (L.N == 0) {
+        if (window) con::MutableScreen().cells = saved.cells;
+        return;
+    }
 
     int k = (choice >= 1 && choice <= L.N) ? choice : 1;
     paint.item(k, true);

@@ -270,10 +270,15 @@ uint8_t probeFile(const std::string& path) {
 
 // --- "|command": the bytes go to the standard input of /bin/sh -c command.
 
+// The process group of the printing command that is running, for a fatal signal to end it.
+volatile sig_atomic_t runningCommandGroup = 0;
+
 class PipeDestination final : public Destination {
 public:
     static std::unique_ptr<Destination> Start(const std::string& command, std::string& reason);
-    PipeDestination(pid_t pid, Fd in, Fd err) : pid_(pid), in_(std::move(in)), err_(std::move(err)) {}
+    PipeDestination(pid_t pid, Fd in, Fd err) : pid_(pid), in_(std::move(in)), err_(std::move(err)) {
+        runningCommandGroup = pid;
+    }
     ~PipeDestination() override {
         if (!reaped_) cancel();
     }
@@ -329,6 +334,7 @@ private:
         if (r == pid_ || (r < 0 && errno == ECHILD)) {
             reaped_ = true;
             waitStatus_ = r == pid_ ? st : 0;
+            if (runningCommandGroup == pid_) runningCommandGroup = 0;
         }
     }
     // The last line the command wrote on its standard error, cut to a screen line.
@@ -629,6 +635,10 @@ FakePrinterScope::FakePrinterScope(FakePrinter& f) : prev_(fakePrinter) {
 FakePrinterScope::~FakePrinterScope() {
     fakePrinter = prev_;
     ForgetStatus();
+}
+
+void EndCommandFromSignal() {
+    if (const pid_t group = runningCommandGroup; group > 0) kill(-group, SIGTERM);
 }
 
 }  // namespace prn

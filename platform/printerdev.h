@@ -137,6 +137,10 @@ private:
     FakePrinter* prev_;
 };
 
+// Ends a printing command that is still running; async-signal-safe, for the handlers of fatal
+// signals, so that a spooler never gets half a run as a finished job.
+void EndCommandFromSignal();
+
 // The CUPS destination "cups:QUEUE" (libcups loaded when first used).
 std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
 uint8_t ProbeCups(const std::string& queue);

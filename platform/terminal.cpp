@@ -21,6 +21,7 @@
 
 #include "platform/halt.h"
 #include "platform/keydecode.h"
+#include "platform/printerdev.h"
 #include "platform/terminal_terminfo.h"
 
 namespace con {
@@ -90,6 +91,7 @@ void restoreFromSignal() {
 }
 
 void onFatal(int sig) {
+    prn::EndCommandFromSignal();
     restoreFromSignal();
     signal(sig, SIG_DFL);
     raise(sig);  // delivered with its default action once the handler returns

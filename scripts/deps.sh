@@ -5,9 +5,14 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ make libncurses-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev)
+# CI's extra checks: sanitizers and fuzzing with clang, and the Debian package.
+ci_pkgs=(clang-14 libc++-14-dev libc++abi-14-dev libclang-rt-14-dev dpkg-dev file man-db)
 
 want=("${build_pkgs[@]}")
-[[ "${1:-}" == "test" ]] && want+=("${test_pkgs[@]}")
+case "${1:-}" in
+  test) want+=("${test_pkgs[@]}") ;;
+  ci) want+=("${test_pkgs[@]}" "${ci_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

@@ -121,7 +121,7 @@ bool Alive(int pid) {
 // when the signal comes. The command must not go on by itself (a spooler would print the half
 // of a run that it got). Disabled until the fatal-signal path of the terminal ends the open
 // print run's command as a halt does: today the command, in a process group of its own, lives on.
-TEST(Signals, DISABLED_APrintingCommandEndsWithTheProgram) {
+TEST(Signals, APrintingCommandEndsWithTheProgram) {
     SKIP_WITHOUT_TMUX();
     for (int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
