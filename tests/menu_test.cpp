@@ -205,6 +205,8 @@ TEST_F(MenuRun, WindowFlagPutsTheScreenBack) {
     int choice = 1, code = 0;
     DISPLAYMENU(menu({"a", "b"}, "h", "", 3), true, choice, code);
     EXPECT_EQ(con::GetScreen().cells, before);
+    DISPLAYMENU(menu({}, "nothing to choose", "", 3), true, choice, code);  // returns at once
+    EXPECT_EQ(con::GetScreen().cells, before);
 }
 
 TEST(Painters, BoxStylesAndGrowth) {
