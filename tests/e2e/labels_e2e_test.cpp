@@ -11,17 +11,8 @@ namespace {
 
 using e2e::TmuxPane;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Line(std::string_view text) {
-    std::string r(1, static_cast<char>(text.size()));
-    r += text;
-    r.resize(41, '\0');
-    return r;
-}
+using e2e::Line;
+using e2e::ReadBytes;
 
 TEST(LabelsTerminal, TypeSaveAndLoadBackALabel) {
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";

@@ -8,12 +8,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace e2e {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Line(std::string_view text) {
+    std::string r(1, static_cast<char>(text.size()));
+    r += text;
+    r.resize(41, '\0');
+    return r;
+}
+
 namespace {
 
 std::string run(const std::string& cmd) {

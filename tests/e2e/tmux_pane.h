@@ -16,6 +16,11 @@ struct PaneCell {
     bool lineDrawing = false;  // ch is a letter of the VT100 line-drawing set
 };
 
+// The bytes of a file (empty when it cannot be read).
+std::string ReadBytes(const std::string& path);
+// One line of a label file: its length byte and its 40 places, zero-filled.
+std::string Line(std::string_view text);
+
 class TmuxPane {
 public:
     TmuxPane();
