@@ -8,17 +8,9 @@
 #include "shell/globals.h"
 #include "shell/prompts.h"
 
-MENU_RECORD BATCHMENU(std::initializer_list<const char*> topics) {
-    MENU_RECORD m;
-    m.HEADING1 = "What would you like to do?";
-    for (const char* t : topics) m.TOPIC[static_cast<std::size_t>(++m.TOTALPICKS)] = t;
-    m.PICKSPERLINE = 1;
-    m.ADDPREFIX = 0;
-    m.TOPLEFTXY = {0, 0, 0};
-    m.BOXTYPE = 5;
-    m.COLORS = STANDARDCOLORS;
+MENU_RECORD BATCHMENU(std::initializer_list<std::string_view> topics) {
+    MENU_RECORD m = STANDARDMENU("What would you like to do?", "", topics);
     m.MARGINS = 20;
-    m.ALLOWESC = false;
     return m;
 }
 

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "batch/batchlist.h"
 
 // A menu of the batch dialogs: "What would you like to do?" over the topics, one per line, in the
 // standard colours, Esc not allowed.
-MENU_RECORD BATCHMENU(std::initializer_list<const char*> topics);
+MENU_RECORD BATCHMENU(std::initializer_list<std::string_view> topics);
 
 // The copies of entries 1 to COUNT added up; 150 entries of 999 give 149850.
 uint32_t TOTALLABELSOF(const BATCHSTATE& b);

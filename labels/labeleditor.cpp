@@ -13,20 +13,10 @@
 namespace {
 
 MENU_RECORD reviewMenu() {
-    MENU_RECORD m;
-    m.HEADING1 = "What would you like to do?";
-    m.HEADING2 = "";
-    m.TOPIC[1] = "Continue";
-    m.TOPIC[2] = "  Edit";
-    m.TOPIC[3] = "  Abort";
-    m.TOTALPICKS = 3;
+    MENU_RECORD m = STANDARDMENU("What would you like to do?", "", {"Continue", "  Edit", "  Abort"});
     m.PICKSPERLINE = 3;
-    m.ADDPREFIX = 0;
     m.TOPLEFTXY = {0, 0, 12};
-    m.BOXTYPE = 5;
-    m.COLORS = STANDARDCOLORS;
     m.MARGINS = 2;
-    m.ALLOWESC = false;
     return m;
 }
 

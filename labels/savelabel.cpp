@@ -16,19 +16,10 @@ namespace {
 constexpr std::size_t SHOWNDIRMAX = 80 - 3 - 19 - 3 - 30;
 
 MENU_RECORD existsMenu() {
-    MENU_RECORD m;
-    m.HEADING1 = "The file, " + LABELNAME + ", already exists.";
-    m.HEADING2 = "What would you like to do?";
-    m.TOPIC[1] = "Overwrite it";
-    m.TOPIC[2] = "Rename it";
-    m.TOTALPICKS = 2;
-    m.PICKSPERLINE = 1;
-    m.ADDPREFIX = 0;
+    MENU_RECORD m = STANDARDMENU("The file, " + LABELNAME + ", already exists.",
+                                 "What would you like to do?", {"Overwrite it", "Rename it"});
     m.TOPLEFTXY = {0, 0, 13};
-    m.BOXTYPE = 5;
-    m.COLORS = STANDARDCOLORS;
     m.MARGINS = 13;
-    m.ALLOWESC = false;
     return m;
 }
 

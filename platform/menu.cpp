@@ -28,6 +28,23 @@ std::string prefixOf(int prefix, int k) {
 int MENULAYOUT::itemX(int k) const { return X1 + M + 2 + (W + 1) * ((k - 1) % P); }
 int MENULAYOUT::itemY(int k) const { return Y1 + H + (k - 1) / P + 1; }
 
+MENU_RECORD STANDARDMENU(std::string_view heading1, std::string_view heading2,
+                         std::initializer_list<std::string_view> topics) {
+    MENU_RECORD m;
+    m.HEADING1 = std::string(heading1);
+    m.HEADING2 = std::string(heading2);
+    for (std::string_view t : topics)
+        if (m.TOTALPICKS < MAX_CHOICES) m.TOPIC[static_cast<std::size_t>(++m.TOTALPICKS)] = std::string(t);
+    m.PICKSPERLINE = 1;
+    m.ADDPREFIX = 0;
+    m.TOPLEFTXY = {0, 0, 0};
+    m.BOXTYPE = 5;
+    m.COLORS = STANDARDCOLORS;
+    m.MARGINS = 0;
+    m.ALLOWESC = false;
+    return m;
+}
+
 MENULAYOUT MENULAYOUTOF(const MENU_RECORD& m) {
     MENULAYOUT L;
     L.N = std::clamp(m.TOTALPICKS, 0, MAX_CHOICES);

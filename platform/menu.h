@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int MAX_CHOICES = 30;
@@ -42,6 +44,11 @@ struct MENULAYOUT {
 };
 
 MENULAYOUT MENULAYOUTOF(const MENU_RECORD& m);
+
+// A one-column menu in the standard colours and box style 5, centred both ways, with no prefix,
+// no margins and Esc not allowed; callers then set the fields in which their menu differs.
+MENU_RECORD STANDARDMENU(std::string_view heading1, std::string_view heading2,
+                         std::initializer_list<std::string_view> topics);
 
 // Shows the menu and returns when the user has chosen: choice (in: first highlighted item;
 // out: chosen item), retcode 0 for a selection, 1 for Esc. Paints cells directly and moves

@@ -106,19 +106,10 @@ bool askForMore() {
     con::ClrScr();
     BACKDROP();
     DUMMYCHOICE = 1;
-    MENU_RECORD yns;
-    yns.HEADING1 = "Would you like to save/print more labels?";
-    yns.TOPIC[1] = "         Yes          ";
-    yns.TOPIC[2] = "         No           ";
-    yns.TOPIC[3] = "More of the SAME label";
-    yns.TOTALPICKS = 3;
-    yns.PICKSPERLINE = 1;
-    yns.ADDPREFIX = 0;
-    yns.TOPLEFTXY = {0, 0, 0};
-    yns.BOXTYPE = 5;
-    yns.COLORS = STANDARDCOLORS;
+    MENU_RECORD yns = STANDARDMENU("Would you like to save/print more labels?", "",
+                                   {"         Yes          ", "         No           ",
+                                    "More of the SAME label"});
     yns.MARGINS = 20;
-    yns.ALLOWESC = false;
     int choice = DUMMYCHOICE, code = 0;
     DISPLAYMENU(yns, false, choice, code);
     DUMMYCHOICE = static_cast<int16_t>(choice);

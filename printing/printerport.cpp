@@ -107,20 +107,13 @@ void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
 void ASKFORPORT() {
     con::ClrScr();
     FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
-    MENU_RECORD M2;
-    M2.HEADING1 = "Please select the port to which your printer is connected.";
-    M2.HEADING2 = "Possible Ports:";
-    M2.TOPIC[1] = "- LPT1 - Use if printer is connected to parallel port 1 - Most Common";
-    M2.TOPIC[2] = "- LPT2 - Use if printer is connected to parallel port 2";
-    M2.TOTALPICKS = 2;
-    M2.PICKSPERLINE = 1;
+    MENU_RECORD M2 = STANDARDMENU(
+        "Please select the port to which your printer is connected.", "Possible Ports:",
+        {"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",
+         "- LPT2 - Use if printer is connected to parallel port 2"});
     M2.ADDPREFIX = 1;
-    M2.TOPLEFTXY[1] = 3;
-    M2.TOPLEFTXY[2] = 0;
-    M2.BOXTYPE = 5;
-    M2.COLORS = STANDARDCOLORS;
+    M2.TOPLEFTXY = {0, 3, 0};
     M2.MARGINS = 1;
-    M2.ALLOWESC = false;
     int CHOICE2 = 1, retcode = 0;
     DISPLAYMENU(M2, false, CHOICE2, retcode);
     PORT = CHOICE2 == 2 ? "LPT2" : "LPT1";

@@ -143,19 +143,12 @@ void printOut() {
 
 void LISTDOCS() {
     con::ClrScr();
-    MENU_RECORD m6;
-    m6.HEADING1 = "What would you like to do?";
-    m6.TOPIC[1] = "- Print the documentation out";
-    m6.TOPIC[2] = "- Read the documentation on the screen";
-    m6.TOPIC[3] = "- Quit to the Main Menu";
-    m6.TOTALPICKS = 3;
-    m6.PICKSPERLINE = 1;
+    MENU_RECORD m6 = STANDARDMENU("What would you like to do?", "",
+                                  {"- Print the documentation out",
+                                   "- Read the documentation on the screen",
+                                   "- Quit to the Main Menu"});
     m6.ADDPREFIX = 1;
-    m6.TOPLEFTXY = {0, 0, 0};
-    m6.BOXTYPE = 5;
-    m6.COLORS = STANDARDCOLORS;
     m6.MARGINS = 10;
-    m6.ALLOWESC = false;
     DUMMYCHOICE = 1;
     BACKDROP();
     int choice = DUMMYCHOICE, code = 0;

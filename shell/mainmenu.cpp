@@ -27,23 +27,17 @@ std::string& haltReport() {
 }
 
 MENU_RECORD mainMenuRecord() {
-    MENU_RECORD m;
-    m.HEADING1 = "Vantorel v2.5";
-    m.HEADING2 = "Main Menu";
-    m.TOPIC[1] = "- Print and/or Save Label(s)";
-    m.TOPIC[2] = "- Edit Labels that are Saved on Disk";
-    m.TOPIC[3] = "- Print Labels that are Saved on Disk";
-    m.TOPIC[4] = "- Batch Print a List of Labels";
-    m.TOPIC[5] = "- Change Printer Port";
-    m.TOPIC[6] = "- Test Label Alignment";
-    m.TOPIC[7] = "- Read or Print Documentation";
-    m.TOPIC[8] = "- Quit from Vantorel and Exit to DOS";
-    m.TOTALPICKS = 8;
-    m.PICKSPERLINE = 1;
+    MENU_RECORD m = STANDARDMENU("Vantorel v2.5", "Main Menu",
+                                 {"- Print and/or Save Label(s)",
+                                  "- Edit Labels that are Saved on Disk",
+                                  "- Print Labels that are Saved on Disk",
+                                  "- Batch Print a List of Labels",
+                                  "- Change Printer Port",
+                                  "- Test Label Alignment",
+                                  "- Read or Print Documentation",
+                                  "- Quit from Vantorel and Exit to DOS"});
     m.ADDPREFIX = 1;
     m.TOPLEFTXY = {0, 0, 6};
-    m.BOXTYPE = 5;
-    m.COLORS = STANDARDCOLORS;
     m.MARGINS = 5;
     m.ALLOWESC = true;
     return m;

@@ -5,19 +5,6 @@
 #include "platform/toolkit.h"
 #include "shell/globals.h"
 
-namespace {
-
-MENU_RECORD standardMenu(std::string_view h1, std::string_view h2) {
-    MENU_RECORD m;
-    m.HEADING1 = std::string(h1);
-    m.HEADING2 = std::string(h2);
-    m.COLORS = STANDARDCOLORS;
-    m.BOXTYPE = 5;
-    return m;
-}
-
-}  // namespace
-
 std::string CAPS(std::string_view str) {
     std::string r(str);
     for (char& c : r)
@@ -37,16 +24,10 @@ void WAITWRITE(std::string_view stringpassed) {
 }
 
 int YES_NO(int ycoor, int thetype, std::string_view headingone, std::string_view headingtwo) {
-    MENU_RECORD yesnomenu = standardMenu(headingone, headingtwo);
-    yesnomenu.TOPIC[1] = "Yes";
-    yesnomenu.TOPIC[2] = "No";
-    yesnomenu.TOTALPICKS = 2;
-    yesnomenu.PICKSPERLINE = 1;
-    yesnomenu.ADDPREFIX = 0;
+    MENU_RECORD yesnomenu = STANDARDMENU(headingone, headingtwo, {"Yes", "No"});
     yesnomenu.TOPLEFTXY = {0, 0, ycoor};
     yesnomenu.BOXTYPE = thetype;
     yesnomenu.MARGINS = 20;
-    yesnomenu.ALLOWESC = false;
     int choice = 1, code = 0;
     DISPLAYMENU(yesnomenu, false, choice, code);
     return choice;
@@ -58,15 +39,8 @@ void UP() {
     con::ClrScr();
     BACKDROP();
     DUMMYCHOICE = 1;
-    MENU_RECORD m5 = standardMenu("Do you have 1-up or 2-up labels?", "");
-    m5.TOPIC[1] = "1-Up Labels";
-    m5.TOPIC[2] = "2-Up Labels";
-    m5.TOTALPICKS = 2;
-    m5.PICKSPERLINE = 1;
-    m5.ADDPREFIX = 0;
-    m5.TOPLEFTXY = {0, 0, 0};
+    MENU_RECORD m5 = STANDARDMENU("Do you have 1-up or 2-up labels?", "", {"1-Up Labels", "2-Up Labels"});
     m5.MARGINS = 10;
-    m5.ALLOWESC = false;
     int choice = DUMMYCHOICE, code = 0;
     DISPLAYMENU(m5, false, choice, code);
     DUMMYCHOICE = static_cast<int16_t>(choice);
