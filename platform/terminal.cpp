@@ -45,11 +45,27 @@ struct SignalState {
 };
 SignalState g_sig{0, -1, {}, {}, 0, -1, -1};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process (the real-time ones are added when the
+// handlers are installed): the terminal is given back before it acts.
+constexpr int kFatalSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP,
+    SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
-constexpr int kHandled = sizeof kFatalSignals / sizeof(int) + sizeof kWakeSignals / sizeof(int) + 1;
+constexpr int kMaxHandled = 128;  // above the number of signals of any Linux
+
+// The fatal signals as a set: those above and every real-time signal.
+sigset_t fatalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kFatalSignals) sigaddset(&set, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+    return set;
+}
 
 // Room to restore the terminal even when the crash was a stack overflow.
 alignas(16) char g_altStack[32 * 1024];
@@ -128,8 +144,8 @@ struct TerminalBackend::Impl {
     bool noticeShown = false;
     std::string out;  // bytes of the frame being built
 
-    int handled[kHandled] = {};
-    struct sigaction oldActions[kHandled] = {};
+    int handled[kMaxHandled] = {};
+    struct sigaction oldActions[kMaxHandled] = {};
     int handledCount = 0;
 
     void start();
@@ -196,9 +212,8 @@ void TerminalBackend::Impl::start() {
 
 void TerminalBackend::Impl::stop() {
     // Signals wait until the terminal is back, then act as they would have.
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int sig : kFatalSignals) sigaddset(&block, sig);
+    const sigset_t block = fatalSet();
+    sigset_t old;
     sigprocmask(SIG_BLOCK, &block, &old);
     if (g_sig.active) {
         g_sig.active = 0;
@@ -221,6 +236,7 @@ void TerminalBackend::Impl::installSignals() {
     ss.ss_size = sizeof g_altStack;
     sigaltstack(&ss, nullptr);
     auto install = [this](int sig, void (*fn)(int), int flags) {
+        if (handledCount >= kMaxHandled) return;
         struct sigaction sa{};
         sa.sa_handler = fn;
         sa.sa_flags = flags;
@@ -229,10 +245,13 @@ void TerminalBackend::Impl::installSignals() {
         sigaction(sig, &sa, &oldActions[handledCount]);
         ++handledCount;
     };
-    for (int sig : kFatalSignals) {
-        bool crash = false;
-        for (int c : kCrashSignals) crash = crash || c == sig;
-        install(sig, onFatal, crash ? SA_ONSTACK : 0);
+    // On the spare stack, so that even a stack overflow gives the terminal back. A signal the
+    // program was started with ignored (nohup) stays ignored.
+    const sigset_t fatal = fatalSet();
+    for (int sig = 1; sig < kMaxHandled; ++sig) {
+        struct sigaction now{};
+        if (sigismember(&fatal, sig) != 1 || sigaction(sig, nullptr, &now) != 0) continue;
+        if (now.sa_handler != SIG_IGN) install(sig, onFatal, SA_ONSTACK);
     }
     for (int sig : kWakeSignals) install(sig, onWake, SA_RESTART);
     // Suspending is as impossible from outside as with Ctrl+Z, which raw mode turns off.

@@ -154,7 +154,9 @@ TEST(Terminal, SignalsFromOutsideRestoreTheTerminal) {
     const struct {
         int sig;
         const char* name;
-    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGSEGV, "SIGSEGV"}};
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},
+                 {SIGSEGV, "SIGSEGV"}, {SIGUSR1, "SIGUSR1"}, {SIGXFSZ, "SIGXFSZ"},
+                 {SIGRTMIN + 1, "SIGRTMIN+1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TmuxPane pane;
@@ -164,6 +166,19 @@ TEST(Terminal, SignalsFromOutsideRestoreTheTerminal) {
         kill(pane.Pid(), c.sig);
         ExpectRestored(pane, "EXIT=" + std::to_string(128 + c.sig));
     }
+}
+
+// A signal the program was started with ignored (as nohup does) stays ignored.
+TEST(Terminal, SignalsIgnoredAtStartStayIgnored) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run("sh -c " + Quote("trap '' HUP; exec " + Program()));
+    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+    ASSERT_GT(pane.Pid(), 0);
+    kill(pane.Pid(), SIGHUP);
+    pane.Keys({"Enter"});
+    EXPECT_TRUE(pane.WaitFor("Do you have 1-up or 2-up labels?")) << pane.Dump();
+    EXPECT_EQ(kill(pane.Pid(), 0), 0) << "the program still runs";
 }
 
 // NO_COLOR and a locale that is not UTF-8: reverse video for the highlight, the terminal's
