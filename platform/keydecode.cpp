@@ -90,6 +90,20 @@ std::string byCode(int code, int mods) {
     return ordinary(c);
 }
 
+// The final bytes CSI and SS3 sequences share: the cursor keys, Home, End and F1 to F4.
+std::string sharedFinal(char f, int mods) {
+    switch (f) {
+        case 'A': return nav(kUp, mods);
+        case 'B': return nav(kDown, mods);
+        case 'C': return nav(kRight, mods);
+        case 'D': return nav(kLeft, mods);
+        case 'H': return nav(kHome, mods);
+        case 'F': return nav(kEnd, mods);
+        case 'P': case 'Q': case 'R': case 'S': return fkey(f - 'P', mods);
+        default: return {};
+    }
+}
+
 Decoded unfinished(bool final) {
     if (final) return {1, plain('\x1b')};  // Esc, and the rest as ordinary keys
     return {0, {}};
@@ -148,19 +162,13 @@ Decoded csi(std::string_view in, bool final) {
     if (privateMarker) return {used, {}};  // mouse reports and terminal answers
     int first = p[0] < 0 ? 1 : p[0];
     int mods = modsFrom(p[1]);
+    if (std::string k = sharedFinal(static_cast<char>(f), mods); !k.empty()) return {used, k};
     switch (f) {
-        case 'A': return {used, nav(kUp, mods)};
-        case 'B': return {used, nav(kDown, mods)};
-        case 'C': return {used, nav(kRight, mods)};
-        case 'D': return {used, nav(kLeft, mods)};
-        case 'H': return {used, nav(kHome, mods)};
-        case 'F': return {used, nav(kEnd, mods)};
         case 'a': return {used, nav(kUp, 0)};  // rxvt: Shift+arrows
         case 'b': return {used, nav(kDown, 0)};
         case 'c': return {used, nav(kRight, 0)};
         case 'd': return {used, nav(kLeft, 0)};
         case 'Z': return {used, twoPart(kShiftTab)};
-        case 'P': case 'Q': case 'R': case 'S': return {used, fkey(f - 'P', mods)};
         case 'u': return {used, byCode(p[0], mods)};
         case '~': break;
         default: return {used, {}};
@@ -193,14 +201,8 @@ Decoded ss3(std::string_view in, bool final) {
     char f = in[i];
     std::size_t used = i + 1;
     int mods = modsFrom(mod);
+    if (std::string k = sharedFinal(f, mods); !k.empty()) return {used, k};
     switch (f) {
-        case 'A': return {used, nav(kUp, mods)};
-        case 'B': return {used, nav(kDown, mods)};
-        case 'C': return {used, nav(kRight, mods)};
-        case 'D': return {used, nav(kLeft, mods)};
-        case 'H': return {used, nav(kHome, mods)};
-        case 'F': return {used, nav(kEnd, mods)};
-        case 'P': case 'Q': case 'R': case 'S': return {used, fkey(f - 'P', mods)};
         case 'M': return {used, plain('\r')};
         case 'a': return {used, nav(kUp, kCtrl)};  // rxvt: Ctrl+arrows
         case 'b': return {used, nav(kDown, kCtrl)};
