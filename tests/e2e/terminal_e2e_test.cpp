@@ -3,7 +3,9 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tmux_pane.h"
@@ -134,6 +136,47 @@ TEST(Terminal, KeysArriveAsTheirCodes) {
     EXPECT_TRUE(pane.WaitForLastRow("KEY 130")) << pane.Dump();
     pane.Keys({"Q"});
     ExpectRestored(pane, "EXIT=0");
+}
+
+// Esc alone is a key once the wait for the rest of a sequence is over; VANTOREL_ESCDELAY makes
+// that wait longer, so that an Esc and a letter typed 300 ms apart are then Alt+letter.
+TEST(Terminal, EscDelaySettingLengthensTheWaitForASequence) {
+    SKIP_WITHOUT_TMUX();
+    const struct {
+        std::vector<std::string> env;
+        std::vector<std::string> rows;  // the key lines shown, in order
+    } cases[] = {
+        {{}, {"KEY 27", "KEY 100"}},
+        {{"VANTOREL_ESCDELAY=3000"}, {"KEY 160"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.empty() ? "default" : c.env[0]);
+        TmuxPane pane;
+        pane.Run(Tool("keyecho"), c.env);
+        ASSERT_TRUE(pane.WaitFor("keyecho", 1)) << pane.Dump();
+        pane.Keys({"Escape"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pane.Literal("d");
+        ASSERT_TRUE(pane.WaitForLastRow(c.rows.back())) << pane.Dump();
+        std::vector<std::string> keys;  // every key line shown
+        for (std::string row : pane.Rows())
+            if (row.rfind("KEY ", 0) == 0) keys.push_back(row.erase(row.find_last_not_of(' ') + 1));
+        EXPECT_EQ(keys, c.rows) << pane.Dump();
+    }
+}
+
+// A pending ESC byte counts as a waiting key at once, long before the wait for the rest of a
+// sequence is over; reading it then gives Esc.
+TEST(Terminal, KeyWaitingTestSeesAPendingEscAtOnce) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run(Tool("keyecho"), {"VANTOREL_ESCDELAY=2000"});
+    ASSERT_TRUE(pane.WaitFor("keyecho", 1)) << pane.Dump();
+    pane.Literal("W");
+    ASSERT_TRUE(pane.WaitForLastRow("POLLING")) << pane.Dump();
+    pane.Keys({"Escape"});
+    ASSERT_TRUE(pane.WaitForLastRow("WAITING", 1000)) << pane.Dump();
+    EXPECT_TRUE(pane.WaitForLastRow("KEY 27", 6000)) << pane.Dump();
 }
 
 TEST(Terminal, TooSmallShowsANoticeAndKeepsTheKeys) {

@@ -1,6 +1,10 @@
 // Shows the GETKEY code of every key typed, one per line, until Q: lets the end-to-end tests
-// see what the terminal backend made of the bytes a terminal sent.
+// see what the terminal backend made of the bytes a terminal sent. After W it only tests for a
+// waiting key, as a print run does, and shows WAITING as soon as the test says yes, before the
+// key is read.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/terminal.h"
@@ -19,6 +23,11 @@ int main() {
         if (k == 0) k = 128 + con::ReadKey();
         con::WriteLn("KEY " + std::to_string(k));
         if (k == 'Q') break;
+        if (k == 'W') {
+            con::WriteLn("POLLING");
+            while (!con::KeyPressed()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            con::WriteLn("WAITING");
+        }
     }
     return 0;
 }
