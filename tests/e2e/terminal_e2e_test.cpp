@@ -3,7 +3,9 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +224,24 @@ TEST(Terminal, SignalsIgnoredAtStartStayIgnored) {
     pane.Keys({"Enter"});
     EXPECT_TRUE(pane.WaitFor("Do you have 1-up or 2-up labels?")) << pane.Dump();
     EXPECT_EQ(kill(pane.Pid(), 0), 0) << "the program still runs";
+}
+
+// The terminal hangs up under a program that ignores the hangup (as under nohup): its input
+// has ended, which is the input/output error stop, with its one-line report and exit code.
+TEST(Terminal, InputEndingIsTheInputOutputErrorStop) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run("sh -c " + Quote("trap '' HUP; " + Program() + " 2>err.txt; echo $? >code.txt"));
+    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+    pane.Close();
+    std::string code;
+    for (int i = 0; i < 250 && code.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        code = e2e::ReadBytes(pane.dir() + "/code.txt");
+    }
+    EXPECT_EQ(code, std::to_string(EIO) + "\n");
+    EXPECT_EQ(e2e::ReadBytes(pane.dir() + "/err.txt"),
+              "Vantorel: input/output error " + std::to_string(EIO) + ": " + std::strerror(EIO) + "\n");
 }
 
 // NO_COLOR and a locale that is not UTF-8: reverse video for the highlight, the terminal's

@@ -172,6 +172,8 @@ void TmuxPane::Keys(const std::vector<std::string>& keys) {
 
 void TmuxPane::Literal(const std::string& text) { tmux("send-keys -t e2e -l " + Quote(text)); }
 
+void TmuxPane::Close() { tmux("kill-pane -t e2e"); }
+
 void TmuxPane::Resize(int cols, int rows) {
     tmux("resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }

@@ -40,6 +40,8 @@ public:
     void Keys(const std::vector<std::string>& keys);
     void Literal(const std::string& text);
     void Resize(int cols, int rows);
+    // Closes the pane: the terminal hangs up under the program.
+    void Close();
 
     // The pane's text rows (1-based index; row 0 unused), and its cells with their colours.
     std::vector<std::string> Rows();
