@@ -13,12 +13,7 @@ std::string prefixOf(int prefix, int k) {
     switch (prefix) {
         case 1: return std::to_string(k) + " ";
         case 2: return std::string(1, static_cast<char>('A' + k - 1)) + " ";
-        case 3: {
-            std::string r(1, 'F');
-            r += std::to_string(k);
-            r += ' ';
-            return r;
-        }
+        case 3: return "F" + std::to_string(k) + " ";
         default: return {};
     }
 }
@@ -115,7 +110,7 @@ struct Painter {
     }
 
     void row(int y, uint8_t ch, uint8_t a) const {
-        for (int x = L.X1; x <= L.X2; ++x) PAINTTEXT(x, y, std::string(1, static_cast<char>(ch)), a);
+        PAINTTEXT(L.X1, y, std::string(static_cast<std::size_t>(L.X2 - L.X1 + 1), static_cast<char>(ch)), a);
     }
 
     void item(int k, bool highlighted) const {
