@@ -46,11 +46,11 @@ struct SignalState {
 SignalState g_sig{0, -1, {}, {}, 0, -1, -1};
 
 // Every signal whose default action ends the process (the real-time ones are added when the
-// handlers are installed): the terminal is given back before it acts.
+// handlers are installed): the terminal is given back before it acts. The profiling timers'
+// signals are left to profilers.
 constexpr int kFatalSignals[] = {
-    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-    SIGPROF, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP,
-    SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT,
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
+    SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
