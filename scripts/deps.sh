@@ -3,7 +3,7 @@
 # As root it runs apt-get; otherwise it prints the install line and stops.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make libncurses-dev)
+build_pkgs=(cmake g++ make libncurses-dev libcups2-dev libcsv-dev libcli11-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev)
 # CI's extra checks: sanitizers and fuzzing with clang, and the Debian package.
 ci_pkgs=(clang-14 libc++-14-dev libc++abi-14-dev libclang-rt-14-dev dpkg-dev file man-db)
