@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -253,6 +254,14 @@ void StartProgram() {
 std::string StartDirectory() {
     ensureStarted();
     return hostOf(L().start);
+}
+
+std::string ProgramDirectory() {
+    ensureStarted();
+    if (L().rooted) return {};
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
 }
 
 std::string CurrentDirectory() {

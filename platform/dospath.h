@@ -23,6 +23,9 @@ namespace dos {
 void StartProgram();
 // The host directory the program was started in.
 std::string StartDirectory();
+// The host directory that holds the running program; empty when unknown or when the layer is
+// rooted (nothing outside the root is reached then).
+std::string ProgramDirectory();
 // The current directory as a host path (the directory picker changes it).
 std::string CurrentDirectory();
 // The host path a typed name stands for, resolved against the current directory; nothing when

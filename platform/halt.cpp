@@ -1,8 +1,9 @@
 #include "platform/halt.h"
 
 #include <cstring>
+#include <utility>
 
-void HALT(int code) { throw ProgramHalt{code, {}}; }
+void HALT(int code, std::string report) { throw ProgramHalt{code, std::move(report)}; }
 
 void IOERRORSTOP(int err) {
     if (err <= 0 || err > 255) err = 5;  // EIO when the cause gave no usable number

@@ -9,8 +9,9 @@ struct ProgramHalt {
     std::string report;  // printed on stderr once the terminal is restored; may be empty
 };
 
-// Ends the program with the given exit code.
-[[noreturn]] void HALT(int code);
+// Ends the program with the given exit code; a report is printed on stderr once the terminal
+// is restored.
+[[noreturn]] void HALT(int code, std::string report = {});
 
 // The general input/output error stop: ends the program with a one-line report that names the
 // host error number and its text, and that number as the exit code.

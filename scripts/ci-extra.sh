@@ -3,9 +3,11 @@
 #   asan  the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz  each fuzz target of tests/fuzz for a short, fixed time from its seed corpus
 #   soak  the random-key soak with a million keys (in the sanitizer build)
-#   deb   the Debian package built, installed, its man page read, the installed program
-#         started and quit in tmux, and the package removed again (needs root)
-# With no arguments all four run, in that order. The last line counts the checks passed and
+#   fresh the README's build with the test packages hidden, and with CUPS hidden (an error,
+#         then a build with -DVANTOREL_CUPS=OFF)
+#   deb   the Debian package built and checked (control data, documents, hardening), unpacked
+#         into a folder, its man page read and its program run in tmux to the manual
+# With no arguments all five run, in that order. The last line counts the checks passed and
 # failed; the exit code is non-zero when any failed.
 #
 #   FUZZ_SECONDS        time for each fuzz target (default 25)
@@ -38,7 +40,7 @@ finish() {
 }
 
 steps=("$@")
-[[ ${#steps[@]} -eq 0 ]] && steps=(asan fuzz soak deb)
+[[ ${#steps[@]} -eq 0 ]] && steps=(fresh asan fuzz soak deb)
 wants() { [[ " ${steps[*]} " == *" $1 "* ]]; }
 
 # What each step needs beyond the main build, with the Debian package that brings it.
@@ -59,7 +61,7 @@ missing=0
 needs fuzz clang++-14 clang-14 /usr/lib/llvm-14/include/c++/v1/vector libc++-14-dev \
     /usr/lib/llvm-14/lib/libc++abi.so libc++abi-14-dev \
     '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' libclang-rt-14-dev
-needs deb cpack cmake dpkg-shlibdeps dpkg-dev file file man man-db tmux tmux
+needs deb cpack cmake dpkg-shlibdeps dpkg-dev file file man man-db tmux tmux readelf binutils
 if [[ $missing -ne 0 ]]; then
     failed=$((failed + 1))
     finish
@@ -173,6 +175,44 @@ if wants soak; then
     check "random-key soak" soak_run
 fi
 
+# --- A fresh machine's configure steps -----------------------------------------------------
+
+fresh_dir=$out/build-fresh
+
+# The README's build with the test and benchmark packages hidden: configures and builds.
+fresh_no_test_packages() {
+    rm -rf "$fresh_dir" && mkdir -p "$fresh_dir"
+    cmake -S "$src" -B "$fresh_dir/plain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+        >"$fresh_dir/plain.log" 2>&1 &&
+        grep -q 'tests: no' "$fresh_dir/plain.log" &&
+        cmake --build "$fresh_dir/plain" -j"$jobs" --target vantorel >>"$fresh_dir/plain.log" 2>&1 ||
+        { tail -n 40 "$fresh_dir/plain.log"; return 1; }
+}
+
+# CUPS hidden: the configure step stops and names the package and the switch; with the switch
+# it succeeds.
+fresh_without_cups() {
+    local log=$fresh_dir/nocups.log
+    if cmake -S "$src" -B "$fresh_dir/nocups" -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_Cups=ON >"$log" 2>&1; then
+        echo "configure succeeded without CUPS"
+        return 1
+    fi
+    grep -q 'libcups2-dev' "$log" && grep -q 'VANTOREL_CUPS=OFF' "$log" || { cat "$log"; return 1; }
+    rm -rf "$fresh_dir/nocups"
+    cmake -S "$src" -B "$fresh_dir/nocups" -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_Cups=ON -DVANTOREL_CUPS=OFF >"$log" 2>&1 &&
+        grep -q 'CUPS queues: no' "$log" &&
+        cmake --build "$fresh_dir/nocups" -j"$jobs" --target vantorel >>"$log" 2>&1 ||
+        { tail -n 40 "$log"; return 1; }
+}
+
+if wants fresh; then
+    check "configure and build without the test packages" fresh_no_test_packages
+    check "configure without CUPS: an error, then OFF builds" fresh_without_cups
+fi
+
 # --- Debian package ---------------------------------------------------------------------------
 
 deb_dir=$out/build-deb
@@ -181,43 +221,73 @@ deb_session=vantorel-ci-extra-$$
 deb_build() {
     rm -rf "$deb_dir" && mkdir -p "$deb_dir"
     cmake -S "$src" -B "$deb_dir" -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF \
-        -DVANTOREL_BENCH=OFF >/dev/null && cmake --build "$deb_dir" -j"$jobs" >"$deb_dir/build.log" 2>&1 &&
+        -DVANTOREL_BENCH=OFF "-DVANTOREL_MAINTAINER=CI <ci@example.org>" >/dev/null &&
+        cmake --build "$deb_dir" -j"$jobs" >"$deb_dir/build.log" 2>&1 &&
         (cd "$deb_dir" && cpack -G DEB >>"$deb_dir/build.log" 2>&1) ||
         { tail -n 40 "$deb_dir/build.log"; return 1; }
-    ls "$deb_dir"/vantorel_*.deb && dpkg-deb --info "$deb_dir"/vantorel_*.deb | grep -E 'Depends|Maintainer'
+    ls "$deb_dir"/vantorel_*.deb
 }
 
 # cmake --install under a prefix of our own puts the program, manual and man page in place.
 prefix_install() {
     local prefix=$deb_dir/prefix
     cmake --install "$deb_dir" --prefix "$prefix" >/dev/null || return 1
-    [[ -x $prefix/bin/vantorel && -f $prefix/share/man/man1/vantorel.1 ]] || return 1
-    [[ ! -f $src/VANTOR.DOC || -f $prefix/share/doc/vantorel/VANTOR.DOC ]]
+    [[ -x $prefix/bin/vantorel && -f $prefix/share/man/man1/vantorel.1.gz ]] || return 1
+    [[ -f $prefix/share/vantorel/VANTOR.DOC && -f $prefix/share/doc/vantorel/copyright ]]
 }
 
-deb_install() {
-    [[ $(id -u) -eq 0 ]] || { echo "installing the package needs root"; return 1; }
-    # Some images exclude man pages from packages; this one's must be installed.
-    dpkg --path-include='/usr/share/man/man1/vantorel.1*' -i "$deb_dir"/vantorel_*.deb || return 1
-    dpkg -L vantorel | grep -E '^/usr/(bin/vantorel|share/man/man1/vantorel\.1)'
+# The package's control data and documents, as a packager would check them.
+deb_contents() {
+    local deb info files
+    deb=$(ls "$deb_dir"/vantorel_*.deb) || return 1
+    info=$(dpkg-deb --info "$deb") || return 1
+    files=$(dpkg-deb --contents "$deb") || return 1
+    local ok=0
+    grep -q '^ Maintainer: CI <ci@example.org>$' <<<"$info" || { echo "maintainer"; ok=1; }
+    grep -q '^ Recommends: .*libcups2' <<<"$info" || { echo "libcups2 not recommended"; ok=1; }
+    grep -q '^ Depends: .*libc6' <<<"$info" || { echo "no computed dependencies"; ok=1; }
+    local wide
+    wide=$(dpkg-deb --field "$deb" Description | awk 'length($0) > 80')
+    [[ -z $wide ]] || { echo "description lines over 80 columns: $wide"; ok=1; }
+    local f
+    for f in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1.gz \
+        ./usr/share/doc/vantorel/copyright ./usr/share/doc/vantorel/changelog.gz \
+        ./usr/share/vantorel/VANTOR.DOC; do
+        grep -q " $f\$" <<<"$files" || { echo "missing $f"; ok=1; }
+    done
+    return $ok
+}
+
+deb_dir_x=$deb_dir/unpacked
+
+# The program of the package is built with the hardening flags: stack protector, fortified
+# calls, full relro with bind-now.
+deb_hardened() {
+    rm -rf "$deb_dir_x" && dpkg-deb -x "$deb_dir"/vantorel_*.deb "$deb_dir_x" || return 1
+    local bin=$deb_dir_x/usr/bin/vantorel dyn syms
+    dyn=$(readelf -d "$bin") && syms=$(readelf --dyn-syms -W "$bin") || return 1
+    grep -q 'BIND_NOW' <<<"$dyn" || grep -q 'FLAGS.*NOW' <<<"$dyn" || { echo "no bind-now"; return 1; }
+    readelf -lW "$bin" | grep -q GNU_RELRO || { echo "no relro"; return 1; }
+    grep -q '__stack_chk_fail' <<<"$syms" || { echo "no stack protector"; return 1; }
+    grep -qE '__[a-z]+_chk' <<<"$syms" || { echo "no fortified calls"; return 1; }
 }
 
 man_reads() {
     local page
-    page=$(MANPAGER=cat MANWIDTH=80 man vantorel 2>/dev/null || MANWIDTH=80 man -l /usr/share/man/man1/vantorel.1 2>/dev/null)
+    page=$(MANWIDTH=80 man -l "$deb_dir_x/usr/share/man/man1/vantorel.1.gz" 2>/dev/null)
     grep -q 'VANTOREL_LPT1' <<<"$page" && grep -q 'EXIT STATUS' <<<"$page"
 }
 
-# The installed program in a private tmux server, started beside a copy of the installed manual:
-# past the title and the 1-up/2-up question to the main menu, the manual's first page on the
-# screen, then back to the main menu and 8 and Enter on "Yes" quit it with exit code 0.
-installed_runs() {
+# The unpacked package's program in a private tmux server, started from an empty folder: past
+# the title and the 1-up/2-up question to the main menu, the manual's first page (found in the
+# package's data folder), then back to the main menu and 8 and Enter on "Yes" quit it with exit
+# code 0.
+unpacked_runs() {
     local work
     work=$(mktemp -d)
-    cp /usr/share/doc/vantorel/VANTOR.DOC "$work/" || { rm -rf "$work"; return 1; }
     local t="tmux -L $deb_session"
     $t -f /dev/null new-session -d -x 80 -y 25 -c "$work" \
-        "env VANTOREL_LPT1=$work/lpt1.out /usr/bin/vantorel; echo \$? >$work/exit; sleep 30"
+        "env VANTOREL_LPT1=$work/lpt1.out $deb_dir_x/usr/bin/vantorel; echo \$? >$work/exit; sleep 30"
     local ok=1 screen="" i
     wait_for() {
         for i in $(seq 1 100); do
@@ -244,17 +314,13 @@ installed_runs() {
     [[ $ok -eq 0 && $code == 0 ]] || { echo "exit code: '${code}'"; return 1; }
 }
 
-deb_remove() {
-    dpkg -r vantorel >/dev/null && [[ ! -e /usr/bin/vantorel && ! -e /usr/share/man/man1/vantorel.1 ]]
-}
-
 if wants deb; then
     if check "Debian package builds" deb_build; then
         check "cmake --install under a prefix" prefix_install
-        if check "package installs" deb_install; then
+        check "package control data and documents" deb_contents
+        if check "unpacked program is hardened" deb_hardened; then
             check "man page reads" man_reads
-            check "installed program starts and quits" installed_runs
-            check "package removes" deb_remove
+            check "unpacked program shows its manual from an empty folder" unpacked_runs
         fi
     fi
 fi

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr std::string_view MISSING = "VANTOR.DOC must be in the current directory.  Halting...";
+constexpr std::string_view MANUAL = "VANTOR.DOC";
 constexpr std::string_view PRESSAKEY = "-- Press a Key to Continue --";
 constexpr std::size_t MAXLINE = 255;
 constexpr int CTRLZ = 26;
@@ -30,17 +32,20 @@ constexpr int CTRLZ = 26;
 // too), Ctrl+Z ends the file, and a line is cut at 255 characters with the rest skipped.
 class DOCFILE {
 public:
-    // Opens VANTOR.DOC in the current directory; isOpen() tells whether that worked.
+    // Opens the first VANTOR.DOC of ManualPlaces(); isOpen() tells whether one was found.
     // Only a regular file counts: a named pipe or a device of that name would hang the open or
     // the reading.
     DOCFILE() : f_(nullptr, &std::fclose) {
-        const auto path = dos::HostPath("VANTOR.DOC");
-        if (!path) return;
-        const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f_.reset(fdopen(fd, "rb"));
-        if (!f_) ::close(fd);
+        const auto here = dos::HostPath(MANUAL);
+        for (const std::string& path :
+             ManualPlaces(here.value_or(""), dos::StartDirectory(), dos::ProgramDirectory())) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) continue;
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f_.reset(fdopen(fd, "rb"));
+            if (f_) return;
+            ::close(fd);
+        }
     }
     bool isOpen() const { return f_ != nullptr; }
 
@@ -78,10 +83,12 @@ private:
     std::unique_ptr<FILE, decltype(&std::fclose)> f_;
 };
 
+// The message stays on the screen for the scripted runs and goes to standard error once the
+// terminal is given back.
 [[noreturn]] void missing() {
     con::TextColor(3);
     con::WriteLn(MISSING);
-    HALT(10);
+    HALT(10, std::string(MISSING));
 }
 
 // The stricter ready test of the printout (not busy, selected, no fault) on the port PORT names.
@@ -140,6 +147,19 @@ void printOut() {
 }
 
 }  // namespace
+
+std::vector<std::string> ManualPlaces(const std::string& current, const std::string& startDir,
+                                      const std::string& programDir) {
+    std::vector<std::string> places;
+    const auto add = [&places](std::string p) {
+        if (!p.empty() && std::find(places.begin(), places.end(), p) == places.end())
+            places.push_back(std::move(p));
+    };
+    add(current);
+    if (!startDir.empty()) add(startDir + (startDir.back() == '/' ? "" : "/") + std::string(MANUAL));
+    if (!programDir.empty()) add(programDir + "/../share/vantorel/" + std::string(MANUAL));
+    return places;
+}
 
 void LISTDOCS() {
     con::ClrScr();

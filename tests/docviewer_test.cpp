@@ -258,13 +258,44 @@ TEST_F(DocViewer, MissingFileHaltsWithCode10) {
         EXPECT_EQ(runHalting(s), 10);
         std::filesystem::remove(dir_ / "VANTOR.DOC");
     }
-    {  // the file is looked for in the current directory, not where the program started
-        doc("here\r\n");
-        dir_.write("other/placeholder", "");
-        ASSERT_TRUE(dos::ChangeDirectory("other"));
+}
+
+// The current directory comes first; then the start directory, so that a label loaded from
+// another folder does not lose the manual.
+TEST_F(DocViewer, ManualInTheStartDirectoryAfterAChangeOfDirectory) {
+    doc("from the start directory\r\n");
+    dir_.write("other/placeholder", "");
+    ASSERT_TRUE(dos::ChangeDirectory("other"));
+    {
         con::ScriptBackend s;
-        s.type("2");
-        EXPECT_EQ(runHalting(s), 10);
+        s.type("2").check([](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, 1), "from the start directory");
+        });
+        run(s);
+        EXPECT_TRUE(s.finished());
+    }
+    dir_.write("other/VANTOR.DOC", "from the current directory\r\n");
+    con::ScriptBackend s;
+    s.type("2").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 1), "from the current directory");
+    });
+    run(s);
+    EXPECT_TRUE(s.finished());
+}
+
+TEST(ManualPlaces, CurrentThenStartThenInstalledData) {
+    struct Case {
+        std::string current, start, program;
+        std::vector<std::string> places;
+    } cases[] = {
+        {"/w/here/VANTOR.DOC", "/w/start", "/usr/bin",
+         {"/w/here/VANTOR.DOC", "/w/start/VANTOR.DOC", "/usr/bin/../share/vantorel/VANTOR.DOC"}},
+        {"/w/start/VANTOR.DOC", "/w/start/", "", {"/w/start/VANTOR.DOC"}},
+        {"", "/", "/opt/v/bin", {"/VANTOR.DOC", "/opt/v/bin/../share/vantorel/VANTOR.DOC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current + " | " + c.start + " | " + c.program);
+        EXPECT_EQ(ManualPlaces(c.current, c.start, c.program), c.places);
     }
 }
 
@@ -276,6 +307,7 @@ TEST_F(DocViewer, FromTheMainMenu) {
         const ScriptRun r = RunScripted(s);
         EXPECT_TRUE(r.halted);
         EXPECT_EQ(r.code, 10);
+        EXPECT_EQ(r.report, MISSING);  // written to stderr once the terminal is back
     }
     doc(numbered(30));
     con::ScriptBackend s;
