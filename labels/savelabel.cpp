@@ -64,10 +64,13 @@ void ASKFORSAVE() {
         con::Write(".LBL");
         con::GotoXY(35, 6);
         askLine(LABELNAME, 8);
+        // An empty name makes no file (the write refuses it): no question about a ".LBL" that
+        // the folder may hold, only the error question.
+        const bool named = !LABELNAME.empty();
         LABELNAME = THEPATH + LABELNAME + ".LBL";
         con::TextColor(13);
 
-        if (dos::EXIST(LABELNAME)) {
+        if (named && dos::EXIST(LABELNAME)) {
             int choice = 1, code = 0;
             DISPLAYMENU(existsMenu(), false, choice, code);
             DUMMYCHOICE = static_cast<int16_t>(choice);

@@ -443,8 +443,10 @@ std::optional<std::string> ReadFile(std::string_view dosname, std::size_t maxByt
 }
 
 bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
-    // A name with wildcards names no single file (EXIST would match others with it).
-    if (hasWildcards(splitName(dosname).second)) {
+    // A name with wildcards names no single file (EXIST would match others with it), and DOS
+    // makes no file of a name without a base name (".LBL").
+    const std::string name = splitName(dosname).second;
+    if (hasWildcards(name) || name.empty() || name[0] == '.') {
         err = EINVAL;
         return false;
     }
@@ -461,6 +463,11 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
             err = EISDIR;
             return false;
         }
+        // A device, pipe or socket under that name is no label file to replace.
+        if (!S_ISREG(st.st_mode)) {
+            err = EINVAL;
+            return false;
+        }
         // A read-only label stays as it is: the rename below would replace it all the same.
         if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
             err = EACCES;
@@ -472,14 +479,14 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     }
     std::size_t slash = target.find_last_of('/');
     std::string dir = slash == 0 ? "/" : target.substr(0, slash);
-    std::string base = target.substr(slash + 1);
 
     if (takeWriteFault(WriteStep::Create, err)) return false;
+    // A short name of its own, so that a target name near the host's limit can be saved too.
     static unsigned counter = 0;
     std::string temp;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = dir + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" +
+        temp = dir + "/.vantorel.tmp-" + std::to_string(getpid()) + "-" +
                std::to_string(++counter);
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) break;

@@ -94,8 +94,10 @@ std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t
                                         int& err);
 // Replaces the file's content without ever losing the old one: the bytes go to a new file
 // beside it, which is flushed to disk and renamed into place, keeping the old file's permission
-// bits; a file that may not be written (no write permission) is refused with EACCES. On failure
-// (err set) the old file is as it was and no temporary file remains.
+// bits; a link to a file is written through. Refused, with nothing touched: a file that may not
+// be written (EACCES), a directory (EISDIR), anything else that is no regular file, wildcards
+// and a name without a base name such as ".LBL" (EINVAL). On failure (err set) the old file is
+// as it was and no temporary file remains.
 bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err);
 
 // --- Tests.

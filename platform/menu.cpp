@@ -8,6 +8,8 @@
 namespace {
 
 constexpr uint8_t TOPEDGE = 223, RULE = 196, MARKER = 16;
+// The widest box: its columns X1 to X1 + 78 leave the screen's last column free.
+constexpr int kMaxBoxWidth = 78;
 
 std::string prefixOf(int prefix, int k) {
     switch (prefix) {
@@ -66,10 +68,18 @@ MENULAYOUT MENULAYOUTOF(const MENU_RECORD& m) {
     }
     // Too wide for the screen: the items are cut, then the margins narrowed.
     auto width = [&L] { return 2 * L.M + L.P * (L.W + 1) + 1; };
-    while (width() > 78 && L.W > 1) --L.W;
-    if (width() > 78) L.M = std::max(0, (78 - 1 - L.P * (L.W + 1)) / 2);
+    while (width() > kMaxBoxWidth && L.W > 1) --L.W;
+    if (width() > kMaxBoxWidth) L.M = std::max(0, (kMaxBoxWidth - 1 - L.P * (L.W + 1)) / 2);
     for (auto& it : L.items) it.resize(static_cast<std::size_t>(L.W), ' ');
     L.w = width();
+    // A heading longer than the box widens it, with a blank column on either side, up to the
+    // screen's limit; the items stay centred. The headings are cut to the box once it is placed.
+    const int longest = static_cast<int>(std::max(m.HEADING1.size(), m.HEADING2.size()));
+    if (longest > L.w + 1) {
+        const int wider = std::min(longest + 1, kMaxBoxWidth);
+        L.M += (wider - L.w) / 2;
+        L.w = wider;
+    }
 
     L.X1 = m.TOPLEFTXY[1] != 0 ? m.TOPLEFTXY[1] : (80 - L.w) / 2;
     L.X2 = L.X1 + L.w;
@@ -89,12 +99,14 @@ MENULAYOUT MENULAYOUTOF(const MENU_RECORD& m) {
     L.ruleY = L.Y1 + L.H - 1;
 
     const int boxWidth = L.X2 - L.X1 + 1;
+    L.heading1 = m.HEADING1.substr(0, static_cast<std::size_t>(boxWidth));
+    L.heading2 = m.HEADING2.substr(0, static_cast<std::size_t>(boxWidth));
     auto headX = [&](const std::string& h) {
         int len = static_cast<int>(h.size());
         return len >= boxWidth ? L.X1 : L.X1 + (boxWidth - len) / 2;
     };
-    L.heading1X = headX(m.HEADING1);
-    L.heading2X = headX(m.HEADING2);
+    L.heading1X = headX(L.heading1);
+    L.heading2X = headX(L.heading2);
     return L;
 }
 
@@ -138,9 +150,9 @@ struct Painter {
         }
         row(L.Y1, TOPEDGE, attr(5, 4));
         int y = L.Y1 + 1;
-        for (const std::string* h : {&m.HEADING1, &m.HEADING2}) {
+        for (const std::string* h : {&L.heading1, &L.heading2}) {
             if (h->empty()) continue;
-            PAINTTEXT(h == &m.HEADING1 ? L.heading1X : L.heading2X, y++, *h, attr(1, 4));
+            PAINTTEXT(h == &L.heading1 ? L.heading1X : L.heading2X, y++, *h, attr(1, 4));
         }
         if (L.H > 0) row(L.ruleY, RULE, attr(5, 4));
         for (int k = 1; k <= L.N; ++k) item(k, false);

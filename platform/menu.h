@@ -34,6 +34,7 @@ struct MENULAYOUT {
     int W = 0, w = 0;                 // item width and box width
     int X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
     int H = 0, R = 0;                 // heading rows (with edge and rule) and item rows
+    std::string heading1, heading2;   // the headings as shown, cut to the box
     int heading1X = 0, heading2X = 0; // start columns of the headings
     int headingCount = 0;
     int ruleY = 0;

@@ -1,6 +1,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +99,6 @@ TEST_F(SaveDialog, DirectoryAnswers) {
         {"/labels\\", "jones", "/LABELS\\JONES.LBL", "Labels/JONES.LBL"},
         {"a:", "smith", "A:/SMITH.LBL", "floppy/SMITH.LBL"},
         {"~/", "x y", "~/X Y.LBL", "home/ann/X Y.LBL"},
-        {"labels", "", "LABELS/.LBL", "Labels/.LBL"},  // an empty name is not refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
@@ -107,7 +109,7 @@ TEST_F(SaveDialog, DirectoryAnswers) {
         EXPECT_EQ(LABELNAME, c.labelname);
         EXPECT_EQ(t.read(c.file), written());
     }
-    EXPECT_EQ(THEPATH, "LABELS/");
+    EXPECT_EQ(THEPATH, "~/");  // the last answer, completed
 }
 
 TEST_F(SaveDialog, ExistingFileOverwriteOrRename) {
@@ -139,6 +141,9 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     t.write("full.lbl", "old label");
     t.write("locked.lbl", "read-only label");
     fs::permissions(t / "locked.lbl", fs::perms(0444));
+    ASSERT_EQ(mkfifo((t / "pipe.lbl").c_str(), 0644), 0);
+    fs::create_symlink("pipe.lbl", t / "topipe.lbl");
+    t.write(".LBL", "hidden");  // an older save under an empty name
     struct Case {
         const char* what;
         const char* dir;
@@ -151,6 +156,9 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         {"a directory of that name", "", "dir", true, {}},
         {"wildcards", "", "*", true, {}},
         {"a read-only file", "", "locked", true, {}},
+        {"a named pipe", "", "pipe", true, {}},
+        {"a link to a named pipe", "", "topipe", true, {}},
+        {"an empty name", "", "", false, {}},  // no question about the hidden .LBL
         {"disk full", "", "full", true, dos::WriteStep::Write},
         {"flush fails", "", "full", true, dos::WriteStep::Flush},
         {"cannot create", "", "new", false, dos::WriteStep::Create},
@@ -174,6 +182,9 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         EXPECT_EQ(t.read("full.lbl"), "old label");
         EXPECT_EQ(t.read("locked.lbl"), "read-only label");
         EXPECT_TRUE(fs::is_directory(t / "dir.lbl"));
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(t / "pipe.lbl")));
+        EXPECT_TRUE(fs::is_symlink(t / "topipe.lbl"));
+        EXPECT_EQ(t.read(".LBL"), "hidden");
         EXPECT_FALSE(fs::exists(t / "new.lbl") || fs::exists(t / "NEW.LBL"));
     }
     EXPECT_EQ(LABELNAME, "NEW.LBL");  // the name that failed
@@ -191,6 +202,44 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     // No temporary file was left anywhere.
     for (const auto& e : fs::directory_iterator(t.path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+// A label file reached through a link is written where the link points, also when that name is
+// near the host's limit; a failed write leaves both the link and the file as they were.
+TEST_F(SaveDialog, LinksAreWrittenThrough) {
+    const std::string longName = std::string(246, 'L') + ".lbl";
+    t.write("Labels/Smith.lbl", "old smith");
+    t.write("Labels/" + longName, "old long");
+    fs::create_symlink("Labels/Smith.lbl", t / "smith.lbl");
+    fs::create_symlink("Labels/" + longName, t / "long.lbl");
+    for (const char* name : {"smith", "long"}) {
+        SCOPED_TRACE(name);
+        const fs::path link = t / (std::string(name) + ".lbl");
+        const std::string file = fs::read_symlink(link).string();
+        const std::string before = t.read(file);
+
+        dos::InjectWriteFault(dos::WriteStep::Write, ENOSPC);
+        s = con::ScriptBackend{};
+        s.key(key::Enter);
+        answer("", name).key(key::Enter);  // Overwrite it
+        s.key(key::Down).key(key::Enter);  // disk full: no other name
+        run();
+        EXPECT_TRUE(s.finished());
+        EXPECT_EQ(t.read(file), before);
+
+        s = con::ScriptBackend{};
+        s.key(key::Enter);
+        answer("", name).key(key::Enter);
+        run();
+        EXPECT_EQ(t.read(file), written());
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(t / "Labels"), fs::directory_iterator{}), 2);
+
+    // The long name itself, given directly.
+    ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
+    ASSERT_TRUE(WRITELABELFILE(std::string(246, 'M') + ".LBL", THELABEL));
+    EXPECT_EQ(t.read("Labels/" + std::string(246, 'M') + ".LBL"), written());
 }
 
 TEST_F(SaveDialog, LongCurrentDirectoryIsCutToFitTheRow) {

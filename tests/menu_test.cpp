@@ -33,6 +33,9 @@ const std::vector<std::string> kMain = {"- Print and/or Save Label(s)",
                                         "- Read or Print Documentation",
                                         "- Quit from Vantorel and Exit to DOS"};
 
+const std::string kExists =
+    "The file, " + std::string(30, 'D') + "/SMITHSON.LBL, already exists.";  // 70 characters
+
 struct Geometry {
     const char* name;
     MENU_RECORD m;
@@ -56,6 +59,12 @@ TEST(MenuLayout, GeometryOfTheProgramsMenus) {
          3, 78, 9, 16, 12, 14, 6},
         {"box past the right edge is pulled back", menu({"abcdefghij"}, "", "", 2, 0, 70, 0), 65, 80, 11, 14, 11, 13, 69},
         {"no heading: the rule is the top row", menu({"a", "b", "c"}, "", "", 1), 37, 42, 10, 15, 10, 12, 40},
+        // The "already exists" question with the longest name the save dialog forms: the box
+        // grows to the heading with a blank column either side, the items stay centred.
+        {"long heading widens the box", menu({"Overwrite it", "Rename it"}, kExists, "What would you like to do?", 13, 0, 0, 13),
+         4, 75, 13, 20, 16, 18, 34},
+        {"long second heading, box at a column", menu({"a"}, "h", std::string(50, 'h'), 1, 0, 60), 30, 80, 9, 15, 12, 14, 56},
+        {"heading past the screen: widest box", menu({"a"}, std::string(100, 'h'), "", 1), 1, 79, 10, 15, 12, 14, 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +76,12 @@ TEST(MenuLayout, GeometryOfTheProgramsMenus) {
         EXPECT_EQ(L.ruleY, c.ruleY);
         EXPECT_EQ(L.itemY(1), c.firstItemY);
         EXPECT_EQ(L.itemX(1), c.itemX);
+        // Every heading lies inside the box.
+        for (auto [text, x] : {std::pair{&L.heading1, L.heading1X}, std::pair{&L.heading2, L.heading2X}}) {
+            if (text->empty()) continue;
+            EXPECT_GE(x, L.X1);
+            EXPECT_LE(x + static_cast<int>(text->size()) - 1, L.X2);
+        }
     }
 }
 
@@ -95,9 +110,17 @@ TEST(MenuLayout, PrefixRuleAndItemWidth) {
 TEST(MenuLayout, HeadingsCentreOrStartAtTheLeftEdge) {
     MENULAYOUT L = MENULAYOUTOF(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
     EXPECT_EQ(L.heading1X, 24);
-    L = MENULAYOUTOF(menu({"a"}, std::string(40, 'h'), "tiny", 1));
+    L = MENULAYOUTOF(menu({"a"}, std::string(6, 'h'), "tiny", 1));  // as wide as the box
+    EXPECT_EQ(L.X2 - L.X1 + 1, 6);
     EXPECT_EQ(L.heading1X, L.X1);
-    EXPECT_EQ(L.heading2X, L.X1 + ((L.X2 - L.X1 + 1) - 4) / 2);
+    EXPECT_EQ(L.heading2X, L.X1 + 1);
+    L = MENULAYOUTOF(menu({"a"}, std::string(40, 'h'), "tiny", 1));  // wider: the box grows
+    EXPECT_EQ(L.X2 - L.X1 + 1, 42);
+    EXPECT_EQ(L.heading1X, L.X1 + 1);
+    EXPECT_EQ(L.heading2X, L.X1 + 19);
+    L = MENULAYOUTOF(menu({"a"}, std::string(78, 'a') + "bc", "", 1));  // beyond the screen: cut
+    EXPECT_EQ(L.heading1, std::string(78, 'a') + "b");
+    EXPECT_EQ(L.heading1X, 1);
 }
 
 TEST(MenuLayout, OversizedMenusAreCutToTheScreen) {
@@ -154,6 +177,31 @@ TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(con::TextAttr(), attrBefore);
     EXPECT_EQ(con::WhereX(), 5);
+}
+
+TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
+    for (const std::string& heading : {kExists, std::string(100, 'h')}) {
+        SCOPED_TRACE(heading.size());
+        con::Reset();
+        con::ScriptBackend s;
+        con::BackendScope scope(s);
+        FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+        const MENU_RECORD m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
+        const MENULAYOUT L = MENULAYOUTOF(m);
+        s.key(con::key::Enter);
+        int choice = 1, code = 0;
+        DISPLAYMENU(m, false, choice, code);
+        const con::Screen& sc = con::GetScreen();
+        EXPECT_EQ(sc.text(L.Y1 + 1, L.heading1X, L.heading1X + static_cast<int>(L.heading1.size()) - 1),
+                  heading.substr(0, L.heading1.size()));
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                const bool boxOrShadow = x >= L.X1 - 1 && x <= L.X2 && y >= L.Y1 && y <= L.Y2 + 1;
+                if (!boxOrShadow) {
+                    EXPECT_EQ(sc.at(x, y).ch, 177) << x << "," << y;
+                }
+            }
+    }
 }
 
 TEST_F(MenuRun, KeyLoop) {
