@@ -84,8 +84,7 @@ std::variant<CsvTable, CsvError> ReadCsv(std::string_view bytes, char delimiter)
     csv_set_space_func(p, IsSpace);
 
     Collector collector;
-    std::size_t used = csv_parse(p, bytes.data(), bytes.size(), OnField, OnRecord,
-                                 &collector);
+    std::size_t used = csv_parse(p, bytes.data(), bytes.size(), OnField, OnRecord, &collector);
     if (used != bytes.size()) {
         if (csv_error(p) == CSV_EPARSE)
             return CsvError{collector.number + 1, "a quote in the wrong place"};
@@ -97,9 +96,9 @@ std::variant<CsvTable, CsvError> ReadCsv(std::string_view bytes, char delimiter)
 }
 
 std::string CsvField(std::string_view field, char delimiter) {
-    bool quote = field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) !=
-                     std::string_view::npos ||
-                 (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+    bool quote =
+        field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string_view::npos ||
+        (!field.empty() && (field.front() == ' ' || field.back() == ' '));
     if (!quote) return std::string(field);
     std::string out = "\"";
     for (char c : field) {
