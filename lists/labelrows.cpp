@@ -66,18 +66,6 @@ std::string ShowCharacter(char32_t cp, std::string_view utf8) {
     return "\"" + std::string(utf8) + "\"";
 }
 
-std::optional<int> ParseCopies(std::string_view text) {
-    text = TrimSpaces(text);
-    if (text.empty() || text.size() > 5) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kMaxCopies) return std::nullopt;
-    return value;
-}
-
 // The columns of the four lines when no template is given: line1 to line4 when the header has
 // any of them, else its first four columns other than "file" and "copies".
 std::array<std::optional<std::size_t>, 4> DefaultColumns(const std::vector<std::string>& header) {
@@ -97,6 +85,18 @@ std::array<std::optional<std::size_t>, 4> DefaultColumns(const std::vector<std::
 }
 
 }  // namespace
+
+std::optional<int> ParseCopies(std::string_view text) {
+    text = TrimSpaces(text);
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kMaxCopies) return std::nullopt;
+    return value;
+}
 
 std::variant<LineTemplate, std::string> LineTemplate::Parse(std::string_view text) {
     LineTemplate result;
