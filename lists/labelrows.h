@@ -52,8 +52,10 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8, std::string* probl
 // The UTF-8 text of CP437 bytes; Utf8ToCp437 gives back every byte from 1 to 255.
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// A usable row. Its number is the CSV record number, the header being 1; a quoted line break
+// does not start a record, so the number can be smaller than the line number.
 struct LabelRow {
-    std::size_t record = 0;            // the CSV record number, the header being 1
+    std::size_t record = 0;
     std::array<std::string, 4> lines;  // CP437, each at most 40 bytes
     std::optional<int> copies;         // from a "copies" column, when asked for and filled in
     std::optional<std::string> file;   // the "file" column's value (UTF-8), when there is one
