@@ -1,0 +1,228 @@
+#include "app/commandline.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <charconv>
+
+#include "lists/labelrows.h"
+
+#ifndef VANTOREL_VERSION
+#define VANTOREL_VERSION "2.5"
+#endif
+
+namespace app {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vantorel [LPT1|LPT2]\n"
+    "       vantorel print [options] FILE...\n"
+    "       vantorel show FILE...\n"
+    "       vantorel export [-o OUT.csv] FILE...\n"
+    "       vantorel import [options] FILE.csv\n"
+    "       vantorel -h | --help\n"
+    "       vantorel -V | --version\n"
+    "\n"
+    "Without a command the full-screen program starts, printing to LPT1 (the default) or LPT2.\n"
+    "Commands:\n"
+    "  print   print label files (.LBL) and address lists (.csv)\n"
+    "  show    show label files as text\n"
+    "  export  write label files as one CSV list\n"
+    "  import  make a label file from each row of a CSV list\n"
+    "\"vantorel COMMAND --help\" lists the options of a command.\n";
+
+// The list options that print and import share.
+constexpr const char* kListOptions =
+    "      --delimiter C    the CSV field separator (one character; \\t or tab for a tab)\n"
+    "      --line1 T ... --line4 T\n"
+    "                       the label's lines from the columns: {Name} is the value of the\n"
+    "                       column Name, {{ and }} are braces; lines without one are empty\n";
+
+constexpr const char* kPrintUsage =
+    "Usage: vantorel print [options] FILE...\n"
+    "Prints label files (.LBL) and address lists (.csv, the first row names the columns).\n"
+    "  -p, --port PORT      LPT1 or LPT2 (default LPT1)\n"
+    "  -n, --copies N       copies of each label, 1 to 32767 (default 1; a copies column\n"
+    "                       of a list overrides it)\n"
+    "  -2, --two-up         labels two across\n"
+    "  -q, --quiet          no progress messages\n"
+    "      --wait S         seconds to wait for the printer (default 30; 0: at once)\n";
+
+constexpr const char* kShowUsage =
+    "Usage: vantorel show FILE...\n"
+    "Shows the lines of label files.\n";
+
+constexpr const char* kExportUsage =
+    "Usage: vantorel export [-o OUT.csv] FILE...\n"
+    "Writes label files as a CSV list with the columns file, line1, line2, line3, line4.\n"
+    "  -o, --output OUT.csv the file to write (default: standard output)\n";
+
+constexpr const char* kImportUsage =
+    "Usage: vantorel import [options] FILE.csv\n"
+    "Makes a label file from each row of a CSV list, named from a file column or line 1.\n"
+    "  -d, --dir DIR        the folder for the label files (default: the current one)\n"
+    "      --force          replace label files that exist\n";
+
+constexpr const char* kHelpLine = "  -h, --help           this help\n";
+
+std::string CommandUsage(const std::string& command) {
+    if (command == "print") return std::string(kPrintUsage) + kListOptions + kHelpLine;
+    if (command == "show") return std::string(kShowUsage) + kHelpLine;
+    if (command == "export") return std::string(kExportUsage) + kHelpLine;
+    if (command == "import") return std::string(kImportUsage) + kListOptions + kHelpLine;
+    return kUsage;
+}
+
+UsageError Fail(const std::string& command, const std::string& what) {
+    std::string prefix = command.empty() ? "vantorel: " : "vantorel " + command + ": ";
+    return {prefix + what + "\n\n" + CommandUsage(command)};
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::optional<int> ParsePort(const std::string& text) {
+    std::string upper = Upper(text);
+    if (upper == "LPT1") return 1;
+    if (upper == "LPT2") return 2;
+    return std::nullopt;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    double value = 0;
+    auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<char> ParseDelimiter(const std::string& text) {
+    if (text == "\\t" || Upper(text) == "TAB" || text == "\t") return '\t';
+    if (text.size() != 1) return std::nullopt;
+    char c = text[0];
+    if (c < 0x20 || c >= 0x7F || c == '"') return std::nullopt;
+    return c;
+}
+
+// The options that print and import share: the separator and the line templates.
+struct ListOptions {
+    std::string delimiter = ",";
+    std::array<std::string, 4> templates;
+    std::array<CLI::Option*, 4> given{};
+
+    void Add(CLI::App& command) {
+        command.add_option("--delimiter", delimiter)->type_name("C");
+        for (int i = 0; i < 4; ++i)
+            given[i] =
+                command.add_option("--line" + std::to_string(i + 1), templates[i])->type_name("T");
+    }
+
+    // Fills the separator and the templates in; the error text when one is not usable.
+    std::optional<std::string> Check(char& delimiterOut, TemplateTexts& templatesOut) const {
+        auto d = ParseDelimiter(delimiter);
+        if (!d) return "--delimiter \"" + delimiter + "\" is not one character";
+        delimiterOut = *d;
+        for (int i = 0; i < 4; ++i) {
+            if (given[i]->count() == 0) continue;
+            auto parsed = lists::LineTemplate::Parse(templates[i]);
+            if (auto* error = std::get_if<std::string>(&parsed))
+                return "--line" + std::to_string(i + 1) + " \"" + templates[i] + "\": " + *error;
+            templatesOut[i] = templates[i];
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+bool IsCsvFile(const std::string& path) {
+    return path.size() >= 4 && Upper(path.substr(path.size() - 4)) == ".CSV";
+}
+
+Command ParseCommandLine(const std::vector<std::string>& args) {
+    CLI::App app{"", "vantorel"};
+    app.set_help_flag("-h,--help");
+    bool version = false;
+    app.add_flag("-V,--version", version);
+    std::vector<std::string> words;
+    app.add_option("WORD", words);
+
+    CLI::App* printCommand = app.add_subcommand("print");
+    Print print;
+    std::string port = "LPT1", copies = "1", wait = "30";
+    printCommand->add_option("-p,--port", port)->type_name("PORT");
+    printCommand->add_option("-n,--copies", copies)->type_name("N");
+    printCommand->add_flag("-2,--two-up", print.twoUp);
+    printCommand->add_flag("-q,--quiet", print.quiet);
+    printCommand->add_option("--wait", wait)->type_name("S");
+    ListOptions printLists;
+    printLists.Add(*printCommand);
+    printCommand->add_option("FILE", print.files)->required();
+
+    CLI::App* showCommand = app.add_subcommand("show");
+    Show show;
+    showCommand->add_option("FILE", show.files)->required();
+
+    CLI::App* exportCommand = app.add_subcommand("export");
+    Export exportList;
+    exportCommand->add_option("-o,--output", exportList.output)->type_name("OUT.csv");
+    exportCommand->add_option("FILE", exportList.files)->required();
+
+    CLI::App* importCommand = app.add_subcommand("import");
+    Import import;
+    importCommand->add_option("-d,--dir", import.dir)->type_name("DIR");
+    importCommand->add_flag("--force", import.force);
+    ListOptions importLists;
+    importLists.Add(*importCommand);
+    importCommand->add_option("FILE.csv", import.csvFile)->required();
+
+    app.require_subcommand(0, 1);
+    auto commandName = [&]() -> std::string {
+        auto parsed = app.get_subcommands();
+        return parsed.empty() ? "" : parsed.front()->get_name();
+    };
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them backwards
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return Help{CommandUsage(commandName())};
+    } catch (const CLI::ParseError& e) {
+        return Fail(commandName(), e.what());
+    }
+    if (version) return Version{"vantorel " VANTOREL_VERSION};
+
+    std::string command = commandName();
+    if (command.empty()) {
+        if (words.empty()) return FullScreen{};
+        if (words.size() > 1) return Fail("", "one port at most, not \"" + words[1] + "\"");
+        if (auto p = ParsePort(words[0])) return FullScreen{*p};
+        return Fail("", "\"" + words[0] + "\" is not a command or LPT1/LPT2");
+    }
+    if (!words.empty()) return Fail("", "\"" + words[0] + "\" before the command " + command);
+
+    if (command == "print") {
+        auto p = ParsePort(port);
+        if (!p) return Fail(command, "--port \"" + port + "\" is not LPT1 or LPT2");
+        print.port = *p;
+        auto n = lists::ParseCopies(copies);  // decimal: "010" is ten, as users mean it
+        if (!n) return Fail(command, "--copies \"" + copies + "\" is not a number from 1 to 32767");
+        print.copies = *n;
+        auto s = ParseSeconds(wait);
+        if (!s) return Fail(command, "--wait \"" + wait + "\" is not a number of seconds");
+        print.waitSeconds = *s;
+        if (auto error = printLists.Check(print.delimiter, print.templates))
+            return Fail(command, *error);
+        return print;
+    }
+    if (command == "show") return show;
+    if (command == "export") return exportList;
+    if (auto error = importLists.Check(import.delimiter, import.templates))
+        return Fail(command, *error);
+    return import;
+}
+
+}  // namespace app

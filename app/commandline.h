@@ -1,0 +1,69 @@
+// The program's command line: the full screen, or one of the commands that work without it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace app {
+
+// Four optional line templates, checked when the command line is read.
+using TemplateTexts = std::array<std::optional<std::string>, 4>;
+
+struct FullScreen {
+    int port = 1;  // 1 or 2: the printer port LPT1 or LPT2
+};
+
+struct Print {
+    int port = 1;
+    int copies = 1;  // of each label, 1 to 32767
+    bool twoUp = false;
+    bool quiet = false;
+    double waitSeconds = 30;  // 0: do not wait
+    char delimiter = ',';
+    TemplateTexts templates;
+    std::vector<std::string> files;  // label files and CSV files
+};
+
+struct Show {
+    std::vector<std::string> files;
+};
+
+struct Export {
+    std::string output;  // empty: standard output
+    std::vector<std::string> files;
+};
+
+struct Import {
+    std::string dir = ".";  // where the label files are written
+    bool force = false;
+    char delimiter = ',';
+    TemplateTexts templates;
+    std::string csvFile;
+};
+
+// Text for standard output; the program ends with status 0.
+struct Help {
+    std::string text;
+};
+
+struct Version {
+    std::string text;
+};
+
+// Text for standard error; the program ends with status 2.
+struct UsageError {
+    std::string text;
+};
+
+using Command = std::variant<FullScreen, Print, Show, Export, Import, Help, Version, UsageError>;
+
+// The command that the arguments (argv without the program name) ask for.
+Command ParseCommandLine(const std::vector<std::string>& args);
+
+// Whether a file given to print is read as a CSV list (by its ".csv" ending, any case).
+bool IsCsvFile(const std::string& path);
+
+}  // namespace app

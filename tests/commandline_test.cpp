@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "app/commandline.h"
+
+using namespace app;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string Joined(const Args& args) {
+    std::string joined;
+    for (const auto& a : args) joined += " " + a;
+    return joined;
+}
+
+// The command's kind and fields as one line, so that a table can compare whole results.
+std::string Describe(const Command& command) {
+    struct Visitor {
+        static std::string Files(const std::vector<std::string>& files) {
+            std::string s;
+            for (const auto& f : files) s += " " + f;
+            return s;
+        }
+        static std::string Templates(const TemplateTexts& t) {
+            std::string s;
+            for (int i = 0; i < 4; ++i)
+                if (t[i]) s += " line" + std::to_string(i + 1) + "=" + *t[i];
+            return s;
+        }
+        static std::string Delimiter(char d) { return d == '\t' ? "TAB" : std::string(1, d); }
+        std::string operator()(const FullScreen& f) {
+            return "screen LPT" + std::to_string(f.port);
+        }
+        std::string operator()(const Print& p) {
+            char wait[32];
+            std::snprintf(wait, sizeof wait, "%g", p.waitSeconds);
+            return "print LPT" + std::to_string(p.port) + " n=" + std::to_string(p.copies) +
+                   (p.twoUp ? " 2up" : "") + (p.quiet ? " quiet" : "") + " wait=" + wait +
+                   " d=" + Delimiter(p.delimiter) + Templates(p.templates) + Files(p.files);
+        }
+        std::string operator()(const Show& s) { return "show" + Files(s.files); }
+        std::string operator()(const Export& e) { return "export o=" + e.output + Files(e.files); }
+        std::string operator()(const Import& i) {
+            return "import dir=" + i.dir + (i.force ? " force" : "") +
+                   " d=" + Delimiter(i.delimiter) + Templates(i.templates) + " " + i.csvFile;
+        }
+        std::string operator()(const Help&) { return "help"; }
+        std::string operator()(const Version& v) { return "version " + v.text; }
+        std::string operator()(const UsageError&) { return "usage error"; }
+    };
+    return std::visit(Visitor{}, command);
+}
+
+TEST(CommandLine, Forms) {
+    struct Case {
+        Args args;
+        std::string expected;
+    } cases[] = {
+        {{}, "screen LPT1"},
+        {{"LPT1"}, "screen LPT1"},
+        {{"lpt2"}, "screen LPT2"},
+        {{"Lpt2"}, "screen LPT2"},
+        {{"-V"}, "version vantorel 2.5"},
+        {{"--version"}, "version vantorel 2.5"},
+        {{"print", "a.lbl"}, "print LPT1 n=1 wait=30 d=, a.lbl"},
+        {{"print", "-p", "lpt2", "-n", "3", "-2", "-q", "--wait", "0", "a.lbl", "b.csv"},
+         "print LPT2 n=3 2up quiet wait=0 d=, a.lbl b.csv"},
+        {{"print", "--port=LPT2", "--copies", "32767", "--two-up", "--quiet", "--wait", "2.5",
+          "x.csv"},
+         "print LPT2 n=32767 2up quiet wait=2.5 d=, x.csv"},
+        {{"print", "-n", "010", "a.lbl"}, "print LPT1 n=10 wait=30 d=, a.lbl"},
+        {{"print", "--delimiter", ";", "--line1", "{First} {Last}", "--line3", "{{x}}", "a.csv"},
+         "print LPT1 n=1 wait=30 d=; line1={First} {Last} line3={{x}} a.csv"},
+        {{"print", "--delimiter", "\\t", "a.csv"}, "print LPT1 n=1 wait=30 d=TAB a.csv"},
+        {{"print", "--delimiter", "TAB", "a.csv"}, "print LPT1 n=1 wait=30 d=TAB a.csv"},
+        {{"print", "--delimiter", "\t", "a.csv"}, "print LPT1 n=1 wait=30 d=TAB a.csv"},
+        {{"print", "--", "-odd.lbl"}, "print LPT1 n=1 wait=30 d=, -odd.lbl"},
+        {{"show", "a.lbl", "b.lbl"}, "show a.lbl b.lbl"},
+        {{"export", "a.lbl"}, "export o= a.lbl"},
+        {{"export", "-o", "out.csv", "a.lbl", "b.lbl"}, "export o=out.csv a.lbl b.lbl"},
+        {{"export", "--output", "out.csv", "a.lbl"}, "export o=out.csv a.lbl"},
+        {{"import", "list.csv"}, "import dir=. d=, list.csv"},
+        {{"import", "-d", "out", "--force", "--delimiter", "tab", "--line2", "{Street}", "l.csv"},
+         "import dir=out force d=TAB line2={Street} l.csv"},
+        {{"import", "--dir", "out", "l.csv"}, "import dir=out d=, l.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        Command command = ParseCommandLine(c.args);
+        if (auto* error = std::get_if<UsageError>(&command)) ADD_FAILURE() << error->text;
+        EXPECT_EQ(Describe(command), c.expected);
+    }
+}
+
+TEST(CommandLine, UsageErrors) {
+    struct Case {
+        Args args;
+        std::string message;  // the first line of the error text; CLI11's own when empty
+    } cases[] = {
+        {{"bogus"}, "vantorel: \"bogus\" is not a command or LPT1/LPT2"},
+        {{"LPT3"}, "vantorel: \"LPT3\" is not a command or LPT1/LPT2"},
+        {{"a.lbl"}, "vantorel: \"a.lbl\" is not a command or LPT1/LPT2"},
+        {{"LPT1", "LPT2"}, "vantorel: one port at most, not \"LPT2\""},
+        {{"LPT1", "print", "a.lbl"}, "vantorel: \"LPT1\" before the command print"},
+        {{"--bogus"}, ""},
+        {{"print"}, ""},
+        {{"print", "--bogus", "a.lbl"}, ""},
+        {{"print", "-n"}, ""},
+        {{"print", "a.lbl", "-p"}, ""},
+        {{"print", "-n", "0", "a.lbl"},
+         "vantorel print: --copies \"0\" is not a number from 1 to 32767"},
+        {{"print", "-n", "32768", "a.lbl"},
+         "vantorel print: --copies \"32768\" is not a number from 1 to 32767"},
+        {{"print", "-n", "abc", "a.lbl"},
+         "vantorel print: --copies \"abc\" is not a number from 1 to 32767"},
+        {{"print", "-n", "0x10", "a.lbl"},
+         "vantorel print: --copies \"0x10\" is not a number from 1 to 32767"},
+        {{"print", "-n", "-1", "a.lbl"}, ""},
+        {{"print", "-p", "LPT3", "a.lbl"}, "vantorel print: --port \"LPT3\" is not LPT1 or LPT2"},
+        {{"print", "--wait", "-1", "a.lbl"}, ""},
+        {{"print", "--wait", "soon", "a.lbl"},
+         "vantorel print: --wait \"soon\" is not a number of seconds"},
+        {{"print", "--wait", "1e3", "a.lbl"},
+         "vantorel print: --wait \"1e3\" is not a number of seconds"},
+        {{"print", "--delimiter", ";;", "a.csv"},
+         "vantorel print: --delimiter \";;\" is not one character"},
+        {{"print", "--delimiter", "\"", "a.csv"},
+         "vantorel print: --delimiter \"\"\" is not one character"},
+        {{"print", "--line1", "{First", "a.csv"},
+         "vantorel print: --line1 \"{First\": a \"{\" without its \"}\" (write \"{{\" for a "
+         "brace)"},
+        {{"print", "--line4", "a}", "a.csv"},
+         "vantorel print: --line4 \"a}\": a lone \"}\" (write \"}}\" for a brace)"},
+        {{"show"}, ""},
+        {{"show", "-o", "x", "a.lbl"}, ""},
+        {{"export"}, ""},
+        {{"export", "-o"}, ""},
+        {{"import"}, ""},
+        {{"import", "a.csv", "b.csv"}, ""},
+        {{"import", "--line2", "}", "a.csv"},
+         "vantorel import: --line2 \"}\": a lone \"}\" (write \"}}\" for a brace)"},
+        {{"import", "-n", "2", "a.csv"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        Command command = ParseCommandLine(c.args);
+        auto* error = std::get_if<UsageError>(&command);
+        ASSERT_TRUE(error) << Describe(command);
+        std::string first = error->text.substr(0, error->text.find('\n'));
+        if (!c.message.empty()) {
+            EXPECT_EQ(first, c.message);
+        }
+        // The usage that follows is the command's own.
+        bool ownUsage = first.rfind("vantorel " + c.args[0] + ":", 0) == 0;
+        std::string usage =
+            ownUsage ? "\nUsage: vantorel " + c.args[0] + " " : "\nUsage: vantorel [";
+        EXPECT_NE(error->text.find(usage), std::string::npos) << error->text;
+    }
+}
+
+TEST(CommandLine, HelpForTheProgramAndEachCommand) {
+    struct Case {
+        Args args;
+        std::string start;
+    } cases[] = {
+        {{"-h"}, "Usage: vantorel [LPT1|LPT2]\n"},
+        {{"--help"}, "Usage: vantorel [LPT1|LPT2]\n"},
+        {{"print", "--help"}, "Usage: vantorel print [options] FILE...\n"},
+        {{"print", "-n", "0", "-h"}, "Usage: vantorel print [options] FILE...\n"},
+        {{"show", "-h"}, "Usage: vantorel show FILE...\n"},
+        {{"export", "--help"}, "Usage: vantorel export [-o OUT.csv] FILE...\n"},
+        {{"import", "--help"}, "Usage: vantorel import [options] FILE.csv\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        Command command = ParseCommandLine(c.args);
+        auto* help = std::get_if<Help>(&command);
+        ASSERT_TRUE(help) << Describe(command);
+        EXPECT_EQ(help->text.substr(0, c.start.size()), c.start);
+    }
+}
+
+TEST(CommandLine, CsvFilesByTheirEnding) {
+    for (const char* name : {"a.csv", "DIR/LIST.CSV", "x.Csv", ".csv"})
+        EXPECT_TRUE(IsCsvFile(name));
+    for (const char* name : {"a.lbl", "csv", "a.csv.lbl", "acsv", ""})
+        EXPECT_FALSE(IsCsvFile(name));
+}
+
+}  // namespace

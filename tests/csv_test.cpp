@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "lists/csv.h"
+
+using lists::CsvError;
+using lists::CsvTable;
+using Fields = std::vector<std::string>;
+
+namespace {
+
+// The table as "number: field|field" lines, header first, to compare in one go.
+std::vector<std::string> Dump(const CsvTable& table) {
+    std::vector<std::string> out;
+    auto add = [&](const lists::CsvRecord& r) {
+        std::string line = std::to_string(r.number) + ":";
+        for (std::size_t i = 0; i < r.fields.size(); ++i) line += (i ? "|" : "") + r.fields[i];
+        out.push_back(line);
+    };
+    add(table.header);
+    for (const auto& r : table.records) add(r);
+    return out;
+}
+
+TEST(CsvRead, FieldsRecordsAndTheirNumbers) {
+    struct Case {
+        const char* what;
+        std::string input;
+        char delimiter;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"LF", "a,b\n1,2\n", ',', {"1:a|b", "2:1|2"}},
+        {"CR LF, no final break", "a,b\r\n1,2\r\n3,4", ',', {"1:a|b", "2:1|2", "3:3|4"}},
+        {"byte order mark", "\xEF\xBB\xBFname\r\nAnn\r\n", ',', {"1:name", "2:Ann"}},
+        {"quotes, commas, doubled quotes", "a,b\n\"x, y\",\"say \"\"hi\"\"\"\n", ',',
+         {"1:a|b", "2:x, y|say \"hi\""}},
+        {"line breaks in quotes count as one record", "a\n\"one\r\ntwo\"\nnext\n", ',',
+         {"1:a", "2:one\r\ntwo", "3:next"}},
+        {"spaces kept only in quotes", "a,b,c\n  x y , \" y \" ,\"\"\"\"\n", ',',
+         {"1:a|b|c", "2:x y| y |\""}},
+        {"blank and empty rows skipped but counted", "a,b\n\n,\r\n\r\n1,2\n , \n", ',',
+         {"1:a|b", "5:1|2"}},
+        {"blank lines before the header", "\n\nh\nv\n", ',', {"3:h", "4:v"}},
+        {"empty quoted fields are empty", "a,b\n\"\",\"\"\nz,\n", ',', {"1:a|b", "3:z|"}},
+        {"tab", "a\tb,c\n1\t\"2\t3\"\n", '\t', {"1:a|b,c", "2:1|2\t3"}},
+        {"tabs are fields, not spaces", "a\tb\n x \t\t\n", '\t', {"1:a|b", "2:x||"}},
+        {"semicolon", "a;b\n1,5;2\n", ';', {"1:a|b", "2:1,5|2"}},
+        {"UTF-8 passes through", "n\n\xE2\x82\xAC\n", ',', {"1:n", "2:\xE2\x82\xAC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = lists::ReadCsv(c.input, c.delimiter);
+        auto* table = std::get_if<CsvTable>(&result);
+        ASSERT_TRUE(table) << std::get<CsvError>(result).what;
+        EXPECT_EQ(Dump(*table), c.expected);
+    }
+}
+
+TEST(CsvRead, EmptyInputHasNoHeader) {
+    for (std::string input : {"", "\r\n\n", "\xEF\xBB\xBF"}) {
+        auto result = lists::ReadCsv(input, ',');
+        ASSERT_TRUE(std::holds_alternative<CsvTable>(result));
+        EXPECT_TRUE(std::get<CsvTable>(result).header.fields.empty());
+        EXPECT_TRUE(std::get<CsvTable>(result).records.empty());
+    }
+}
+
+TEST(CsvRead, BadQuotesAreErrorsAtTheirRecord) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::size_t record;
+    } cases[] = {
+        {"unterminated quote", "a\nb\n\"open\n", 3},
+        {"unterminated quote spanning lines", "a\n\"x\ny\nz", 2},
+        {"quote inside an unquoted field", "a\nb\nab\"c\n", 3},
+        {"text after the closing quote", "a\n\"x\"y\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = lists::ReadCsv(c.input, ',');
+        auto* error = std::get_if<CsvError>(&result);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->record, c.record);
+        EXPECT_FALSE(error->what.empty());
+    }
+}
+
+TEST(CsvWrite, QuotesOnlyWhereNeeded) {
+    struct Case {
+        std::string field;
+        char delimiter;
+        std::string written;
+    } cases[] = {
+        {"plain", ',', "plain"},
+        {"", ',', ""},
+        {"a,b", ',', "\"a,b\""},
+        {"a,b", ';', "a,b"},
+        {"a;b", ';', "\"a;b\""},
+        {"say \"hi\"", ',', "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", ',', "\"two\r\nlines\""},
+        {"lf\n", ',', "\"lf\n\""},
+        {" lead", ',', "\" lead\""},
+        {"trail ", ',', "\"trail \""},
+        {"in side", ',', "in side"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(lists::CsvField(c.field, c.delimiter), c.written);
+    }
+    EXPECT_EQ(lists::CsvRow({"file", "a,b", "", " x"}), "file,\"a,b\",,\" x\"\r\n");
+}
+
+TEST(CsvWrite, WrittenRowsReadBackUnchanged) {
+    Fields header{"file", "line1", "line2"};
+    std::vector<Fields> rows{{"A.LBL", " padded ", "q\"uote"},
+                             {"B.LBL", "comma, here", "cr\rlf\n"},
+                             {"C.LBL", "", "x"}};
+    std::string text = lists::CsvRow(header);
+    for (const auto& r : rows) text += lists::CsvRow(r);
+    auto result = lists::ReadCsv(text, ',');
+    auto* table = std::get_if<CsvTable>(&result);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->header.fields, header);
+    ASSERT_EQ(table->records.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(table->records[i].fields, rows[i]);
+        EXPECT_EQ(table->records[i].number, i + 2);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "lists/labelnames.h"
+
+namespace {
+
+TEST(LabelNames, NamesFromLineOneOrTheFileColumn) {
+    struct Case {
+        std::string file, line1, name;
+    } cases[] = {
+        {"", "Ann Smith", "ANNSMITH"},
+        {"", "John Smithers-Jones", "JOHNSMIT"},
+        {"", "Dr. K. O'Neil, 3rd", "DRKONEIL"},
+        {"", "Caf\x82 42", "CAF42"},  // CP437 letters beyond ASCII are left out
+        {"", "", "LABEL"},
+        {"", "--- ,,, ---", "LABEL"},
+        {"smith.lbl", "Ann", "SMITH"},
+        {"C:\\LABELS\\Jones.LBL", "Ann", "JONES"},
+        {"old/dir/x-ray 2.Lbl", "Ann", "XRAY2"},
+        {"notes.txt", "Ann", "NOTESTXT"},
+        {"verylongname.lbl", "Ann", "VERYLONG"},
+        {"dir/.lbl", "Ann", "LABEL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " / " + c.line1);
+        EXPECT_EQ(lists::NameForRow(c.file, c.line1), c.name);
+    }
+}
+
+TEST(LabelNames, ClashesGetANumberWithinEightCharacters) {
+    auto takeAll = [](std::string name, int times) {
+        std::set<std::string> taken;
+        std::vector<std::string> given;
+        for (int i = 0; i < times; ++i) {
+            given.push_back(lists::UniqueName(name, taken));
+            taken.insert(given.back());
+        }
+        return given;
+    };
+    EXPECT_EQ(
+        takeAll("SMITH", 12),
+        (std::vector<std::string>{"SMITH", "SMITH1", "SMITH2", "SMITH3", "SMITH4", "SMITH5",
+                                  "SMITH6", "SMITH7", "SMITH8", "SMITH9", "SMITH10", "SMITH11"}));
+    auto longName = takeAll("JOHNSMIT", 11);
+    EXPECT_EQ(longName[1], "JOHNSMI1");
+    EXPECT_EQ(longName[9], "JOHNSMI9");
+    EXPECT_EQ(longName[10], "JOHNSM10");
+
+    // Names on disk come in any case, with or without the ending.
+    EXPECT_EQ(
+        lists::UniqueName("SMITH", std::set<std::string>{"smith.lbl", "Smith1", "SMITH3.LBL"}),
+        "SMITH2");
+    int asked = 0;
+    EXPECT_EQ(lists::UniqueName("ANN",
+                                [&](const std::string& n) {
+                                    ++asked;
+                                    return n != "ANN100";
+                                }),
+              "ANN100");
+    EXPECT_EQ(asked, 101);
+}
+
+}  // namespace
