@@ -27,7 +27,9 @@ struct CupsLib {
     X(cupsGetNamedDest) X(cupsFreeDests) X(cupsCopyDestInfo) X(cupsFreeDestInfo)             \
     X(cupsCreateDestJob) X(cupsStartDestDocument) X(cupsWriteRequestData)                   \
     X(cupsFinishDestDocument) X(cupsCancelDestJob) X(cupsGetOption) X(cupsLastErrorString)   \
-    X(httpSetTimeout) X(httpGetPending) X(httpGetFd)
+    X(httpSetTimeout) X(httpGetPending) X(httpGetFd) X(ippNewRequest) X(ippAddString)          \
+    X(ippAddStrings) X(ippFindAttribute) X(ippGetInteger) X(ippGetString) X(ippGetCount)      \
+    X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsDoRequest)
 #define VANTOREL_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     VANTOREL_CUPS_FUNCTIONS(VANTOREL_CUPS_POINTER)
     void* handle = nullptr;
@@ -67,11 +69,26 @@ http_t* Connect(const CupsLib& c, int msec = 30000) {
                           msec, nullptr);
 }
 
-// The status of a queue as the spooler describes it; why tells what is wrong.
+// The status of a queue from its state, state reasons (comma separated) and whether it
+// accepts jobs; why tells what is wrong.
+uint8_t StatusOf(int state, const std::string& reasons, bool accepting, std::string& why) {
+    if (!accepting) {
+        why = "the queue does not accept jobs";
+        return FAULT;
+    }
+    const uint8_t s = StatusFromCups(state, reasons);
+    if (s == READY) return s;
+    if (!reasons.empty() && reasons != "none" && reasons != "paused")
+        why = "the printer reports " + reasons;
+    else if (state == 5)
+        why = "the queue is stopped";
+    return s;
+}
+
+// The status of a queue as the spooler's description of it (dest) gives it.
 uint8_t StatusOf(const CupsLib& c, cups_dest_t* dest, const std::string& queue, std::string& why) {
     if (!dest) {
-        const char* e = c.cupsLastErrorString();
-        why = e && *e && std::strcmp(e, "successful-ok") != 0 ? e : "no such queue: " + queue;
+        why = "no such queue: " + queue;
         return FAULT;
     }
     const char* state = c.cupsGetOption("printer-state", dest->num_options, dest->options);
@@ -79,18 +96,8 @@ uint8_t StatusOf(const CupsLib& c, cups_dest_t* dest, const std::string& queue, 
         c.cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
     const char* accepting =
         c.cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (accepting && std::strcmp(accepting, "false") == 0) {
-        why = "the queue does not accept jobs";
-        return FAULT;
-    }
-    const uint8_t s = StatusFromCups(state ? std::atoi(state) : 3, reasons ? reasons : "");
-    if (s == READY) return s;
-    const std::string r = reasons ? reasons : "";
-    if (!r.empty() && r != "none" && r != "paused")
-        why = "the printer reports " + r;
-    else if (state && std::atoi(state) == 5)
-        why = "the queue is stopped";
-    return s;
+    return StatusOf(state ? std::atoi(state) : 3, reasons ? reasons : "",
+                    !accepting || std::strcmp(accepting, "false") != 0, why);
 }
 
 constexpr auto POLLTIME = std::chrono::milliseconds(20);
@@ -114,16 +121,38 @@ public:
             return FAULT;
         }
         http_t* ctl = control();
-        if (!ctl) {
-            why = std::string("the print spooler cannot be reached: ") + c_.cupsLastErrorString();
+        const char* uri = c_.cupsGetOption("printer-uri-supported", dest_->num_options,
+                                           dest_->options);
+        ipp_t* answer = nullptr;
+        if (ctl && uri) {
+            ipp_t* ask = c_.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            c_.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+            static const char* const wanted[] = {"printer-state", "printer-state-reasons",
+                                                 "printer-is-accepting-jobs"};
+            c_.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                             nullptr, wanted);
+            answer = c_.cupsDoRequest(ctl, ask, "/");
+        }
+        if (!answer || c_.ippGetStatusCode(answer) > IPP_STATUS_OK_CONFLICTING) {
+            if (answer) c_.ippDelete(answer);
+            dropControl();  // it may have given up mid-request: connect afresh next time
+            why = std::string("the print spooler does not answer: ") + c_.cupsLastErrorString();
             return FAULT;
         }
-        cups_dest_t* d = c_.cupsGetNamedDest(ctl, queue_.c_str(), nullptr);
-        const uint8_t s = StatusOf(c_, d, queue_, why);
-        if (d)
-            c_.cupsFreeDests(1, d);
-        else
-            dropControl();  // it may have timed out mid-request: connect afresh next time
+        ipp_attribute_t* state = c_.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
+        ipp_attribute_t* reasons = c_.ippFindAttribute(answer, "printer-state-reasons",
+                                                       IPP_TAG_KEYWORD);
+        ipp_attribute_t* accepting = c_.ippFindAttribute(answer, "printer-is-accepting-jobs",
+                                                         IPP_TAG_BOOLEAN);
+        std::string all;
+        for (int i = 0; reasons && i < c_.ippGetCount(reasons); ++i) {
+            const char* r = c_.ippGetString(reasons, i, nullptr);
+            if (!all.empty()) all += ',';
+            all += r ? r : "";
+        }
+        const uint8_t s = StatusOf(state ? c_.ippGetInteger(state, 0) : 3, all,
+                                   !accepting || c_.ippGetBoolean(accepting, 0), why);
+        c_.ippDelete(answer);
         return s;
     }
 
