@@ -371,6 +371,7 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     EXPECT_TRUE(StatusBecomes(prn::READY));  // once cat has opened its end
     prn::ForgetStatus();
     EXPECT_TRUE(PRINTERREADY(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper
     bool opened = false;
     ASSERT_TRUE(Play([&] { opened = PrintRun({"one", "two"}); }));
     EXPECT_TRUE(opened);
