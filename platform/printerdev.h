@@ -2,7 +2,7 @@
 //
 // VANTOREL_LPT1 / VANTOREL_LPT2 hold one of
 //   a character device path (/dev/lp0, /dev/usb/lp0): status from the LPGETSTATUS ioctl;
-//   a regular file path: each print run appends to it;
+//   a regular file path: each print run appends to it (a named pipe: its reader gets the run);
 //   "|command": each print run pipes its bytes to /bin/sh -c command;
 //   "cups:QUEUE": each print run is one raw job on that CUPS queue.
 // A bare "|" or "cups:" names nothing and is a printer that does not respond.
