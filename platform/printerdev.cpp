@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +36,7 @@ struct CachedStatus {
     bool valid = false;
     int port = 0;
     uint8_t status = 0;
+    std::string why;  // the reason given with a status that is not ready
     Clock::time_point at;
 };
 CachedStatus cache;
@@ -82,12 +84,18 @@ void noWaiting(int fd) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// A status that is not ready, with the error number that tells why.
+uint8_t failed(uint8_t status, int err, std::string& why) {
+    why = errorText(err);
+    return status;
+}
+
 // Free space of the file system an open file or directory lives on: out of paper when full.
-uint8_t spaceStatus(int fd) {
+uint8_t spaceStatus(int fd, std::string& why) {
     struct statvfs vfs {};
-    if (fstatvfs(fd, &vfs) != 0) return FAULT;
+    if (fstatvfs(fd, &vfs) != 0) return failed(FAULT, errno, why);
     const auto free = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
-    return free == 0 ? PAPEROUT : READY;
+    return free == 0 ? failed(PAPEROUT, ENOSPC, why) : READY;
 }
 
 // Owns a file descriptor.
@@ -125,12 +133,12 @@ private:
 
 // --- A character device: the lp or usblp driver, or any device without a status.
 
-uint8_t deviceStatus(int fd) {
+uint8_t deviceStatus(int fd, std::string& why) {
     struct stat st {};
     const bool usb = fstat(fd, &st) == 0 && major(st.st_rdev) == USBLP_MAJOR;
     int value = 0;  // old drivers fill one byte only
     if (ioctl(fd, LPGETSTATUS, &value) != 0)
-        return errno == ENOTTY || errno == EINVAL ? READY : FAULT;
+        return errno == ENOTTY || errno == EINVAL ? READY : failed(FAULT, errno, why);
     return usb ? StatusFromUsb(value) : StatusFromLp(value);
 }
 
@@ -158,9 +166,9 @@ public:
     DeviceDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
         prepare();
     }
-    uint8_t status() override {
-        if (!fd_ && !reopen()) return FAULT;
-        return deviceStatus(fd_.get());
+    uint8_t status(std::string& why) override {
+        if (!fd_ && !reopen()) return failed(FAULT, errno, why);
+        return deviceStatus(fd_.get(), why);
     }
     int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
@@ -189,10 +197,10 @@ private:
     }
 };
 
-uint8_t probeDevice(const std::string& path) {
+uint8_t probeDevice(const std::string& path, std::string& why) {
     Fd fd = openDevice(path, O_NONBLOCK);
-    if (!fd) return errno == ENOSPC ? PAPEROUT : FAULT;
-    return deviceStatus(fd.get());
+    if (!fd) return failed(errno == ENOSPC ? PAPEROUT : FAULT, errno, why);
+    return deviceStatus(fd.get(), why);
 }
 
 // --- A regular file, appended to by each run (or a named pipe someone reads).
@@ -222,15 +230,56 @@ Fd openFile(const std::string& path, int extraFlags) {
                      O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags, 0666));
 }
 
+constexpr const char* NOREADER = "no program reads this named pipe";
+
+// True when nobody holds the named pipe open for reading (a writer end polls as an error).
+bool noReader(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLERR);
+}
+
+// A named pipe whose status was asked is held open until a run takes it: closing the only
+// writer end would end a reader (cat fifo) that waits for the run.
+struct HeldFifo {
+    std::string path;
+    Fd fd;
+};
+
+HeldFifo& heldFifo(int port) {
+    static HeldFifo held[2];
+    return held[port == 1 ? 0 : 1];
+}
+
+uint8_t probeFifo(int port, const std::string& path, std::string& why) {
+    HeldFifo& h = heldFifo(port);
+    if (h.path != path) h = {path, Fd()};
+    if (h.fd && noReader(h.fd.get())) h.fd.reset();
+    if (!h.fd) h.fd = openFile(path, 0);
+    if (h.fd) return READY;
+    why = errno == ENXIO ? NOREADER : errorText(errno);
+    return FAULT;
+}
+
+// The descriptor a status test of the named pipe path left open, while someone reads it.
+Fd takeHeldFifo(int port, const std::string& path) {
+    HeldFifo& h = heldFifo(port);
+    Fd fd = std::move(h.fd);
+    const bool usable = fd && h.path == path && !noReader(fd.get());
+    h.path.clear();
+    return usable ? std::move(fd) : Fd();
+}
+
 class FileDestination final : public FdDestination {
 public:
     FileDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
         struct stat st {};
         fifo_ = fstat(fd_.get(), &st) == 0 && S_ISFIFO(st.st_mode);
     }
-    uint8_t status() override {
-        if (!fifo_) return spaceStatus(fd_.get());
-        return fd_ || reopen() ? READY : FAULT;
+    uint8_t status(std::string& why) override {
+        if (!fifo_) return spaceStatus(fd_.get(), why);
+        if (fd_ || reopen()) return READY;
+        why = errno == ENXIO ? NOREADER : errorText(errno);
+        return FAULT;
     }
     int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
@@ -252,20 +301,21 @@ private:
     bool fifo_ = false;
 };
 
-uint8_t probeFile(const std::string& path) {
+uint8_t probeFile(int port, const std::string& path, std::string& why) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return FAULT;
+        if (S_ISDIR(st.st_mode)) return failed(FAULT, EISDIR, why);
+        if (S_ISFIFO(st.st_mode)) return probeFifo(port, path, why);
         Fd fd = openFile(path, 0);
-        return fd ? spaceStatus(fd.get()) : FAULT;
+        return fd ? spaceStatus(fd.get(), why) : failed(FAULT, errno, why);
     }
-    if (errno != ENOENT) return FAULT;
+    if (errno != ENOENT) return failed(FAULT, errno, why);
     // Not there yet: the run would create it in its directory.
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     if (dir.empty()) dir = ".";
-    if (access(dir.c_str(), W_OK | X_OK) != 0) return FAULT;
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return failed(FAULT, errno, why);
     Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd ? spaceStatus(fd.get()) : FAULT;
+    return fd ? spaceStatus(fd.get(), why) : failed(FAULT, errno, why);
 }
 
 // --- "|command": the bytes go to the standard input of /bin/sh -c command.
@@ -282,7 +332,11 @@ public:
     ~PipeDestination() override {
         if (!reaped_) cancel();
     }
-    uint8_t status() override { return exited() ? FAULT : READY; }
+    uint8_t status(std::string& why) override {
+        if (!exited()) return READY;
+        why = howItEnded();
+        return FAULT;
+    }
     int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
         if (!in_) return EPIPE;
@@ -302,13 +356,7 @@ public:
             }
         }
         if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return {};
-        std::string why = WIFEXITED(waitStatus_)
-                              ? "the command ended with exit status " +
-                                    std::to_string(WEXITSTATUS(waitStatus_))
-                              : "the command was ended by signal " +
-                                    std::to_string(WTERMSIG(waitStatus_));
-        std::string said = lastErrorLine();
-        return said.empty() ? why : why + ": " + said;
+        return howItEnded();
     }
     void cancel() override {
         in_.reset();
@@ -322,6 +370,17 @@ public:
     }
 
 private:
+    // How the command ended, with the last line it wrote on its standard error.
+    std::string howItEnded() {
+        if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return "the command has ended";
+        std::string why = WIFEXITED(waitStatus_)
+                              ? "the command ended with exit status " +
+                                    std::to_string(WEXITSTATUS(waitStatus_))
+                              : "the command was ended by signal " +
+                                    std::to_string(WTERMSIG(waitStatus_));
+        std::string said = lastErrorLine();
+        return said.empty() ? why : why + ": " + said;
+    }
     bool exited() {
         if (!reaped_) reap(WNOHANG);
         return reaped_;
@@ -417,10 +476,14 @@ uint8_t fakeStatus() {
 class FakeDestination final : public Destination {
 public:
     explicit FakeDestination(FakePrinter& f) : f_(f) {}
-    uint8_t status() override { return fakeStatus(); }
+    uint8_t status(std::string&) override { return fakeStatus(); }
     int write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
         sent = 0;
-        if (f_.refusedWrites.count(++f_.writes)) return EIO;
+        if (f_.refusedWrites.count(++f_.writes)) {
+            sent = std::min(f_.refusedTakes, bytes.size());
+            f_.output.append(bytes.substr(0, sent));
+            return EIO;
+        }
         f_.output.append(bytes);
         sent = bytes.size();
         return 0;
@@ -437,16 +500,22 @@ private:
 
 // --- What a destination text names.
 
-enum class Kind { Device, File, Pipe, Cups };
+enum class Kind { Device, File, Pipe, Cups, Nothing };
 struct Target {
     Kind kind;
-    std::string where;  // path, command or queue
+    std::string where;  // path, command or queue; for Nothing, what is missing
 };
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 Target targetOf(int port) {
     std::string d = DestinationOf(port);
-    if (d.rfind('|', 0) == 0) return {Kind::Pipe, d.substr(1)};
-    if (d.rfind("cups:", 0) == 0) return {Kind::Cups, d.substr(5)};
+    if (d.rfind('|', 0) == 0)
+        return blank(d.substr(1)) ? Target{Kind::Nothing, "no command is given"}
+                                  : Target{Kind::Pipe, d.substr(1)};
+    if (d.rfind("cups:", 0) == 0)
+        return blank(d.substr(5)) ? Target{Kind::Nothing, "no queue is named"}
+                                  : Target{Kind::Cups, d.substr(5)};
     if (d[0] != '/' && !dos::StartDirectory().empty()) d = dos::StartDirectory() + "/" + d;
     struct stat st {};
     // Nothing is ever created below /dev: a missing device stays missing.
@@ -455,14 +524,15 @@ Target targetOf(int port) {
     return {Kind::File, d};
 }
 
-uint8_t probe(int port) {
+uint8_t probe(int port, std::string& why) {
     if (fakePrinter) return fakeStatus();
     Target t = targetOf(port);
     switch (t.kind) {
-    case Kind::Device: return probeDevice(t.where);
-    case Kind::File: return probeFile(t.where);
+    case Kind::Device: return probeDevice(t.where, why);
+    case Kind::File: return probeFile(port, t.where, why);
     case Kind::Pipe: return READY;  // the command starts with the run
-    case Kind::Cups: return ProbeCups(t.where);
+    case Kind::Cups: return ProbeCups(t.where, why);
+    case Kind::Nothing: why = t.where; return FAULT;
     }
     return FAULT;
 }
@@ -479,6 +549,7 @@ std::unique_ptr<Destination> openTarget(int port, std::string& reason) {
     switch (t.kind) {
     case Kind::Pipe: return PipeDestination::Start(t.where, reason);
     case Kind::Cups: return OpenCups(t.where, reason);
+    case Kind::Nothing: reason = t.where; return nullptr;
     case Kind::Device: {
         Fd fd = openDevice(t.where, 0);
         if (!fd) {
@@ -488,7 +559,8 @@ std::unique_ptr<Destination> openTarget(int port, std::string& reason) {
         return std::make_unique<DeviceDestination>(t.where, std::move(fd));
     }
     case Kind::File: {
-        Fd fd = openFile(t.where, O_CREAT);
+        Fd fd = takeHeldFifo(port, t.where);
+        if (!fd) fd = openFile(t.where, O_CREAT);
         if (!fd) {
             reason = errorText(errno);
             return nullptr;
@@ -558,10 +630,12 @@ std::unique_ptr<Printer> Printer::Open(int port, std::string& reason) {
     return std::make_unique<Printer>(port, std::move(d));
 }
 
-uint8_t Printer::status() {
+uint8_t Printer::status(std::string& why) {
     if (!dest_) return FAULT;
-    const uint8_t s = dest_->status();
-    return stalled_ ? s | IOERROR : s;
+    const uint8_t s = dest_->status(why);
+    if (!stalled_) return s;
+    if (why.empty()) why = "the printer has stopped taking bytes";
+    return s | IOERROR;
 }
 
 int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
@@ -575,7 +649,7 @@ int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     WriteWait wait(keyWaiting);
     std::size_t sent = 0;
     const int err = dest_->write(bytes, sent, wait);
-    if (err == EAGAIN) left_.assign(bytes.substr(sent));
+    if (err) left_.assign(bytes.substr(sent));
     const bool stalled = err == EAGAIN && wait.timedOut();
     // A refusal, or a change of the stall, is followed by a fresh look at the printer.
     if (err || stalled != stalled_) ForgetStatus();
@@ -601,14 +675,24 @@ void Printer::cancel() {
 }
 
 uint8_t Status(int port) {
-    if (fakePrinter && !fakePrinter->reuseStatus) return fakeStatus();
     const Clock::time_point now = Clock::now();
+    std::string why;
+    if (fakePrinter && !fakePrinter->reuseStatus) {
+        const uint8_t s = fakeStatus();
+        cache = {false, port, s, s & NOPAPER ? "out of paper" : "", now};
+        return s;
+    }
     if (cache.valid && cache.port == port && now - cache.at < std::chrono::milliseconds(100))
         return cache.status;
-    const uint8_t s = activeRun && activeRun->port() == port ? activeRun->status() : probe(port);
-    cache = {true, port, s, now};
+    const uint8_t s =
+        activeRun && activeRun->port() == port ? activeRun->status(why) : probe(port, why);
+    if ((s & (IOERROR | NOPAPER)) == 0) why.clear();
+    else if (why.empty() && (s & NOPAPER)) why = "out of paper";
+    cache = {true, port, s, why, now};
     return s;
 }
+
+std::string Trouble(int port) { return cache.port == port ? cache.why : std::string(); }
 
 void ForgetStatus() { cache.valid = false; }
 

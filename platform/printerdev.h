@@ -2,9 +2,10 @@
 //
 // VANTOREL_LPT1 / VANTOREL_LPT2 hold one of
 //   a character device path (/dev/lp0, /dev/usb/lp0): status from the LPGETSTATUS ioctl;
-//   a regular file path: each print run appends to it;
+//   a regular file path: each print run appends to it (a named pipe: its reader gets the run);
 //   "|command": each print run pipes its bytes to /bin/sh -c command;
 //   "cups:QUEUE": each print run is one raw job on that CUPS queue.
+// A bare "|" or "cups:" names nothing and is a printer that does not respond.
 // Unset: /dev/lp0 (/dev/lp1) where it exists, otherwise LPT1.PRN (LPT2.PRN) in the directory
 // the program was started in.
 #pragma once
@@ -63,7 +64,8 @@ void SetStallLimit(std::chrono::milliseconds limit);
 class Destination {
 public:
     virtual ~Destination() = default;
-    virtual uint8_t status() = 0;
+    // The status; when it is not ready and the destination knows why, the reason goes to why.
+    virtual uint8_t status(std::string& why) = 0;
     // Sends the bytes on at once and tells in sent how many went: 0 when all went, EAGAIN when
     // the destination took no more before wait gave up, or the error number of a refusal.
     virtual int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
@@ -87,27 +89,31 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     int port() const { return port_; }
-    // The destination's status; a destination that stalled a write counts as an I/O error
-    // until it takes bytes again.
-    uint8_t status();
+    // The destination's status (and why it is not ready, where known); a destination that
+    // stalled a write counts as an I/O error until it takes bytes again.
+    uint8_t status(std::string& why);
     // Sends what an earlier write left behind, then bytes. 0 when all went out; EAGAIN when
     // the destination took no more before a key was waiting (keyWaiting, may be null) or the
-    // stall limit passed: the rest is kept and goes first at the next write. Any other error
-    // is a refusal: the bytes are lost.
+    // stall limit passed; any other error is a refusal. Either way the unsent rest is kept and
+    // goes first at the next write, unless dropUnsent() forgets it.
     int write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
+    void dropUnsent() { left_.clear(); }
     std::string finish(bool (*giveUp)() = nullptr);
     void cancel();
 
 private:
     int port_;
     std::unique_ptr<Destination> dest_;
-    std::string left_;     // bytes a stalled write has not sent yet
+    std::string left_;     // bytes a stalled or refused write has not sent yet
     bool stalled_ = false;
 };
 
 // The status of port 1 or 2: asked of the open run on that port, otherwise of the destination
 // without opening a run. An answer is reused for up to 100 ms.
 uint8_t Status(int port);
+// Why the latest status of port was not ready, where that is known (out of paper, a destination
+// that cannot be opened, a command that has ended); empty otherwise.
+std::string Trouble(int port);
 // The next Status() asks afresh.
 void ForgetStatus();
 
@@ -117,6 +123,7 @@ struct FakePrinter {
     std::vector<uint8_t> statuses{READY};
     // Writes (counted from 1 over the scope's life) that are refused with EIO.
     std::set<int> refusedWrites;
+    std::size_t refusedTakes = 0;  // the bytes a refused write takes before it refuses
     int failingOpens = 0;          // the first opens fail
     std::string finishFailure;     // the reason a finished run gives, when not empty
     bool reuseStatus = false;      // let status answers be reused like a real destination's
@@ -143,7 +150,7 @@ void EndCommandFromSignal();
 
 // The CUPS destination "cups:QUEUE" (libcups loaded when first used).
 std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
-uint8_t ProbeCups(const std::string& queue);
+uint8_t ProbeCups(const std::string& queue, std::string& why);
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();
 

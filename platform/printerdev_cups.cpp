@@ -7,10 +7,15 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 namespace prn {
 namespace {
@@ -21,7 +26,10 @@ struct CupsLib {
     X(cupsServer) X(ippPort) X(cupsEncryption) X(cupsSetServer) X(httpConnect2) X(httpClose) \
     X(cupsGetNamedDest) X(cupsFreeDests) X(cupsCopyDestInfo) X(cupsFreeDestInfo)             \
     X(cupsCreateDestJob) X(cupsStartDestDocument) X(cupsWriteRequestData)                   \
-    X(cupsFinishDestDocument) X(cupsCancelDestJob) X(cupsGetOption) X(cupsLastErrorString)
+    X(cupsFinishDestDocument) X(cupsCancelDestJob) X(cupsGetOption) X(cupsLastErrorString)   \
+    X(httpSetTimeout) X(httpGetPending) X(httpGetFd) X(ippNewRequest) X(ippAddString)          \
+    X(ippAddStrings) X(ippFindAttribute) X(ippGetInteger) X(ippGetString) X(ippGetCount)      \
+    X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsDoRequest)
 #define VANTOREL_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     VANTOREL_CUPS_FUNCTIONS(VANTOREL_CUPS_POINTER)
     void* handle = nullptr;
@@ -55,23 +63,48 @@ const CupsLib* Lib(std::string& reason) {
 }
 
 // A connection of its own to the scheduler CUPS_SERVER (or the client configuration) names.
-http_t* Connect(const CupsLib& c) {
+http_t* Connect(const CupsLib& c, int msec = 30000) {
     c.cupsSetServer(nullptr);  // take up a changed CUPS_SERVER
     return c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(), 1,
-                          30000, nullptr);
+                          msec, nullptr);
 }
 
-uint8_t StatusOf(const CupsLib& c, cups_dest_t* dest) {
-    if (!dest) return FAULT;
+// The status of a queue from its state, state reasons (comma separated) and whether it
+// accepts jobs; why tells what is wrong.
+uint8_t StatusOf(int state, const std::string& reasons, bool accepting, std::string& why) {
+    if (!accepting) {
+        why = "the queue does not accept jobs";
+        return FAULT;
+    }
+    const uint8_t s = StatusFromCups(state, reasons);
+    if (s == READY) return s;
+    if (!reasons.empty() && reasons != "none" && reasons != "paused")
+        why = "the printer reports " + reasons;
+    else if (state == 5)
+        why = "the queue is stopped";
+    return s;
+}
+
+// The status of a queue as the spooler's description of it (dest) gives it.
+uint8_t StatusOf(const CupsLib& c, cups_dest_t* dest, const std::string& queue, std::string& why) {
+    if (!dest) {
+        why = "no such queue: " + queue;
+        return FAULT;
+    }
     const char* state = c.cupsGetOption("printer-state", dest->num_options, dest->options);
     const char* reasons =
         c.cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
     const char* accepting =
         c.cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (accepting && std::strcmp(accepting, "false") == 0) return FAULT;
-    return StatusFromCups(state ? std::atoi(state) : 3, reasons ? reasons : "");
+    return StatusOf(state ? std::atoi(state) : 3, reasons ? reasons : "",
+                    !accepting || std::strcmp(accepting, "false") != 0, why);
 }
 
+constexpr auto POLLTIME = std::chrono::milliseconds(20);
+
+// A job streams on a connection of its own. libcups waits inside a call while the spooler takes
+// no bytes, so every call that may send runs on a thread aside while the program reads keys;
+// status and cancelling go over a second connection that gives up after a second.
 class CupsDestination final : public Destination {
 public:
     CupsDestination(const CupsLib& c, http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
@@ -82,45 +115,102 @@ public:
         release();
     }
 
-    uint8_t status() override {
-        if (broken_) return FAULT;
-        // Asked on the default connection: the job streams on a connection of its own.
-        cups_dest_t* d = c_.cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.c_str(), nullptr);
-        const uint8_t s = StatusOf(c_, d);
-        if (d) c_.cupsFreeDests(1, d);
+    uint8_t status(std::string& why) override {
+        if (broken_) {
+            why = brokenWhy_;
+            return FAULT;
+        }
+        http_t* ctl = control();
+        const char* uri = c_.cupsGetOption("printer-uri-supported", dest_->num_options,
+                                           dest_->options);
+        ipp_t* answer = nullptr;
+        if (ctl && uri) {
+            ipp_t* ask = c_.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            c_.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+            static const char* const wanted[] = {"printer-state", "printer-state-reasons",
+                                                 "printer-is-accepting-jobs"};
+            c_.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                             nullptr, wanted);
+            answer = c_.cupsDoRequest(ctl, ask, "/");
+        }
+        if (!answer || c_.ippGetStatusCode(answer) > IPP_STATUS_OK_CONFLICTING) {
+            if (answer) c_.ippDelete(answer);
+            dropControl();  // it may have given up mid-request: connect afresh next time
+            why = std::string("the print spooler does not answer: ") + c_.cupsLastErrorString();
+            return FAULT;
+        }
+        ipp_attribute_t* state = c_.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
+        ipp_attribute_t* reasons = c_.ippFindAttribute(answer, "printer-state-reasons",
+                                                       IPP_TAG_KEYWORD);
+        ipp_attribute_t* accepting = c_.ippFindAttribute(answer, "printer-is-accepting-jobs",
+                                                         IPP_TAG_BOOLEAN);
+        std::string all;
+        for (int i = 0; reasons && i < c_.ippGetCount(reasons); ++i) {
+            const char* r = c_.ippGetString(reasons, i, nullptr);
+            if (!all.empty()) all += ',';
+            all += r ? r : "";
+        }
+        const uint8_t s = StatusOf(state ? c_.ippGetInteger(state, 0) : 3, all,
+                                   !accepting || c_.ippGetBoolean(accepting, 0), why);
+        c_.ippDelete(answer);
         return s;
     }
 
-    // The spooler's connection has time-outs of its own: a write here always ends.
-    int write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
+        auto giveUp = [&wait] { return wait.giveUp(); };
+        if (const int err = awaitAside(giveUp)) return err;
+        if (bytes.empty()) return 0;
         if (broken_ || !job_) return EIO;
+        // Bytes that fit in libcups' write buffer are only copied there.
+        if (started_ && c_.httpGetPending(http_) + bytes.size() < std::size_t(HTTP_MAX_BUFFER)) {
+            if (c_.cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
+                return breakWith(c_.cupsLastErrorString());
+            sent = bytes.size();
+            return 0;
+        }
         // The document begins with the first byte: a run stopped before it has no document.
-        if (!started_) {
-            if (c_.cupsStartDestDocument(http_, dest_, info_, job_, "Vantorel", CUPS_FORMAT_RAW,
-                                         0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-                broken_ = true;
-                return EIO;
-            }
-            started_ = true;
-        }
-        if (c_.cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-            broken_ = true;
-            return EIO;
-        }
-        sent = bytes.size();
-        return 0;
+        const bool start = !started_;
+        started_ = true;
+        startAside([this, start, data = std::string(bytes)]() -> std::string {
+            if (start && c_.cupsStartDestDocument(http_, dest_, info_, job_, "Vantorel",
+                                                  CUPS_FORMAT_RAW, 0, nullptr,
+                                                  1) != HTTP_STATUS_CONTINUE)
+                return failure();
+            if (c_.cupsWriteRequestData(http_, data.data(), data.size()) != HTTP_STATUS_CONTINUE)
+                return failure();
+            return {};
+        });
+        sent = bytes.size();  // handed on: they go out as the spooler takes them
+        return awaitAside(giveUp);
     }
 
-    std::string finish(bool (*)()) override {
+    std::string finish(bool (*giveUp)()) override {
         if (!job_) return {};
+        auto stop = [giveUp] { return giveUp && giveUp(); };
+        const std::string gaveUp = "the job was cancelled before the spooler had taken it";
+        if (awaitAside(stop) == EAGAIN) {
+            cancel();
+            return gaveUp;
+        }
         std::string why;
         if (!started_) {
             // Nothing was written: an empty document would leave the job held for ever.
-            c_.cupsCancelDestJob(http_, dest_, job_);
-        } else if (c_.cupsFinishDestDocument(http_, dest_, info_) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            why = c_.cupsLastErrorString();
-            if (why.empty()) why = "the spooler refused the job";
+            cancelJob();
+        } else if (broken_) {
+            why = brokenWhy_;
+        } else {
+            startAside([this]() -> std::string {
+                if (c_.cupsFinishDestDocument(http_, dest_, info_) <= IPP_STATUS_OK_EVENTS_COMPLETE)
+                    return {};
+                const std::string e = c_.cupsLastErrorString();
+                return e.empty() ? "the spooler refused the job" : e;
+            });
+            if (awaitAside(stop) == EAGAIN) {
+                cancel();
+                return gaveUp;
+            }
+            if (broken_) why = brokenWhy_;
         }
         job_ = 0;
         release();
@@ -129,19 +219,70 @@ public:
 
     void cancel() override {
         if (!job_) return;
-        // Drop the connection a document may be streaming on, then cancel on another one.
+        // End the connection a document may be streaming on (and wake a call that waits on it),
+        // then cancel on the other one.
+        if (aside_.valid()) {
+            shutdown(c_.httpGetFd(http_), SHUT_RDWR);
+            aside_.wait();
+            aside_ = {};
+        }
         if (http_) c_.httpClose(http_);
         http_ = nullptr;
-        c_.cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, job_);
+        cancelJob();
         job_ = 0;
         release();
     }
 
 private:
+    // Runs work (its result: empty, or why it failed) on a thread of its own; signals stay
+    // with the main thread, and a SIGPIPE of the thread's own dies with it.
+    template <class Work>
+    void startAside(Work work) {
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        aside_ = std::async(std::launch::async, std::move(work));
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    // Waits for the call aside until giveUp says stop: 0 when it went well (or there is none),
+    // EAGAIN while it still runs, EIO when it failed.
+    template <class GiveUp>
+    int awaitAside(GiveUp giveUp) {
+        if (!aside_.valid()) return broken_ ? EIO : 0;
+        while (aside_.wait_for(POLLTIME) != std::future_status::ready)
+            if (giveUp()) return EAGAIN;
+        const std::string why = aside_.get();
+        return why.empty() ? 0 : breakWith(why);
+    }
+    int breakWith(std::string why) {
+        broken_ = true;
+        brokenWhy_ = why.empty() ? "the spooler did not take the output" : std::move(why);
+        return EIO;
+    }
+    std::string failure() const {
+        const char* e = c_.cupsLastErrorString();
+        return e ? e : "";
+    }
+    // The connection for status and cancelling: each request gives up after a second.
+    http_t* control() {
+        if (!ctl_) {
+            ctl_ = Connect(c_, 1000);
+            if (ctl_) c_.httpSetTimeout(ctl_, 1.0, nullptr, nullptr);
+        }
+        return ctl_;
+    }
+    void dropControl() {
+        if (ctl_) c_.httpClose(ctl_);
+        ctl_ = nullptr;
+    }
+    void cancelJob() {
+        if (http_t* ctl = control()) c_.cupsCancelDestJob(ctl, dest_, job_);
+    }
     void release() {
         if (info_) c_.cupsFreeDestInfo(info_);
         if (dest_) c_.cupsFreeDests(1, dest_);
         if (http_) c_.httpClose(http_);
+        dropControl();
         info_ = nullptr;
         dest_ = nullptr;
         http_ = nullptr;
@@ -149,11 +290,14 @@ private:
 
     const CupsLib& c_;
     http_t* http_;
+    http_t* ctl_ = nullptr;
     cups_dest_t* dest_;
     cups_dinfo_t* info_;
     int job_;
     std::string queue_;
     bool started_ = false, broken_ = false;
+    std::string brokenWhy_;
+    std::future<std::string> aside_;  // a call that may wait on the spooler
 };
 
 }  // namespace
@@ -181,13 +325,12 @@ std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& rea
     return std::make_unique<CupsDestination>(*c, http, dest, info, job, queue);
 }
 
-uint8_t ProbeCups(const std::string& queue) {
-    std::string reason;
-    const CupsLib* c = Lib(reason);
+uint8_t ProbeCups(const std::string& queue, std::string& why) {
+    const CupsLib* c = Lib(why);
     if (!c) return FAULT;
     c->cupsSetServer(nullptr);
     cups_dest_t* d = c->cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
-    const uint8_t s = StatusOf(*c, d);
+    const uint8_t s = StatusOf(*c, d, queue, why);
     if (d) c->cupsFreeDests(1, d);
     return s;
 }
@@ -203,11 +346,16 @@ bool CupsAvailable() {
 
 namespace prn {
 
+constexpr const char* NOCUPS = "this build has no CUPS support";
+
 std::unique_ptr<Destination> OpenCups(const std::string&, std::string& reason) {
-    reason = "this program was built without CUPS";
+    reason = NOCUPS;
     return nullptr;
 }
-uint8_t ProbeCups(const std::string&) { return FAULT; }
+uint8_t ProbeCups(const std::string&, std::string& why) {
+    why = NOCUPS;
+    return FAULT;
+}
 bool CupsAvailable() { return false; }
 
 }  // namespace prn

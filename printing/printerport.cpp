@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/halt.h"
@@ -36,14 +37,36 @@ void writeAt(int x, int y, std::string_view text) {
     con::Write(text);
 }
 
-// The not-ready prompt on rows 10 and 11; returns the key that answered it.
-uint8_t notReadyPrompt() {
+// The line under the not-ready prompt that tells what is wrong: the port, its destination
+// and the reason, within columns 3 to 78.
+std::string troubleLine(int port, std::string_view trouble) {
+    if (trouble.empty()) return {};
+    std::string line = (port == 1 ? "LPT1 = " : "LPT2 = ") + prn::DestinationOf(port) + ": ";
+    line.append(trouble);
+    if (line.size() > 76) line.resize(76);
+    for (char& c : line)
+        if (static_cast<uint8_t>(c) < 32) c = ' ';
+    return line;
+}
+
+// The not-ready prompt on rows 10 and 11, with the reason on row 12 where it is known; returns
+// the key that answered it. What the reason covered on row 12 comes back with the prompt's end.
+uint8_t notReadyPrompt(int port, std::string_view trouble) {
+    const std::string why = troubleLine(port, trouble);
+    std::vector<con::Cell> under;
+    for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().at(x, 12));
     con::TextColor(9);
     writeAt(3, 10, "The Printer is not responding.  Press [ESC] to abort printing");
     writeAt(3, 11, "or any other key when you have fixed the printer.");
+    if (!why.empty()) {
+        writeAt(3, 12, why);
+        con::GotoXY(3 + 49, 11);  // the cursor stays where the prompt leaves it
+    }
     const uint8_t PRESSAKEY = readOneKey();
     writeAt(3, 10, std::string(61, ' '));
     writeAt(3, 11, std::string(49, ' '));
+    for (std::size_t i = 0; i < under.size(); ++i)
+        con::MutableScreen().at(3 + int(i), 12) = under[i];
     prn::ForgetStatus();  // the user says the printer is fixed: ask it afresh next time
     return PRESSAKEY;
 }
@@ -79,27 +102,56 @@ bool closingGivenUp() {
     return esc;
 }
 
-void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
-    IFKEYPRESSED();
-    int result = 0;
-    if (!ASKABORT) {
-        // One write call per guarded write: the output reaches the destination now.
-        static std::string out;
-        const std::size_t len = TOWRITE.size() < 255 ? TOWRITE.size() : 255;
-        const std::size_t width = WHERE < 0 ? 0 : WHERE > 255 ? 255 : std::size_t(WHERE);
-        out.assign(len < width ? width - len : 0, ' ');
-        out.append(TOWRITE.substr(0, len));
-        if (lineEnd) out.append("\r\n");
-        result = PRINTER ? PRINTER->write(out, keyWaiting) : EBADF;
-        // The printer takes nothing for now: the guard answers the key that is waiting, or the
-        // printer that stalled, and the rest of the text goes out after it, unless that was Esc.
-        while (result == EAGAIN) {
-            IFKEYPRESSED();
-            if (ASKABORT) return;
-            result = PRINTER->write({}, keyWaiting);
+// The guard; true when the not-ready prompt came up and was answered with go on.
+bool guard() {
+    ASKABORT = false;
+    if (con::KeyPressed()) {
+        uint8_t PRESSAKEY = readOneKey();
+        if (PRESSAKEY == 'p') PRESSAKEY = 'P';
+        if (PRESSAKEY == 'P') {
+            con::TextColor(11);
+            writeAt(3, 10, "Press any key to resume printing...");
+            readOneKey();  // NOTHERKEY: any key resumes, Esc included
+            writeAt(3, 10, std::string(35, ' '));
+        } else if (PRESSAKEY == ESC) {
+            ASKABORT = true;
         }
     }
-    if (result != 0) IFKEYPRESSED();  // a refused write: the text is lost, the guard asks
+    const uint8_t port = portNumber();
+    if (PRINTERREADY(port)) return false;
+    // Not ready: any key but Esc is the user's word that the printer is fixed.
+    if (notReadyPrompt(port, prn::Trouble(port)) == ESC) ASKABORT = true;
+    return !ASKABORT;
+}
+
+void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
+    IFKEYPRESSED();
+    if (ASKABORT) return;
+    if (!PRINTER) {
+        IFKEYPRESSED();  // no run to write to: a refused write
+        return;
+    }
+    // One write call per guarded write: the output reaches the destination now.
+    static std::string out;
+    const std::size_t len = TOWRITE.size() < 255 ? TOWRITE.size() : 255;
+    const std::size_t width = WHERE < 0 ? 0 : WHERE > 255 ? 255 : std::size_t(WHERE);
+    out.assign(len < width ? width - len : 0, ' ');
+    out.append(TOWRITE.substr(0, len));
+    if (lineEnd) out.append("\r\n");
+    int result = PRINTER->write(out, keyWaiting);
+    // The printer takes nothing for now (EAGAIN): the guard answers the key that is waiting, or
+    // the printer that stalled, and the rest of the text goes out after it, unless that was
+    // Esc. A refusal: the guard asks, and the rest goes out only when the user says at the
+    // not-ready prompt that the printer is fixed; otherwise it is lost.
+    while (result != 0) {
+        const bool goOn = guard();
+        const bool refused = result != EAGAIN;
+        if (ASKABORT || (refused && !goOn)) {
+            if (refused) PRINTER->dropUnsent();
+            return;
+        }
+        result = PRINTER->write({}, keyWaiting);
+    }
 }
 
 }  // namespace
@@ -119,24 +171,7 @@ void ASKFORPORT() {
     PORT = CHOICE2 == 2 ? "LPT2" : "LPT1";
 }
 
-void IFKEYPRESSED() {
-    ASKABORT = false;
-    if (con::KeyPressed()) {
-        uint8_t PRESSAKEY = readOneKey();
-        if (PRESSAKEY == 'p') PRESSAKEY = 'P';
-        if (PRESSAKEY == 'P') {
-            con::TextColor(11);
-            writeAt(3, 10, "Press any key to resume printing...");
-            readOneKey();  // NOTHERKEY: any key resumes, Esc included
-            writeAt(3, 10, std::string(35, ' '));
-        } else if (PRESSAKEY == ESC) {
-            ASKABORT = true;
-        }
-    }
-    if (PRINTERREADY(portNumber())) return;
-    // Not ready: any key but Esc is the user's word that the printer is fixed.
-    if (notReadyPrompt() == ESC) ASKABORT = true;
-}
+void IFKEYPRESSED() { guard(); }
 
 void WRITETOPRINTER(std::string_view towrite, int where) { guardedWrite(towrite, where, false); }
 
@@ -147,13 +182,14 @@ bool OPENPRINTER() {
     PRINTER.reset();
     for (;;) {
         std::string reason;
-        PRINTER = prn::Printer::Open(portNumber() == 1 ? 1 : 2, reason);
+        const int port = portNumber();
+        PRINTER = prn::Printer::Open(port, reason);
         if (PRINTER) {
             ASKABORT = false;
             return true;
         }
         // A destination that cannot be opened is a printer that does not respond.
-        if (notReadyPrompt() == ESC) {
+        if (notReadyPrompt(port, reason) == ESC) {
             ASKABORT = true;
             return false;
         }

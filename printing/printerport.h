@@ -7,12 +7,14 @@
 void ASKFORPORT();
 
 // The guard run before every guarded write: P pauses, Esc stops (ASKABORT), and a printer that
-// is not ready gets the not-ready prompt on rows 10 and 11.
+// is not ready gets the not-ready prompt on rows 10 and 11, with the reason on row 12 where it
+// is known.
 void IFKEYPRESSED();
 
 // Guarded writes of towrite right-aligned in where columns (without / with a line end). While
 // the printer takes nothing, waiting keys and a printer stalled for seconds are answered by the
-// guard between the parts of the text.
+// guard between the parts of the text. What a refusing printer did not take goes out once the
+// user answers the not-ready prompt with another key than Esc.
 void WRITETOPRINTER(std::string_view towrite, int where);
 void WRITELNTOPRINTER(std::string_view towrite, int where);
 

@@ -83,7 +83,9 @@ protected:
 
     void TearDown() override {
         PRINTERONHALT();
+        prn::SetStallLimit(std::chrono::seconds(5));
         if (cupsd_ > 0) {
+            kill(cupsd_, SIGCONT);
             kill(cupsd_, SIGTERM);
             int st = 0;
             waitpid(cupsd_, &st, 0);
@@ -192,6 +194,43 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
         EXPECT_TRUE(prompted) << where;
         EXPECT_FALSE(opened) << where;
     }
+}
+
+// A spooler that stops taking the job's bytes (here: stopped outright) never holds the program:
+// the stall rule brings up the prompt, Esc is answered while the write waits, and the run ends
+// with the job cancelled.
+TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
+    prn::SetStallLimit(std::chrono::milliseconds(200));
+    int prompts = 0;
+    std::string closing;
+    auto prompt = [&](const con::Screen& s) {
+        prompts += s.text(10, 3, 32) == "The Printer is not responding.";
+    };
+    script.check(prompt).type("x");   // the stall: go on
+    script.typeAtPoll(5, "\x1b");      // pressed while the write waits again
+    script.check(prompt).type("x");   // the spooler does not answer: the prompt, run stopped
+    script.typeAtPoll(3, "\x1b");      // the end of the run waits for the job: given up
+    script.check([&](const con::Screen& s) { closing = s.text(11, 3, 78); }).type("x");
+    const auto start = std::chrono::steady_clock::now();
+    int lines = 0;
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("first", 0);
+        kill(cupsd_, SIGSTOP);
+        for (; lines < 40000; ++lines) {
+            WRITELNTOPRINTER(std::string(250, 'z'), 0);
+            if (ASKABORT) break;
+        }
+        CLOSEPRINTER();
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    kill(cupsd_, SIGCONT);
+    EXPECT_EQ(prompts, 2);
+    EXPECT_LT(lines, 40000);
+    EXPECT_TRUE(ASKABORT);
+    EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
+              "the job was cancelled before the spooler had taken it");
+    EXPECT_TRUE(script.finished());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +62,11 @@ protected:
     }
     bool PromptUp() const {
         return con::GetScreen().text(10, 3, 32) == "The Printer is not responding.";
+    }
+    // The reason line under the not-ready prompt, without its trailing blanks.
+    static std::string ReasonShown(const con::Screen& s) {
+        std::string r = s.text(12, 3, 78);
+        return r.substr(0, r.find_last_not_of(' ') + 1);
     }
     // Waits (up to five seconds) until the status of LPT1 is the given one.
     static bool StatusBecomes(uint8_t want) {
@@ -125,15 +132,44 @@ TEST_F(Destinations, EachPortHasItsOwnDestination) {
 }
 
 TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
-    EnvVar lpt1("VANTOREL_LPT1", (dir / "missing" / "out.prn").string());
+    const std::string path = (dir / "missing" / "out.prn").string();
+    EnvVar lpt1("VANTOREL_LPT1", path);
     bool prompted = false;
-    script.check([&](const con::Screen&) { prompted = PromptUp(); }).type("\x1b");
+    std::string reason;
+    script.check([&](const con::Screen& s) {
+        prompted = PromptUp();
+        reason = ReasonShown(s);
+    });
+    script.type("\x1b");
     bool opened = true;
     ASSERT_TRUE(Play([&] { opened = PrintRun({"x"}); }));
     EXPECT_TRUE(prompted);
+    EXPECT_EQ(reason, ("LPT1 = " + path + ": No such file or directory").substr(0, 76));
     EXPECT_FALSE(opened);
     EXPECT_TRUE(ASKABORT);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_FALSE(PRINTERREADY(1));
+    EXPECT_EQ(prn::Trouble(1), "No such file or directory");  // the status test says so too
+}
+
+// A destination that names nothing prints nowhere: it is a printer that does not respond.
+TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
+    struct Case {
+        std::string destination, reason;
+    } cases[] = {{"|", "no command is given"},
+                 {"|  ", "no command is given"},
+                 {"cups:", "no queue is named"}};
+    for (const Case& c : cases) {
+        EnvVar lpt1("VANTOREL_LPT1", c.destination);
+        EXPECT_FALSE(PRINTERREADY(1)) << c.destination;
+        script = {};
+        std::string reason;
+        script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
+        bool opened = true;
+        ASSERT_TRUE(Play([&] { opened = PrintRun({"x"}); }));
+        EXPECT_FALSE(opened) << c.destination;
+        EXPECT_EQ(reason, "LPT1 = " + c.destination + ": " + c.reason);
+    }
 }
 
 TEST_F(Destinations, AMissingDeviceIsNeverCreated) {
@@ -196,6 +232,22 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
     EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
               "the command ended with exit status 3: paper jam");
     EXPECT_TRUE(script.finished());
+}
+
+// A command that has ended is not ready; the prompt tells how it ended.
+TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
+    EnvVar lpt1("VANTOREL_LPT1", "|echo jam >&2; exit 4");
+    std::string reason;
+    script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
+    script.type("x");  // the failed close
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        ASSERT_TRUE(StatusBecomes(prn::FAULT));
+        WRITELNTOPRINTER("one", 0);
+        EXPECT_TRUE(ASKABORT);
+        CLOSEPRINTER();
+    }));
+    EXPECT_EQ(reason, "LPT1 = |echo jam >&2; exit 4: the command ended with exit status 4: jam");
 }
 
 TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
@@ -273,6 +325,59 @@ TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
         CLOSEPRINTER();
     }));
     EXPECT_TRUE(prompted);
+}
+
+// A reader that comes back after the prompt gets the line the pipe refused when the last one
+// went.
+TEST_F(Destinations, ARefusedLineGoesToTheNextReader) {
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EnvVar lpt1("VANTOREL_LPT1", fifo);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string reason;
+    script.check([&](const con::Screen& s) {
+        reason = ReasonShown(s);
+        reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a new reader
+    });
+    script.type("x");
+    std::string got;
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("one", 0);
+        close(reader);
+        WRITELNTOPRINTER("two", 0);
+        EXPECT_FALSE(ASKABORT);
+        WRITELNTOPRINTER("three", 0);
+        char buf[64];
+        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, std::size_t(n));
+        CLOSEPRINTER();
+    }));
+    close(reader);
+    EXPECT_EQ(reason, "LPT1 = " + fifo + ": no program reads this named pipe");
+    EXPECT_EQ(got, "two\r\nthree\r\n");
+}
+
+// The status test of a named pipe keeps the pipe open for the run: a reader that waits for the
+// run (cat) gets all of it and its end.
+TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
+    const std::string fifo = (dir / "fifo").string(), out = (dir / "got").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EnvVar lpt1("VANTOREL_LPT1", fifo);
+    std::string sh = "sh", dashc = "-c", cmd = "exec cat '" + fifo + "' > '" + out + "'";
+    char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
+    pid_t cat = 0;
+    ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+    EXPECT_TRUE(StatusBecomes(prn::READY));  // once cat has opened its end
+    prn::ForgetStatus();
+    EXPECT_TRUE(PRINTERREADY(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper
+    bool opened = false;
+    ASSERT_TRUE(Play([&] { opened = PrintRun({"one", "two"}); }));
+    EXPECT_TRUE(opened);
+    int st = 0;
+    ASSERT_EQ(waitpid(cat, &st, 0), cat);  // the end of the run is the end of cat's input
+    EXPECT_EQ(dir.read("got"), " one\r\n two\r\n");
 }
 
 // A named pipe that stands for a printer which takes bytes only when the test reads them: its

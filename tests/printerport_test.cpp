@@ -1,6 +1,7 @@
 // The printer guard, the guarded writes and the print run, on a scripted printer.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,26 +245,61 @@ TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
     EXPECT_EQ(printer.output, Lines({1}));
 }
 
-TEST_F(Guard, ARefusedWriteIsLostAndTheGuardRunsAgain) {
-    // Refused while the printer still says ready: no prompt, the run goes on without the line.
+TEST_F(Guard, ARefusedWriteIsLostWhileThePrinterSaysReady) {
+    // No prompt comes: the run goes on without the line.
     printer.refusedWrites = {2};
     ASSERT_TRUE(Play([&] { PrintLines(3); }));
     EXPECT_EQ(printer.output, Lines({1, 3}));
     EXPECT_EQ(printer.statusQueries, 4);  // the refusal asked once more
+}
 
-    // Refused and then not ready: the prompt comes at once; Esc leaves the run stopped.
-    for (std::string answer : {"x", "\x1b"}) {
+TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
+    // The second write is refused, in part or whole, and the printer then says not ready; the
+    // prompt's answers: go on sends the rest of that write (refused again: the prompt again),
+    // Esc gives the run up with nothing more sent.
+    struct Case {
+        std::set<int> refused;
+        std::size_t takes;
+        std::vector<std::string> answers;
+        std::string printed;
+    } cases[] = {
+        {{2}, 0, {"x"}, Lines({1, 2, 3})},
+        {{2}, 2, {"x"}, Lines({1, 2, 3})},  // "L2" went: its line end follows
+        {{2, 3}, 1, {"x", "x"}, Lines({1, 2, 3})},
+        {{2}, 1, {"\x1b"}, Lines({1}) + "L"},
+        {{2, 3}, 0, {"x", "\x1b"}, Lines({1})},
+    };
+    for (const Case& c : cases) {
         printer = {};
-        printer.refusedWrites = {2};
+        printer.refusedWrites = c.refused;
+        printer.refusedTakes = c.takes;
         printer.statuses = {prn::READY, prn::READY, prn::FAULT, prn::READY};
+        if (c.refused.size() > 1)
+            printer.statuses = {prn::READY, prn::READY, prn::FAULT, prn::FAULT, prn::READY};
         script = {};
-        script.check(PromptShown()).type(answer);
+        for (const std::string& a : c.answers) script.check(PromptShown()).type(a);
         prompts = 0;
         ASSERT_TRUE(Play([&] { PrintLines(3); }));
-        EXPECT_EQ(prompts, 1);
-        EXPECT_EQ(ASKABORT, answer == "\x1b");
-        EXPECT_EQ(printer.output, answer == "x" ? Lines({1, 3}) : Lines({1}));
+        EXPECT_EQ(prompts, int(c.answers.size()));
+        EXPECT_EQ(ASKABORT, c.answers.back() == "\x1b");
+        EXPECT_EQ(printer.output, c.printed) << c.takes << " taken, " << c.answers.size();
+        EXPECT_TRUE(script.finished());
     }
+}
+
+TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
+    printer.refusedWrites = {2};
+    printer.refusedTakes = 2;
+    printer.statuses = {prn::READY, prn::READY, prn::PAPEROUT, prn::READY};
+    script.check(PromptShown()).type("x");
+    ASSERT_TRUE(Play([&] {
+        ASSERT_TRUE(OPENPRINTER());
+        WRITELNTOPRINTER("line one", 0);
+        WRITELNTOPRINTER("line two", 0);
+        WRITELNTOPRINTER("line three", 0);
+        CLOSEPRINTER();
+    }));
+    EXPECT_EQ(printer.output, "line one\r\nline two\r\nline three\r\n");
 }
 
 TEST_F(Guard, StatusIsReusedButAskedAfreshAfterThePrompt) {
@@ -302,6 +338,54 @@ TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
     EXPECT_EQ(prompts, 2);
     EXPECT_EQ(printer.opens, 2);
     EXPECT_EQ(printer.output, "");
+}
+
+TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
+    // A row-12 text of the printing screen comes back once the prompt is answered.
+    const std::string under = "Not printed: a message of the run";
+    struct Case {
+        std::string destination;
+        int failingOpens;
+        uint8_t status;
+        std::string line;  // row 12 while the prompt is up; empty: row 12 is left alone
+    } cases[] = {
+        {"/home/ann/out/labels.prn", 1, prn::READY,
+         "LPT1 = /home/ann/out/labels.prn: the printer cannot be reached"},
+        {"/srv/labels.prn", 0, prn::PAPEROUT, "LPT1 = /srv/labels.prn: out of paper"},
+        {"/srv/" + std::string(80, 'd'), 0, prn::PAPEROUT,
+         ("LPT1 = /srv/" + std::string(80, 'd')).substr(0, 76)},
+        {"/srv/labels.prn", 0, prn::FAULT, ""},
+    };
+    for (const Case& c : cases) {
+        EnvVar lpt1("VANTOREL_LPT1", c.destination);
+        printer = {};
+        printer.failingOpens = c.failingOpens;
+        printer.statuses = {c.status, prn::READY};
+        script = {};
+        script.check([&](const con::Screen& s) {
+            EXPECT_EQ(s.text(10, 3, 2 + int(NOTREADY1.size())), NOTREADY1);
+            if (c.line.empty()) {
+                EXPECT_EQ(s.text(12, 3, 2 + int(under.size())), under);
+            } else {
+                EXPECT_EQ(s.text(12, 3, 78), c.line + std::string(76 - c.line.size(), ' '));
+                EXPECT_EQ(con::AttrFg(s.at(3, 12).attr), 9);
+            }
+            EXPECT_EQ(s.cursorX, 52);
+            EXPECT_EQ(s.cursorY, 11);
+        });
+        script.type("x");
+        ASSERT_TRUE(Play([&] {
+            con::TextColor(14);
+            con::GotoXY(3, 12);
+            con::Write(under);
+            PrintLines(1);
+        }));
+        EXPECT_TRUE(script.finished()) << c.destination;
+        EXPECT_EQ(Row(12, 3, under.size()), under) << c.destination;
+        EXPECT_EQ(Row(12, 3 + int(under.size()), 76 - under.size()),
+                  std::string(76 - under.size(), ' '));
+        EXPECT_EQ(con::AttrFg(con::GetScreen().at(3, 12).attr), 14);
+    }
 }
 
 TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
