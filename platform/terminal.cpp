@@ -127,6 +127,7 @@ struct TerminalBackend::Impl {
     std::unique_ptr<ScreenWriter> writer;
     milliseconds escDelay{kDefaultEscDelayMs};
     std::vector<keys::Sequence> terminfoKeys;
+    std::unique_ptr<keys::Charset> charset;
     keys::DecodeOptions opt;
     termios rawMode{};
 
@@ -182,8 +183,14 @@ void TerminalBackend::Impl::start() {
     tcgetattr(STDOUT_FILENO, &g_sig.saved);
     // Only the character type: numbers and texts elsewhere keep the C conventions.
     std::setlocale(LC_CTYPE, "");
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = std::strcmp(codeset, "UTF-8") == 0;
     opt.utf8 = utf8;
+    // Other charsets through the C library; plain ASCII (the C locale) keeps taking Latin-1.
+    if (!utf8 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
+        charset = std::make_unique<keys::Charset>(codeset);
+        if (charset->ok()) opt.charset = charset.get();
+    }
     const char* noColor = std::getenv("NO_COLOR");
     writer = std::make_unique<ScreenWriter>(std::move(caps), utf8, noColor && *noColor);
     learnKeys();
