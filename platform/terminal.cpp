@@ -32,6 +32,11 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFrame{33};  // key tests show the screen at most about 30 times a second
 constexpr int kDefaultEscDelayMs = 25;
+// A busy program tests for keys between every two steps of its work (a print run between its
+// writes); the terminal is asked at most this often, so that the tests cost next to nothing.
+constexpr std::chrono::microseconds kPollGap{1000};
+
+constexpr int kMaxHandled = 128;  // above the number of signals of any Linux
 
 // What the signal handlers need, as plain data: constant-initialised, filled in at start-up.
 struct SignalState {
@@ -42,8 +47,10 @@ struct SignalState {
     std::size_t restoreLen;
     int realStderr;  // stderr while its output is held in heldStderr
     int heldStderr;
+    bool ours[kMaxHandled];  // by signal number: our handler is installed
+    struct sigaction previous[kMaxHandled];  // the action it replaced
 };
-SignalState g_sig{0, -1, {}, {}, 0, -1, -1};
+SignalState g_sig{0, -1, {}, {}, 0, -1, -1, {}, {}};
 
 // Every signal whose default action ends the process (the real-time ones are added when the
 // handlers are installed): the terminal is given back before it acts. The profiling timers'
@@ -56,7 +63,6 @@ constexpr int kFatalSignals[] = {
 #endif
 };
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
-constexpr int kMaxHandled = 128;  // above the number of signals of any Linux
 
 // The fatal signals as a set: those above and every real-time signal.
 sigset_t fatalSet() {
@@ -70,17 +76,8 @@ sigset_t fatalSet() {
 // Room to restore the terminal even when the crash was a stack overflow.
 alignas(16) char g_altStack[32 * 1024];
 
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
+// A signal handler waits this long at most for a full terminal (or stderr) to take its bytes.
+constexpr int kSignalWaitMs = 1000;
 
 // Puts stderr back and copies out what was written to it meanwhile. Async-signal-safe.
 void releaseStderr() {
@@ -90,7 +87,7 @@ void releaseStderr() {
     char buf[1024];
     ssize_t n;
     while ((n = ::read(g_sig.heldStderr, buf, sizeof buf)) > 0)
-        writeAll(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+        if (!WriteAll(STDERR_FILENO, buf, static_cast<std::size_t>(n), kSignalWaitMs)) break;
     close(g_sig.heldStderr);
     close(g_sig.realStderr);
     g_sig.heldStderr = g_sig.realStderr = -1;
@@ -100,17 +97,41 @@ void releaseStderr() {
 void restoreFromSignal() {
     if (!g_sig.active) return;
     g_sig.active = 0;
-    writeAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen);
+    WriteAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen, kSignalWaitMs);
     tcsetattr(STDOUT_FILENO, TCSANOW, &g_sig.saved);
     tcflush(STDIN_FILENO, TCIFLUSH);
     releaseStderr();
 }
 
-void onFatal(int sig) {
+// Runs with the other fatal signals held back, so that it never runs twice at once.
+void onFatal(int sig, siginfo_t* info, void* context) {
     prn::EndCommandFromSignal();
     restoreFromSignal();
+    // A handler that was there before ours (a sanitizer's report) gets the signal next.
+    if (sig > 0 && sig < kMaxHandled && g_sig.ours[sig]) {
+        const struct sigaction& prev = g_sig.previous[sig];
+        if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+            sigaction(sig, &prev, nullptr);
+            if (prev.sa_flags & SA_SIGINFO)
+                prev.sa_sigaction(sig, info, context);
+            else
+                prev.sa_handler(sig);
+        }
+    }
+    // The terminal is given back: the program cannot go on.
     signal(sig, SIG_DFL);
     raise(sig);  // delivered with its default action once the handler returns
+}
+
+// True when the keys hold a Ctrl+C (byte 3 on its own, not the scan code of a two-part key).
+bool holdsCtrlC(const std::string& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == '\0')
+            ++i;
+        else if (keys[i] == '\x03')
+            return true;
+    }
+    return false;
 }
 
 void onWake(int sig) {
@@ -135,6 +156,7 @@ struct TerminalBackend::Impl {
     std::string ready;  // decoded PC key bytes not yet handed out
     Clock::time_point lastByte{};
     Clock::time_point lastPresent{};
+    Clock::time_point lastPoll{};
     bool inputEnded = false;
     int inputError = 0;
 
@@ -143,11 +165,8 @@ struct TerminalBackend::Impl {
     int rows = ROWS, cols = COLS;
     bool tooSmall = false;
     bool noticeShown = false;
+    bool lost = false;  // a write failed: what the terminal shows is not known
     std::string out;  // bytes of the frame being built
-
-    int handled[kMaxHandled] = {};
-    struct sigaction oldActions[kMaxHandled] = {};
-    int handledCount = 0;
 
     void start();
     void stop();
@@ -158,6 +177,7 @@ struct TerminalBackend::Impl {
     void holdStderr();
     void send();
     void updateSize();
+    void askForRoom();
     void checkWake();
     void waitForRoom();
     void pollInput(int timeoutMs);
@@ -214,6 +234,7 @@ void TerminalBackend::Impl::start() {
     enterRawMode();
     out = writer->enter();
     updateSize();
+    askForRoom();
     send();
 }
 
@@ -224,7 +245,7 @@ void TerminalBackend::Impl::stop() {
     sigprocmask(SIG_BLOCK, &block, &old);
     if (g_sig.active) {
         g_sig.active = 0;
-        writeAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen);
+        WriteAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen, kSignalWaitMs);
         tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_sig.saved);
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
         releaseStderr();
@@ -238,36 +259,49 @@ void TerminalBackend::Impl::stop() {
 }
 
 void TerminalBackend::Impl::installSignals() {
-    stack_t ss{};
-    ss.ss_sp = g_altStack;
-    ss.ss_size = sizeof g_altStack;
-    sigaltstack(&ss, nullptr);
-    auto install = [this](int sig, void (*fn)(int), int flags) {
-        if (handledCount >= kMaxHandled) return;
-        struct sigaction sa{};
-        sa.sa_handler = fn;
-        sa.sa_flags = flags;
-        sigemptyset(&sa.sa_mask);
-        handled[handledCount] = sig;
-        sigaction(sig, &sa, &oldActions[handledCount]);
-        ++handledCount;
+    // A spare stack that is already there (a sanitizer's) is kept when it is as large.
+    stack_t had{};
+    if (sigaltstack(nullptr, &had) != 0 || (had.ss_flags & SS_DISABLE) ||
+        had.ss_size < sizeof g_altStack) {
+        stack_t ss{};
+        ss.ss_sp = g_altStack;
+        ss.ss_size = sizeof g_altStack;
+        sigaltstack(&ss, nullptr);
+    }
+    const sigset_t fatal = fatalSet();
+    auto install = [](int sig, struct sigaction& sa) {
+        if (sig <= 0 || sig >= kMaxHandled) return;
+        if (sigaction(sig, &sa, &g_sig.previous[sig]) == 0) g_sig.ours[sig] = true;
     };
     // On the spare stack, so that even a stack overflow gives the terminal back. A signal the
     // program was started with ignored (nohup) stays ignored.
-    const sigset_t fatal = fatalSet();
+    struct sigaction onFatalAction{};
+    onFatalAction.sa_sigaction = onFatal;
+    onFatalAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    onFatalAction.sa_mask = fatal;
     for (int sig = 1; sig < kMaxHandled; ++sig) {
         struct sigaction now{};
         if (sigismember(&fatal, sig) != 1 || sigaction(sig, nullptr, &now) != 0) continue;
-        if (now.sa_handler != SIG_IGN) install(sig, onFatal, SA_ONSTACK);
+        if (now.sa_handler != SIG_IGN) install(sig, onFatalAction);
     }
-    for (int sig : kWakeSignals) install(sig, onWake, SA_RESTART);
+    struct sigaction onWakeAction{};
+    onWakeAction.sa_handler = onWake;
+    onWakeAction.sa_flags = SA_RESTART;
+    sigemptyset(&onWakeAction.sa_mask);
+    for (int sig : kWakeSignals) install(sig, onWakeAction);
     // Suspending is as impossible from outside as with Ctrl+Z, which raw mode turns off.
-    install(SIGTSTP, SIG_IGN, 0);
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    install(SIGTSTP, ignore);
 }
 
 void TerminalBackend::Impl::restoreSignals() {
-    for (int i = 0; i < handledCount; ++i) sigaction(handled[i], &oldActions[i], nullptr);
-    handledCount = 0;
+    for (int sig = 1; sig < kMaxHandled; ++sig) {
+        if (!g_sig.ours[sig]) continue;
+        sigaction(sig, &g_sig.previous[sig], nullptr);
+        g_sig.ours[sig] = false;
+    }
 }
 
 // Every key comes as it is typed, without echo; Ctrl+C, Ctrl+Z, Ctrl+S and a BREAK are keys
@@ -325,10 +359,20 @@ void TerminalBackend::Impl::holdStderr() {
     g_sig.heldStderr = fd;
 }
 
-// One write for everything built up.
+// One write for everything built up. After a failed write the terminal shows an unknown part
+// of it: the next frame is drawn anew.
 void TerminalBackend::Impl::send() {
-    writeAll(STDOUT_FILENO, out.data(), out.size());
+    if (!WriteAll(STDOUT_FILENO, out.data(), out.size())) lost = true;
     out.clear();
+}
+
+// xterm and its kin can be asked for a larger window; too small, it is asked for the screen's
+// size. Other terminals may not know the request, and are not sent it.
+void TerminalBackend::Impl::askForRoom() {
+    const char* term = std::getenv("TERM");
+    if (!tooSmall || !term || std::strncmp(term, "xterm", 5) != 0) return;
+    out += "\x1b[8;" + std::to_string(std::max(rows, ROWS)) + ";" +
+           std::to_string(std::max(cols, COLS)) + "t";
 }
 
 // Asks the terminal its size and starts a full repaint.
@@ -368,13 +412,15 @@ void TerminalBackend::Impl::waitForRoom() {
     if (!noticeShown) {
         char now[48];
         std::snprintf(now, sizeof now, "to 80 x 25 (now %d x %d).", cols, rows);
-        writer->notice({"Please enlarge the terminal", now}, out);
+        writer->notice({"Please enlarge the terminal", now, "Ctrl+C quits."}, out);
         send();
-        noticeShown = true;
+        noticeShown = !lost;  // shown again after the next key or resize
+        lost = false;
     }
     if (inputEnded) IOERRORSTOP(inputError);
     pollInput(-1);
     decodeDue();
+    if (holdsCtrlC(ready)) HALT(0);
     checkWake();
 }
 
@@ -423,6 +469,10 @@ void TerminalBackend::Impl::handOut(KeyQueue& q) {
 
 void TerminalBackend::Impl::present(const Screen& s) {
     checkWake();
+    if (lost) {
+        lost = false;
+        updateSize();
+    }
     while (tooSmall) waitForRoom();
     writer->frame(s, out);
     send();
@@ -456,8 +506,11 @@ void TerminalBackend::waitKeys(KeyQueue& q, const Screen& s) {
 
 bool TerminalBackend::pollKeys(KeyQueue& q, const Screen& s) {
     Impl& t = *impl_;
+    const Clock::time_point now = Clock::now();
+    if (t.raw.empty() && now - t.lastPoll < kPollGap) return false;
+    t.lastPoll = now;
     t.pollInput(0);
-    if (t.woken || Clock::now() - t.lastPresent >= kFrame) t.present(s);
+    if (t.woken || now - t.lastPresent >= kFrame) t.present(s);
     t.decodeDue();
     bool waiting = !t.ready.empty() || !t.raw.empty();  // a pending ESC counts at once
     t.handOut(q);
