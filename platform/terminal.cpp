@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,10 @@ constexpr milliseconds kFrame{33};  // key tests show the screen at most about 3
 constexpr int kDefaultEscDelayMs = 25;
 // A busy program tests for keys between every two steps of its work (a print run between its
 // writes); the terminal is asked at most this often, so that the tests cost next to nothing.
-constexpr std::chrono::microseconds kPollGap{1000};
+constexpr long long kPollGapNs = 1'000'000;
+// The kernel's coarse clock costs a fraction of the precise one; it serves for the gap when it
+// ticks at least this often, so that a key is still seen within a few milliseconds.
+constexpr long kCoarseEnoughNs = 4'000'000;
 
 constexpr int kMaxHandled = 128;  // above the number of signals of any Linux
 
@@ -156,7 +160,8 @@ struct TerminalBackend::Impl {
     std::string ready;  // decoded PC key bytes not yet handed out
     Clock::time_point lastByte{};
     Clock::time_point lastPresent{};
-    Clock::time_point lastPoll{};
+    clockid_t pollClock = CLOCK_MONOTONIC;
+    long long lastPollNs = 0;
     bool inputEnded = false;
     int inputError = 0;
 
@@ -211,6 +216,10 @@ void TerminalBackend::Impl::start() {
         charset = std::make_unique<keys::Charset>(codeset);
         if (charset->ok()) opt.charset = charset.get();
     }
+    timespec res{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) == 0 && res.tv_sec == 0 &&
+        res.tv_nsec <= kCoarseEnoughNs)
+        pollClock = CLOCK_MONOTONIC_COARSE;
     const char* noColor = std::getenv("NO_COLOR");
     writer = std::make_unique<ScreenWriter>(std::move(caps), utf8, noColor && *noColor);
     learnKeys();
@@ -506,11 +515,13 @@ void TerminalBackend::waitKeys(KeyQueue& q, const Screen& s) {
 
 bool TerminalBackend::pollKeys(KeyQueue& q, const Screen& s) {
     Impl& t = *impl_;
-    const Clock::time_point now = Clock::now();
-    if (t.raw.empty() && now - t.lastPoll < kPollGap) return false;
-    t.lastPoll = now;
+    timespec ts{};
+    clock_gettime(t.pollClock, &ts);
+    const long long ns = static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    if (t.raw.empty() && ns - t.lastPollNs < kPollGapNs) return false;
+    t.lastPollNs = ns;
     t.pollInput(0);
-    if (t.woken || now - t.lastPresent >= kFrame) t.present(s);
+    if (t.woken || Clock::now() - t.lastPresent >= kFrame) t.present(s);
     t.decodeDue();
     bool waiting = !t.ready.empty() || !t.raw.empty();  // a pending ESC counts at once
     t.handOut(q);
