@@ -308,7 +308,8 @@ Charset::Char Charset::Next(std::string_view in, bool final) {
     int err = r == static_cast<std::size_t>(-1) ? errno : 0;
     std::size_t used = inLen - inLeft;
     if (outLeft == 0) {
-        char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+        const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) |
+                            (static_cast<char32_t>(out[3]) << 24);
         return {used, cp, true};
     }
     if (used > 0) return {used, 0, false};  // a shift between character sets, no character

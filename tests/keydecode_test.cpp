@@ -201,8 +201,10 @@ TEST(KeyDecode, TypedCharactersOfEachCharset) {
         std::vector<int> codes;
     };
     const std::vector<CharsetCase> cases = {
-        {"UTF-8", "Jos\xc3\xa9 M\xc3\xbcller", {'J', 'o', 's', 0x82, ' ', 'M', 0x81, 'l', 'l', 'e', 'r'}},
-        {"UTF-8", "\xc3\x9f\xc2\xa3\xc3\xb1\xe2\x94\x80\xe2\x96\x88", {0xE1, 0x9C, 0xA4, 0xC4, 0xDB}},
+        {"UTF-8", "Jos\xc3\xa9 M\xc3\xbcller",
+         {'J', 'o', 's', 0x82, ' ', 'M', 0x81, 'l', 'l', 'e', 'r'}},
+        {"UTF-8", "\xc3\x9f\xc2\xa3\xc3\xb1\xe2\x94\x80\xe2\x96\x88",
+         {0xE1, 0x9C, 0xA4, 0xC4, 0xDB}},
         {nullptr, "\xe9\xfc\xdf\xa3\xf1\xbc", {0x82, 0x81, 0xE1, 0x9C, 0xA4, 0xAC}},
         {nullptr, "a\x85" "b", {'a', 'b'}},  // a C1 control code
         // 0xBC is the OE ligature here, not one quarter: no PC glyph; 0xA4 the euro sign.

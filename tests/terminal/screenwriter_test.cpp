@@ -225,8 +225,9 @@ void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8, in
             for (int x = 0; x < cols; ++x) {
                 const int sy = y - top, sx = x - left;
                 const bool inside = sy >= 0 && sy < 25 && sx >= 0 && sx < 80;
-                ASSERT_EQ(term.at(y, x), inside ? Expected(model.at(sx + 1, sy + 1), utf8, caps, mono)
-                                                : Shown{})
+                const Shown want =
+                    inside ? Expected(model.at(sx + 1, sy + 1), utf8, caps, mono) : Shown{};
+                ASSERT_EQ(term.at(y, x), want)
                     << "frame " << frame << ", column " << x + 1 << ", row " << y + 1;
             }
         }
