@@ -16,7 +16,8 @@ constexpr CHARSET CHARRANGE(int lo, int hi, CHARSET s = {}) {
     return s;
 }
 
-constexpr CHARSET ALPHANUMERIC = CHARRANGE(32, 126);
+// Printable ASCII and the PC's letters, symbols and line characters (not 127 or the blank 255).
+constexpr CHARSET ALPHANUMERIC = CHARRANGE(128, 254, CHARRANGE(32, 126));
 constexpr CHARSET NUMERIC = CHARRANGE('0', '9', CHARRANGE(' ', ' '));
 constexpr CHARSET ALLALPHA = CHARRANGE('a', 'z', CHARRANGE('A', 'Z', CHARRANGE(' ', ' ')));
 constexpr CHARSET ALLCAP = CHARRANGE('A', 'Z');

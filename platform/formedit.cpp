@@ -11,6 +11,8 @@ constexpr int KEY_TAB = 9, KEY_ENTER = 13, KEY_ESC = 27, KEY_BACKSPACE = 8, KEY_
               KEY_SHIFTTAB = 143, KEY_ALTE = 146, KEY_ALTD = 160, KEY_F1 = 187, KEY_UP = 200,
               KEY_LEFT = 203, KEY_RIGHT = 205, KEY_DOWN = 208, KEY_INS = 210, KEY_DEL = 211,
               KEY_CTRLLEFT = 243, KEY_CTRLRIGHT = 244;
+// A typed character above 127 is its byte plus this, apart from the two-part keys' codes.
+constexpr int KEY_TYPED = 256;
 // Refused keys and moves between fields are followed by this pause.
 constexpr int PAUSE_MS = 150;
 
@@ -118,11 +120,24 @@ bool editKey(int k) {
             fl.cursor = 1;
             return true;
         default:
-            if (k >= 32 && k <= 126 && k != KEY_SEMICOLON) {
-                typeChar(static_cast<char>(k));
+            bool ascii = k >= 32 && k <= 126 && k != KEY_SEMICOLON;
+            if (ascii || (k >= KEY_TYPED + 128 && k <= KEY_TYPED + 254)) {
+                typeChar(static_cast<char>(k & 0xFF));
                 return true;
             }
             return false;
+    }
+}
+
+// The next key as the toolkit codes it, except that a typed character above 127 (a PC letter or
+// symbol) is KEY_TYPED plus its byte rather than a code shared with a two-part key.
+int readKey() {
+    for (;;) {
+        uint8_t k = con::ReadKey();
+        if (k >= 128) return KEY_TYPED + k;
+        if (k != 0) return k;
+        uint8_t scan = con::ReadKey();
+        if (scan <= 127) return 128 + scan;
     }
 }
 
@@ -161,7 +176,7 @@ void IO_EDIT(int& code) {
         if (valid(n)) drawField(n);
     placeCursor();
     for (;;) {
-        int k = GETKEY();
+        int k = readKey();
         const FormField& fl = field(f.current);
         if (k == KEY_F1 || k == KEY_SEMICOLON || (k == KEY_ESC && f.allowEsc)) {
             code = k;

@@ -1,6 +1,9 @@
 #include "platform/keydecode.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/cp437.h"
 
@@ -268,7 +271,51 @@ Decoded utf8(std::string_view in, bool final) {
     return {len, typed(cp)};
 }
 
+// A character of the locale's charset: its PC byte, if it has one.
+Decoded inCharset(std::string_view in, bool final, Charset& cs) {
+    Charset::Char c = cs.Next(in, final);
+    if (c.used == 0) return {0, {}};
+    return {c.used, c.valid ? typed(c.cp) : std::string()};
+}
+
 }  // namespace
+
+Charset::Charset(const char* codeset) {
+    iconv_t cd = iconv_open("UTF-32LE", codeset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    cd_ = cd;
+    ok_ = true;
+}
+
+Charset::~Charset() {
+    if (ok_) iconv_close(static_cast<iconv_t>(cd_));
+}
+
+Charset::Char Charset::Next(std::string_view in, bool final) {
+    if (!ok_ || in.empty()) return {in.empty() ? 0u : 1u, 0, false};
+    constexpr std::size_t kMaxLen = 8;  // longer than any character of a charset
+    char buf[kMaxLen];
+    std::size_t inLen = std::min(in.size(), kMaxLen);
+    std::copy_n(in.data(), inLen, buf);
+    unsigned char out[4];
+    char* inPtr = buf;
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t inLeft = inLen, outLeft = sizeof out;
+    auto cd = static_cast<iconv_t>(cd_);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // every key starts in the initial state
+    // Room for one code point: the converter stops after the first character.
+    std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    int err = r == static_cast<std::size_t>(-1) ? errno : 0;
+    std::size_t used = inLen - inLeft;
+    if (outLeft == 0) {
+        const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) |
+                            (static_cast<char32_t>(out[3]) << 24);
+        return {used, cp, true};
+    }
+    if (used > 0) return {used, 0, false};  // a shift between character sets, no character
+    if (err == EINVAL && !final) return {0, 0, false};
+    return {err == EINVAL ? inLen : 1, 0, false};
+}
 
 Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt) {
     if (in.empty()) return {0, {}};
@@ -276,6 +323,7 @@ Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt) {
     if (b == 0x1B) return escape(in, final, opt);
     if (b < 0x80) return {1, ordinary(b)};
     if (opt.utf8) return utf8(in, final);
+    if (opt.charset && opt.charset->ok()) return inCharset(in, final, *opt.charset);
     if (b < 0xA0) return {1, {}};  // C1 control codes
     return {1, typed(b)};          // Latin-1
 }

@@ -18,8 +18,34 @@ struct Sequence {
     uint8_t scan = 0;
 };
 
+// Typed text in a charset other than UTF-8 (the locale's, by its name from nl_langinfo),
+// turned into code points by the C library's converter.
+class Charset {
+public:
+    explicit Charset(const char* codeset);
+    ~Charset();
+    Charset(const Charset&) = delete;
+    Charset& operator=(const Charset&) = delete;
+
+    // False when the C library cannot convert from this charset.
+    bool ok() const { return ok_; }
+
+    struct Char {
+        std::size_t used = 0;  // 0: the character is unfinished, wait for more
+        char32_t cp = 0;
+        bool valid = false;  // false: bytes that are no character, dropped
+    };
+    // The character at the front of the input; `final` as for DecodeKey.
+    Char Next(std::string_view in, bool final);
+
+private:
+    void* cd_ = nullptr;  // the iconv conversion, when ok_
+    bool ok_ = false;
+};
+
 struct DecodeOptions {
-    bool utf8 = true;  // bytes above 127 are UTF-8; otherwise Latin-1
+    bool utf8 = true;  // bytes above 127 are UTF-8; otherwise the charset's, or Latin-1
+    Charset* charset = nullptr;
     const std::vector<Sequence>* extra = nullptr;
 };
 

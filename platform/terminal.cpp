@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,14 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFrame{33};  // key tests show the screen at most about 30 times a second
 constexpr int kDefaultEscDelayMs = 25;
+// A busy program tests for keys between every two steps of its work (a print run between its
+// writes); the terminal is asked at most this often, so that the tests cost next to nothing.
+constexpr long long kPollGapNs = 1'000'000;
+// The kernel's coarse clock costs a fraction of the precise one; it serves for the gap when it
+// ticks at least this often, so that a key is still seen within a few milliseconds.
+constexpr long kCoarseEnoughNs = 4'000'000;
+
+constexpr int kMaxHandled = 128;  // above the number of signals of any Linux
 
 // What the signal handlers need, as plain data: constant-initialised, filled in at start-up.
 struct SignalState {
@@ -42,8 +51,10 @@ struct SignalState {
     std::size_t restoreLen;
     int realStderr;  // stderr while its output is held in heldStderr
     int heldStderr;
+    bool ours[kMaxHandled];  // by signal number: our handler is installed
+    struct sigaction previous[kMaxHandled];  // the action it replaced
 };
-SignalState g_sig{0, -1, {}, {}, 0, -1, -1};
+SignalState g_sig{0, -1, {}, {}, 0, -1, -1, {}, {}};
 
 // Every signal whose default action ends the process (the real-time ones are added when the
 // handlers are installed): the terminal is given back before it acts. The profiling timers'
@@ -56,7 +67,6 @@ constexpr int kFatalSignals[] = {
 #endif
 };
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
-constexpr int kMaxHandled = 128;  // above the number of signals of any Linux
 
 // The fatal signals as a set: those above and every real-time signal.
 sigset_t fatalSet() {
@@ -70,17 +80,8 @@ sigset_t fatalSet() {
 // Room to restore the terminal even when the crash was a stack overflow.
 alignas(16) char g_altStack[32 * 1024];
 
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
+// A signal handler waits this long at most for a full terminal (or stderr) to take its bytes.
+constexpr int kSignalWaitMs = 1000;
 
 // Puts stderr back and copies out what was written to it meanwhile. Async-signal-safe.
 void releaseStderr() {
@@ -90,7 +91,7 @@ void releaseStderr() {
     char buf[1024];
     ssize_t n;
     while ((n = ::read(g_sig.heldStderr, buf, sizeof buf)) > 0)
-        writeAll(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+        if (!WriteAll(STDERR_FILENO, buf, static_cast<std::size_t>(n), kSignalWaitMs)) break;
     close(g_sig.heldStderr);
     close(g_sig.realStderr);
     g_sig.heldStderr = g_sig.realStderr = -1;
@@ -100,17 +101,41 @@ void releaseStderr() {
 void restoreFromSignal() {
     if (!g_sig.active) return;
     g_sig.active = 0;
-    writeAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen);
+    WriteAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen, kSignalWaitMs);
     tcsetattr(STDOUT_FILENO, TCSANOW, &g_sig.saved);
     tcflush(STDIN_FILENO, TCIFLUSH);
     releaseStderr();
 }
 
-void onFatal(int sig) {
+// Runs with the other fatal signals held back, so that it never runs twice at once.
+void onFatal(int sig, siginfo_t* info, void* context) {
     prn::EndCommandFromSignal();
     restoreFromSignal();
+    // A handler that was there before ours (a sanitizer's report) gets the signal next.
+    if (sig > 0 && sig < kMaxHandled && g_sig.ours[sig]) {
+        const struct sigaction& prev = g_sig.previous[sig];
+        if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+            sigaction(sig, &prev, nullptr);
+            if (prev.sa_flags & SA_SIGINFO)
+                prev.sa_sigaction(sig, info, context);
+            else
+                prev.sa_handler(sig);
+        }
+    }
+    // The terminal is given back: the program cannot go on.
     signal(sig, SIG_DFL);
     raise(sig);  // delivered with its default action once the handler returns
+}
+
+// True when the keys hold a Ctrl+C (byte 3 on its own, not the scan code of a two-part key).
+bool holdsCtrlC(const std::string& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == '\0')
+            ++i;
+        else if (keys[i] == '\x03')
+            return true;
+    }
+    return false;
 }
 
 void onWake(int sig) {
@@ -127,6 +152,7 @@ struct TerminalBackend::Impl {
     std::unique_ptr<ScreenWriter> writer;
     milliseconds escDelay{kDefaultEscDelayMs};
     std::vector<keys::Sequence> terminfoKeys;
+    std::unique_ptr<keys::Charset> charset;
     keys::DecodeOptions opt;
     termios rawMode{};
 
@@ -134,6 +160,8 @@ struct TerminalBackend::Impl {
     std::string ready;  // decoded PC key bytes not yet handed out
     Clock::time_point lastByte{};
     Clock::time_point lastPresent{};
+    clockid_t pollClock = CLOCK_MONOTONIC;
+    long long lastPollNs = 0;
     bool inputEnded = false;
     int inputError = 0;
 
@@ -142,11 +170,8 @@ struct TerminalBackend::Impl {
     int rows = ROWS, cols = COLS;
     bool tooSmall = false;
     bool noticeShown = false;
+    bool lost = false;  // a write failed: what the terminal shows is not known
     std::string out;  // bytes of the frame being built
-
-    int handled[kMaxHandled] = {};
-    struct sigaction oldActions[kMaxHandled] = {};
-    int handledCount = 0;
 
     void start();
     void stop();
@@ -157,6 +182,7 @@ struct TerminalBackend::Impl {
     void holdStderr();
     void send();
     void updateSize();
+    void askForRoom();
     void checkWake();
     void waitForRoom();
     void pollInput(int timeoutMs);
@@ -182,8 +208,18 @@ void TerminalBackend::Impl::start() {
     tcgetattr(STDOUT_FILENO, &g_sig.saved);
     // Only the character type: numbers and texts elsewhere keep the C conventions.
     std::setlocale(LC_CTYPE, "");
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = std::strcmp(codeset, "UTF-8") == 0;
     opt.utf8 = utf8;
+    // Other charsets through the C library; plain ASCII (the C locale) keeps taking Latin-1.
+    if (!utf8 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
+        charset = std::make_unique<keys::Charset>(codeset);
+        if (charset->ok()) opt.charset = charset.get();
+    }
+    timespec res{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) == 0 && res.tv_sec == 0 &&
+        res.tv_nsec <= kCoarseEnoughNs)
+        pollClock = CLOCK_MONOTONIC_COARSE;
     const char* noColor = std::getenv("NO_COLOR");
     writer = std::make_unique<ScreenWriter>(std::move(caps), utf8, noColor && *noColor);
     learnKeys();
@@ -207,6 +243,7 @@ void TerminalBackend::Impl::start() {
     enterRawMode();
     out = writer->enter();
     updateSize();
+    askForRoom();
     send();
 }
 
@@ -217,7 +254,7 @@ void TerminalBackend::Impl::stop() {
     sigprocmask(SIG_BLOCK, &block, &old);
     if (g_sig.active) {
         g_sig.active = 0;
-        writeAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen);
+        WriteAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen, kSignalWaitMs);
         tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_sig.saved);
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
         releaseStderr();
@@ -231,36 +268,49 @@ void TerminalBackend::Impl::stop() {
 }
 
 void TerminalBackend::Impl::installSignals() {
-    stack_t ss{};
-    ss.ss_sp = g_altStack;
-    ss.ss_size = sizeof g_altStack;
-    sigaltstack(&ss, nullptr);
-    auto install = [this](int sig, void (*fn)(int), int flags) {
-        if (handledCount >= kMaxHandled) return;
-        struct sigaction sa{};
-        sa.sa_handler = fn;
-        sa.sa_flags = flags;
-        sigemptyset(&sa.sa_mask);
-        handled[handledCount] = sig;
-        sigaction(sig, &sa, &oldActions[handledCount]);
-        ++handledCount;
+    // A spare stack that is already there (a sanitizer's) is kept when it is as large.
+    stack_t had{};
+    if (sigaltstack(nullptr, &had) != 0 || (had.ss_flags & SS_DISABLE) ||
+        had.ss_size < sizeof g_altStack) {
+        stack_t ss{};
+        ss.ss_sp = g_altStack;
+        ss.ss_size = sizeof g_altStack;
+        sigaltstack(&ss, nullptr);
+    }
+    const sigset_t fatal = fatalSet();
+    auto install = [](int sig, struct sigaction& sa) {
+        if (sig <= 0 || sig >= kMaxHandled) return;
+        if (sigaction(sig, &sa, &g_sig.previous[sig]) == 0) g_sig.ours[sig] = true;
     };
     // On the spare stack, so that even a stack overflow gives the terminal back. A signal the
     // program was started with ignored (nohup) stays ignored.
-    const sigset_t fatal = fatalSet();
+    struct sigaction onFatalAction{};
+    onFatalAction.sa_sigaction = onFatal;
+    onFatalAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    onFatalAction.sa_mask = fatal;
     for (int sig = 1; sig < kMaxHandled; ++sig) {
         struct sigaction now{};
         if (sigismember(&fatal, sig) != 1 || sigaction(sig, nullptr, &now) != 0) continue;
-        if (now.sa_handler != SIG_IGN) install(sig, onFatal, SA_ONSTACK);
+        if (now.sa_handler != SIG_IGN) install(sig, onFatalAction);
     }
-    for (int sig : kWakeSignals) install(sig, onWake, SA_RESTART);
+    struct sigaction onWakeAction{};
+    onWakeAction.sa_handler = onWake;
+    onWakeAction.sa_flags = SA_RESTART;
+    sigemptyset(&onWakeAction.sa_mask);
+    for (int sig : kWakeSignals) install(sig, onWakeAction);
     // Suspending is as impossible from outside as with Ctrl+Z, which raw mode turns off.
-    install(SIGTSTP, SIG_IGN, 0);
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    install(SIGTSTP, ignore);
 }
 
 void TerminalBackend::Impl::restoreSignals() {
-    for (int i = 0; i < handledCount; ++i) sigaction(handled[i], &oldActions[i], nullptr);
-    handledCount = 0;
+    for (int sig = 1; sig < kMaxHandled; ++sig) {
+        if (!g_sig.ours[sig]) continue;
+        sigaction(sig, &g_sig.previous[sig], nullptr);
+        g_sig.ours[sig] = false;
+    }
 }
 
 // Every key comes as it is typed, without echo; Ctrl+C, Ctrl+Z, Ctrl+S and a BREAK are keys
@@ -318,10 +368,20 @@ void TerminalBackend::Impl::holdStderr() {
     g_sig.heldStderr = fd;
 }
 
-// One write for everything built up.
+// One write for everything built up. After a failed write the terminal shows an unknown part
+// of it: the next frame is drawn anew.
 void TerminalBackend::Impl::send() {
-    writeAll(STDOUT_FILENO, out.data(), out.size());
+    if (!WriteAll(STDOUT_FILENO, out.data(), out.size())) lost = true;
     out.clear();
+}
+
+// xterm and its kin can be asked for a larger window; too small, it is asked for the screen's
+// size. Other terminals may not know the request, and are not sent it.
+void TerminalBackend::Impl::askForRoom() {
+    const char* term = std::getenv("TERM");
+    if (!tooSmall || !term || std::strncmp(term, "xterm", 5) != 0) return;
+    out += "\x1b[8;" + std::to_string(std::max(rows, ROWS)) + ";" +
+           std::to_string(std::max(cols, COLS)) + "t";
 }
 
 // Asks the terminal its size and starts a full repaint.
@@ -361,13 +421,15 @@ void TerminalBackend::Impl::waitForRoom() {
     if (!noticeShown) {
         char now[48];
         std::snprintf(now, sizeof now, "to 80 x 25 (now %d x %d).", cols, rows);
-        writer->notice({"Please enlarge the terminal", now}, out);
+        writer->notice({"Please enlarge the terminal", now, "Ctrl+C quits."}, out);
         send();
-        noticeShown = true;
+        noticeShown = !lost;  // shown again after the next key or resize
+        lost = false;
     }
     if (inputEnded) IOERRORSTOP(inputError);
     pollInput(-1);
     decodeDue();
+    if (holdsCtrlC(ready)) HALT(0);
     checkWake();
 }
 
@@ -416,6 +478,10 @@ void TerminalBackend::Impl::handOut(KeyQueue& q) {
 
 void TerminalBackend::Impl::present(const Screen& s) {
     checkWake();
+    if (lost) {
+        lost = false;
+        updateSize();
+    }
     while (tooSmall) waitForRoom();
     writer->frame(s, out);
     send();
@@ -449,6 +515,11 @@ void TerminalBackend::waitKeys(KeyQueue& q, const Screen& s) {
 
 bool TerminalBackend::pollKeys(KeyQueue& q, const Screen& s) {
     Impl& t = *impl_;
+    timespec ts{};
+    clock_gettime(t.pollClock, &ts);
+    const long long ns = static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    if (t.raw.empty() && ns - t.lastPollNs < kPollGapNs) return false;
+    t.lastPollNs = ns;
     t.pollInput(0);
     if (t.woken || Clock::now() - t.lastPresent >= kFrame) t.present(s);
     t.decodeDue();

@@ -1,6 +1,10 @@
 #include "platform/terminal_output.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/cp437.h"
 #include "platform/terminal_terminfo.h"
@@ -78,6 +82,8 @@ std::string ScreenWriter::cup(int row, int col) const {
 void ScreenWriter::clear(int rows, int cols, std::string& out) {
     rows_ = rows;
     cols_ = cols;
+    top_ = std::max(0, (rows - ROWS) / 2);
+    left_ = std::max(0, (cols - COLS) / 2);
     if (acsOn_) out += caps_.rmacs;
     acsOn_ = false;
     out += caps_.sgr0;
@@ -183,7 +189,7 @@ void ScreenWriter::frame(const Screen& s, std::string& out) {
             int last = x;
             for (int k = x + 1; k < COLS && k - last <= kGap; ++k)
                 if (changed(base + k)) last = k;
-            for (int k = x; k <= last; ++k) cell(y, k, s.cells[base + k], out);
+            for (int k = x; k <= last; ++k) cell(top_ + y, left_ + k, s.cells[base + k], out);
             x = last + 1;
         }
     }
@@ -200,7 +206,27 @@ void ScreenWriter::frame(const Screen& s, std::string& out) {
             out += half && !caps_.cvvis.empty() ? caps_.cvvis : caps_.cnorm;
     }
     int cx = std::clamp(s.cursorX, 1, COLS), cy = std::clamp(s.cursorY, 1, ROWS);
-    moveTo(cy - 1, cx - 1, out);
+    moveTo(top_ + cy - 1, left_ + cx - 1, out);
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n, int waitMs) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        pollfd pfd{fd, POLLOUT, 0};
+        int r;
+        do {
+            r = poll(&pfd, 1, waitMs);
+        } while (r < 0 && errno == EINTR);
+        if (r <= 0 || !(pfd.revents & POLLOUT)) return false;  // failed, timed out, or hung up
+    }
+    return true;
 }
 
 }  // namespace con

@@ -36,7 +36,8 @@ public:
     std::string enter() const;
     std::string leave() const;
 
-    // Blanks a terminal of the given size; the next frame draws every cell.
+    // Blanks a terminal of the given size; the next frame draws every cell. A terminal larger
+    // than the screen shows it in its middle.
     void clear(int rows, int cols, std::string& out);
     // Appends what the terminal needs to show the screen, cursor and cursor shape included.
     void frame(const Screen& s, std::string& out);
@@ -70,11 +71,18 @@ private:
     Screen shown_;
     bool valid_ = false;
     int rows_ = ROWS, cols_ = COLS;
+    int top_ = 0, left_ = 0;   // where the screen's first cell is on the terminal
     int row_ = -1, col_ = -1;  // the terminal's cursor; -1: not known
     Look look_;
     bool lookKnown_ = false;
     bool acsOn_ = false;
     int shape_ = -1;
 };
+
+// Writes all the bytes to the file. When it is non-blocking and full (a terminal left so by
+// another program), waits for room, up to waitMs each time (-1: without end). False when a
+// write failed, wrote nothing or the wait failed: the file then got an unknown part of the bytes.
+// Async-signal-safe.
+bool WriteAll(int fd, const char* p, std::size_t n, int waitMs = -1);
 
 }  // namespace con

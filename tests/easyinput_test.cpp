@@ -94,7 +94,8 @@ TEST(InputString, CharacterSetsAndCapitals) {
         {"all capitals set", {ALLCAP, false, false}, "aB C", "BC"},
         {"capitals before the set test", {ALLCAP, true, false}, "ab", "AB"},
         {"lower set", {ALLLOWER, false, false}, "aB c", "ac"},
-        {"no byte above 126", {ALPHANUMERIC, false, false}, "a\x81\xff" "b", "ab"},
+        {"PC letters, not 127 or 255", {ALPHANUMERIC, false, false}, "a\x7f\x81\xe1\xff" "b",
+         "a\x81\xe1" "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -89,6 +89,17 @@ TEST(FormEdit, EditingInsideAField) {
     }
 }
 
+TEST(FormEdit, TypedPcLettersAreTextNotTwoPartKeys) {
+    // 0x8F, 0x92 and 0xBB are also the codes of Shift+Tab, Alt+E and F1; typed as characters
+    // they go into the field. 255 (the blank) is refused.
+    LabelForm f;
+    f.script.type("Jos\x82 \x8f\x92\xbb\xe1\xff");
+    f.keys({key::F1});
+    f.run();
+    EXPECT_EQ(f.line[1], "Jos\x82 \x8f\x92\xbb\xe1");
+    EXPECT_EQ(f.code, key::F1);
+}
+
 TEST(FormEdit, FortiethPlaceInOvertypeMode) {
     LabelForm f;
     f.line[1] = std::string(40, 'A');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,11 +192,56 @@ TEST(KeyDecode, TerminfoTableIsASecondChance) {
     EXPECT_EQ(Decode("\x1b!", opt), (std::vector<int>{27, '!'}));
 }
 
-TEST(KeyDecode, Latin1WithoutUtf8) {
+// Typed letters, symbols and line characters in the charsets a locale may have: each becomes
+// its PC byte, and a character the PC lacks is dropped like a refused key.
+TEST(KeyDecode, TypedCharactersOfEachCharset) {
+    struct CharsetCase {
+        const char* codeset;  // nullptr: without UTF-8 or a converter, Latin-1
+        std::string bytes;
+        std::vector<int> codes;
+    };
+    const std::vector<CharsetCase> cases = {
+        {"UTF-8", "Jos\xc3\xa9 M\xc3\xbcller",
+         {'J', 'o', 's', 0x82, ' ', 'M', 0x81, 'l', 'l', 'e', 'r'}},
+        {"UTF-8", "\xc3\x9f\xc2\xa3\xc3\xb1\xe2\x94\x80\xe2\x96\x88",
+         {0xE1, 0x9C, 0xA4, 0xC4, 0xDB}},
+        {nullptr, "\xe9\xfc\xdf\xa3\xf1\xbc", {0x82, 0x81, 0xE1, 0x9C, 0xA4, 0xAC}},
+        {nullptr, "a\x85" "b", {'a', 'b'}},  // a C1 control code
+        // 0xBC is the OE ligature here, not one quarter: no PC glyph; 0xA4 the euro sign.
+        {"ISO-8859-15", "\xe9\xfc\xdf\xa3\xf1\xbc\xa4!", {0x82, 0x81, 0xE1, 0x9C, 0xA4, '!'}},
+        {"KOI8-R", "\x80\x8d\xc1", {0xC4, 0xDB}},  // box and block; Cyrillic a has no byte
+        {"CP850", "\x82\x81\xe1\x9c", {0x82, 0x81, 0xE1, 0x9C}},
+        // two- and four-byte characters whose later bytes look like ASCII
+        {"GB18030", "\xa8\xa6\x81\x30\x89\x38\xa9\xa4x\xa2\xe3y", {0x82, 0xE1, 0xC4, 'x', 'y'}},
+        {"GB18030", "\xa8\xb9\x81\x30\x84\x35", {0x81, 0x9C}},
+    };
+    for (const CharsetCase& c : cases) {
+        DecodeOptions opt;
+        opt.utf8 = c.codeset && std::string_view(c.codeset) == "UTF-8";
+        std::unique_ptr<con::keys::Charset> cs;
+        if (c.codeset && !opt.utf8) {
+            cs = std::make_unique<con::keys::Charset>(c.codeset);
+            ASSERT_TRUE(cs->ok()) << "no converter from " << c.codeset;
+            opt.charset = cs.get();
+        }
+        EXPECT_EQ(Decode(c.bytes, opt), c.codes)
+            << (c.codeset ? c.codeset : "Latin-1") << ": input " << Show(c.bytes);
+    }
+}
+
+// A character of a multibyte charset split between two reads waits for its rest; at the
+// timeout its start is dropped, and bytes that are no character are dropped one by one.
+TEST(KeyDecode, UnfinishedCharsetCharacter) {
+    con::keys::Charset cs("GB18030");
+    ASSERT_TRUE(cs.ok());
     DecodeOptions opt;
     opt.utf8 = false;
-    EXPECT_EQ(Decode("\xe9\xfc", opt), (std::vector<int>{130, 129}));
-    EXPECT_EQ(Decode("\x85", opt), std::vector<int>{});  // a C1 control code
+    opt.charset = &cs;
+    std::string out;
+    EXPECT_EQ(DecodeKeys("a\x81\x30", false, out, opt), 1u);
+    EXPECT_EQ(out, "a");
+    EXPECT_EQ(Decode("\x81\x30", opt), std::vector<int>{});
+    EXPECT_EQ(Decode("\xff" "b", opt), std::vector<int>{'b'});
 }
 
 }  // namespace

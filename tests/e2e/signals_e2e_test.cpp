@@ -152,4 +152,28 @@ TEST(Signals, APrintingCommandEndsWithTheProgram) {
     }
 }
 
+// A handler set before the terminal was taken (a sanitizer's) still gets the signal, after the
+// terminal is back, and no other fatal signal runs the terminal's handler meanwhile.
+TEST(Signals, AHandlerSetBeforeGetsTheSignal) {
+    SKIP_WITHOUT_TMUX();
+    for (int sig : {SIGTERM, SIGSEGV}) {
+        SCOPED_TRACE(sig);
+        TmuxPane pane;
+        pane.Run(Quote(std::string(VANTOREL_TOOLS_DIR) + "/chainsignal"));
+        ASSERT_TRUE(pane.WaitFor("chainsignal: Q ends", 1)) << pane.Dump();
+        ASSERT_GT(pane.Pid(), 0);
+        kill(pane.Pid(), sig);
+        // The SIGINT held back is delivered next, or the signal itself: either ends it.
+        ASSERT_TRUE(pane.WaitFor("EXIT=")) << pane.Dump();
+        const std::string dump = pane.Dump();
+        EXPECT_TRUE(dump.find("EXIT=" + std::to_string(128 + SIGINT)) != std::string::npos ||
+                    dump.find("EXIT=" + std::to_string(128 + sig)) != std::string::npos)
+            << dump;
+        EXPECT_TRUE(pane.WaitFor("TTY=SAME")) << pane.Dump();
+        EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+        EXPECT_EQ(e2e::ReadBytes(pane.dir() + "/previous.txt"),
+                  std::string(sig == SIGTERM ? "SIGTERM" : "SIGSEGV") + "\nSIGINT held back\n");
+    }
+}
+
 }  // namespace

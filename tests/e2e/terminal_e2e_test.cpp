@@ -194,6 +194,43 @@ TEST(Terminal, TooSmallShowsANoticeAndKeepsTheKeys) {
     EXPECT_TRUE(pane.WaitForLastRow("KEY 97")) << pane.Dump();
 }
 
+// The program started in a pane of the given size (the pane is made 80x25).
+void StartInSize(TmuxPane& pane, int cols, int rows) {
+    pane.Run("sh -c " + Quote("read go; exec " + Program()));
+    pane.Resize(cols, rows);
+    pane.Keys({"Enter"});
+}
+
+// 80x24, the size most terminals open with: the notice says that Ctrl+C quits, and it does.
+TEST(Terminal, CtrlCAtTheTooSmallNoticeQuits) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    StartInSize(pane, 80, 24);
+    ASSERT_TRUE(pane.WaitFor("Please enlarge the terminal", 1)) << pane.Dump();
+    ASSERT_TRUE(pane.WaitFor("to 80 x 25 (now 80 x 24).", 2)) << pane.Dump();
+    ASSERT_TRUE(pane.WaitFor("Ctrl+C quits.", 3)) << pane.Dump();
+    pane.Keys({"C-c"});
+    ExpectRestored(pane, "EXIT=0");
+}
+
+// A larger terminal shows the screen in its middle.
+TEST(Terminal, LargerTerminalShowsTheScreenCentred) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    StartInSize(pane, 100, 31);
+    // The title's prompt (row 24, column 26 of the screen) three rows and ten columns further
+    // on, and nothing in the margins.
+    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 27)) << pane.Dump();
+    auto cells = pane.Cells();
+    EXPECT_EQ(ColumnOf(cells, 27, "<Press Any Key to Continue>"), 36) << pane.Dump();
+    auto blank = [](const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; };
+    for (int row : {1, 2, 3, 29, 30, 31}) EXPECT_TRUE(blank(TextAt(cells, row, 1, 100))) << row;
+    for (int row = 4; row <= 28; ++row) {
+        EXPECT_TRUE(blank(TextAt(cells, row, 1, 10))) << "row " << row;
+        EXPECT_TRUE(blank(TextAt(cells, row, 91, 10))) << "row " << row;
+    }
+}
+
 TEST(Terminal, SignalsFromOutsideRestoreTheTerminal) {
     SKIP_WITHOUT_TMUX();
     const struct {

@@ -66,14 +66,16 @@ void PrintTo(const Shown& s, std::ostream* os) {
 // the line-drawing set, UTF-8 text, without automatic margins.
 class Emulator {
 public:
-    std::vector<Shown> cells = std::vector<Shown>(25 * 80);
+    explicit Emulator(int rows = 25, int cols = 80) : rows(rows), cols(cols) {}
+    int rows, cols;
+    std::vector<Shown> cells = std::vector<Shown>(static_cast<std::size_t>(rows * cols));
     int row = 0, col = 0, cursorStyle = -1;
     std::string error;
 
     void play(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size() && error.empty();) i = step(bytes, i);
     }
-    const Shown& at(int r, int c) const { return cells[static_cast<std::size_t>(r * 80 + c)]; }
+    const Shown& at(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
 
 private:
     Shown pen;
@@ -94,8 +96,12 @@ private:
         Shown s = pen;
         s.glyph = b.substr(i, len);
         s.lineDrawing = shiftedOut ? g1LineDrawing : g0LineDrawing;
-        cells[static_cast<std::size_t>(row * 80 + col)] = s;
-        if (col < 79) ++col;
+        if (row >= rows || col >= cols) {
+            error = "a glyph outside the terminal at " + std::to_string(i);
+            return b.size();
+        }
+        cells[static_cast<std::size_t>(row * cols + col)] = s;
+        if (col < cols - 1) ++col;
         return i + len;
     }
 
@@ -195,13 +201,18 @@ void Scribble(Screen& s, std::mt19937& rng) {
     s.shape = pick(4) == 0 ? con::CursorShape::HalfBlock : con::CursorShape::Normal;
 }
 
-void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8) {
-    SCOPED_TRACE(name + (utf8 ? ", UTF-8" : ", plain characters"));
+// Frames on a terminal of the given size: a larger one shows the screen in its middle and
+// nothing around it.
+void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8, int rows = 25,
+                int cols = 80) {
+    SCOPED_TRACE(name + (utf8 ? ", UTF-8" : ", plain characters") + ", " +
+                 std::to_string(cols) + "x" + std::to_string(rows));
     ScreenWriter w(caps, utf8, false);
     bool mono = w.monochrome();
-    Emulator term;
+    Emulator term(rows, cols);
+    const int top = (rows - 25) / 2, left = (cols - 80) / 2;
     std::string out = w.enter();
-    w.clear(25, 80, out);
+    w.clear(rows, cols, out);
     Screen model;
     std::mt19937 rng(7);
     for (int frame = 0; frame < 200; ++frame) {
@@ -210,12 +221,18 @@ void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8) {
         term.play(out);
         out.clear();
         ASSERT_EQ(term.error, "") << "frame " << frame;
-        for (int y = 0; y < 25; ++y)
-            for (int x = 0; x < 80; ++x)
-                ASSERT_EQ(term.at(y, x), Expected(model.at(x + 1, y + 1), utf8, caps, mono))
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < cols; ++x) {
+                const int sy = y - top, sx = x - left;
+                const bool inside = sy >= 0 && sy < 25 && sx >= 0 && sx < 80;
+                const Shown want =
+                    inside ? Expected(model.at(sx + 1, sy + 1), utf8, caps, mono) : Shown{};
+                ASSERT_EQ(term.at(y, x), want)
                     << "frame " << frame << ", column " << x + 1 << ", row " << y + 1;
-        ASSERT_EQ(term.row, model.cursorY - 1) << "frame " << frame;
-        ASSERT_EQ(term.col, model.cursorX - 1) << "frame " << frame;
+            }
+        }
+        ASSERT_EQ(term.row, top + model.cursorY - 1) << "frame " << frame;
+        ASSERT_EQ(term.col, left + model.cursorX - 1) << "frame " << frame;
         if (!caps.ss.empty()) {
             ASSERT_EQ(term.cursorStyle, model.shape == con::CursorShape::HalfBlock ? 1 : 3);
         }
@@ -226,6 +243,8 @@ TEST(ScreenWriter, TheTerminalShowsTheModelAfterEveryFrame) {
     PlayFrames("xterm, 256 colours", XtermCaps(256), true);
     PlayFrames("xterm, 8 colours", XtermCaps(8), true);
     PlayFrames("xterm, 256 colours", XtermCaps(256), false);
+    PlayFrames("xterm, 256 colours", XtermCaps(256), true, 40, 132);
+    PlayFrames("xterm, 8 colours", XtermCaps(8), false, 26, 81);
 }
 
 // The same with the descriptions the terminfo database has for real terminals.
