@@ -2,15 +2,17 @@
 
 #include <string>
 
-#include "labels/easyinpu.h"
+#include "ui/lineeditor.h"
 #include "platform/console.h"
-#include "platform/toolkit.h"
-#include "shell/globals.h"
-#include "shell/prompts.h"
+#include "ui/painters.h"
+#include "app/globals.h"
+#include "ui/prompts.h"
 
-MENU_RECORD BATCHMENU(std::initializer_list<std::string_view> topics) {
-    MENU_RECORD m = STANDARDMENU("What would you like to do?", "", topics);
-    m.MARGINS = 20;
+namespace batch {
+
+ui::MenuRequest BatchMenu(std::initializer_list<std::string_view> topics) {
+    ui::MenuRequest m = ui::StandardMenu("What would you like to do?", "", topics);
+    m.margins = 20;
     return m;
 }
 
@@ -18,9 +20,9 @@ namespace {
 
 constexpr int LISTPAGE = 18;  // entries listed between two pauses
 
-int16_t showMenu(const MENU_RECORD& m) {
+int16_t showMenu(const ui::MenuRequest& m) {
     int choice = 1, code = 0;
-    DISPLAYMENU(m, false, choice, code);
+    ui::ShowMenu(m, false, choice, code);
     DUMMYCODE = static_cast<int16_t>(code);
     return static_cast<int16_t>(choice);
 }
@@ -39,11 +41,11 @@ void tabTo(int x) {
         con::Write(" ");
 }
 
-void statistics(BATCHSTATE& b) {
-    b.TOTALLABELS = TOTALLABELSOF(b);
-    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
-    GROWFBOX(1, 1, 80, 6, 13, 0, 2);
-    CENTER(14, 2, "Batch Statistics");
+void statistics(BatchState& b) {
+    b.TOTALLABELS = TotalLabels(b);
+    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::GrowBox(1, 1, 80, 6, 13, 0, 2);
+    ui::Center(14, 2, "Batch Statistics");
     con::GotoXY(3, 4);
     writeIn(12, "Total number of filenames in batch              : ");
     con::TextColor(11);
@@ -58,29 +60,29 @@ void statistics(BATCHSTATE& b) {
 
 void pressAKey() {
     writeIn(10, "  -- Press A Key to Continue --");
-    GETKEY();
+    ui::GetKey();
 }
 
-void listFiles(BATCHSTATE& b) {
+void listFiles(BatchState& b) {
     con::Window(1, 1, 80, 25);
-    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
-    GROWFBOX(1, 1, 80, 25, 13, 0, 2);
-    CENTER(14, 2, "Batch List");
+    ui::FillScreen(1, 1, 80, 24, 15, 1, 177);
+    ui::GrowBox(1, 1, 80, 25, 13, 0, 2);
+    ui::Center(14, 2, "Batch List");
     con::Window(2, 4, 78, 23);
     con::GotoXY(1, 1);
     for (b.COUNT2 = 1; b.COUNT2 <= b.COUNT; ++b.COUNT2) {
-        const BREAKDOWNBATCH& e = b.BATCHLIST[static_cast<std::size_t>(b.COUNT2)];
+        const BatchEntry& e = b.BATCHLIST[static_cast<std::size_t>(b.COUNT2)];
         con::TextColor(12);
         con::Write(" ");
         con::Write(static_cast<long>(b.COUNT2));
         con::Write(".");
         tabTo(6);
         writeIn(11, "Path/Filename : ");
-        writeIn(12, e.NAME);
+        writeIn(12, e.name);
         tabTo(50);
         writeIn(11, "How many? : ");
         con::TextColor(12);
-        con::Write(static_cast<long>(e.NUMBER));
+        con::Write(static_cast<long>(e.copies));
         con::WriteLn();
         if (b.COUNT2 % LISTPAGE == 0) {
             pressAKey();
@@ -92,65 +94,65 @@ void listFiles(BATCHSTATE& b) {
     con::Window(1, 1, 80, 25);
 }
 
-void removeFile(BATCHSTATE& b) {
+void removeFile(BatchState& b) {
     // Nothing can be removed from an empty list: straight back to the edit menu.
     if (b.COUNT == 0) return;
-    BATCHSCREEN();
-    GROWFBOX(1, 1, 80, 6, 13, 0, 2);
+    PaintBatchScreen();
+    ui::GrowBox(1, 1, 80, 6, 13, 0, 2);
     for (;;) {
         con::GotoXY(3, 3);
         con::Write(std::string(37, ' '));
         con::GotoXY(3, 2);
         writeIn(12, "Which # would you like to delete? : ");
-        OPTIONS.THECHARSET = NUMERIC;
-        OPTIONS.ALLCAPS = false;
-        OPTIONS.ALLOWESC = false;
-        INPUTSTRING(b.DUMMYSTRING, "", 3, 15, 4);
-        const int n = BATCHNUMBEROF(b.DUMMYSTRING);
+        ui::OPTIONS.charSet = ui::kNumeric;
+        ui::OPTIONS.allCaps = false;
+        ui::OPTIONS.allowEsc = false;
+        ui::EditLine(b.DUMMYSTRING, "", 3, 15, 4);
+        const int n = NumberOf(b.DUMMYSTRING);
         b.WHICHDELETE = static_cast<uint16_t>(n);
         if (n > b.COUNT) {
             con::GotoXY(3, 3);
             writeIn(9, "The batch list doesn't go that high!");
-            GETKEY();
+            ui::GetKey();
             continue;
         }
         if (n > 0) break;
     }
     const auto at = static_cast<std::size_t>(b.WHICHDELETE);
-    const BREAKDOWNBATCH& e = b.BATCHLIST[at];
+    const BatchEntry& e = b.BATCHLIST[at];
     con::GotoXY(3, 4);
     con::TextColor(12);
     con::Write(static_cast<long>(b.WHICHDELETE));
     con::Write(".");
     writeIn(11, "  Path/Filename : ");
-    writeIn(12, e.NAME);
+    writeIn(12, e.name);
     tabTo(45);
     writeIn(11, "How Many? : ");
     con::TextColor(12);
-    con::Write(static_cast<long>(e.NUMBER));
+    con::Write(static_cast<long>(e.copies));
     con::GotoXY(3, 5);
     writeIn(9, "Really delete this label? (Y/N) : ");
     do {
-        b.CH = CAPS(std::string(1, static_cast<char>(GETKEY())))[0];
+        b.CH = ui::Caps(std::string(1, static_cast<char>(ui::GetKey())))[0];
     } while (b.CH != 'Y' && b.CH != 'N');
     if (b.CH != 'Y') return;
     for (std::size_t i = at; i < static_cast<std::size_t>(b.COUNT); ++i)
         b.BATCHLIST[i] = b.BATCHLIST[i + 1];
-    b.BATCHLIST[static_cast<std::size_t>(b.COUNT)] = BREAKDOWNBATCH{};
+    b.BATCHLIST[static_cast<std::size_t>(b.COUNT)] = BatchEntry{};
     --b.COUNT;
 }
 
-void editLoop(BATCHSTATE& b) {
-    b.AM1 = BATCHMENU({"List the Files in the Batch", "Add File(s) to the Batch",
+void editLoop(BatchState& b) {
+    b.AM1 = BatchMenu({"List the Files in the Batch", "Add File(s) to the Batch",
                        "Remove a File from the Batch", "Continue"});
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();
-        FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
         b.NOTHERCHOICE = showMenu(b.AM1);
         switch (b.NOTHERCHOICE) {
             case 1: listFiles(b); break;
-            case 2: INPUTBATCHLIST(b); break;
+            case 2: EnterBatchList(b); break;
             case 3: removeFile(b); break;
             case 4: return;
             default: break;
@@ -160,15 +162,15 @@ void editLoop(BATCHSTATE& b) {
 
 }  // namespace
 
-uint32_t TOTALLABELSOF(const BATCHSTATE& b) {
+uint32_t TotalLabels(const BatchState& b) {
     uint32_t total = 0;
     for (int16_t i = 1; i <= b.COUNT; ++i)
-        total += static_cast<uint32_t>(b.BATCHLIST[static_cast<std::size_t>(i)].NUMBER);
+        total += static_cast<uint32_t>(b.BATCHLIST[static_cast<std::size_t>(i)].copies);
     return total;
 }
 
-void EDITLISTBATCH(BATCHSTATE& b) {
-    b.CEA = BATCHMENU({"Continue (Print the Batch)", "Edit the Batch List", "Abort this Batch"});
+void EditBatch(BatchState& b) {
+    b.CEA = BatchMenu({"Continue (Print the Batch)", "Edit the Batch List", "Abort this Batch"});
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();
@@ -183,3 +185,5 @@ void EDITLISTBATCH(BATCHSTATE& b) {
         editLoop(b);
     }
 }
+
+}  // namespace batch

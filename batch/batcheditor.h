@@ -7,13 +7,17 @@
 
 #include "batch/batchlist.h"
 
+namespace batch {
+
 // A menu of the batch dialogs: "What would you like to do?" over the topics, one per line, in the
 // standard colours, Esc not allowed.
-MENU_RECORD BATCHMENU(std::initializer_list<std::string_view> topics);
+ui::MenuRequest BatchMenu(std::initializer_list<std::string_view> topics);
 
 // The copies of entries 1 to COUNT added up; 150 entries of 999 give 149850.
-uint32_t TOTALLABELSOF(const BATCHSTATE& b);
+uint32_t TotalLabels(const BatchState& b);
 
 // Shows the statistics and asks whether to print, edit or give the batch up. The outcome is in
 // DUMMYCHOICE: 1 print (the list is not empty), 3 abort, anything else when the list is empty.
-void EDITLISTBATCH(BATCHSTATE& b);
+void EditBatch(BatchState& b);
+
+}  // namespace batch

@@ -2,11 +2,13 @@
 
 #include <limits>
 
-#include "labels/easyinpu.h"
+#include "ui/lineeditor.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
-#include "platform/toolkit.h"
-#include "shell/prompts.h"
+#include "ui/painters.h"
+#include "ui/prompts.h"
+
+namespace batch {
 
 namespace {
 
@@ -18,47 +20,47 @@ constexpr int WX1 = 2, WY1 = 7, WX2 = 79, WY2 = 23, LASTENTRYROW = 15;
 // Window column of a screen column inside the entry window.
 constexpr int col(int screenColumn) { return screenColumn - WX1 + 1; }
 
-void ask(std::string& answer, std::string_view start, std::size_t len, const CHARSET& set,
+void ask(std::string& answer, std::string_view start, std::size_t len, const ui::CharSet& set,
          bool caps) {
-    OPTIONS.THECHARSET = set;
-    OPTIONS.ALLCAPS = caps;
-    OPTIONS.ALLOWESC = false;
-    INPUTSTRING(answer, start, static_cast<int>(len), 15, 1);
+    ui::OPTIONS.charSet = set;
+    ui::OPTIONS.allCaps = caps;
+    ui::OPTIONS.allowEsc = false;
+    ui::EditLine(answer, start, static_cast<int>(len), 15, 1);
 }
 
 void instructionScreen() {
-    BATCHSCREEN();
-    GROWFBOX(1, 1, 80, 24, 13, 0, 2);
-    CENTER(14, 2, "Please type the names of the labels you wish to add to the batch.");
-    CENTER(12, 3, "You may enter up to -150- labels.");
-    CENTER(11, 4, "Press [ENTER] when asked for FILENAME to end the batch list.");
-    CENTER(10, 5, "Please read the documentation if you need help.");
+    PaintBatchScreen();
+    ui::GrowBox(1, 1, 80, 24, 13, 0, 2);
+    ui::Center(14, 2, "Please type the names of the labels you wish to add to the batch.");
+    ui::Center(12, 3, "You may enter up to -150- labels.");
+    ui::Center(11, 4, "Press [ENTER] when asked for FILENAME to end the batch list.");
+    ui::Center(10, 5, "Please read the documentation if you need help.");
 }
 
 // What Add shows when the list cannot take another entry.
 void listIsFull() {
-    BATCHSCREEN();
-    GROWFBOX(1, 10, 80, 12, 13, 0, 2);
-    CENTER(12, 11, "The batch list is full (150 labels).  Press a key to go back.");
-    GETKEY();
+    PaintBatchScreen();
+    ui::GrowBox(1, 10, 80, 12, 13, 0, 2);
+    ui::Center(12, 11, "The batch list is full (150 labels).  Press a key to go back.");
+    ui::GetKey();
 }
 
 // Two lines in light blue on the rows below window row y.
 void refuse(int y, std::string_view first, std::string_view second) {
-    CENTER(9, y + 1, first);
-    CENTER(9, y + 2, second);
+    ui::Center(9, y + 1, first);
+    ui::Center(9, y + 2, second);
 }
 
 }  // namespace
 
-void BATCHSCREEN() {
+void PaintBatchScreen() {
     con::Window(1, 1, 80, 25);
     con::TextBackground(0);
     con::ClrScr();
-    FILLSCREEN(1, 1, 80, 24, 15, 1, 177);
+    ui::FillScreen(1, 1, 80, 24, 15, 1, 177);
 }
 
-int BATCHNUMBEROF(std::string_view answer) {
+int NumberOf(std::string_view answer) {
     std::size_t i = answer.find_first_not_of(' ');
     if (i == std::string_view::npos) return 0;
     long value = 0;
@@ -70,16 +72,16 @@ int BATCHNUMBEROF(std::string_view answer) {
     return static_cast<int>(value);
 }
 
-std::string STARTINGPATH() {
+std::string StartingPath() {
     std::string shown = dos::ShownPath(dos::CurrentPath(), std::string::npos);
     return shown.size() <= PATHFIELD ? shown : ".";
 }
 
-std::string COMPLETEDPATH(std::string_view answer) {
+std::string CompletedPath(std::string_view answer) {
     return answer.empty() ? "/" : dos::WithClosingSeparator(std::string(answer));
 }
 
-bool BATCHFILEEXISTS(std::string_view pathandname) {
+bool EntryFileExists(std::string_view pathandname) {
     std::size_t sep = pathandname.find_last_of("/\\");
     std::string_view name = sep == std::string_view::npos ? pathandname : pathandname.substr(sep + 1);
     if (name.find_first_of("*?") != std::string_view::npos) return false;
@@ -88,8 +90,8 @@ bool BATCHFILEEXISTS(std::string_view pathandname) {
     return !(info && info->isDir);
 }
 
-void INPUTBATCHLIST(BATCHSTATE& b) {
-    if (b.COUNT >= BATCHSIZE) {
+void EnterBatchList(BatchState& b) {
+    if (b.COUNT >= kBatchSize) {
         listIsFull();
         return;
     }
@@ -106,7 +108,7 @@ void INPUTBATCHLIST(BATCHSTATE& b) {
         con::GotoXY(col(9), y);
         con::TextColor(12);
         con::Write("Path : ");
-        ask(b.PATH, b.LASTPATH, PATHFIELD, ALPHANUMERIC, true);
+        ask(b.PATH, b.LASTPATH, PATHFIELD, ui::kAlphanumeric, true);
 
         con::GotoXY(col(36), y);
         con::TextColor(12);
@@ -117,33 +119,33 @@ void INPUTBATCHLIST(BATCHSTATE& b) {
         con::Write(".LBL");
         con::TextBackground(0);
         con::GotoXY(col(49), y);
-        ask(b.NAME, "", NAMEFIELD, ALPHANUMERIC, true);
+        ask(b.name, "", NAMEFIELD, ui::kAlphanumeric, true);
 
-        b.PATH = COMPLETEDPATH(b.PATH);
-        if (b.NAME.empty()) break;
-        b.NAME += ".LBL";
+        b.PATH = CompletedPath(b.PATH);
+        if (b.name.empty()) break;
+        b.name += ".LBL";
 
-        b.EXISTS = BATCHFILEEXISTS(b.PATH + b.NAME);
+        b.EXISTS = EntryFileExists(b.PATH + b.name);
         int copies = 0;
         if (b.EXISTS) {
             con::GotoXY(col(61), y);
             con::TextColor(12);
             con::Write("  How many? : ");
-            ask(b.HOWMANY, "", COPIESFIELD, NUMERIC, false);
-            copies = BATCHNUMBEROF(b.HOWMANY);
+            ask(b.HOWMANY, "", COPIESFIELD, ui::kNumeric, false);
+            copies = NumberOf(b.HOWMANY);
         }
 
         std::string why, why2;  // the two lines of a refusal
         if (!b.EXISTS) {
-            why = "The file " + b.PATH + b.NAME + " does not exist!";
+            why = "The file " + b.PATH + b.name + " does not exist!";
             why2 = "It is not added to the batch list.";
         } else if (copies == 0) {
             why = "You must answer a non-0 amount to the question 'How Many?'";
             why2 = "This label is not added to the batch.";
         } else {
-            BREAKDOWNBATCH& e = b.BATCHLIST[static_cast<std::size_t>(++b.COUNT)];
-            e.NAME = (b.PATH + b.NAME).substr(0, BATCHNAMESIZE);
-            e.NUMBER = static_cast<int16_t>(copies);
+            BatchEntry& e = b.BATCHLIST[static_cast<std::size_t>(++b.COUNT)];
+            e.name = (b.PATH + b.name).substr(0, kNameSize);
+            e.copies = static_cast<int16_t>(copies);
         }
         if (why.empty()) {
             b.HEREY = static_cast<uint8_t>(y + 1);
@@ -163,7 +165,9 @@ void INPUTBATCHLIST(BATCHSTATE& b) {
             }
         }
         b.HEREX = 2;
-        if (b.COUNT >= BATCHSIZE) break;
+        if (b.COUNT >= kBatchSize) break;
     }
     con::Window(1, 1, 80, 25);
 }
+
+}  // namespace batch

@@ -7,34 +7,36 @@
 #include <string>
 #include <string_view>
 
-#include "platform/menu.h"
+#include "ui/menu.h"
+
+namespace batch {
 
 // One entry: the label file as typed (path, separator, name, ".LBL") and its copies, 1 to 999.
-struct BREAKDOWNBATCH {
-    std::string NAME;  // at most 38 characters
-    int16_t NUMBER = 0;
+struct BatchEntry {
+    std::string name;  // at most 38 characters
+    int16_t copies = 0;
 };
 
-constexpr int16_t BATCHSIZE = 150;
-constexpr std::size_t BATCHNAMESIZE = 38;
+constexpr int16_t kBatchSize = 150;
+constexpr std::size_t kNameSize = 38;
 
 // Entries 1 to 150; place 0 is not used.
-using BATCHTYPE = std::array<BREAKDOWNBATCH, BATCHSIZE + 1>;
+using BatchList = std::array<BatchEntry, kBatchSize + 1>;
 
 // Everything one batch keeps while it lives: the list, its length and the default path, the
 // answers of the entry being typed, and the editor's and print run's variables. One of these is
-// a local of BATCHPRINT; its dialogs work on it through a reference.
-struct BATCHSTATE {
-    BATCHTYPE BATCHLIST{};
+// a local of RunBatch; its dialogs work on it through a reference.
+struct BatchState {
+    BatchList BATCHLIST{};
     int16_t COUNT = 0;
     std::string LASTPATH;
     // List entry.
-    std::string PATH, NAME, HOWMANY;
+    std::string PATH, name, HOWMANY;
     uint8_t HEREX = 2, HEREY = 1;
     bool EXISTS = false;
     // The editor.
     uint32_t TOTALLABELS = 0;
-    MENU_RECORD CEA, AM1;
+    ui::MenuRequest CEA, AM1;
     int16_t NOTHERCHOICE = 0;
     uint16_t WHICHDELETE = 0;
     std::string DUMMYSTRING;
@@ -43,29 +45,31 @@ struct BATCHSTATE {
     // The print run.
     uint8_t CURRENTLABEL = 0;
     int16_t CURRENTNUMBER = 0;
-    MENU_RECORD PR;
+    ui::MenuRequest PR;
     int16_t NEWCHOICE = 0;
 };
 
 // The screen every batch dialog starts from: the whole screen as the text window, cleared to
 // black, and the backdrop over rows 1 to 24.
-void BATCHSCREEN();
+void PaintBatchScreen();
 
 // A copies or entry-number answer of spaces and digits: its value after leading spaces, or 0
 // when it is empty or not one number ("1 2").
-int BATCHNUMBEROF(std::string_view answer);
+int NumberOf(std::string_view answer);
 
 // The default path a new batch starts from: the current directory as the program shows it (the
 // home directory as "~"), or "." when that does not fit the 20-character path field.
-std::string STARTINGPATH();
+std::string StartingPath();
 
 // A path answer completed with its closing separator; an empty answer becomes "/".
-std::string COMPLETEDPATH(std::string_view answer);
+std::string CompletedPath(std::string_view answer);
 
 // Whether a typed entry names a label file that entry accepts: it exists, its name has no
 // wildcards and it is not a directory.
-bool BATCHFILEEXISTS(std::string_view pathandname);
+bool EntryFileExists(std::string_view pathandname);
 
 // Asks for entries one after the other and appends the accepted ones, until Enter on an empty
 // file name or the 150th entry. With a full list it only says so and waits for a key.
-void INPUTBATCHLIST(BATCHSTATE& b);
+void EnterBatchList(BatchState& b);
+
+}  // namespace batch

@@ -5,23 +5,25 @@
 #include "batch/batcheditor.h"
 #include "labels/labelfile.h"
 #include "platform/console.h"
-#include "platform/menu.h"
-#include "platform/toolkit.h"
+#include "ui/menu.h"
+#include "ui/painters.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "shell/globals.h"
-#include "shell/prompts.h"
+#include "app/globals.h"
+#include "ui/prompts.h"
+
+namespace batch {
 
 namespace {
 
-void printerPrompt(BATCHSTATE& b) {
-    BATCHSCREEN();
-    GROWFBOX(1, 10, 80, 12, 13, 0, 2);
-    CENTER(12, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    b.CH = static_cast<char>(GETKEY());
+void printerPrompt(BatchState& b) {
+    PaintBatchScreen();
+    ui::GrowBox(1, 10, 80, 12, 13, 0, 2);
+    ui::Center(12, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+    b.CH = static_cast<char>(ui::GetKey());
 }
 
-void progressLine(const BATCHSTATE& b, const BREAKDOWNBATCH& e) {
+void progressLine(const BatchState& b, const BatchEntry& e) {
     con::GotoXY(3, 5);
     con::TextColor(12);
     con::Write("Printing #");
@@ -30,7 +32,7 @@ void progressLine(const BATCHSTATE& b, const BREAKDOWNBATCH& e) {
     con::TextColor(12);
     con::Write(" of ");
     con::TextColor(11);
-    con::Write(static_cast<long>(e.NUMBER));
+    con::Write(static_cast<long>(e.copies));
     con::Write("    ");
 }
 
@@ -55,17 +57,17 @@ enum class Printed { ALL, SKIPPED, STOPPED };
 void skippedAtTheEnd(int count) {
     boxMessage(HINTROW, std::to_string(count) + " filename(s) not printed." +
                             "  -- Press A Key to Continue --");
-    GETKEY();
+    ui::GetKey();
 }
 
 // Prints every copy of one entry.
-Printed printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
+Printed printEntry(BatchState& b, const BatchEntry& e) {
     con::GotoXY(3, 2);
     con::TextColor(13);
     con::Write("Printing....");
     // Padded, so that a shorter name leaves nothing of a longer one shown before.
-    std::string name = e.NAME;
-    name.resize(BATCHNAMESIZE, ' ');
+    std::string name = e.name;
+    name.resize(kNameSize, ' ');
     con::WriteLn(name);
     b.CURRENTNUMBER = 1;
     progressLine(b, e);
@@ -73,27 +75,27 @@ Printed printEntry(BATCHSTATE& b, const BREAKDOWNBATCH& e) {
     con::TextColor(13);
     con::Write("Press [ESC] to stop printing or [P] to pause printing");
 
-    LABELTYPE BATCHLABEL;
-    if (!READLABELFILE(e.NAME, BATCHLABEL)) {
-        boxMessage(SKIPROW, "Not printed: " + e.NAME + " cannot be read as a label.");
+    labels::Label BATCHLABEL;
+    if (!labels::ReadLabelFile(e.name, BATCHLABEL)) {
+        boxMessage(SKIPROW, "Not printed: " + e.name + " cannot be read as a label.");
         return Printed::SKIPPED;
     }
     // The copy counter is wider than the entry's count, so that it never wraps past it.
-    for (long n = 1; n <= e.NUMBER; n += TWOUP ? 2 : 1) {
+    for (long n = 1; n <= e.copies; n += TWOUP ? 2 : 1) {
         b.CURRENTNUMBER = static_cast<int16_t>(n);
         progressLine(b, e);
-        if (!PRINTPITCH(BATCHLABEL, TWOUP)) return Printed::STOPPED;
+        if (!printing::PrintPitch(BATCHLABEL, TWOUP)) return Printed::STOPPED;
     }
     return Printed::ALL;
 }
 
 // The closing menu; true for "Print/Edit this Batch Again".
-bool again(BATCHSTATE& b) {
-    BATCHSCREEN();
+bool again(BatchState& b) {
+    PaintBatchScreen();
     b.NEWCHOICE = 1;
-    b.PR = BATCHMENU({"Print/Edit this Batch Again", "Return to the Main Menu"});
+    b.PR = BatchMenu({"Print/Edit this Batch Again", "Return to the Main Menu"});
     int choice = b.NEWCHOICE, code = 0;
-    DISPLAYMENU(b.PR, false, choice, code);
+    ui::ShowMenu(b.PR, false, choice, code);
     b.NEWCHOICE = static_cast<int16_t>(choice);
     DUMMYCODE = static_cast<int16_t>(code);
     return b.NEWCHOICE != 2;
@@ -101,12 +103,12 @@ bool again(BATCHSTATE& b) {
 
 }  // namespace
 
-void PRINTBATCH(BATCHSTATE& b) {
-    if (!OPENPRINTER()) return;  // given up at the not-ready prompt: nothing printed
+void PrintBatch(BatchState& b) {
+    if (!printing::OpenPrinter()) return;  // given up at the not-ready prompt: nothing printed
     printerPrompt(b);
     ASKABORT = false;
-    BATCHSCREEN();
-    GROWFBOX(1, 1, 80, 13, 13, 0, 2);
+    PaintBatchScreen();
+    ui::GrowBox(1, 1, 80, 13, 13, 0, 2);
     int skipped = 0;
     for (int i = 1; i <= b.COUNT; ++i) {
         b.CURRENTLABEL = static_cast<uint8_t>(i);
@@ -114,17 +116,19 @@ void PRINTBATCH(BATCHSTATE& b) {
         if (p == Printed::STOPPED) break;
         if (p == Printed::SKIPPED) ++skipped;
     }
-    CLOSEPRINTER();
+    printing::ClosePrinter();
     if (skipped > 0) skippedAtTheEnd(skipped);
 }
 
-void BATCHPRINT() {
-    BATCHSTATE b;
-    b.LASTPATH = STARTINGPATH();
-    INPUTBATCHLIST(b);
+void RunBatch() {
+    BatchState b;
+    b.LASTPATH = StartingPath();
+    EnterBatchList(b);
     do {
-        EDITLISTBATCH(b);
+        EditBatch(b);
         if (DUMMYCHOICE == 3) return;
-        if (DUMMYCHOICE == 1) PRINTBATCH(b);
+        if (DUMMYCHOICE == 1) PrintBatch(b);
     } while (again(b));
 }
+
+}  // namespace batch

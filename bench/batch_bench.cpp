@@ -16,16 +16,16 @@
 #include "labels/labelfile.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
-#include "platform/scriptbackend.h"
-#include "platform/toolkit.h"
-#include "shell/globals.h"
+#include "tests/support/scriptbackend.h"
+#include "ui/painters.h"
+#include "app/globals.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int ENTRIES = 150, COPIES = 999;
-const LABELTYPE LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
+const labels::Label LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
 
 // A folder with 150 label files, the path layer rooted at it and LPT1 sent to a file in it.
 class BatchBenchFolder {
@@ -35,7 +35,7 @@ public:
         if (mkdtemp(tmpl.data())) path_ = tmpl;
         printer_ = (path_ / "lpt1.prn").string();
         setenv("VANTOREL_LPT1", printer_.c_str(), 1);
-        const std::string bytes = ENCODELABEL(LABEL);
+        const std::string bytes = labels::EncodeLabel(LABEL);
         for (int i = 1; i <= ENTRIES; ++i) {
             const int fd = ::open((path_ / name(i)).c_str(), O_WRONLY | O_CREAT, 0644);
             if (fd < 0) continue;
@@ -62,15 +62,15 @@ private:
     std::string printer_;
 };
 
-BATCHSTATE fullBatch() {
-    BATCHSTATE b;
+batch::BatchState fullBatch() {
+    batch::BatchState b;
     for (int i = 1; i <= ENTRIES; ++i) b.BATCHLIST[++b.COUNT] = {"/" + BatchBenchFolder::name(i), COPIES};
     return b;
 }
 
 void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
-    BATCHSTATE b = fullBatch();
-    SPEED = 50;
+    batch::BatchState b = fullBatch();
+    ui::SPEED = 50;
     for (auto _ : state) {
         con::Reset();
         con::ScriptBackend script;
@@ -83,7 +83,7 @@ void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
         script.key(con::key::Down).key(con::key::Down).key(con::key::Enter);  // Abort
         con::BackendScope scope(script);
         const auto start = std::chrono::steady_clock::now();
-        EDITLISTBATCH(b);
+        batch::EditBatch(b);
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
         if (!right) state.SkipWithError("wrong statistics");
     }
@@ -94,25 +94,25 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
     const bool twoUp = state.range(0) != 0;
     BatchBenchFolder folder;
     dos::RootScope root(folder.path().string());
-    BATCHSTATE b = fullBatch();
+    batch::BatchState b = fullBatch();
     const long pitches = static_cast<long>(ENTRIES) * (twoUp ? (COPIES + 1) / 2 : COPIES);
     // Each line right-aligned in 4 columns, again in 43 for a pair, then its line end; two
     // empty lines close the pitch.
     long bytesPerPitch = 4;
-    for (std::size_t n : {LABEL.NAME.size(), LABEL.FIRST.size(), LABEL.SECOND.size(), LABEL.THIRD.size()})
+    for (std::size_t n : {LABEL.name.size(), LABEL.first.size(), LABEL.second.size(), LABEL.third.size()})
         bytesPerPitch += static_cast<long>(std::max<std::size_t>(n, 4) + (twoUp ? 43 : 0) + 2);
     for (auto _ : state) {
         state.PauseTiming();
         folder.clearPrinter();
         RESETGLOBALS();
         TWOUP = twoUp;
-        SPEED = 50;
+        ui::SPEED = 50;
         con::Reset();
         con::ScriptBackend script;
         script.type(" ");  // the printer prompt
         con::BackendScope scope(script);
         state.ResumeTiming();
-        PRINTBATCH(b);
+        batch::PrintBatch(b);
         state.PauseTiming();
         const bool right = folder.printed() == pitches * bytesPerPitch;
         state.ResumeTiming();

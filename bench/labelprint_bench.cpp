@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace {
 
-const LABELTYPE LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
+const labels::Label LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
 
 // A printer file in a directory of its own, named by VANTOREL_LPT1.
 class PrinterFile {
@@ -49,12 +49,12 @@ private:
 };
 
 // The pieces one label pitch sends, one guarded write each.
-std::vector<std::string> pitchWrites(const LABELTYPE& l, bool pair) {
+std::vector<std::string> pitchWrites(const labels::Label& l, bool pair) {
     auto right = [](const std::string& t, std::size_t w) {
         return std::string(t.size() < w ? w - t.size() : 0, ' ') + t;
     };
     std::vector<std::string> w;
-    for (const std::string* t : {&l.NAME, &l.FIRST, &l.SECOND, &l.THIRD}) {
+    for (const std::string* t : {&l.name, &l.first, &l.second, &l.third}) {
         w.push_back(right(*t, 4));
         w.push_back(pair ? right(*t, 43) + "\r\n" : "\r\n");
     }
@@ -114,7 +114,7 @@ void BM_PrintLabels32767OneUp(benchmark::State& state) {
         script.key(con::key::Enter).type("32767\r").type(" ");
         script.key(con::key::Down).key(con::key::Enter);
         con::BackendScope scope(script);
-        PRINTLABELS();
+        printing::PrintLabels();
     });
 }
 BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -126,10 +126,10 @@ void BM_BatchOf150Labels999CopiesTwoUp(benchmark::State& state) {
     measure(state, printer, LABELS * PAIRS * 2, LABELS * PAIRS, pitchWrites(LABEL, true), [] {
         RESETGLOBALS();
         con::Reset();
-        if (!OPENPRINTER()) return;
+        if (!printing::OpenPrinter()) return;
         for (long l = 0; l < LABELS; ++l)
-            for (long p = 0; p < PAIRS; ++p) PRINTPITCH(LABEL, true);
-        CLOSEPRINTER();
+            for (long p = 0; p < PAIRS; ++p) printing::PrintPitch(LABEL, true);
+        printing::ClosePrinter();
     });
 }
 BENCHMARK(BM_BatchOf150Labels999CopiesTwoUp)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,9 +11,9 @@
 
 #include "labels/labelfile.h"
 #include "platform/console.h"
-#include "platform/dirpicker.h"
+#include "ui/filepicker.h"
 #include "platform/dospath.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 
 namespace fs = std::filesystem;
 
@@ -44,32 +44,32 @@ void BM_PickerOn10000Files(benchmark::State& state) {
         if (fd >= 0) ::close(fd);
     }
     dos::RootScope root(dir.path().string());
-    DEFAULT_SETTINGS();
+    ui::DefaultPickerSettings();
     for (auto _ : state) {
         con::Reset();
         con::ScriptBackend script;
         script.key(con::key::Esc);  // shown once, then left
         con::BackendScope scope(script);
         std::string path = "/";
-        benchmark::DoNotOptimize(DISPLAY_DIRECTORY(path, "*.LBL"));
+        benchmark::DoNotOptimize(ui::PickFile(path, "*.LBL"));
     }
 }
 BENCHMARK(BM_PickerOn10000Files)->Unit(benchmark::kMillisecond);
 
-const LABELTYPE LABEL{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
+const labels::Label LABEL{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
 
 void BM_SaveLabel(benchmark::State& state) {
     BenchDir dir;
     dos::RootScope root(dir.path().string());
-    WRITELABELFILE("LEE.LBL", LABEL);  // saving over an existing file, as the dialog does
-    for (auto _ : state) benchmark::DoNotOptimize(WRITELABELFILE("LEE.LBL", LABEL));
+    labels::WriteLabelFile("LEE.LBL", LABEL);  // saving over an existing file, as the dialog does
+    for (auto _ : state) benchmark::DoNotOptimize(labels::WriteLabelFile("LEE.LBL", LABEL));
 }
 BENCHMARK(BM_SaveLabel)->Unit(benchmark::kMicrosecond);
 
 // The disk's part of a save: writing and flushing the same 164 bytes, nothing else.
 void BM_FlushAlone(benchmark::State& state) {
     BenchDir dir;
-    const std::string bytes = ENCODELABEL(LABEL);
+    const std::string bytes = labels::EncodeLabel(LABEL);
     const std::string path = (dir.path() / "flush.bin").string();
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

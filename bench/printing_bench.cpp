@@ -12,7 +12,7 @@
 
 #include "platform/console.h"
 #include "printing/printerport.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
         RESETGLOBALS();
         con::Reset();
         auto start = std::chrono::steady_clock::now();
-        if (!OPENPRINTER()) break;
-        for (long i = 0; i < WRITES && !ASKABORT; ++i) WRITELNTOPRINTER(TEXT, 4);
-        CLOSEPRINTER();
+        if (!printing::OpenPrinter()) break;
+        for (long i = 0; i < WRITES && !ASKABORT; ++i) printing::WriteLineToPrinter(TEXT, 4);
+        printing::ClosePrinter();
         guarded += secondsSince(start);
 
         state.PauseTiming();

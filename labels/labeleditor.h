@@ -4,4 +4,8 @@
 #include <string_view>
 #include "labels/labelfile.h"
 
-void INPUTLABEL(LABELTYPE& thelabel, std::string_view editing);
+namespace labels {
+
+void EditLabel(Label& thelabel, std::string_view editing);
+
+}  // namespace labels

@@ -5,61 +5,65 @@
 
 #include "platform/dospath.h"
 
+namespace labels {
+
 namespace {
 
-std::array<const std::string*, 4> linesOf(const LABELTYPE& l) {
-    return {&l.NAME, &l.FIRST, &l.SECOND, &l.THIRD};
+std::array<const std::string*, 4> linesOf(const Label& l) {
+    return {&l.name, &l.first, &l.second, &l.third};
 }
 
 }  // namespace
 
-std::string ENCODELABEL(const LABELTYPE& label) {
-    std::string out(LABELFILESIZE, '\0');
+std::string EncodeLabel(const Label& label) {
+    std::string out(kFileSize, '\0');
     std::size_t at = 0;
     for (const std::string* line : linesOf(label)) {
-        std::size_t n = std::min(line->size(), LABELLINESIZE);
+        std::size_t n = std::min(line->size(), kLineSize);
         out[at] = static_cast<char>(n);
         out.replace(at + 1, n, *line, 0, n);
-        at += 1 + LABELLINESIZE;
+        at += 1 + kLineSize;
     }
     return out;
 }
 
-std::optional<LABELTYPE> DECODELABEL(std::string_view bytes) {
-    if (bytes.size() < LABELFILESIZE) return std::nullopt;
-    LABELTYPE label;
-    std::array<std::string*, 4> lines = {&label.NAME, &label.FIRST, &label.SECOND, &label.THIRD};
+std::optional<Label> DecodeLabel(std::string_view bytes) {
+    if (bytes.size() < kFileSize) return std::nullopt;
+    Label label;
+    std::array<std::string*, 4> lines = {&label.name, &label.first, &label.second, &label.third};
     std::size_t at = 0;
     for (std::string* line : lines) {
         auto n = static_cast<unsigned char>(bytes[at]);
-        if (n > LABELLINESIZE) return std::nullopt;
+        if (n > kLineSize) return std::nullopt;
         line->assign(bytes.substr(at + 1, n));
-        at += 1 + LABELLINESIZE;
+        at += 1 + kLineSize;
     }
     return label;
 }
 
 namespace {
-bool decodeInto(const std::optional<std::string>& bytes, LABELTYPE& target) {
+bool decodeInto(const std::optional<std::string>& bytes, Label& target) {
     if (!bytes) return false;
-    auto label = DECODELABEL(*bytes);
+    auto label = DecodeLabel(*bytes);
     if (!label) return false;
     target = std::move(*label);
     return true;
 }
 }  // namespace
 
-bool READLABELFILE(std::string_view name, LABELTYPE& target) {
+bool ReadLabelFile(std::string_view name, Label& target) {
     int err = 0;
-    return decodeInto(dos::ReadFile(name, LABELFILESIZE, err), target);
+    return decodeInto(dos::ReadFile(name, kFileSize, err), target);
 }
 
-bool READLABELHOSTFILE(const std::string& hostpath, LABELTYPE& target) {
+bool ReadLabelHostFile(const std::string& hostpath, Label& target) {
     int err = 0;
-    return decodeInto(dos::ReadHostFile(hostpath, LABELFILESIZE, err), target);
+    return decodeInto(dos::ReadHostFile(hostpath, kFileSize, err), target);
 }
 
-bool WRITELABELFILE(std::string_view name, const LABELTYPE& label) {
+bool WriteLabelFile(std::string_view name, const Label& label) {
     int err = 0;
-    return dos::ReplaceFile(name, ENCODELABEL(label), err);
+    return dos::ReplaceFile(name, EncodeLabel(label), err);
 }
+
+}  // namespace labels

@@ -7,26 +7,30 @@
 #include <string>
 #include <string_view>
 
-struct LABELTYPE {
-    std::string NAME, FIRST, SECOND, THIRD;  // lines 1 to 4, each at most 40 bytes
+namespace labels {
+
+struct Label {
+    std::string name, first, second, third;  // lines 1 to 4, each at most 40 bytes
 };
 
-constexpr std::size_t LABELLINESIZE = 40;
-constexpr std::size_t LABELFILESIZE = 4 * (1 + LABELLINESIZE);  // 164
+constexpr std::size_t kLineSize = 40;
+constexpr std::size_t kFileSize = 4 * (1 + kLineSize);  // 164
 
 // The file image of a label: each line cut to 40 bytes, zero bytes after each line's text.
-std::string ENCODELABEL(const LABELTYPE& label);
+std::string EncodeLabel(const Label& label);
 // The label held in the first 164 bytes; nothing when there are fewer or a length byte is
 // above 40. Bytes after the first record are ignored.
-std::optional<LABELTYPE> DECODELABEL(std::string_view bytes);
+std::optional<Label> DecodeLabel(std::string_view bytes);
 
 // Reads the first record of a label file into target. The name is one the program forms (a
 // typed path and name, resolved through the DOS path layer); the host variant takes a host
 // path. False, with target unchanged, when the file cannot be opened or read or is not a label
 // file. Files are opened for reading only.
-bool READLABELFILE(std::string_view name, LABELTYPE& target);
-bool READLABELHOSTFILE(const std::string& hostpath, LABELTYPE& target);
+bool ReadLabelFile(std::string_view name, Label& target);
+bool ReadLabelHostFile(const std::string& hostpath, Label& target);
 
 // Writes the label as a file of exactly 164 bytes. An existing file is replaced only once the
 // new one is safely on disk: on false it is as it was.
-bool WRITELABELFILE(std::string_view name, const LABELTYPE& label);
+bool WriteLabelFile(std::string_view name, const Label& label);
+
+}  // namespace labels

@@ -1,23 +1,25 @@
 #include "labels/loadlabel.h"
 
-#include "labels/easyinpu.h"
+#include "ui/lineeditor.h"
 #include "labels/labelfile.h"
 #include "platform/console.h"
-#include "platform/dirpicker.h"
+#include "ui/filepicker.h"
 #include "platform/dospath.h"
-#include "platform/toolkit.h"
-#include "shell/globals.h"
-#include "shell/prompts.h"
+#include "ui/painters.h"
+#include "app/globals.h"
+#include "ui/prompts.h"
+
+namespace labels {
 
 namespace {
 // Room for the shown directory so that the 30-column answer fits on its row.
 constexpr std::size_t SHOWNDIRMAX = 80 - 3 - 19 - 3 - 30;
 }  // namespace
 
-void ASKFORLOAD() {
+void AskForLoad() {
     con::ClrScr();
-    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
-    GROWFBOX(1, 1, 80, 4, 14, 0, 2);
+    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::GrowBox(1, 1, 80, 4, 14, 0, 2);
     con::TextBackground(0);
     THEPATH = dos::CurrentPath();
     con::TextColor(12);
@@ -25,18 +27,18 @@ void ASKFORLOAD() {
     con::Write("Input the path where the .LBL files are located.");
     con::GotoXY(3, 3);
     con::Write("(Press [ENTER] for " + dos::ShownPath(THEPATH, SHOWNDIRMAX) + "): ");
-    OPTIONS.THECHARSET = ALPHANUMERIC;
-    OPTIONS.ALLCAPS = true;
-    OPTIONS.ALLOWESC = false;
-    INPUTSTRING(THEPATH, "", 30, 13, 0);
+    ui::OPTIONS.charSet = ui::kAlphanumeric;
+    ui::OPTIONS.allCaps = true;
+    ui::OPTIONS.allowEsc = false;
+    ui::EditLine(THEPATH, "", 30, 13, 0);
     if (THEPATH.empty()) THEPATH = dos::CurrentPath();
     THEPATH = dos::WithClosingSeparator(THEPATH);
     con::GotoXY(1, 4);
 
-    D.DATETIME = true;
-    D.CDIR = true;
-    D.ATTRIB = 63;
-    LABELNAME = DISPLAY_DIRECTORY(THEPATH, "*.LBL");
+    ui::D.DATETIME = true;
+    ui::D.CDIR = true;
+    ui::D.ATTRIB = 63;
+    LABELNAME = ui::PickFile(THEPATH, "*.LBL");
 
     if (LABELNAME == "\x1b") {
         BUMMED = true;
@@ -44,16 +46,18 @@ void ASKFORLOAD() {
     }
     if (LABELNAME.empty()) {
         con::TextColor(12);
-        WAITWRITE("There were no .LBL files in that directory.");
+        ui::WriteAndWait("There were no .LBL files in that directory.");
         BUMMED = true;
         return;
     }
     con::ClrScr();
     // The name is the picked entry as it stands on disk, not a path to be read into.
     auto host = dos::HostPath(dos::Entry{LABELNAME});
-    if (!host || !READLABELHOSTFILE(*host, THELABEL)) {
+    if (!host || !ReadLabelHostFile(*host, THELABEL)) {
         con::GotoXY(1, 1);
-        WAITWRITE("Error reading label");
+        ui::WriteAndWait("Error reading label");
         BUMMED = true;
     }
 }
+
+}  // namespace labels

@@ -1,4 +1,8 @@
 // The load dialog.
 #pragma once
 
-void ASKFORLOAD();
+namespace labels {
+
+void AskForLoad();
+
+}  // namespace labels

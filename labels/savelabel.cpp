@@ -1,13 +1,15 @@
 #include "labels/savelabel.h"
 
-#include "labels/easyinpu.h"
+#include "ui/lineeditor.h"
 #include "labels/labelfile.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
-#include "platform/menu.h"
-#include "platform/toolkit.h"
-#include "shell/globals.h"
-#include "shell/prompts.h"
+#include "ui/menu.h"
+#include "ui/painters.h"
+#include "app/globals.h"
+#include "ui/prompts.h"
+
+namespace labels {
 
 namespace {
 
@@ -15,35 +17,35 @@ namespace {
 // and its 30 columns must end before column 80 so the cursor can stand after them.
 constexpr std::size_t SHOWNDIRMAX = 80 - 3 - 19 - 3 - 30;
 
-MENU_RECORD existsMenu() {
-    MENU_RECORD m = STANDARDMENU("The file, " + LABELNAME + ", already exists.",
+ui::MenuRequest existsMenu() {
+    ui::MenuRequest m = ui::StandardMenu("The file, " + LABELNAME + ", already exists.",
                                  "What would you like to do?", {"Overwrite it", "Rename it"});
-    m.TOPLEFTXY = {0, 0, 13};
-    m.MARGINS = 13;
+    m.topLeftXY = {0, 0, 13};
+    m.margins = 13;
     return m;
 }
 
 void askLine(std::string& answer, int len) {
-    OPTIONS.THECHARSET = ALPHANUMERIC;
-    OPTIONS.ALLCAPS = true;
-    OPTIONS.ALLOWESC = false;
-    INPUTSTRING(answer, "", len, 13, 0);
+    ui::OPTIONS.charSet = ui::kAlphanumeric;
+    ui::OPTIONS.allCaps = true;
+    ui::OPTIONS.allowEsc = false;
+    ui::EditLine(answer, "", len, 13, 0);
 }
 
 }  // namespace
 
-void ASKFORSAVE() {
+void AskForSave() {
     con::ClrScr();
-    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     DUMMYCHOICE = static_cast<int16_t>(
-        YES_NO(0, 5, "Would you like to save this label to disk?", ""));
+        ui::AskYesNo(0, 5, "Would you like to save this label to disk?", ""));
     if (DUMMYCHOICE != 1) return;
     con::TextColor(12);
 
     for (;;) {
         con::ClrScr();
-        FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
-        GROWFBOX(1, 2, 80, 9, 14, 0, 2);
+        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+        ui::GrowBox(1, 2, 80, 9, 14, 0, 2);
         con::TextBackground(0);
         THEPATH = dos::CurrentPath();
         con::GotoXY(3, 3);
@@ -72,19 +74,21 @@ void ASKFORSAVE() {
 
         if (named && dos::EXIST(LABELNAME)) {
             int choice = 1, code = 0;
-            DISPLAYMENU(existsMenu(), false, choice, code);
+            ui::ShowMenu(existsMenu(), false, choice, code);
             DUMMYCHOICE = static_cast<int16_t>(choice);
             DUMMYCODE = static_cast<int16_t>(code);
             if (choice == 2) continue;
         }
 
-        if (WRITELABELFILE(LABELNAME, THELABEL)) {
+        if (WriteLabelFile(LABELNAME, THELABEL)) {
             con::TextColor(11);
             con::Write("Label successfully written.");
             return;
         }
-        DUMMYCHOICE = static_cast<int16_t>(YES_NO(12, 5, "An error occured in saving this label.",
+        DUMMYCHOICE = static_cast<int16_t>(ui::AskYesNo(12, 5, "An error occured in saving this label.",
                                                   "Would you like to type another filename?"));
         if (DUMMYCHOICE != 1) return;
     }
 }
+
+}  // namespace labels

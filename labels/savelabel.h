@@ -1,4 +1,8 @@
 // The save dialog.
 #pragma once
 
-void ASKFORSAVE();
+namespace labels {
+
+void AskForSave();
+
+}  // namespace labels

@@ -211,10 +211,10 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
             auto bytes = Utf8ToCp437(text, &problem);
             if (!bytes) {
                 result.problems.push_back(where + lineName + ": " + problem);
-            } else if (bytes->size() > LABELLINESIZE) {
+            } else if (bytes->size() > labels::kLineSize) {
                 result.problems.push_back(where + lineName + " has " +
                                           std::to_string(bytes->size()) + " characters, at most " +
-                                          std::to_string(LABELLINESIZE) + " fit");
+                                          std::to_string(labels::kLineSize) + " fit");
             } else {
                 row.lines[i] = std::move(*bytes);
             }

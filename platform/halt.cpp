@@ -3,10 +3,14 @@
 #include <cstring>
 #include <utility>
 
-void HALT(int code, std::string report) { throw ProgramHalt{code, std::move(report)}; }
+namespace platform {
 
-void IOERRORSTOP(int err) {
+void Halt(int code, std::string report) { throw ProgramHalt{code, std::move(report)}; }
+
+void IoErrorStop(int err) {
     if (err <= 0 || err > 255) err = 5;  // EIO when the cause gave no usable number
     throw ProgramHalt{err, "Vantorel: input/output error " + std::to_string(err) + ": " +
                                std::strerror(err)};
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace platform {
+
 struct ProgramHalt {
     int code = 0;
     std::string report;  // printed on stderr once the terminal is restored; may be empty
@@ -11,8 +13,10 @@ struct ProgramHalt {
 
 // Ends the program with the given exit code; a report is printed on stderr once the terminal
 // is restored.
-[[noreturn]] void HALT(int code, std::string report = {});
+[[noreturn]] void Halt(int code, std::string report = {});
 
 // The general input/output error stop: ends the program with a one-line report that names the
 // host error number and its text, and that number as the exit code.
-[[noreturn]] void IOERRORSTOP(int err);
+[[noreturn]] void IoErrorStop(int err);
+
+}  // namespace platform

@@ -426,10 +426,10 @@ void TerminalBackend::Impl::waitForRoom() {
         noticeShown = !lost;  // shown again after the next key or resize
         lost = false;
     }
-    if (inputEnded) IOERRORSTOP(inputError);
+    if (inputEnded) platform::IoErrorStop(inputError);
     pollInput(-1);
     decodeDue();
-    if (holdsCtrlC(ready)) HALT(0);
+    if (holdsCtrlC(ready)) platform::Halt(0);
     checkWake();
 }
 
@@ -503,7 +503,7 @@ void TerminalBackend::waitKeys(KeyQueue& q, const Screen& s) {
             t.handOut(q);
             return;
         }
-        if (t.inputEnded) IOERRORSTOP(t.inputError);
+        if (t.inputEnded) platform::IoErrorStop(t.inputError);
         int timeout = -1;
         if (!t.raw.empty()) {
             auto left = std::chrono::ceil<milliseconds>(t.lastByte + t.escDelay - Clock::now());

@@ -1,11 +1,13 @@
 #include "printing/alignment.h"
 
 #include "platform/console.h"
-#include "platform/toolkit.h"
+#include "ui/painters.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "shell/globals.h"
-#include "shell/prompts.h"
+#include "app/globals.h"
+#include "ui/prompts.h"
+
+namespace printing {
 
 namespace {
 
@@ -13,19 +15,19 @@ constexpr std::string_view PATTERN = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  // 
 
 void printerPrompt() {
     con::ClrScr();
-    BACKDROP();
-    GROWFBOX(1, 3, 80, 5, 14, 0, 2);
+    ui::PaintBackdrop();
+    ui::GrowBox(1, 3, 80, 5, 14, 0, 2);
     con::GotoXY(3, 4);
     con::TextColor(11);
     con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    READIT = GETKEY();
+    READIT = ui::GetKey();
 }
 
 // One label pitch of the pattern: five pattern lines (twice side by side in 2-up), one empty.
 void printPattern() {
     con::ClrScr();
-    BACKDROP();
-    GROWFBOX(1, 3, 80, 13, 13, 0, 2);
+    ui::PaintBackdrop();
+    ui::GrowBox(1, 3, 80, 13, 13, 0, 2);
     con::GotoXY(4, 4);
     con::TextColor(13);
     con::Write("Printing......");
@@ -33,23 +35,25 @@ void printPattern() {
     con::TextColor(12);
     con::Write("Press <any key> to stop printing.");
     for (int line = 1; line <= 5; ++line)
-        if (!PRINTLINE(PATTERN, TWOUP)) return;
-    WRITELNTOPRINTER("", 0);
+        if (!PrintLine(PATTERN, TWOUP)) return;
+    WriteLineToPrinter("", 0);
 }
 
 }  // namespace
 
-void ALIGNMENT() {
+void PrintAlignmentTest() {
     do {
         printerPrompt();
         // A printer given up at the not-ready prompt leads to the question as after a stop.
-        if (OPENPRINTER()) {
+        if (OpenPrinter()) {
             printPattern();
-            CLOSEPRINTER();
+            ClosePrinter();
         }
         con::ClrScr();
-        BACKDROP();
+        ui::PaintBackdrop();
         DUMMYCHOICE =
-            static_cast<int16_t>(YES_NO(0, 5, "Would you like to align the labels again?", ""));
+            static_cast<int16_t>(ui::AskYesNo(0, 5, "Would you like to align the labels again?", ""));
     } while (DUMMYCHOICE != 2);
 }
+
+}  // namespace printing

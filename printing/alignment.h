@@ -1,4 +1,8 @@
 // The alignment test: a block of X one label pitch high, printed until the user is satisfied.
 #pragma once
 
-void ALIGNMENT();
+namespace printing {
+
+void PrintAlignmentTest();
+
+}  // namespace printing

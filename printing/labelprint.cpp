@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "platform/console.h"
-#include "platform/menu.h"
-#include "platform/toolkit.h"
+#include "ui/menu.h"
+#include "ui/painters.h"
 #include "printing/printerport.h"
-#include "shell/globals.h"
-#include "shell/prompts.h"
+#include "app/globals.h"
+#include "ui/prompts.h"
+
+namespace printing {
 
 namespace {
 
@@ -21,15 +23,15 @@ int hexDigit(char c) {
 }
 
 // The label shown at the top of the screen, captions in light cyan, texts in light green.
-void showLabel(const LABELTYPE& l) {
+void showLabel(const labels::Label& l) {
     con::ClrScr();
-    BACKDROP();
-    GROWFBOX(1, 1, 80, 6, 9, 0, 1);
+    ui::PaintBackdrop();
+    ui::GrowBox(1, 1, 80, 6, 9, 0, 1);
     const std::pair<const char*, const std::string*> rows[] = {
-        {"       Title: ", &l.NAME},
-        {"  First Line: ", &l.FIRST},
-        {" Second Line: ", &l.SECOND},
-        {"  Third Line: ", &l.THIRD},
+        {"       Title: ", &l.name},
+        {"  First Line: ", &l.first},
+        {" Second Line: ", &l.second},
+        {"  Third Line: ", &l.third},
     };
     int y = 2;
     for (const auto& [caption, text] : rows) {
@@ -44,24 +46,24 @@ void showLabel(const LABELTYPE& l) {
 // Asks for the number of copies; NUMBER and CODE receive the answer.
 void askCopies() {
     con::ClrScr();
-    BACKDROP();
-    GROWFBOX(1, 7, 80, 9, 14, 0, 2);
+    ui::PaintBackdrop();
+    ui::GrowBox(1, 7, 80, 9, 14, 0, 2);
     con::GotoXY(3, 8);
     con::TextColor(13);
     con::Write("How many copies of this label would you like: ");
     con::TextColor(12);
     NUMBER2 = con::ReadLn(126);
-    const COPIESANSWER a = COPIESOF(NUMBER2);
+    const CopiesAnswer a = ParseCopies(NUMBER2);
     NUMBER = a.number;
     CODE = a.code;
 }
 
 void printerPrompt() {
-    GROWFBOX(1, 12, 80, 14, 13, 0, 2);
+    ui::GrowBox(1, 12, 80, 14, 13, 0, 2);
     con::GotoXY(3, 13);
     con::TextColor(13);
     con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    READIT = GETKEY();
+    READIT = ui::GetKey();
 }
 
 void showProgress(long x) {
@@ -85,33 +87,33 @@ void showProgress(long x) {
 
 // The print run: NUMBER copies, in pairs in 2-up with an odd last copy alone on the left.
 void printCopies() {
-    if (!OPENPRINTER()) return;  // given up at the not-ready prompt: nothing printed
+    if (!OpenPrinter()) return;  // given up at the not-ready prompt: nothing printed
     con::ClrScr();
-    BACKDROP();
-    GROWFBOX(1, 2, 80, 16, 14, 0, 2);
+    ui::PaintBackdrop();
+    ui::GrowBox(1, 2, 80, 16, 14, 0, 2);
     // The loop counter is wider than X, so that it passes 32767 without wrapping.
     long d = 1;
     for (long x = 1; x <= NUMBER; x += d) {
         X = static_cast<int16_t>(x);
         showProgress(x);
         const bool pair = TWOUP && x != NUMBER;
-        if (!PRINTPITCH(THELABEL, pair)) break;
+        if (!PrintPitch(THELABEL, pair)) break;
         if (pair) d = 2;  // from the first pair on, X counts in twos
     }
-    CLOSEPRINTER();
+    ClosePrinter();
 }
 
 // The closing question; true for "More of the SAME label".
 bool askForMore() {
     con::ClrScr();
-    BACKDROP();
+    ui::PaintBackdrop();
     DUMMYCHOICE = 1;
-    MENU_RECORD yns = STANDARDMENU("Would you like to save/print more labels?", "",
+    ui::MenuRequest yns = ui::StandardMenu("Would you like to save/print more labels?", "",
                                    {"         Yes          ", "         No           ",
                                     "More of the SAME label"});
-    yns.MARGINS = 20;
+    yns.margins = 20;
     int choice = DUMMYCHOICE, code = 0;
-    DISPLAYMENU(yns, false, choice, code);
+    ui::ShowMenu(yns, false, choice, code);
     DUMMYCHOICE = static_cast<int16_t>(choice);
     DUMMYCODE = static_cast<int16_t>(code);
     if (DUMMYCHOICE == 1) DIFFERENT = true;
@@ -120,9 +122,9 @@ bool askForMore() {
 
 }  // namespace
 
-COPIESANSWER COPIESOF(std::string_view typed) {
+CopiesAnswer ParseCopies(std::string_view typed) {
     const auto invalid = [](std::size_t i) {
-        return COPIESANSWER{0, static_cast<int16_t>(std::min<std::size_t>(i + 1, INT16_MAX))};
+        return CopiesAnswer{0, static_cast<int16_t>(std::min<std::size_t>(i + 1, INT16_MAX))};
     };
     std::size_t i = 0;
     while (i < typed.size() && typed[i] == ' ') ++i;
@@ -142,34 +144,34 @@ COPIESANSWER COPIESOF(std::string_view typed) {
         value = value * base + digit;
         if (value > limit) return invalid(i);  // beyond the 16-bit range
     }
-    return COPIESANSWER{static_cast<int16_t>(negative ? -value : value), 0};
+    return CopiesAnswer{static_cast<int16_t>(negative ? -value : value), 0};
 }
 
-bool PRINTLINE(std::string_view text, bool pair) {
-    WRITETOPRINTER(text, 4);
+bool PrintLine(std::string_view text, bool pair) {
+    WriteToPrinter(text, 4);
     if (ASKABORT) return false;
     if (pair)
-        WRITELNTOPRINTER(text, 43);
+        WriteLineToPrinter(text, 43);
     else
-        WRITELNTOPRINTER("", 0);
+        WriteLineToPrinter("", 0);
     return !ASKABORT;
 }
 
-bool PRINTPITCH(const LABELTYPE& label, bool pair) {
-    for (const std::string* text : {&label.NAME, &label.FIRST, &label.SECOND, &label.THIRD})
-        if (!PRINTLINE(*text, pair)) return false;
+bool PrintPitch(const labels::Label& label, bool pair) {
+    for (const std::string* text : {&label.name, &label.first, &label.second, &label.third})
+        if (!PrintLine(*text, pair)) return false;
     for (int blank = 0; blank < 2; ++blank) {
-        WRITELNTOPRINTER("", 0);
+        WriteLineToPrinter("", 0);
         if (ASKABORT) return false;
     }
     return true;
 }
 
-void PRINTLABELS() {
+void PrintLabels() {
     do {
         ABORT = false;
         showLabel(THELABEL);
-        DUMMYCHOICE = static_cast<int16_t>(YES_NO(8, 5, "Do you want to print this label?", ""));
+        DUMMYCHOICE = static_cast<int16_t>(ui::AskYesNo(8, 5, "Do you want to print this label?", ""));
         // continue goes on to the closing question
         if (DUMMYCHOICE == 2) continue;
         askCopies();
@@ -178,3 +180,5 @@ void PRINTLABELS() {
         printCopies();
     } while (askForMore());
 }
+
+}  // namespace printing

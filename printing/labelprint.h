@@ -7,9 +7,11 @@
 
 #include "labels/labelfile.h"
 
+namespace printing {
+
 // A copies answer read as a whole number: the number (0 when the answer is invalid) and the
 // 1-based position of the character that made it invalid (0 when it is valid).
-struct COPIESANSWER {
+struct CopiesAnswer {
     int16_t number = 0;
     int16_t code = 0;
 };
@@ -17,18 +19,20 @@ struct COPIESANSWER {
 // Reads a typed copies answer: leading spaces, an optional "+" or "-", then decimal digits or
 // "$" and hexadecimal digits, and nothing after. No digits, anything left over, or a value
 // outside -32768..32767 make the answer invalid.
-COPIESANSWER COPIESOF(std::string_view typed);
+CopiesAnswer ParseCopies(std::string_view typed);
 
 // One printed line of a pitch through the guarded writes: text right-aligned in 4 columns, then,
 // for a pair, text again right-aligned in 43 (so it starts in column 44), then the line end.
 // False as soon as a write is answered with a stop (ASKABORT); nothing more is written then.
-bool PRINTLINE(std::string_view text, bool pair);
+bool PrintLine(std::string_view text, bool pair);
 
 // One label pitch of label through the guarded writes: its four lines (alone on the left, or
 // twice side by side for a pair) and two empty lines. Stops at the first write answered with a
 // stop (ASKABORT) and gives false; true when the whole pitch went out.
-bool PRINTPITCH(const LABELTYPE& label, bool pair);
+bool PrintPitch(const labels::Label& label, bool pair);
 
 // Shows the current label, asks for copies, prints them 1-up or 2-up and asks for more labels
 // (DIFFERENT); "More of the SAME label" starts over with the same label.
-void PRINTLABELS();
+void PrintLabels();
+
+}  // namespace printing

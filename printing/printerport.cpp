@@ -9,11 +9,13 @@
 
 #include "platform/console.h"
 #include "platform/halt.h"
-#include "platform/menu.h"
+#include "ui/menu.h"
 #include "platform/printerdev.h"
-#include "platform/toolkit.h"
-#include "printing/printers.h"
-#include "shell/globals.h"
+#include "ui/painters.h"
+#include "printing/printerstatus.h"
+#include "app/globals.h"
+
+namespace printing {
 
 namespace {
 
@@ -118,17 +120,17 @@ bool guard() {
         }
     }
     const uint8_t port = portNumber();
-    if (PRINTERREADY(port)) return false;
+    if (PrinterReady(port)) return false;
     // Not ready: any key but Esc is the user's word that the printer is fixed.
     if (notReadyPrompt(port, prn::Trouble(port)) == ESC) ASKABORT = true;
     return !ASKABORT;
 }
 
 void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
-    IFKEYPRESSED();
+    CheckKeysAndPrinter();
     if (ASKABORT) return;
     if (!PRINTER) {
-        IFKEYPRESSED();  // no run to write to: a refused write
+        CheckKeysAndPrinter();  // no run to write to: a refused write
         return;
     }
     // One write call per guarded write: the output reaches the destination now.
@@ -156,28 +158,28 @@ void guardedWrite(std::string_view TOWRITE, int WHERE, bool lineEnd) {
 
 }  // namespace
 
-void ASKFORPORT() {
+void AskForPort() {
     con::ClrScr();
-    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
-    MENU_RECORD M2 = STANDARDMENU(
+    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::MenuRequest M2 = ui::StandardMenu(
         "Please select the port to which your printer is connected.", "Possible Ports:",
         {"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",
          "- LPT2 - Use if printer is connected to parallel port 2"});
-    M2.ADDPREFIX = 1;
-    M2.TOPLEFTXY = {0, 3, 0};
-    M2.MARGINS = 1;
+    M2.addPrefix = 1;
+    M2.topLeftXY = {0, 3, 0};
+    M2.margins = 1;
     int CHOICE2 = 1, retcode = 0;
-    DISPLAYMENU(M2, false, CHOICE2, retcode);
+    ui::ShowMenu(M2, false, CHOICE2, retcode);
     PORT = CHOICE2 == 2 ? "LPT2" : "LPT1";
 }
 
-void IFKEYPRESSED() { guard(); }
+void CheckKeysAndPrinter() { guard(); }
 
-void WRITETOPRINTER(std::string_view towrite, int where) { guardedWrite(towrite, where, false); }
+void WriteToPrinter(std::string_view towrite, int where) { guardedWrite(towrite, where, false); }
 
-void WRITELNTOPRINTER(std::string_view towrite, int where) { guardedWrite(towrite, where, true); }
+void WriteLineToPrinter(std::string_view towrite, int where) { guardedWrite(towrite, where, true); }
 
-bool OPENPRINTER() {
+bool OpenPrinter() {
     if (PRINTER) PRINTER->finish();
     PRINTER.reset();
     for (;;) {
@@ -196,7 +198,7 @@ bool OPENPRINTER() {
     }
 }
 
-void CLOSEPRINTER() {
+void ClosePrinter() {
     if (!PRINTER) return;
     closingSince = std::chrono::steady_clock::now();
     waitShown = false;
@@ -215,17 +217,19 @@ void CLOSEPRINTER() {
     writeAt(3, 11, std::string(why.size(), ' '));
 }
 
-void PRINTERWRITELN(std::string_view line) {
-    if (!PRINTER) IOERRORSTOP(EBADF);
+void WriteUnguardedLine(std::string_view line) {
+    if (!PRINTER) platform::IoErrorStop(EBADF);
     std::string out(line);
     out.append("\r\n");
     int err = PRINTER->write(out, keyWaiting);
     // A printer that takes nothing is waited for until a key stops the printout.
     while (err == EAGAIN && !con::KeyPressed()) err = PRINTER->write({}, keyWaiting);
-    if (err != 0 && err != EAGAIN) IOERRORSTOP(err);
+    if (err != 0 && err != EAGAIN) platform::IoErrorStop(err);
 }
 
-void PRINTERONHALT() {
+void AbandonPrinter() {
     if (PRINTER) PRINTER->cancel();
     PRINTER.reset();
 }
+
+}  // namespace printing

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "printing/alignment.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -51,7 +51,7 @@ TEST_F(Alignment, OnePitchOfThePattern) {
         });
         s.key(Esc);  // any key goes on to printing, Esc too
         again(s, false);
-        ASSERT_TRUE(RunDialog(s, ALIGNMENT));
+        ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
         EXPECT_EQ(own.bytes(), twoUp ? TWOUPPATTERN : ONEUP);
         EXPECT_EQ(own.bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
         EXPECT_TRUE(s.finished());
@@ -79,7 +79,7 @@ TEST_F(Alignment, KeysWhilePrinting) {
             EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
         });
         s.key(Down).key(Enter);
-        ASSERT_TRUE(RunDialog(s, ALIGNMENT));
+        ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
         EXPECT_EQ(own.bytes(), c.expected);
         EXPECT_TRUE(s.finished());
     }
@@ -99,7 +99,7 @@ TEST_F(Alignment, PrintingScreenAndAgain) {
     s.key(Esc);  // ends the pause only
     again(s, true).type(" ");
     again(s, false);
-    ASSERT_TRUE(RunDialog(s, ALIGNMENT));
+    ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
     EXPECT_EQ(printer.bytes(), ONEUP + ONEUP);
     EXPECT_EQ(DUMMYCHOICE, 2);
     EXPECT_TRUE(s.finished());

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "batch/batcheditor.h"
-#include "platform/scriptbackend.h"
-#include "shell/globals.h"
+#include "tests/support/scriptbackend.h"
+#include "app/globals.h"
 #include "tests/printtest.h"
 
 namespace {
@@ -18,8 +18,8 @@ con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
     return s.key(Enter);
 }
 
-BATCHSTATE listOf(const std::vector<int>& counts) {
-    BATCHSTATE b;
+batch::BatchState listOf(const std::vector<int>& counts) {
+    batch::BatchState b;
     for (int n : counts) {
         ++b.COUNT;
         b.BATCHLIST[b.COUNT] = {"/L/" + std::to_string(b.COUNT) + ".LBL", static_cast<int16_t>(n)};
@@ -27,17 +27,17 @@ BATCHSTATE listOf(const std::vector<int>& counts) {
     return b;
 }
 
-std::vector<std::string> namesOf(const BATCHSTATE& b) {
+std::vector<std::string> namesOf(const batch::BatchState& b) {
     std::vector<std::string> r;
-    for (int i = 1; i <= b.COUNT; ++i) r.push_back(b.BATCHLIST[i].NAME);
+    for (int i = 1; i <= b.COUNT; ++i) r.push_back(b.BATCHLIST[i].name);
     return r;
 }
 
 class BatchEditor : public ::testing::Test {
 protected:
     void SetUp() override { RESETGLOBALS(); }
-    bool run(con::ScriptBackend& s) { return RunDialog(s, [&] { EDITLISTBATCH(b); }); }
-    BATCHSTATE b;
+    bool run(con::ScriptBackend& s) { return RunDialog(s, [&] { batch::EditBatch(b); }); }
+    batch::BatchState b;
 };
 
 TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
@@ -61,7 +61,7 @@ TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
     }
     // An empty list: no statistics, no menu, and never an outcome of print or abort.
     for (int before : {1, 3}) {
-        b = BATCHSTATE{};
+        b = batch::BatchState{};
         DUMMYCHOICE = static_cast<int16_t>(before);
         con::ScriptBackend s;
         ASSERT_TRUE(run(s));
@@ -72,7 +72,7 @@ TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
 
 TEST_F(BatchEditor, TotalsBeyondSixteenBits) {
     b = listOf(std::vector<int>(150, 999));
-    EXPECT_EQ(TOTALLABELSOF(b), 149850u);
+    EXPECT_EQ(batch::TotalLabels(b), 149850u);
     con::ScriptBackend s;
     s.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(4, 53, 68), "150 filename(s) ");
@@ -119,7 +119,7 @@ TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
 
 TEST_F(BatchEditor, ListLineLayout) {
     b = listOf({3, 999});
-    b.BATCHLIST[2].NAME = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";  // 33 characters, the longest
+    b.BATCHLIST[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";  // 33 characters, the longest
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 1);
@@ -167,14 +167,14 @@ TEST_F(BatchEditor, Removal) {
         pick(s, 3);
         ASSERT_TRUE(run(s));
         EXPECT_EQ(namesOf(b), c.left);
-        EXPECT_EQ(b.BATCHLIST[4].NAME, c.left.size() == 3 ? "" : "/L/4.LBL");
-        EXPECT_EQ(b.BATCHLIST[4].NUMBER, c.left.size() == 3 ? 0 : 4);
+        EXPECT_EQ(b.BATCHLIST[4].name, c.left.size() == 3 ? "" : "/L/4.LBL");
+        EXPECT_EQ(b.BATCHLIST[4].copies, c.left.size() == 3 ? 0 : 4);
     }
 }
 
 TEST_F(BatchEditor, RemovalScreen) {
     b = listOf({1, 2, 3});
-    b.BATCHLIST[2].NAME = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";
+    b.BATCHLIST[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 3);

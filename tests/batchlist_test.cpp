@@ -5,8 +5,8 @@
 
 #include "batch/batcheditor.h"
 #include "batch/batchlist.h"
-#include "platform/scriptbackend.h"
-#include "shell/globals.h"
+#include "tests/support/scriptbackend.h"
+#include "app/globals.h"
 #include "tests/batchtest.h"
 #include "tests/printtest.h"
 
@@ -14,9 +14,9 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, int>>;
 
-Entries entriesOf(const BATCHSTATE& b) {
+Entries entriesOf(const batch::BatchState& b) {
     Entries e;
-    for (int i = 1; i <= b.COUNT; ++i) e.emplace_back(b.BATCHLIST[i].NAME, b.BATCHLIST[i].NUMBER);
+    for (int i = 1; i <= b.COUNT; ++i) e.emplace_back(b.BATCHLIST[i].name, b.BATCHLIST[i].copies);
     return e;
 }
 
@@ -27,7 +27,7 @@ TEST(BatchNumber, SpacesAndDigitsReadAsOneNumber) {
     };
     for (const auto& [typed, value] : cases) {
         SCOPED_TRACE(std::string("\"") + typed + "\"");
-        EXPECT_EQ(BATCHNUMBEROF(typed), value);
+        EXPECT_EQ(batch::NumberOf(typed), value);
     }
 }
 
@@ -45,7 +45,7 @@ TEST(BatchPath, StartsAtTheCurrentDirectoryAsShown) {
     for (const auto& [start, shown] : cases) {
         SCOPED_TRACE(start);
         BatchFolder f(start);
-        EXPECT_EQ(STARTINGPATH(), shown);
+        EXPECT_EQ(batch::StartingPath(), shown);
     }
 }
 
@@ -57,7 +57,7 @@ TEST(BatchPath, CompletedWithOneClosingSeparator) {
     };
     for (const auto& [typed, completed] : cases) {
         SCOPED_TRACE(typed);
-        EXPECT_EQ(COMPLETEDPATH(typed), completed);
+        EXPECT_EQ(batch::CompletedPath(typed), completed);
     }
 }
 
@@ -72,7 +72,7 @@ TEST(BatchFile, OnlyAnExistingFileWithoutWildcards) {
     };
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(BATCHFILEEXISTS(name), accepted);
+        EXPECT_EQ(batch::EntryFileExists(name), accepted);
     }
 }
 
@@ -91,10 +91,10 @@ protected:
     bool run(const std::string& keys) {
         con::ScriptBackend s;
         s.type(keys);
-        return RunDialog(s, [&] { INPUTBATCHLIST(b); });
+        return RunDialog(s, [&] { batch::EnterBatchList(b); });
     }
     BatchFolder f;
-    BATCHSTATE b;
+    batch::BatchState b;
 };
 
 TEST_F(BatchEntry, AnswersToEntries) {
@@ -126,7 +126,7 @@ TEST_F(BatchEntry, AnswersToEntries) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        b = BATCHSTATE{};
+        b = batch::BatchState{};
         b.LASTPATH = "/";
         ASSERT_TRUE(run(c.keys));
         EXPECT_EQ(entriesOf(b), c.entries);
@@ -143,7 +143,7 @@ TEST_F(BatchEntry, PathFieldHoldsTwentyCharacters) {
         EXPECT_EQ(sc.text(8, 16, 35), "/LABELS/ABCDEFGHIJKL");
     });
     s.type("\rJONES\r2\r\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/LABELS/ABCDEFGHIJKL/SMITH.LBL", 1},
                                      {"/LABELS/ABCDEFGHIJKL/JONES.LBL", 2}}));
 }
@@ -174,7 +174,7 @@ TEST_F(BatchEntry, LinesFollowEachOtherAndRefusalsLeaveTwoLines) {
         EXPECT_EQ(sc.at(20, 9).attr, con::MakeAttr(9, 0));
     });
     s.type("\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/LABELS/SMITH.LBL", 2}}));
 }
 
@@ -213,7 +213,7 @@ TEST_F(BatchEntry, WindowClearedOnceALineWouldFallBelowItsRow15) {
         EXPECT_EQ(sc.text(8, 2, 79), std::string(78, ' '));
     });
     s.type("\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
     EXPECT_EQ(b.COUNT, 35);
 }
 
@@ -222,7 +222,7 @@ TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
     for (int i = 2; i <= 150; ++i) keys += "\rSMITH\r999\r";
     ASSERT_TRUE(run(keys));  // no question after the 150th: the keys run out exactly
     EXPECT_EQ(b.COUNT, 150);
-    EXPECT_EQ(TOTALLABELSOF(b), 149850u);
+    EXPECT_EQ(batch::TotalLabels(b), 149850u);
 
     // Add on a full list: a message and a key, nothing stored.
     con::ScriptBackend s;
@@ -230,7 +230,7 @@ TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
         EXPECT_NE(sc.text(11).find("The batch list is full (150 labels)."), std::string::npos);
     });
     s.type("\r");
-    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
     EXPECT_EQ(b.COUNT, 150);
 }
 
@@ -245,7 +245,7 @@ TEST_F(BatchEntry, AddContinuesTheNumbersAndThePath) {
         EXPECT_EQ(sc.text(7, 16, 35), "/LABELS/            ");
     });
     s.type("\rJONES\r4\r\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { INPUTBATCHLIST(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/A.LBL", 1}, {"/A.LBL", 2}, {"/LABELS/JONES.LBL", 4}}));
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/batchtest.h"
 #include "tests/support/scripted.h"
 
@@ -10,8 +10,8 @@ namespace {
 
 using namespace con::key;
 
-const LABELTYPE ONE{"Ann Smith", "12 Elm Street", "Springfield", "IL 62701"};
-const LABELTYPE TWO{"Bob Jones", "", "PO Box 7", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()"};
+const labels::Label ONE{"Ann Smith", "12 Elm Street", "Springfield", "IL 62701"};
+const labels::Label TWO{"Bob Jones", "", "PO Box 7", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()"};
 
 con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
     for (int i = 1; i < n; ++i) s.key(Down);
@@ -139,8 +139,8 @@ TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
     BatchFolder f;
     f.label("ONE.LBL", ONE);
     f.label("GONE.LBL", ONE);
-    f.file("SHORT.LBL", ENCODELABEL(TWO).substr(0, 163));
-    std::string badLength = ENCODELABEL(TWO);
+    f.file("SHORT.LBL", labels::EncodeLabel(TWO).substr(0, 163));
+    std::string badLength = labels::EncodeLabel(TWO);
     badLength[41] = 41;  // the second line claims 41 characters
     f.file("BADLEN.LBL", badLength);
     f.label("TWO.LBL", TWO);

@@ -22,8 +22,8 @@ public:
     BatchFolder& operator=(const BatchFolder&) = delete;
 
     // Writes a label file at a path below the folder ("LABELS/SMITH.LBL").
-    void label(const std::string& name, const LABELTYPE& l) const {
-        dir_.write(name, ENCODELABEL(l));
+    void label(const std::string& name, const labels::Label& l) const {
+        dir_.write(name, labels::EncodeLabel(l));
     }
     void file(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
     void folder(const std::string& name) const { std::filesystem::create_directories(dir_ / name); }
@@ -47,12 +47,12 @@ inline std::string PathKeys(const std::string& path) {
 }
 
 // A label pitch as the printer receives it: alone, or as a pair side by side.
-inline std::string Pitch(const LABELTYPE& l, bool pair = false) {
+inline std::string Pitch(const labels::Label& l, bool pair = false) {
     auto right = [](const std::string& t, std::size_t w) {
         return std::string(t.size() < w ? w - t.size() : 0, ' ') + t;
     };
     std::string out;
-    for (const std::string* t : {&l.NAME, &l.FIRST, &l.SECOND, &l.THIRD})
+    for (const std::string* t : {&l.name, &l.first, &l.second, &l.third})
         out += right(*t, 4) + (pair ? right(*t, 43) : "") + "\r\n";
     return out + "\r\n\r\n";
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 
 namespace {
 

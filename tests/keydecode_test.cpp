@@ -29,7 +29,7 @@ std::string Show(std::string_view bytes) {
     return r;
 }
 
-// PC key bytes as GETKEY codes: 0 and a scan code become 128 + scan code.
+// PC key bytes as GetKey codes: 0 and a scan code become 128 + scan code.
 std::vector<int> Codes(const std::string& dos) {
     std::vector<int> r;
     for (std::size_t i = 0; i < dos.size(); ++i) {

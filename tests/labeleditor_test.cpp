@@ -2,8 +2,8 @@
 
 #include "labels/labeleditor.h"
 #include "platform/console.h"
-#include "platform/scriptbackend.h"
-#include "shell/globals.h"
+#include "tests/support/scriptbackend.h"
+#include "app/globals.h"
 
 namespace {
 
@@ -15,16 +15,16 @@ void choose(con::ScriptBackend& s, int choice) {
     s.key(key::Enter);
 }
 
-LABELTYPE edit(con::ScriptBackend& s, LABELTYPE start, std::string_view maybe) {
+labels::Label edit(con::ScriptBackend& s, labels::Label start, std::string_view maybe) {
     con::Reset();
     ABORT = false;
     con::BackendScope scope(s);
-    INPUTLABEL(start, maybe);
+    labels::EditLabel(start, maybe);
     return start;
 }
 
 TEST(LabelEditor, NewLabelStartsEmptyWhateverWasPassed) {
-    const LABELTYPE old{"old 1", "old 2", "old 3", "old 4"};
+    const labels::Label old{"old 1", "old 2", "old 3", "old 4"};
     for (const char* maybe : {"n", "Y", ""}) {
         SCOPED_TRACE(maybe);
         con::ScriptBackend s;
@@ -33,11 +33,11 @@ TEST(LabelEditor, NewLabelStartsEmptyWhateverWasPassed) {
         });
         s.key(key::F1);
         choose(s, 1);
-        LABELTYPE l = edit(s, old, maybe);
-        EXPECT_EQ(l.NAME, "");
-        EXPECT_EQ(l.FIRST, "");
-        EXPECT_EQ(l.SECOND, "");
-        EXPECT_EQ(l.THIRD, "");
+        labels::Label l = edit(s, old, maybe);
+        EXPECT_EQ(l.name, "");
+        EXPECT_EQ(l.first, "");
+        EXPECT_EQ(l.second, "");
+        EXPECT_EQ(l.third, "");
         EXPECT_FALSE(ABORT);
     }
 }
@@ -69,8 +69,8 @@ TEST(LabelEditor, FormAndReviewScreens) {
         EXPECT_EQ(sc.at(1, 6).ch, 200);  // the review frame ends on row 6
     });
     choose(s, 1);
-    LABELTYPE l = edit(s, {"Ann Lee", "", "", ""}, "y");
-    EXPECT_EQ(l.FIRST, "12 ~ Main");
+    labels::Label l = edit(s, {"Ann Lee", "", "", ""}, "y");
+    EXPECT_EQ(l.first, "12 ~ Main");
 }
 
 TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortKeepsTheLabel) {
@@ -83,28 +83,28 @@ TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortKeepsTheLabel) {
     });
     s.key(key::F1);
     choose(s, 1);
-    LABELTYPE l = edit(s, {}, "n");
-    EXPECT_EQ(l.FIRST, "typed");
+    labels::Label l = edit(s, {}, "n");
+    EXPECT_EQ(l.first, "typed");
 
-    const LABELTYPE loaded{"a", "b", "c", "\x01\x1b[2J\xff"};
+    const labels::Label loaded{"a", "b", "c", "\x01\x1b[2J\xff"};
     con::ScriptBackend a;
     a.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(7, 21, 25), "\x01\x1b[2J");  // any byte shows as its glyph
     });
     a.type("changed").key(key::F1);
     choose(a, 3);
-    LABELTYPE kept = edit(a, loaded, "y");
+    labels::Label kept = edit(a, loaded, "y");
     EXPECT_TRUE(ABORT);
-    EXPECT_EQ(kept.NAME, "a");
-    EXPECT_EQ(kept.THIRD, loaded.THIRD);
+    EXPECT_EQ(kept.name, "a");
+    EXPECT_EQ(kept.third, loaded.third);
 }
 
 TEST(LabelEditor, SemicolonFinishesLikeF1) {
     con::ScriptBackend s;
     s.type("Smith;");
     choose(s, 1);
-    LABELTYPE l = edit(s, {}, "n");
-    EXPECT_EQ(l.NAME, "Smith");
+    labels::Label l = edit(s, {}, "n");
+    EXPECT_EQ(l.name, "Smith");
 }
 
 }  // namespace

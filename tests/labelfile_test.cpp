@@ -26,7 +26,7 @@ std::string record(std::initializer_list<std::pair<int, std::string>> lines, cha
 TEST(LabelFormat, EncodesLengthBytesAndZeroFill) {
     struct Case {
         const char* what;
-        LABELTYPE label;
+        labels::Label label;
         std::string bytes;
     } cases[] = {
         {"empty", {}, record({{0, ""}, {0, ""}, {0, ""}, {0, ""}})},
@@ -39,7 +39,7 @@ TEST(LabelFormat, EncodesLengthBytesAndZeroFill) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string b = ENCODELABEL(c.label);
+        std::string b = labels::EncodeLabel(c.label);
         ASSERT_EQ(b.size(), 164u);
         EXPECT_EQ(b, c.bytes);
     }
@@ -47,63 +47,63 @@ TEST(LabelFormat, EncodesLengthBytesAndZeroFill) {
 
 TEST(LabelFormat, DecodesTheFirstRecordAndRefusesBadOnes) {
     std::string good = record({{5, "Hello old text"}, {0, "junk"}, {3, "a;b"}, {1, "\x1b"}}, 'x');
-    auto l = DECODELABEL(good);
+    auto l = labels::DecodeLabel(good);
     ASSERT_TRUE(l);
-    EXPECT_EQ(l->NAME, "Hello");  // bytes after the length carry no meaning
-    EXPECT_EQ(l->FIRST, "");
-    EXPECT_EQ(l->SECOND, "a;b");
-    EXPECT_EQ(l->THIRD, "\x1b");
+    EXPECT_EQ(l->name, "Hello");  // bytes after the length carry no meaning
+    EXPECT_EQ(l->first, "");
+    EXPECT_EQ(l->second, "a;b");
+    EXPECT_EQ(l->third, "\x1b");
 
-    auto two = DECODELABEL(good + record({{4, "next"}, {0, ""}, {0, ""}, {0, ""}}));
+    auto two = labels::DecodeLabel(good + record({{4, "next"}, {0, ""}, {0, ""}, {0, ""}}));
     ASSERT_TRUE(two);
-    EXPECT_EQ(two->NAME, "Hello");
+    EXPECT_EQ(two->name, "Hello");
 
-    EXPECT_FALSE(DECODELABEL(good.substr(0, 163)));
-    EXPECT_FALSE(DECODELABEL(""));
+    EXPECT_FALSE(labels::DecodeLabel(good.substr(0, 163)));
+    EXPECT_FALSE(labels::DecodeLabel(""));
     for (int at : {0, 41, 82, 123}) {
         SCOPED_TRACE(at);
         std::string bad = good;
         bad[static_cast<std::size_t>(at)] = 41;
-        EXPECT_FALSE(DECODELABEL(bad));
+        EXPECT_FALSE(labels::DecodeLabel(bad));
         bad[static_cast<std::size_t>(at)] = static_cast<char>(255);
-        EXPECT_FALSE(DECODELABEL(bad));
+        EXPECT_FALSE(labels::DecodeLabel(bad));
     }
 
     // Every byte value survives a round trip.
-    LABELTYPE all;
+    labels::Label all;
     for (int b = 0; b < 160; ++b) {
-        std::string& line = b < 40    ? all.NAME
-                            : b < 80  ? all.FIRST
-                            : b < 120 ? all.SECOND
-                                      : all.THIRD;
+        std::string& line = b < 40    ? all.name
+                            : b < 80  ? all.first
+                            : b < 120 ? all.second
+                                      : all.third;
         line += static_cast<char>(b < 40 ? b : b + 96);
     }
-    auto back = DECODELABEL(ENCODELABEL(all));
+    auto back = labels::DecodeLabel(labels::EncodeLabel(all));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->NAME, all.NAME);
-    EXPECT_EQ(back->THIRD, all.THIRD);
+    EXPECT_EQ(back->name, all.name);
+    EXPECT_EQ(back->third, all.third);
 }
 
 TEST(LabelFile, WritesAndReadsThroughThePathLayer) {
     TempDir t;
     dos::RootScope root(t.path().string());
     t.write("smith.lbl", std::string(500, 'q'));  // an older, longer file
-    LABELTYPE l{"Ann", "Street", "", "Town"};
-    ASSERT_TRUE(WRITELABELFILE("SMITH.LBL", l));
-    EXPECT_EQ(t.read("smith.lbl"), ENCODELABEL(l));  // the entry found keeps its name
+    labels::Label l{"Ann", "Street", "", "Town"};
+    ASSERT_TRUE(labels::WriteLabelFile("SMITH.LBL", l));
+    EXPECT_EQ(t.read("smith.lbl"), labels::EncodeLabel(l));  // the entry found keeps its name
     EXPECT_FALSE(fs::exists(t / "SMITH.LBL"));
 
-    LABELTYPE got{"keep", "keep", "keep", "keep"};
-    ASSERT_TRUE(READLABELFILE("Smith.Lbl", got));
-    EXPECT_EQ(got.NAME, "Ann");
-    EXPECT_EQ(got.THIRD, "Town");
-    LABELTYPE viaHost;
-    ASSERT_TRUE(READLABELHOSTFILE((t / "smith.lbl").string(), viaHost));
-    EXPECT_EQ(viaHost.FIRST, "Street");
+    labels::Label got{"keep", "keep", "keep", "keep"};
+    ASSERT_TRUE(labels::ReadLabelFile("Smith.Lbl", got));
+    EXPECT_EQ(got.name, "Ann");
+    EXPECT_EQ(got.third, "Town");
+    labels::Label viaHost;
+    ASSERT_TRUE(labels::ReadLabelHostFile((t / "smith.lbl").string(), viaHost));
+    EXPECT_EQ(viaHost.first, "Street");
 
     // Read-only files load: the reader never asks for write access.
     fs::permissions(t / "smith.lbl", fs::perms(0444));
-    EXPECT_TRUE(READLABELFILE("SMITH.LBL", got));
+    EXPECT_TRUE(labels::ReadLabelFile("SMITH.LBL", got));
 }
 
 TEST(LabelFile, BadFilesLeaveTheTargetAlone) {
@@ -112,24 +112,24 @@ TEST(LabelFile, BadFilesLeaveTheTargetAlone) {
     t.write("short.lbl", std::string(163, '\0'));
     t.write("long.lbl", record({{41, ""}, {0, ""}, {0, ""}, {0, ""}}));
     fs::create_directory(t / "dir.lbl");
-    const LABELTYPE before{"a", "b", "c", "d"};
+    const labels::Label before{"a", "b", "c", "d"};
     for (const char* name : {"SHORT.LBL", "LONG.LBL", "DIR.LBL", "MISSING.LBL"}) {
         SCOPED_TRACE(name);
-        LABELTYPE l = before;
-        EXPECT_FALSE(READLABELFILE(name, l));
-        EXPECT_EQ(l.NAME, "a");
-        EXPECT_EQ(l.THIRD, "d");
+        labels::Label l = before;
+        EXPECT_FALSE(labels::ReadLabelFile(name, l));
+        EXPECT_EQ(l.name, "a");
+        EXPECT_EQ(l.third, "d");
     }
 }
 
 TEST(LabelFile, AFailedWriteKeepsTheOldLabel) {
     TempDir t;
     dos::RootScope root(t.path().string());
-    LABELTYPE old{"old", "", "", ""};
-    ASSERT_TRUE(WRITELABELFILE("A.LBL", old));
+    labels::Label old{"old", "", "", ""};
+    ASSERT_TRUE(labels::WriteLabelFile("A.LBL", old));
     dos::InjectWriteFault(dos::WriteStep::Write, ENOSPC);
-    EXPECT_FALSE(WRITELABELFILE("A.LBL", LABELTYPE{"new", "", "", ""}));
-    EXPECT_EQ(t.read("A.LBL"), ENCODELABEL(old));
+    EXPECT_FALSE(labels::WriteLabelFile("A.LBL", labels::Label{"new", "", "", ""}));
+    EXPECT_EQ(t.read("A.LBL"), labels::EncodeLabel(old));
     dos::ClearFaults();
 }
 

@@ -6,7 +6,7 @@
 
 #include "labels/labelfile.h"
 #include "platform/dospath.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "tests/support/scripted.h"
 #include "tests/support/tempdir.h"
 
@@ -90,8 +90,8 @@ TEST_F(LabelFlow, ChoiceThreeLoadsTheLabelForPrinting) {
     });
     ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
-    EXPECT_EQ(THELABEL.NAME, "Bo Jones");
-    EXPECT_EQ(THELABEL.FIRST, "\x01\x1b[31m");
+    EXPECT_EQ(THELABEL.name, "Bo Jones");
+    EXPECT_EQ(THELABEL.first, "\x01\x1b[31m");
     EXPECT_EQ(LABELNAME, "BO.LBL");
     EXPECT_EQ(t.read("BO.LBL"), before + std::string(164, 'q'));  // loading writes nothing
 }

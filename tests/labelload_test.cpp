@@ -8,8 +8,8 @@
 #include "labels/loadlabel.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
-#include "platform/scriptbackend.h"
-#include "shell/globals.h"
+#include "tests/support/scriptbackend.h"
+#include "app/globals.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -18,15 +18,15 @@ namespace {
 
 namespace key = con::key;
 
-const LABELTYPE SMITH{"Ann Smith", "1 Elm Rd", "", "Leeds"};
-const LABELTYPE BEFORE{"before", "", "", ""};
+const labels::Label SMITH{"Ann Smith", "1 Elm Rd", "", "Leeds"};
+const labels::Label BEFORE{"before", "", "", ""};
 
 class LoadDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         RESETGLOBALS();
         THELABEL = BEFORE;
-        t.write("labels/SMITH.LBL", ENCODELABEL(SMITH));
+        t.write("labels/SMITH.LBL", labels::EncodeLabel(SMITH));
         root.emplace(t.path().string());
     }
     void TearDown() override {
@@ -37,7 +37,7 @@ protected:
         con::Reset();
         BUMMED = false;
         con::BackendScope scope(s);
-        ASKFORLOAD();
+        labels::AskForLoad();
     }
     TempDir t;
     std::optional<dos::RootScope> root;
@@ -56,22 +56,22 @@ TEST_F(LoadDialog, PicksAndLoadsALabel) {
     s.key(key::Enter).key(key::Enter);  // the current directory, the first name
     run();
     EXPECT_FALSE(BUMMED);
-    EXPECT_EQ(THELABEL.NAME, SMITH.NAME);
-    EXPECT_EQ(THELABEL.THIRD, SMITH.THIRD);
+    EXPECT_EQ(THELABEL.name, SMITH.name);
+    EXPECT_EQ(THELABEL.third, SMITH.third);
     EXPECT_EQ(LABELNAME, "SMITH.LBL");
     EXPECT_EQ(THEPATH, "/labels/");
     EXPECT_EQ(dos::CurrentPath(), "/labels");
 }
 
 TEST_F(LoadDialog, TypedDirectoryBecomesCurrentAndStays) {
-    t.write("labels/old.lbl/inner.lbl", ENCODELABEL(LABELTYPE{"inner", "", "", ""}));
+    t.write("labels/old.lbl/inner.lbl", labels::EncodeLabel(labels::Label{"inner", "", "", ""}));
     t.write("labels/old.lbl/first.doc", "");
     // old.lbl is a directory, listed first: Enter lists all of it, then pick inner.lbl.
     s.type("labels").key(key::Enter).key(key::Enter);
     s.key(key::Right).key(key::Right).key(key::Enter);
     run();
     EXPECT_FALSE(BUMMED);
-    EXPECT_EQ(THELABEL.NAME, "inner");
+    EXPECT_EQ(THELABEL.name, "inner");
     EXPECT_EQ(LABELNAME, "inner.lbl");
     EXPECT_EQ(THEPATH, "/labels/old.lbl/");
     EXPECT_EQ(dos::CurrentPath(), "/labels/old.lbl");
@@ -91,7 +91,7 @@ TEST_F(LoadDialog, NoSuchDirectoryTellsAndWaits) {
         run();
         EXPECT_TRUE(BUMMED);
         EXPECT_TRUE(s.finished());
-        EXPECT_EQ(THELABEL.NAME, "before");
+        EXPECT_EQ(THELABEL.name, "before");
         EXPECT_EQ(dos::CurrentPath(), "/");
     }
 }
@@ -105,7 +105,7 @@ TEST_F(LoadDialog, EscOrNoLabelFilesReturnSilently) {
         run();
         EXPECT_TRUE(BUMMED);
         EXPECT_TRUE(s.finished());  // no key asked after the picker
-        EXPECT_EQ(THELABEL.NAME, "before");
+        EXPECT_EQ(THELABEL.name, "before");
         EXPECT_EQ(LABELNAME, "\x1b");
         ASSERT_TRUE(dos::ChangeDirectory("/"));
     }
@@ -113,12 +113,12 @@ TEST_F(LoadDialog, EscOrNoLabelFilesReturnSilently) {
 
 TEST_F(LoadDialog, FilesThatCannotBeRead) {
     t.write("bad/short.lbl", std::string(100, '\0'));
-    std::string toolong = ENCODELABEL(SMITH);
+    std::string toolong = labels::EncodeLabel(SMITH);
     toolong[41] = 41;
     t.write("bad/toolong.lbl", toolong);
     fs::create_symlink("loop.lbl", t / "bad/loop.lbl");
     fs::create_symlink("gone", t / "bad/dangling.lbl");
-    t.write("bad/unreadable.lbl", ENCODELABEL(SMITH));
+    t.write("bad/unreadable.lbl", labels::EncodeLabel(SMITH));
     // Names in order: dangling, loop, short, toolong, unreadable.
     struct Case {
         const char* what;
@@ -142,16 +142,16 @@ TEST_F(LoadDialog, FilesThatCannotBeRead) {
         run();
         EXPECT_TRUE(BUMMED);
         EXPECT_TRUE(s.finished());
-        EXPECT_EQ(THELABEL.NAME, "before");
+        EXPECT_EQ(THELABEL.name, "before");
     }
 }
 
 // Names on disk that a typed path would read as a separator or a drive load as they stand.
 TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
-    const LABELTYPE other{"other", "", "", ""}, drive{"drive c", "", "", ""};
-    t.write("odd/a\\b.LBL", ENCODELABEL(SMITH));
-    t.write("odd/c:x.lbl", ENCODELABEL(other));
-    t.write("drivec/X.LBL", ENCODELABEL(drive));
+    const labels::Label other{"other", "", "", ""}, drive{"drive c", "", "", ""};
+    t.write("odd/a\\b.LBL", labels::EncodeLabel(SMITH));
+    t.write("odd/c:x.lbl", labels::EncodeLabel(other));
+    t.write("drivec/X.LBL", labels::EncodeLabel(drive));
     setenv("VANTOREL_DRIVE_C", "/drivec", 1);
     for (int rights : {0, 1}) {
         SCOPED_TRACE(rights);
@@ -165,20 +165,20 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
         run();
         EXPECT_FALSE(BUMMED);
         EXPECT_EQ(LABELNAME, rights ? "c:x.lbl" : "a\\b.LBL");
-        EXPECT_EQ(THELABEL.NAME, rights ? "other" : "Ann Smith");
+        EXPECT_EQ(THELABEL.name, rights ? "other" : "Ann Smith");
     }
     unsetenv("VANTOREL_DRIVE_C");
 }
 
 TEST_F(LoadDialog, LongerAndReadOnlyFilesLoad) {
-    LABELTYPE second{"second", "", "", ""};
-    t.write("labels/TWO.LBL", ENCODELABEL(SMITH) + ENCODELABEL(second));
+    labels::Label second{"second", "", "", ""};
+    t.write("labels/TWO.LBL", labels::EncodeLabel(SMITH) + labels::EncodeLabel(second));
     fs::permissions(t / "labels/TWO.LBL", fs::perms(0444));
     s.type("labels").key(key::Enter).key(key::Right).key(key::Enter);
     run();
     EXPECT_FALSE(BUMMED);
     EXPECT_EQ(LABELNAME, "TWO.LBL");
-    EXPECT_EQ(THELABEL.NAME, "Ann Smith");
+    EXPECT_EQ(THELABEL.name, "Ann Smith");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "shell/globals.h"
+#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -13,7 +13,7 @@ using namespace con::key;
 
 const std::string FORTY = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";
 
-LABELTYPE sample() { return {"Jo", FORTY, "123 Main St", ""}; }
+labels::Label sample() { return {"Jo", FORTY, "123 Main St", ""}; }
 
 // The pitches of sample() as the printer must receive them.
 const std::string ONE =
@@ -46,7 +46,7 @@ TEST(CopiesOf, ReadsTheAnswerAsAWholeNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
-        const COPIESANSWER a = COPIESOF(c.typed);
+        const printing::CopiesAnswer a = printing::ParseCopies(c.typed);
         EXPECT_EQ(a.number, c.number);
         EXPECT_EQ(a.code, c.code);
     }
@@ -68,7 +68,7 @@ protected:
         for (int i = 1; i < choice; ++i) s.key(Down);
         return s.key(Enter);
     }
-    bool run(con::ScriptBackend& s) { return RunDialog(s, PRINTLABELS); }
+    bool run(con::ScriptBackend& s) { return RunDialog(s, printing::PrintLabels); }
 
     PrinterFile printer;
 };
@@ -79,9 +79,9 @@ TEST_F(LabelPrinting, PitchLayoutToTheByte) {
         PrinterFile own;
         con::ScriptBackend s;
         ASSERT_TRUE(RunDialog(s, [&] {
-            ASSERT_TRUE(OPENPRINTER());
-            EXPECT_TRUE(PRINTPITCH(sample(), pair));
-            CLOSEPRINTER();
+            ASSERT_TRUE(printing::OpenPrinter());
+            EXPECT_TRUE(printing::PrintPitch(sample(), pair));
+            printing::ClosePrinter();
         }));
         EXPECT_EQ(own.bytes(), pair ? PAIR : ONE);
     }

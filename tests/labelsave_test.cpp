@@ -11,8 +11,8 @@
 #include "labels/savelabel.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
-#include "platform/scriptbackend.h"
-#include "shell/globals.h"
+#include "tests/support/scriptbackend.h"
+#include "app/globals.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -42,9 +42,9 @@ protected:
     void run() {
         con::Reset();
         con::BackendScope scope(s);
-        ASKFORSAVE();
+        labels::AskForSave();
     }
-    std::string written() const { return ENCODELABEL(THELABEL); }
+    std::string written() const { return labels::EncodeLabel(THELABEL); }
 
     TempDir t;
     std::optional<dos::RootScope> root;
@@ -238,7 +238,7 @@ TEST_F(SaveDialog, LinksAreWrittenThrough) {
 
     // The long name itself, given directly.
     ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
-    ASSERT_TRUE(WRITELABELFILE(std::string(246, 'M') + ".LBL", THELABEL));
+    ASSERT_TRUE(labels::WriteLabelFile(std::string(246, 'M') + ".LBL", THELABEL));
     EXPECT_EQ(t.read("Labels/" + std::string(246, 'M') + ".LBL"), written());
 }
 

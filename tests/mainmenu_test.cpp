@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/scriptbackend.h"
-#include "shell/globals.h"
+#include "tests/support/scriptbackend.h"
+#include "app/globals.h"
 #include "tests/support/scripted.h"
 
 namespace {

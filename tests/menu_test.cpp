@@ -1,26 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/menu.h"
-#include "platform/scriptbackend.h"
-#include "platform/toolkit.h"
+#include "ui/menu.h"
+#include "tests/support/scriptbackend.h"
+#include "ui/painters.h"
 
 namespace {
 
-MENU_RECORD menu(std::vector<std::string> items, std::string h1, std::string h2, int margins,
+ui::MenuRequest menu(std::vector<std::string> items, std::string h1, std::string h2, int margins,
                  int prefix = 0, int x = 0, int y = 0, bool esc = false, int perLine = 1) {
-    MENU_RECORD m;
-    m.HEADING1 = std::move(h1);
-    m.HEADING2 = std::move(h2);
-    for (std::size_t i = 0; i < items.size(); ++i) m.TOPIC[i + 1] = items[i];
-    m.TOTALPICKS = static_cast<int>(items.size());
-    m.PICKSPERLINE = perLine;
-    m.ADDPREFIX = prefix;
-    m.TOPLEFTXY = {0, x, y};
-    m.BOXTYPE = 5;
-    m.COLORS = {0, 15, 4, 7, 1, 11};
-    m.MARGINS = margins;
-    m.ALLOWESC = esc;
+    ui::MenuRequest m;
+    m.heading1 = std::move(h1);
+    m.heading2 = std::move(h2);
+    for (std::size_t i = 0; i < items.size(); ++i) m.topic[i + 1] = items[i];
+    m.totalPicks = static_cast<int>(items.size());
+    m.picksPerLine = perLine;
+    m.addPrefix = prefix;
+    m.topLeftXY = {0, x, y};
+    m.boxType = 5;
+    m.colors = {0, 15, 4, 7, 1, 11};
+    m.margins = margins;
+    m.allowEsc = esc;
     return m;
 }
 
@@ -38,7 +38,7 @@ const std::string kExists =
 
 struct Geometry {
     const char* name;
-    MENU_RECORD m;
+    ui::MenuRequest m;
     int X1, X2, Y1, Y2, ruleY, firstItemY, itemX;
 };
 
@@ -68,7 +68,7 @@ TEST(MenuLayout, GeometryOfTheProgramsMenus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MENULAYOUT L = MENULAYOUTOF(c.m);
+        ui::MenuLayout L = ui::LayOutMenu(c.m);
         EXPECT_EQ(L.X1, c.X1);
         EXPECT_EQ(L.X2, c.X2);
         EXPECT_EQ(L.Y1, c.Y1);
@@ -97,39 +97,39 @@ TEST(MenuLayout, PrefixRuleAndItemWidth) {
         SCOPED_TRACE(c.items * 10 + c.prefix);
         std::vector<std::string> items;
         for (int i = 1; i <= c.items; ++i) items.push_back("x" + std::to_string(i));
-        MENULAYOUT L = MENULAYOUTOF(menu(items, "h", "", 1, c.prefix));
+        ui::MenuLayout L = ui::LayOutMenu(menu(items, "h", "", 1, c.prefix));
         EXPECT_EQ(L.prefix, c.expectPrefix);
         std::string first = L.items.at(0);
         EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), c.first);
         for (const auto& it : L.items) EXPECT_EQ(it.size(), L.items[0].size());  // one bar width
     }
-    MENULAYOUT main = MENULAYOUTOF(menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1));
+    ui::MenuLayout main = ui::LayOutMenu(menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1));
     EXPECT_EQ(main.items[0], "1 - Print and/or Save Label(s)" + std::string(9, ' '));
 }
 
 TEST(MenuLayout, HeadingsCentreOrStartAtTheLeftEdge) {
-    MENULAYOUT L = MENULAYOUTOF(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
+    ui::MenuLayout L = ui::LayOutMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
     EXPECT_EQ(L.heading1X, 24);
-    L = MENULAYOUTOF(menu({"a"}, std::string(6, 'h'), "tiny", 1));  // as wide as the box
+    L = ui::LayOutMenu(menu({"a"}, std::string(6, 'h'), "tiny", 1));  // as wide as the box
     EXPECT_EQ(L.X2 - L.X1 + 1, 6);
     EXPECT_EQ(L.heading1X, L.X1);
     EXPECT_EQ(L.heading2X, L.X1 + 1);
-    L = MENULAYOUTOF(menu({"a"}, std::string(40, 'h'), "tiny", 1));  // wider: the box grows
+    L = ui::LayOutMenu(menu({"a"}, std::string(40, 'h'), "tiny", 1));  // wider: the box grows
     EXPECT_EQ(L.X2 - L.X1 + 1, 42);
     EXPECT_EQ(L.heading1X, L.X1 + 1);
     EXPECT_EQ(L.heading2X, L.X1 + 19);
-    L = MENULAYOUTOF(menu({"a"}, std::string(78, 'a') + "bc", "", 1));  // beyond the screen: cut
+    L = ui::LayOutMenu(menu({"a"}, std::string(78, 'a') + "bc", "", 1));  // beyond the screen: cut
     EXPECT_EQ(L.heading1, std::string(78, 'a') + "b");
     EXPECT_EQ(L.heading1X, 1);
 }
 
 TEST(MenuLayout, OversizedMenusAreCutToTheScreen) {
     std::vector<std::string> tall(30, "item");
-    MENULAYOUT L = MENULAYOUTOF(menu(tall, "h", "h", 1));
+    ui::MenuLayout L = ui::LayOutMenu(menu(tall, "h", "h", 1));
     EXPECT_GE(L.Y1, 1);
     EXPECT_LE(L.Y2, 24);
     EXPECT_EQ(static_cast<int>(L.items.size()), L.N);
-    L = MENULAYOUTOF(menu({std::string(200, 'w')}, "", "", 30));
+    L = ui::LayOutMenu(menu({std::string(200, 'w')}, "", "", 30));
     EXPECT_GE(L.X1, 1);
     EXPECT_LE(L.X2, 80);
 }
@@ -142,7 +142,7 @@ protected:
 
 TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
     con::BackendScope scope(script);
-    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     con::GotoXY(5, 5);
     con::TextColor(12);
     const uint8_t attrBefore = con::TextAttr();
@@ -171,7 +171,7 @@ TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
     });
     script.key(con::key::Enter);
     int choice = 1, code = -1;
-    DISPLAYMENU(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10), false,
+    ui::ShowMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10), false,
                 choice, code);
     EXPECT_EQ(choice, 2);
     EXPECT_EQ(code, 0);
@@ -185,12 +185,12 @@ TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
         con::Reset();
         con::ScriptBackend s;
         con::BackendScope scope(s);
-        FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
-        const MENU_RECORD m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
-        const MENULAYOUT L = MENULAYOUTOF(m);
+        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+        const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
+        const ui::MenuLayout L = ui::LayOutMenu(m);
         s.key(con::key::Enter);
         int choice = 1, code = 0;
-        DISPLAYMENU(m, false, choice, code);
+        ui::ShowMenu(m, false, choice, code);
         const con::Screen& sc = con::GetScreen();
         EXPECT_EQ(sc.text(L.Y1 + 1, L.heading1X, L.heading1X + static_cast<int>(L.heading1.size()) - 1),
                   heading.substr(0, L.heading1.size()));
@@ -238,7 +238,7 @@ TEST_F(MenuRun, KeyLoop) {
         for (int k : c.keys) s.key(k);
         con::BackendScope scope(s);
         int choice = 1, code = -1;
-        DISPLAYMENU(menu(kMain, "h", "", 5, c.prefix, 0, 0, c.allowEsc), false, choice, code);
+        ui::ShowMenu(menu(kMain, "h", "", 5, c.prefix, 0, 0, c.allowEsc), false, choice, code);
         EXPECT_EQ(choice, c.choice);
         EXPECT_EQ(code, c.code);
         EXPECT_TRUE(s.finished());
@@ -247,13 +247,13 @@ TEST_F(MenuRun, KeyLoop) {
 
 TEST_F(MenuRun, WindowFlagPutsTheScreenBack) {
     con::BackendScope scope(script);
-    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     const auto before = con::GetScreen().cells;
     script.key(con::key::Enter);
     int choice = 1, code = 0;
-    DISPLAYMENU(menu({"a", "b"}, "h", "", 3), true, choice, code);
+    ui::ShowMenu(menu({"a", "b"}, "h", "", 3), true, choice, code);
     EXPECT_EQ(con::GetScreen().cells, before);
-    DISPLAYMENU(menu({}, "nothing to choose", "", 3), true, choice, code);  // returns at once
+    ui::ShowMenu(menu({}, "nothing to choose", "", 3), true, choice, code);  // returns at once
     EXPECT_EQ(con::GetScreen().cells, before);
 }
 
@@ -268,8 +268,8 @@ TEST(Painters, BoxStylesAndGrowth) {
         con::Reset();
         con::ScriptBackend s;
         con::BackendScope scope(s);
-        SPEED = 50;
-        GROWFBOX(1, 2, 80, 9, 14, 0, st.style);
+        ui::SPEED = 50;
+        ui::GrowBox(1, 2, 80, 9, 14, 0, st.style);
         const con::Screen& sc = con::GetScreen();
         EXPECT_EQ(sc.at(1, 2).ch, st.tl);
         EXPECT_EQ(sc.at(80, 9).ch, st.br);
@@ -284,19 +284,19 @@ TEST(Painters, BoxStylesAndGrowth) {
     con::Reset();
     con::ScriptBackend slow;
     con::BackendScope scope(slow);
-    SPEED = 0;
-    GROWFBOX(1, 1, 80, 25, 14, 0, 2);
+    ui::SPEED = 0;
+    ui::GrowBox(1, 1, 80, 25, 14, 0, 2);
     EXPECT_GT(slow.pauses(), 3);
-    SPEED = 50;
+    ui::SPEED = 50;
 }
 
 TEST(Painters, ReplicateAndFill) {
-    EXPECT_EQ(REPLICATE(3, '-'), "---");
-    EXPECT_EQ(REPLICATE(80, 'x').size(), 80u);
-    EXPECT_EQ(REPLICATE(0, 'x'), "x");
-    EXPECT_EQ(REPLICATE(81, 'x'), "x");
+    EXPECT_EQ(ui::Replicate(3, '-'), "---");
+    EXPECT_EQ(ui::Replicate(80, 'x').size(), 80u);
+    EXPECT_EQ(ui::Replicate(0, 'x'), "x");
+    EXPECT_EQ(ui::Replicate(81, 'x'), "x");
     con::Reset();
-    FILLSCREEN(1, 1, 80, 25, 15, 1, 177);
+    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     EXPECT_EQ(con::GetScreen().at(80, 25).ch, 177);
     EXPECT_EQ(con::GetScreen().at(1, 1).attr, 0x1F);
 }
@@ -306,9 +306,9 @@ TEST(Getkey, TwoPartKeysAndDiscardedScanCodes) {
     con::ScriptBackend s;
     s.type(std::string("a\0\x3b\0\xc8\0\x48", 7));
     con::BackendScope scope(s);
-    EXPECT_EQ(GETKEY(), 'a');
-    EXPECT_EQ(GETKEY(), 187);  // F1
-    EXPECT_EQ(GETKEY(), 200);  // scan 200 is discarded; Up follows
+    EXPECT_EQ(ui::GetKey(), 'a');
+    EXPECT_EQ(ui::GetKey(), 187);  // F1
+    EXPECT_EQ(ui::GetKey(), 200);  // scan 200 is discarded; Up follows
 }
 
 }  // namespace

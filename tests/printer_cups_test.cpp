@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "platform/printerdev.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
-#include "printing/printers.h"
-#include "shell/globals.h"
+#include "printing/printerstatus.h"
+#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/tempdir.h"
 
@@ -82,7 +82,7 @@ protected:
     }
 
     void TearDown() override {
-        PRINTERONHALT();
+        printing::AbandonPrinter();
         prn::SetStallLimit(std::chrono::seconds(5));
         if (cupsd_ > 0) {
             kill(cupsd_, SIGCONT);
@@ -132,17 +132,17 @@ protected:
 };
 
 TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
-    EXPECT_TRUE(PRINTERREADY(1));
-    EXPECT_TRUE(PRINTERNOTBUSYSELECTED(1));
+    EXPECT_TRUE(printing::PrinterReady(1));
+    EXPECT_TRUE(printing::PrinterNotBusySelected(1));
     const std::string expected = "    \r\n abc\r\n" + std::string(40, 'x') + "\xB0\x01\r\n";
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("", 4);
-        WRITELNTOPRINTER("abc", 4);
-        WRITETOPRINTER(std::string(40, 'x'), 4);
-        WRITELNTOPRINTER("\xB0\x01", 0);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("", 4);
+        printing::WriteLineToPrinter("abc", 4);
+        printing::WriteToPrinter(std::string(40, 'x'), 4);
+        printing::WriteLineToPrinter("\xB0\x01", 0);
         EXPECT_FALSE(ASKABORT);
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     EXPECT_EQ(Delivered(expected.size()), expected);
     EXPECT_TRUE(script.finished());  // no failure was shown
@@ -151,24 +151,24 @@ TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
 TEST_F(Cups, AStoppedQueueIsNotReady) {
     ASSERT_EQ(Sh("cupsdisable labels"), 0);
     prn::ForgetStatus();
-    EXPECT_FALSE(PRINTERREADY(1));
+    EXPECT_FALSE(printing::PrinterReady(1));
     ASSERT_EQ(Sh("cupsenable labels"), 0);
     prn::ForgetStatus();
-    EXPECT_TRUE(PRINTERREADY(1));
+    EXPECT_TRUE(printing::PrinterReady(1));
 }
 
 TEST_F(Cups, ARunWithoutBytesOrGivenUpLeavesNoJob) {
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
+        ASSERT_TRUE(printing::OpenPrinter());
         EXPECT_NE(PendingJobs(), "");  // the run's job is there
-        CLOSEPRINTER();                // stopped before its first byte
+        printing::ClosePrinter();                // stopped before its first byte
     }));
     EXPECT_EQ(PendingJobs(), "");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("halted", 0);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("halted", 0);
         EXPECT_NE(PendingJobs(), "");
-        PRINTERONHALT();
+        printing::AbandonPrinter();
     }));
     EXPECT_EQ(PendingJobs(), "");
     EXPECT_TRUE(script.finished());
@@ -182,7 +182,7 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
         }
         SetEnv("VANTOREL_LPT1", where);
         prn::ForgetStatus();
-        EXPECT_FALSE(PRINTERREADY(1)) << where;
+        EXPECT_FALSE(printing::PrinterReady(1)) << where;
         script = {};
         bool prompted = false;
         script.check([&](const con::Screen& s) {
@@ -190,7 +190,7 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
         });
         script.type("\x1b");
         bool opened = true;
-        ASSERT_TRUE(Play([&] { opened = OPENPRINTER(); }));
+        ASSERT_TRUE(Play([&] { opened = printing::OpenPrinter(); }));
         EXPECT_TRUE(prompted) << where;
         EXPECT_FALSE(opened) << where;
     }
@@ -214,14 +214,14 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
     const auto start = std::chrono::steady_clock::now();
     int lines = 0;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("first", 0);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("first", 0);
         kill(cupsd_, SIGSTOP);
         for (; lines < 40000; ++lines) {
-            WRITELNTOPRINTER(std::string(250, 'z'), 0);
+            printing::WriteLineToPrinter(std::string(250, 'z'), 0);
             if (ASKABORT) break;
         }
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     kill(cupsd_, SIGCONT);

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "platform/printerdev.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
-#include "printing/printers.h"
-#include "shell/globals.h"
+#include "printing/printerstatus.h"
+#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/tempdir.h"
 
@@ -52,12 +52,12 @@ protected:
     }
     // One print run of the given lines through the guard; false when it could not open.
     bool PrintRun(std::initializer_list<std::string> lines) {
-        if (!OPENPRINTER()) return false;
+        if (!printing::OpenPrinter()) return false;
         for (const std::string& l : lines) {
-            WRITELNTOPRINTER(l, 4);
+            printing::WriteLineToPrinter(l, 4);
             if (ASKABORT) break;
         }
-        CLOSEPRINTER();
+        printing::ClosePrinter();
         return true;
     }
     bool PromptUp() const {
@@ -113,19 +113,19 @@ TEST(PrinterStatus, DriverStatusBytesBecomeTheBiosMeaning) {
 
 TEST_F(Destinations, AFileIsAppendedToByEachRun) {
     EnvVar lpt1("VANTOREL_LPT1", (dir / "out.prn").string());
-    EXPECT_TRUE(PRINTERREADY(1));  // not there yet, but it can be made
+    EXPECT_TRUE(printing::PrinterReady(1));  // not there yet, but it can be made
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"abc", ""})); }));
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"second run"})); }));
     EXPECT_EQ(dir.read("out.prn"), " abc\r\n    \r\nsecond run\r\n");
-    EXPECT_TRUE(PRINTERREADY(1));
+    EXPECT_TRUE(printing::PrinterReady(1));
 }
 
 TEST_F(Destinations, EachPortHasItsOwnDestination) {
     EnvVar lpt1("VANTOREL_LPT1", (dir / "missing" / "one.prn").string());
     EnvVar lpt2("VANTOREL_LPT2", (dir / "two.prn").string());
-    EXPECT_FALSE(PRINTERREADY(1));
-    EXPECT_TRUE(PRINTERREADY(2));
-    EXPECT_TRUE(PRINTERREADY(0));  // anything but 1 is LPT2
+    EXPECT_FALSE(printing::PrinterReady(1));
+    EXPECT_TRUE(printing::PrinterReady(2));
+    EXPECT_TRUE(printing::PrinterReady(0));  // anything but 1 is LPT2
     PORT = "LPT2";
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"to two"})); }));
     EXPECT_EQ(dir.read("two.prn"), "to two\r\n");
@@ -148,7 +148,7 @@ TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
     EXPECT_FALSE(opened);
     EXPECT_TRUE(ASKABORT);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    EXPECT_FALSE(PRINTERREADY(1));
+    EXPECT_FALSE(printing::PrinterReady(1));
     EXPECT_EQ(prn::Trouble(1), "No such file or directory");  // the status test says so too
 }
 
@@ -161,7 +161,7 @@ TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
                  {"cups:", "no queue is named"}};
     for (const Case& c : cases) {
         EnvVar lpt1("VANTOREL_LPT1", c.destination);
-        EXPECT_FALSE(PRINTERREADY(1)) << c.destination;
+        EXPECT_FALSE(printing::PrinterReady(1)) << c.destination;
         script = {};
         std::string reason;
         script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
@@ -175,7 +175,7 @@ TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
 TEST_F(Destinations, AMissingDeviceIsNeverCreated) {
     const std::string dev = "/dev/vantorel-test-missing-lp";
     EnvVar lpt1("VANTOREL_LPT1", dev);
-    EXPECT_FALSE(PRINTERREADY(1));
+    EXPECT_FALSE(printing::PrinterReady(1));
     script.type("x").type("\x1b");
     bool opened = true;
     ASSERT_TRUE(Play([&] { opened = PrintRun({"x"}); }));
@@ -200,7 +200,7 @@ TEST_F(Destinations, UnsetPortsFallBackToTheDeviceOrAFile) {
 
 TEST_F(Destinations, ACommandGetsTheBytesOfEachRun) {
     EnvVar lpt1("VANTOREL_LPT1", "|cat >> '" + (dir / "piped.prn").string() + "'");
-    EXPECT_TRUE(PRINTERREADY(1));
+    EXPECT_TRUE(printing::PrinterReady(1));
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"one", "two"})); }));
     EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\n");
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"three"})); }));
@@ -219,13 +219,13 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
         .check([&](const con::Screen& s) { closing = s.text(11, 3, 78); })
         .type("x");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("first", 0);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("first", 0);
         ASSERT_FALSE(ASKABORT);
         ASSERT_TRUE(StatusBecomes(prn::FAULT));  // the command has ended
-        WRITELNTOPRINTER("second", 0);
+        printing::WriteLineToPrinter("second", 0);
         EXPECT_TRUE(ASKABORT);
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     EXPECT_TRUE(prompted);
     EXPECT_EQ(dir.read("head.prn"), "first\r\n");
@@ -241,21 +241,21 @@ TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
     script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
     script.type("x");  // the failed close
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
+        ASSERT_TRUE(printing::OpenPrinter());
         ASSERT_TRUE(StatusBecomes(prn::FAULT));
-        WRITELNTOPRINTER("one", 0);
+        printing::WriteLineToPrinter("one", 0);
         EXPECT_TRUE(ASKABORT);
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     EXPECT_EQ(reason, "LPT1 = |echo jam >&2; exit 4: the command ended with exit status 4: jam");
 }
 
 TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
     EnvVar lpt1("VANTOREL_LPT1", "|sleep 60");
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(OPENPRINTER()); }));
-    EXPECT_TRUE(PRINTERREADY(1));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(printing::OpenPrinter()); }));
+    EXPECT_TRUE(printing::PrinterReady(1));
     const auto start = std::chrono::steady_clock::now();
-    PRINTERONHALT();
+    printing::AbandonPrinter();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
@@ -264,7 +264,7 @@ TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
     ASSERT_GE(pty.master, 0);
     EnvVar lpt1("VANTOREL_LPT1", pty.slave);
     const int master = pty.master;
-    EXPECT_TRUE(PRINTERREADY(1));  // no status ioctl: ready
+    EXPECT_TRUE(printing::PrinterReady(1));  // no status ioctl: ready
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"dev", "\xB0\x01"})); }));
     std::string got;
     char buf[256];
@@ -286,16 +286,16 @@ TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
     auto prompt = [&](const con::Screen&) { prompts += PromptUp(); };
     script.check(prompt).type("x").check(prompt).type("\x1b");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("a", 0);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("a", 0);
         char buf[16];
         EXPECT_EQ(read(master, buf, sizeof buf), 3);
         pty.hangUp();  // unplugged
         for (const char* line : {"b", "c", "d"}) {
-            WRITELNTOPRINTER(line, 0);
+            printing::WriteLineToPrinter(line, 0);
             if (ASKABORT) break;
         }
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     EXPECT_EQ(prompts, 2);
     EXPECT_TRUE(ASKABORT);
@@ -306,23 +306,23 @@ TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
     const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EnvVar lpt1("VANTOREL_LPT1", fifo);
-    EXPECT_FALSE(PRINTERREADY(1));  // nobody reads it
+    EXPECT_FALSE(printing::PrinterReady(1));  // nobody reads it
 
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     prn::ForgetStatus();
-    EXPECT_TRUE(PRINTERREADY(1));
+    EXPECT_TRUE(printing::PrinterReady(1));
     bool prompted = false;
     script.check([&](const con::Screen&) { prompted = PromptUp(); }).type("\x1b");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("one", 0);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("one", 0);
         char buf[16];
         EXPECT_EQ(read(reader, buf, sizeof buf), 5);
         close(reader);  // the reader leaves: the next write is refused, with no SIGPIPE
-        WRITELNTOPRINTER("two", 0);
+        printing::WriteLineToPrinter("two", 0);
         EXPECT_TRUE(ASKABORT);
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     EXPECT_TRUE(prompted);
 }
@@ -343,15 +343,15 @@ TEST_F(Destinations, ARefusedLineGoesToTheNextReader) {
     script.type("x");
     std::string got;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("one", 0);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("one", 0);
         close(reader);
-        WRITELNTOPRINTER("two", 0);
+        printing::WriteLineToPrinter("two", 0);
         EXPECT_FALSE(ASKABORT);
-        WRITELNTOPRINTER("three", 0);
+        printing::WriteLineToPrinter("three", 0);
         char buf[64];
         for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, std::size_t(n));
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     close(reader);
     EXPECT_EQ(reason, "LPT1 = " + fifo + ": no program reads this named pipe");
@@ -370,7 +370,7 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
     EXPECT_TRUE(StatusBecomes(prn::READY));  // once cat has opened its end
     prn::ForgetStatus();
-    EXPECT_TRUE(PRINTERREADY(1));
+    EXPECT_TRUE(printing::PrinterReady(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper
     bool opened = false;
     ASSERT_TRUE(Play([&] { opened = PrintRun({"one", "two"}); }));
@@ -400,13 +400,13 @@ struct SlowPrinter {
     int reader = -1;
 };
 
-// 100 lines of 100 characters, each written with WRITELNTOPRINTER: ten times the pipe's buffer.
+// 100 lines of 100 characters, each written with WriteLineToPrinter: ten times the pipe's buffer.
 std::string HundredLines(bool write) {
     std::string all;
     for (int i = 0; i < 100; ++i) {
         const std::string line = std::to_string(i) + std::string(100 - std::to_string(i).size(), '.');
         if (write) {
-            WRITELNTOPRINTER(line, 0);
+            printing::WriteLineToPrinter(line, 0);
             if (ASKABORT) break;
         }
         all += line + "\r\n";
@@ -432,10 +432,10 @@ TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
     }
     EnvVar lpt1("VANTOREL_LPT1", "|cat > /dev/null; sleep 0.2");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        PRINTERWRITELN("two");
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteUnguardedLine("two");
         con::Keys().push_back('7');  // the key that stopped a printout
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     ASSERT_EQ(con::Keys().size(), 1u);
     EXPECT_EQ(con::Keys().front(), '7');
@@ -457,10 +457,10 @@ TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
             .type("x");
     std::string expected;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
+        ASSERT_TRUE(printing::OpenPrinter());
         expected = HundredLines(true);
         EXPECT_FALSE(ASKABORT);
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     slow.drain();
     EXPECT_GE(prompts, 2);
@@ -477,9 +477,9 @@ TEST_F(Destinations, EscStopsARunStuckOnAFullPrinter) {
     script.typeAtPoll(60, "\x1b");
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
+        ASSERT_TRUE(printing::OpenPrinter());
         HundredLines(true);
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     const std::string expected = HundredLines(false);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -501,12 +501,12 @@ TEST_F(Destinations, TheUnguardedPrintoutWaitsUntilAKey) {
     script.typeAtPoll(60, "k");  // one key test a line: the key comes once the buffer is full
     int lines = 0;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
+        ASSERT_TRUE(printing::OpenPrinter());
         for (; lines < 100; ++lines) {
-            PRINTERWRITELN(std::string(100, 'd'));
+            printing::WriteUnguardedLine(std::string(100, 'd'));
             if (con::KeyPressed()) break;
         }
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     }));
     EXPECT_GE(lines, 39);
     EXPECT_LT(lines, 100);

@@ -7,11 +7,11 @@
 
 #include "platform/halt.h"
 #include "platform/printerdev.h"
-#include "platform/scriptbackend.h"
-#include "printing/bitkit.h"
+#include "tests/support/scriptbackend.h"
+#include "printing/statusbits.h"
 #include "printing/printerport.h"
-#include "printing/printers.h"
-#include "shell/globals.h"
+#include "printing/printerstatus.h"
+#include "app/globals.h"
 #include "tests/printtest.h"
 
 namespace {
@@ -28,14 +28,14 @@ struct PrintRun {
 
 PrintRun PrintLines(int n) {
     PrintRun r;
-    r.opened = OPENPRINTER();
+    r.opened = printing::OpenPrinter();
     if (!r.opened) return r;
     for (int i = 1; i <= n; ++i) {
-        WRITELNTOPRINTER("L" + std::to_string(i), 0);
+        printing::WriteLineToPrinter("L" + std::to_string(i), 0);
         ++r.written;
         if (ASKABORT) break;
     }
-    CLOSEPRINTER();
+    printing::ClosePrinter();
     return r;
 }
 
@@ -87,7 +87,7 @@ TEST(BitKit, TestsEachBitFromLowestToHighest) {
                  {0x08, 3, true}, {0x20, 5, true},  {0x28, 4, false}, {0xFF, 5, true},
                  {0x00, 3, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(BITON(c.byte, c.position), c.on) << int(c.byte) << " bit " << int(c.position);
+        EXPECT_EQ(printing::BitOn(c.byte, c.position), c.on) << int(c.byte) << " bit " << int(c.position);
 }
 
 TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
@@ -101,9 +101,9 @@ TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
     for (const Case& c : cases) {
         printer.statuses = {c.status};
         Play([&] {
-            EXPECT_EQ(PRINTERREADY(1), c.ready) << int(c.status);
-            EXPECT_EQ(PRINTERREADY(2), c.ready) << int(c.status);
-            EXPECT_EQ(PRINTERNOTBUSYSELECTED(1), c.notBusySelected) << int(c.status);
+            EXPECT_EQ(printing::PrinterReady(1), c.ready) << int(c.status);
+            EXPECT_EQ(printing::PrinterReady(2), c.ready) << int(c.status);
+            EXPECT_EQ(printing::PrinterNotBusySelected(1), c.notBusySelected) << int(c.status);
         });
     }
 }
@@ -127,12 +127,12 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
     for (const Case& c : cases) {
         printer.output.clear();
         Play([&] {
-            ASSERT_TRUE(OPENPRINTER());
+            ASSERT_TRUE(printing::OpenPrinter());
             if (c.lineEnd)
-                WRITELNTOPRINTER(c.text, c.where);
+                printing::WriteLineToPrinter(c.text, c.where);
             else
-                WRITETOPRINTER(c.text, c.where);
-            CLOSEPRINTER();
+                printing::WriteToPrinter(c.text, c.where);
+            printing::ClosePrinter();
         });
         EXPECT_EQ(printer.output, c.sent) << "'" << c.text << "' in " << c.where;
     }
@@ -140,14 +140,14 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
 
 TEST_F(Guard, EachWriteReachesTheDestinationAtOnce) {
     Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITETOPRINTER("ab", 3);
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteToPrinter("ab", 3);
         EXPECT_EQ(printer.output, " ab");
         EXPECT_EQ(printer.writes, 1);
-        WRITELNTOPRINTER("c", 0);
+        printing::WriteLineToPrinter("c", 0);
         EXPECT_EQ(printer.output, " abc\r\n");
         EXPECT_EQ(printer.writes, 2);
-        CLOSEPRINTER();
+        printing::ClosePrinter();
     });
     EXPECT_EQ(printer.finishes, 1);
 }
@@ -293,11 +293,11 @@ TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
     printer.statuses = {prn::READY, prn::READY, prn::PAPEROUT, prn::READY};
     script.check(PromptShown()).type("x");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        WRITELNTOPRINTER("line one", 0);
-        WRITELNTOPRINTER("line two", 0);
-        WRITELNTOPRINTER("line three", 0);
-        CLOSEPRINTER();
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteLineToPrinter("line one", 0);
+        printing::WriteLineToPrinter("line two", 0);
+        printing::WriteLineToPrinter("line three", 0);
+        printing::ClosePrinter();
     }));
     EXPECT_EQ(printer.output, "line one\r\nline two\r\nline three\r\n");
 }
@@ -408,9 +408,9 @@ TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
 
 TEST_F(Guard, UnguardedWritesAndTheHalt) {
     Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
-        PRINTERWRITELN("manual line");
-        PRINTERONHALT();
+        ASSERT_TRUE(printing::OpenPrinter());
+        printing::WriteUnguardedLine("manual line");
+        printing::AbandonPrinter();
     });
     EXPECT_EQ(printer.output, "manual line\r\n");
     EXPECT_EQ(printer.cancels, 1);
@@ -421,13 +421,13 @@ TEST_F(Guard, UnguardedWritesAndTheHalt) {
     printer.refusedWrites = {1};
     int code = -1;
     Play([&] {
-        ASSERT_TRUE(OPENPRINTER());
+        ASSERT_TRUE(printing::OpenPrinter());
         try {
-            PRINTERWRITELN("x");
-        } catch (const ProgramHalt& h) {
+            printing::WriteUnguardedLine("x");
+        } catch (const platform::ProgramHalt& h) {
             code = h.code;
         }
-        PRINTERONHALT();
+        printing::AbandonPrinter();
     });
     EXPECT_EQ(code, 5);
     EXPECT_EQ(printer.cancels, 1);
@@ -461,7 +461,7 @@ TEST_F(Guard, AskForPortOpensOnLpt1AndSetsTheChoice) {
         });
         for (int k : c.keys) script.key(k);
         PORT = c.before;
-        ASSERT_TRUE(Play([] { ASKFORPORT(); }));
+        ASSERT_TRUE(Play([] { printing::AskForPort(); }));
         EXPECT_TRUE(seen);
         EXPECT_EQ(PORT, c.after);
     }

@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/printerdev.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
 // Runs body with the script's keys; false when the script ran out of keys first.

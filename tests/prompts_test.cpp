@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/scriptbackend.h"
-#include "shell/globals.h"
-#include "shell/prompts.h"
+#include "tests/support/scriptbackend.h"
+#include "app/globals.h"
+#include "ui/prompts.h"
 
 namespace {
 
 TEST(Caps, OnlyAsciiLettersChange) {
-    EXPECT_EQ(CAPS("lpt2"), "LPT2");
-    EXPECT_EQ(CAPS(""), "");
-    EXPECT_EQ(CAPS("a1-z\x84\xa4"), "A1-Z\x84\xa4");  // CP437 accented letters stay
+    EXPECT_EQ(ui::Caps("lpt2"), "LPT2");
+    EXPECT_EQ(ui::Caps(""), "");
+    EXPECT_EQ(ui::Caps("a1-z\x84\xa4"), "A1-Z\x84\xa4");  // CP437 accented letters stay
 }
 
 TEST(Center, StartsAtHalfTheSpareColumnsRoundedLeft) {
@@ -20,7 +20,7 @@ TEST(Center, StartsAtHalfTheSpareColumnsRoundedLeft) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.len);
         con::Reset();
-        CENTER(10, c.y, std::string(static_cast<std::size_t>(c.len), 'w'));
+        ui::Center(10, c.y, std::string(static_cast<std::size_t>(c.len), 'w'));
         const con::Screen& s = con::GetScreen();
         if (c.len > 0) {
             EXPECT_EQ(s.at(c.startX, c.y).ch, 'w');
@@ -33,7 +33,7 @@ TEST(Center, StartsAtHalfTheSpareColumnsRoundedLeft) {
     // 79 characters compute column 0: the move is ignored and the text goes at the cursor.
     con::Reset();
     con::GotoXY(5, 10);
-    CENTER(142, 3, std::string(79, 'L'));
+    ui::Center(142, 3, std::string(79, 'L'));
     EXPECT_EQ(con::GetScreen().at(5, 10).ch, 'L');
     EXPECT_TRUE(con::AttrBlink(con::GetScreen().at(5, 10).attr));
     EXPECT_EQ(con::GetScreen().at(1, 3).ch, ' ');
@@ -50,7 +50,7 @@ TEST(YesNo, EscOnlyMovesToNoAndLettersDoNothing) {
     });
     s.key(con::key::Enter);
     con::BackendScope scope(s);
-    EXPECT_EQ(YES_NO(20, 5, "Are you sure you want to quit?", ""), 2);
+    EXPECT_EQ(ui::AskYesNo(20, 5, "Are you sure you want to quit?", ""), 2);
 }
 
 TEST(Up, SetsTwoUpFromTheChoice) {
@@ -63,7 +63,7 @@ TEST(Up, SetsTwoUpFromTheChoice) {
         s.key(con::key::Enter);
         con::BackendScope scope(s);
         TWOUP = !two;
-        UP();
+        ui::AskForStock();
         EXPECT_EQ(TWOUP, two);
         EXPECT_EQ(con::GetScreen().at(1, 1).ch, 177);
     }

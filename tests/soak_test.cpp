@@ -25,9 +25,9 @@
 
 #include "platform/dospath.h"
 #include "platform/printerdev.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
-#include "shell/mainmenu.h"
+#include "app/mainmenu.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -431,9 +431,9 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         {
             con::BackendScope scope(keys);
             try {
-                const int code = RUNVANTOREL(args);
+                const int code = app::RunProgram(args);
                 ++outcomes["halt " + std::to_string(code) +
-                           (HALTREPORT().empty() ? "" : " (" + HALTREPORT() + ")")];
+                           (app::HaltReport().empty() ? "" : " (" + app::HaltReport() + ")")];
             } catch (const con::ScriptEnd&) {
                 ++outcomes["keys used up"];
             } catch (const Hang& h) {
@@ -441,7 +441,7 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
                                    " keys: " + h.what);
             }
         }
-        PRINTERONHALT();  // as at the end of the process: a run left open is given up
+        printing::AbandonPrinter();  // as at the end of the process: a run left open is given up
         fakeScope.reset();
         dos::ClearFaults();
         used += keys.used();

@@ -7,7 +7,7 @@
 
 namespace {
 
-COPIESANSWER reference(std::string_view t) {
+printing::CopiesAnswer reference(std::string_view t) {
     std::size_t i = t.find_first_not_of(' ');
     if (i == std::string_view::npos) i = t.size();
     bool negative = false;
@@ -32,7 +32,7 @@ COPIESANSWER reference(std::string_view t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view typed(reinterpret_cast<const char*>(data), size);
-    const COPIESANSWER got = COPIESOF(typed), want = reference(typed);
+    const printing::CopiesAnswer got = printing::ParseCopies(typed), want = reference(typed);
     if (got.number != want.number || got.code != want.code) {
         std::fprintf(stderr, "COPIESOF(\"%.*s\") = {%d, %d}, expected {%d, %d}\n",
                      static_cast<int>(size), typed.data(), got.number, got.code, want.number,

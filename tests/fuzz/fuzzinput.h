@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 
 class FuzzBytes {
 public:

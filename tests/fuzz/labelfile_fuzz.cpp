@@ -10,8 +10,8 @@
 
 namespace {
 
-bool same(const LABELTYPE& a, const LABELTYPE& b) {
-    return a.NAME == b.NAME && a.FIRST == b.FIRST && a.SECOND == b.SECOND && a.THIRD == b.THIRD;
+bool same(const labels::Label& a, const labels::Label& b) {
+    return a.name == b.name && a.first == b.first && a.second == b.second && a.third == b.third;
 }
 
 }  // namespace
@@ -19,40 +19,40 @@ bool same(const LABELTYPE& a, const LABELTYPE& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static TempDir dir;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto decoded = DECODELABEL(bytes);
+    const auto decoded = labels::DecodeLabel(bytes);
 
-    FUZZ_EXPECT(decoded.has_value() == (size >= LABELFILESIZE && data[0] <= 40 && data[41] <= 40 &&
+    FUZZ_EXPECT(decoded.has_value() == (size >= labels::kFileSize && data[0] <= 40 && data[41] <= 40 &&
                                         data[82] <= 40 && data[123] <= 40));
     const std::string file = (dir / "FUZZ.LBL").string();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
-    const LABELTYPE marker{"marker", "", "", ""};
-    LABELTYPE read = marker;
-    const bool ok = READLABELHOSTFILE(file, read);
+    const labels::Label marker{"marker", "", "", ""};
+    labels::Label read = marker;
+    const bool ok = labels::ReadLabelHostFile(file, read);
     FUZZ_EXPECT(ok == decoded.has_value());
     if (!decoded) {
         FUZZ_EXPECT(same(read, marker));
         return 0;
     }
     FUZZ_EXPECT(same(read, *decoded));
-    for (const std::string* line : {&read.NAME, &read.FIRST, &read.SECOND, &read.THIRD})
-        FUZZ_EXPECT(line->size() <= LABELLINESIZE);
+    for (const std::string* line : {&read.name, &read.first, &read.second, &read.third})
+        FUZZ_EXPECT(line->size() <= labels::kLineSize);
 
     // The file image keeps each line's text and zeroes the rest of its places.
-    const std::string image = ENCODELABEL(*decoded);
-    FUZZ_EXPECT(image.size() == LABELFILESIZE);
+    const std::string image = labels::EncodeLabel(*decoded);
+    FUZZ_EXPECT(image.size() == labels::kFileSize);
     for (std::size_t line = 0; line < 4; ++line) {
-        const std::size_t at = line * (1 + LABELLINESIZE);
+        const std::size_t at = line * (1 + labels::kLineSize);
         const std::size_t len = data[at];
         FUZZ_EXPECT(image.compare(at, 1 + len, bytes.substr(at, 1 + len)) == 0);
-        FUZZ_EXPECT(image.find_first_not_of('\0', at + 1 + len) >= at + 1 + LABELLINESIZE);
+        FUZZ_EXPECT(image.find_first_not_of('\0', at + 1 + len) >= at + 1 + labels::kLineSize);
     }
 
     // Written through the path layer and read back, the label is the same and the file 164 bytes.
     dos::RootScope root(dir.path().string());
-    FUZZ_EXPECT(WRITELABELFILE("/copy.lbl", *decoded));
-    FUZZ_EXPECT(std::filesystem::file_size(dir / "copy.lbl") == LABELFILESIZE);
-    LABELTYPE again;
-    FUZZ_EXPECT(READLABELFILE("COPY.LBL", again) && same(again, *decoded));
+    FUZZ_EXPECT(labels::WriteLabelFile("/copy.lbl", *decoded));
+    FUZZ_EXPECT(std::filesystem::file_size(dir / "copy.lbl") == labels::kFileSize);
+    labels::Label again;
+    FUZZ_EXPECT(labels::ReadLabelFile("COPY.LBL", again) && same(again, *decoded));
     return 0;
 }

@@ -1,18 +1,18 @@
 #include "tests/support/scripted.h"
 
 #include "printing/printerport.h"
-#include "shell/mainmenu.h"
+#include "app/mainmenu.h"
 
 ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>& args) {
     ScriptRun r;
     con::Reset();
     con::BackendScope scope(script);
     try {
-        r.code = RUNVANTOREL(args);
+        r.code = app::RunProgram(args);
         r.halted = true;
-        r.report = HALTREPORT();
+        r.report = app::HaltReport();
     } catch (const con::ScriptEnd&) {
-        PRINTERONHALT();  // a run cut off by the script's end leaves no print job open
+        printing::AbandonPrinter();  // a run cut off by the script's end leaves no print job open
     }
     r.screen = con::GetScreen();
     return r;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scriptbackend.h"
+#include "tests/support/scriptbackend.h"
 
 struct ScriptRun {
     bool halted = false;  // the program ended by itself (otherwise the script ran out)

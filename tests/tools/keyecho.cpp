@@ -1,4 +1,4 @@
-// Shows the GETKEY code of every key typed, one per line, until Q: lets the end-to-end tests
+// Shows the GetKey code of every key typed, one per line, until Q: lets the end-to-end tests
 // see what the terminal backend made of the bytes a terminal sent. After W it only tests for a
 // waiting key, as a print run does, and shows WAITING as soon as the test says yes, before the
 // key is read.

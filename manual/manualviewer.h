@@ -1,0 +1,20 @@
+// The documentation viewer: VANTOR.DOC read page by page on the screen or printed line by line.
+// The manual is looked for in the current directory, then in the directory the program was
+// started in, then in the installed data folder; when none has it the program ends with exit
+// code 10.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace manual {
+
+void ShowManualMenu();
+
+// The host paths tried for the manual, in order, without repeats: the manual in the current
+// directory (empty when that has no host path), in the start directory, and in
+// ../share/vantorel/ beside the program's own directory (empty when unknown).
+std::vector<std::string> ManualPlaces(const std::string& current, const std::string& startDir,
+                                      const std::string& programDir);
+
+}  // namespace manual

@@ -1,0 +1,170 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "ui/filepicker.h"
+#include "platform/dospath.h"
+#include "tests/support/scriptbackend.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace key = con::key;
+
+// Screen places of the default box: corner (15, 5), detail row 6, names from row 8.
+constexpr int NAMEX = 17, NAMEY = 8, CELL = 14, BOTTOM = 23;
+int nameX(int i) { return NAMEX + (i % 4) * CELL; }
+int nameY(int i) { return NAMEY + (i % 60) / 4; }
+
+class DirPicker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        con::Reset();
+        ui::DefaultPickerSettings();
+    }
+    std::string pick(std::string& path, const std::string& mask = "*.LBL") {
+        con::BackendScope scope(script);
+        return ui::PickFile(path, mask);
+    }
+    TempDir t;
+    con::ScriptBackend script;
+};
+
+TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
+    t.write("labels/smith.lbl", std::string(164, '\0'));
+    t.write("labels/Adams.LBL", "");
+    t.write("labels/notes.txt", "");
+    t.write("labels/OLD.LBL/inner.doc", "");
+    t.write("labels/a very long label name.lbl", "");
+    dos::RootScope root(t.path().string());
+    script.check([](const con::Screen& s) {
+        EXPECT_NE(s.text(5, 15, 73).find(" Directory /LABELS/*.LBL "), std::string::npos);
+        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(0) + 12), "a very long \xaf");
+        EXPECT_EQ(s.text(NAMEY, nameX(1), nameX(1) + 12), "Adams.LBL    ");
+        EXPECT_EQ(s.text(NAMEY, nameX(2), nameX(2) + 12), "OLD.LBL      ");
+        EXPECT_EQ(s.text(NAMEY, nameX(3), nameX(3) + 12), "smith.lbl    ");
+        EXPECT_EQ(s.text(NAMEY + 1, nameX(0), nameX(0) + 12), std::string(13, ' '));  // no .txt
+        // The full name of the highlighted entry on the detail row; colours as set.
+        EXPECT_EQ(s.text(6, 17, 46), "a very long label name.lbl    ");
+        EXPECT_EQ(s.at(nameX(0), NAMEY).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(s.at(nameX(1), NAMEY).attr, con::MakeAttr(0, 7));
+        EXPECT_EQ(s.at(nameX(2), NAMEY).attr, con::MakeAttr(14, 7));
+        EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(4, 7));
+        EXPECT_EQ(s.at(15, 5).ch, 218);
+        std::string bottom = s.text(BOTTOM, 15, 73);
+        EXPECT_NE(bottom.find(" Esc-quit  \x11\xd9 to select "), std::string::npos);
+        EXPECT_EQ(bottom.find("PgDn"), std::string::npos);
+    });
+    script.key(key::End).check([](const con::Screen& s) {
+        EXPECT_NE(s.text(6, 17, 72).find("smith.lbl"), std::string::npos);
+        EXPECT_NE(s.text(6, 17, 72).find(" 164  20"), std::string::npos);  // size and date
+        EXPECT_EQ(s.at(71, 6).ch, s.text(6, 17, 71).back());  // ends at the right edge
+        EXPECT_NE(s.at(71, 6).ch, ' ');
+    });
+    script.key(key::Enter);
+    std::string path = "/LABELS";
+    EXPECT_EQ(pick(path), "smith.lbl");
+    EXPECT_EQ(path, "/LABELS/");
+    EXPECT_EQ(dos::CurrentPath(), "/labels");  // the picked directory stays current
+}
+
+TEST_F(DirPicker, EnterOnASubdirectoryListsAllItsFiles) {
+    t.write("OLD.LBL/inner.doc", "");
+    t.write("OLD.LBL/b.lbl", "");
+    dos::RootScope root(t.path().string());
+    script.check([](const con::Screen& s) {
+        EXPECT_EQ(s.text(6, 17, 35), "Directory /OLD.LBL ");
+    });
+    script.key(key::Enter).check([](const con::Screen& s) {
+        EXPECT_NE(s.text(5, 15, 73).find(" Directory /OLD.LBL/*.* "), std::string::npos);
+        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(2) + 8), "..            b.lbl         inner.doc");
+    });
+    script.key(key::Right).key(key::Right).key(key::Enter);
+    std::string path = "/";
+    EXPECT_EQ(pick(path), "inner.doc");
+    EXPECT_EQ(path, "/OLD.LBL/");
+    EXPECT_EQ(dos::CurrentPath(), "/OLD.LBL");
+}
+
+TEST_F(DirPicker, PagesOfSixtyNames) {
+    for (int i = 0; i < 130; ++i) t.write("many/L" + std::to_string(1000 + i) + ".LBL", "");
+    dos::RootScope root(t.path().string());
+    script.check([](const con::Screen& s) {
+        std::string bottom = s.text(BOTTOM, 15, 73);
+        EXPECT_NE(bottom.find("PgDn"), std::string::npos);
+        EXPECT_EQ(bottom.find("PgUp"), std::string::npos);
+        EXPECT_EQ(s.text(nameY(59), nameX(59), nameX(59) + 8), "L1059.LBL");
+    });
+    script.key(key::Right).key(key::PgDn).check([](const con::Screen& s) {
+        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(0) + 8), "L1060.LBL");
+        EXPECT_EQ(s.at(nameX(1), NAMEY).attr, con::MakeAttr(15, 1));  // same place, new page
+        std::string bottom = s.text(BOTTOM, 15, 73);
+        EXPECT_NE(bottom.find("PgUp"), std::string::npos);
+        EXPECT_NE(bottom.find("PgDn"), std::string::npos);
+    });
+    script.key(key::PgDn).check([](const con::Screen& s) {
+        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(1) + 8), "L1120.LBL     L1121.LBL");
+        EXPECT_EQ(s.text(nameY(10), nameX(10), nameX(10) + 8), std::string(9, ' '));
+        EXPECT_EQ(s.text(BOTTOM, 15, 73).find("PgDn"), std::string::npos);
+    });
+    // Down below the last name stays; Up crosses back to the page before.
+    script.key(key::End).key(key::Down).key(key::Up).key(key::Up).key(key::Up).key(key::Enter);
+    std::string path = "MANY";
+    EXPECT_EQ(pick(path), "L1117.LBL");
+}
+
+TEST_F(DirPicker, NothingMatchedAndFailures) {
+    t.write("empty/readme.txt", "");
+    t.write("file.lbl", "");
+    dos::RootScope root(t.path().string());
+    for (int k : {key::Enter, key::Esc}) {
+        con::ScriptBackend s;
+        s.check([](const con::Screen& sc) {
+             EXPECT_EQ(sc.text(6, 17, 26), "No File(s)");
+             EXPECT_EQ(sc.text(BOTTOM, 15, 73).find("to select"), std::string::npos);
+         }).key(key::Down).key(k);
+        con::BackendScope scope(s);
+        std::string path = "/EMPTY";
+        EXPECT_EQ(ui::PickFile(path, "*.LBL"), "\x1b");
+    }
+    script.key(key::Esc);
+    std::string path = "/";
+    EXPECT_EQ(pick(path), "\x1b");
+
+    // A directory that cannot be made current: nothing shown, nothing changed.
+    ASSERT_TRUE(dos::ChangeDirectory("EMPTY"));
+    for (const char* bad : {"/MISSING", "/FILE.LBL", "Q:\\"}) {
+        SCOPED_TRACE(bad);
+        con::Reset();
+        std::string p = bad;
+        EXPECT_EQ(pick(p), "");
+        EXPECT_EQ(p, bad);
+        EXPECT_EQ(con::GetScreen().at(15, 5), con::Cell{});
+        EXPECT_EQ(dos::CurrentPath(), "/empty");
+    }
+}
+
+TEST_F(DirPicker, MonochromeColours) {
+    t.write("d/x.lbl", "");
+    t.write("d/y.lbl/z", "");
+    dos::RootScope root(t.path().string());
+    script.setMonochrome(true);
+    {
+        con::BackendScope scope(script);
+        ui::DefaultPickerSettings();
+    }
+    script.check([](const con::Screen& s) {
+        EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(15, 0));
+        EXPECT_EQ(s.at(nameX(0), NAMEY).attr, con::MakeAttr(0, 7));
+        EXPECT_EQ(s.at(nameX(1), NAMEY).attr, con::MakeAttr(7, 0));
+    });
+    script.key(key::Esc);
+    std::string path = "D";
+    EXPECT_EQ(pick(path), "\x1b");
+    ui::DefaultPickerSettings();  // back to colour for the other tests
+}
+
+}  // namespace

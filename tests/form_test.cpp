@@ -1,0 +1,164 @@
+#include <array>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "ui/form.h"
+#include "tests/support/scriptbackend.h"
+
+namespace {
+
+namespace key = con::key;
+
+// The label form: four 40-place fields at column 21 of rows 4 to 7.
+struct LabelForm {
+    std::array<std::string, 5> line{};
+    int code = -1;
+    con::ScriptBackend script;
+
+    LabelForm& keys(const std::vector<int>& ks) {
+        for (int k : ks) script.key(k);
+        return *this;
+    }
+    void run() {
+        con::Reset();
+        con::BackendScope scope(script);
+        const std::string format(40, '*');
+        ui::SetFormBeeper(false);
+        ui::StartForm(4);
+        ui::AllowFormEsc(false);
+        ui::DefineFormField(1, 4, 2, 1, 2, 21, 4, line[1], format);
+        ui::DefineFormField(2, 1, 3, 2, 3, 21, 5, line[2], format);
+        ui::DefineFormField(3, 2, 4, 3, 4, 21, 6, line[3], format);
+        ui::DefineFormField(4, 3, 1, 4, 1, 21, 7, line[4], format);
+        ui::EditForm(code);
+        ui::ResetForm();
+    }
+};
+
+TEST(FormEdit, MovesBetweenFieldsAsTheTableSays) {
+    LabelForm f;
+    // Up from line 1 wraps to 4, Enter from 4 wraps to 1, Shift+Tab stays, Tab and
+    // Ctrl+Right go on, Ctrl+Left stays, Down goes on.
+    f.keys({key::Up, 'a', key::Enter, 'b', key::ShiftTab, 'c', key::Tab, 'd', key::CtrlRight,
+            'e', key::CtrlLeft, 'f', key::Down, 'g', key::F1});
+    f.run();
+    EXPECT_EQ(f.line[1], "bc");
+    EXPECT_EQ(f.line[2], "d");
+    EXPECT_EQ(f.line[3], "ef");
+    EXPECT_EQ(f.line[4], "ag");
+    EXPECT_EQ(f.code, key::F1);
+    // Every move pauses 150 ms; nothing else did.
+    EXPECT_EQ(f.script.pausedMs(), 7 * 150);
+}
+
+TEST(FormEdit, SemicolonEndsTheFormAndEscIsRefused) {
+    LabelForm f;
+    f.script.type("x").key(key::Esc).type("y;z");
+    f.run();
+    EXPECT_EQ(f.line[1], "xy");
+    EXPECT_EQ(f.code, ';');
+    EXPECT_EQ(f.script.pausedMs(), 150);  // the refused Esc
+}
+
+TEST(FormEdit, EditingInsideAField) {
+    struct Case {
+        const char* what;
+        std::string start;
+        std::vector<int> keys;
+        std::string result;
+    } cases[] = {
+        {"overtype replaces and extends", "abc", {'X', 'Y', key::Right, 'Z', 'W'}, "XYcZW"},
+        {"insert mode inserts", "abc", {key::Ins, 'X', key::Right, 'Y'}, "XaYbc"},
+        {"backspace and delete", "abcd", {key::Right, key::Right, key::Backspace, key::Del}, "ad"},
+        {"backspace at the start", "ab", {key::Backspace, key::Left, 'X'}, "Xb"},
+        {"right stops after the text", "ab", {key::Right, key::Right, key::Right, key::Right, 'X'},
+         "abX"},
+        {"full line refuses inserts", std::string(40, 'A'), {key::Ins, 'B'}, std::string(40, 'A')},
+        {"alt+d empties the field", "abc", {key::AltD, 'q'}, "q"},
+        {"control and high keys refused", "ab", {1, 255, key::Home, key::PgDn, 'X'}, "Xb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelForm f;
+        f.line[1] = c.start;
+        f.keys(c.keys).keys({key::F1});
+        f.run();
+        EXPECT_EQ(f.line[1], c.result);
+    }
+}
+
+TEST(FormEdit, TypedPcLettersAreTextNotTwoPartKeys) {
+    // 0x8F, 0x92 and 0xBB are also the codes of Shift+Tab, Alt+E and F1; typed as characters
+    // they go into the field. 255 (the blank) is refused.
+    LabelForm f;
+    f.script.type("Jos\x82 \x8f\x92\xbb\xe1\xff");
+    f.keys({key::F1});
+    f.run();
+    EXPECT_EQ(f.line[1], "Jos\x82 \x8f\x92\xbb\xe1");
+    EXPECT_EQ(f.code, key::F1);
+}
+
+TEST(FormEdit, FortiethPlaceInOvertypeMode) {
+    LabelForm f;
+    f.line[1] = std::string(40, 'A');
+    for (int i = 0; i < 45; ++i) f.script.key(key::Right);  // stops at the 40th place
+    f.script.type("ZY").check([](const con::Screen& s) {
+        EXPECT_EQ(s.cursorX, 60);
+        EXPECT_EQ(s.at(60, 4).ch, 'Y');
+        EXPECT_EQ(s.at(61, 4), con::Cell{});  // nothing past the field
+    });
+    f.keys({key::F1});
+    f.run();
+    EXPECT_EQ(f.line[1], std::string(39, 'A') + "Y");
+}
+
+TEST(FormEdit, EachFieldKeepsItsCursorAndAltEClearsAll) {
+    LabelForm f;
+    f.script.type("abc").key(key::Down).type("x").key(key::Up).type("d");
+    f.script.check([](const con::Screen& s) {
+        EXPECT_EQ(s.text(4, 21, 25), "abcd ");
+        EXPECT_EQ(s.cursorX, 25);
+        EXPECT_EQ(s.cursorY, 4);
+    });
+    f.script.key(key::Down).key(key::AltE).type("n").key(key::F1);
+    f.run();
+    EXPECT_EQ(f.line[1], "n");
+    EXPECT_EQ(f.line[2], "");
+}
+
+TEST(FormEdit, ColoursCursorAndInsertShape) {
+    for (bool mono : {false, true}) {
+        SCOPED_TRACE(mono);
+        LabelForm f;
+        f.script.setMonochrome(mono);
+        f.line[2] = "second";
+        const uint8_t active = mono ? con::MakeAttr(7, 0) : con::MakeAttr(1, 7);
+        const uint8_t other = mono ? con::MakeAttr(0, 7) : con::MakeAttr(15, 1);
+        f.script.check([&](const con::Screen& s) {
+            EXPECT_EQ(s.at(21, 4).attr, active);
+            EXPECT_EQ(s.at(60, 4).attr, active);
+            EXPECT_EQ(s.at(21, 5).attr, other);
+            EXPECT_EQ(s.text(5, 21, 60), "second" + std::string(34, ' '));
+            EXPECT_EQ(s.at(20, 5).ch, 0 + ' ');  // the form writes nothing outside its fields
+            EXPECT_EQ(s.cursorX, 21);
+            EXPECT_EQ(s.cursorY, 4);
+            EXPECT_EQ(s.shape, con::CursorShape::Normal);
+        });
+        f.script.key(key::Ins).check([](const con::Screen& s) {
+            EXPECT_EQ(s.shape, con::CursorShape::HalfBlock);
+        });
+        f.script.key(key::Down).check([&](const con::Screen& s) {
+            EXPECT_EQ(s.shape, con::CursorShape::Normal);  // a move returns to overtype
+            EXPECT_EQ(s.at(21, 5).attr, active);
+            EXPECT_EQ(s.at(21, 4).attr, other);
+        });
+        f.script.type("S").key(key::F1);
+        f.run();
+        EXPECT_EQ(f.line[2], "Second");
+        EXPECT_EQ(con::GetScreen().shape, con::CursorShape::Normal);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// EditLine with any field, options and start text, and any key stream.
+#include "ui/lineeditor.h"
+#include "tests/fuzz/fuzzinput.h"
+
+namespace {
+
+constexpr ui::CharSet SETS[] = {ui::kAlphanumeric, ui::kNumeric, ui::kAllAlpha, ui::kAllCap, ui::kAllLower, ui::CharRange(0, 255)};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    FuzzBytes in(data, size);
+    ui::LineOptions opts;
+    opts.charSet = SETS[in.range(0, 5)];
+    opts.allCaps = in.flag();
+    opts.allowEsc = in.flag();
+    const int x = in.range(1, 80), y = in.range(1, 25);
+    const int len = in.range(-2, 260);
+    const int fore = in.range(0, 31), back = in.range(0, 7);
+    const std::string start = in.text(255);
+
+    con::ScriptBackend script;
+    AddKeys(script, in.rest());
+    std::string s = "unchanged";
+    const bool returned = RunOnKeys(script, [&] {
+        ui::InitLineEditor();
+        con::GotoXY(x, y);
+        ui::OPTIONS = opts;
+        ui::EditLine(s, start, len, fore, back);
+    });
+    if (!returned) return 0;
+
+    FUZZ_EXPECT(static_cast<int>(s.size()) <= std::max(len, 0));
+    FUZZ_EXPECT(s.empty() || s.back() != ' ');
+    // Every character came from the start text or was typed and allowed.
+    for (unsigned char c : s) {
+        const bool typedOk = c >= 32 && opts.charSet.has(c) && !(opts.allCaps && c >= 'a' && c <= 'z');
+        FUZZ_EXPECT(typedOk || c == ' ' || start.find(static_cast<char>(c)) != std::string::npos);
+    }
+    FUZZ_EXPECT(!ui::ESCAPED || opts.allowEsc);
+    FUZZ_EXPECT(!ui::OPTIONS.allCaps && !ui::OPTIONS.allowEsc);  // every call resets the options
+    return 0;
+}

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/dospath.h"
+#include "platform/halt.h"
+#include "platform/printerdev.h"
+#include "tests/support/scriptbackend.h"
+#include "printing/printerport.h"
+#include "manual/manualviewer.h"
+#include "app/globals.h"
+#include "tests/printtest.h"
+#include "tests/support/scripted.h"
+
+namespace {
+
+using namespace con::key;
+
+const std::string PROMPT = "-- Press a Key to Continue --";
+const std::string MISSING = "VANTOR.DOC must be in the current directory.  Halting...";
+
+// n numbered lines "line 1" .. "line n", each ended by CR LF.
+std::string numbered(int n) {
+    std::string r;
+    for (int i = 1; i <= n; ++i) r += "line " + std::to_string(i) + "\r\n";
+    return r;
+}
+
+std::string rowText(const con::Screen& s, int y) {
+    std::string t = s.text(y);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+class DocViewer : public ::testing::Test {
+protected:
+    DocViewer() : root_(dir_.path().string()) { RESETGLOBALS(); }
+    void doc(const std::string& bytes) { dir_.write("VANTOR.DOC", bytes); }
+    bool run(con::ScriptBackend& s) { return RunDialog(s, manual::ShowManualMenu); }
+    // The exit code when the viewer halted, -1 when it returned.
+    int runHalting(con::ScriptBackend& s) {
+        try {
+            run(s);
+        } catch (const platform::ProgramHalt& h) {
+            printing::AbandonPrinter();  // what the program does when it ends
+            return h.code;
+        }
+        return -1;
+    }
+
+    TempDir dir_;
+    dos::RootScope root_;
+    PrinterFile printer_;
+};
+
+TEST_F(DocViewer, MenuGeometryAndEsc) {
+    doc("text\r\n");
+    con::ScriptBackend s;
+    s.check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.at(9, 9).ch, 223);  // the top edge, columns 9 to 71
+        EXPECT_EQ(sc.at(71, 9).ch, 223);
+        EXPECT_EQ(sc.at(72, 9).ch, 177);
+        EXPECT_EQ(sc.text(10, 27, 52), "What would you like to do?");
+        EXPECT_EQ(sc.at(9, 11).ch, 196);
+        EXPECT_EQ(sc.text(13, 21, 51), "1 - Print the documentation out");
+        EXPECT_EQ(sc.text(14, 21, 60), "2 - Read the documentation on the screen");
+        EXPECT_EQ(sc.text(15, 21, 45), "3 - Quit to the Main Menu");
+        EXPECT_EQ(sc.at(20, 13).ch, 16);  // the marker on the first item
+        EXPECT_EQ(con::AttrBg(sc.at(9, 17).attr), 0);  // the shadow below the last row, 16
+        EXPECT_EQ(con::AttrBg(sc.at(9, 16).attr), 1);
+        EXPECT_EQ(sc.at(1, 1).ch, 177);
+    });
+    s.key(Esc).check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.at(20, 15).ch, 16);  // Esc only moves to "Quit to the Main Menu"
+        EXPECT_EQ(sc.at(20, 13).ch, ' ');
+    });
+    s.key(Enter);
+    ASSERT_TRUE(run(s));
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(printer_.bytes(), "");
+}
+
+TEST_F(DocViewer, ReadingPagesOf23Lines) {
+    struct Case {
+        int lines;
+        int promptRow;  // where the end-of-file prompt stands
+    } cases[] = {{0, 1}, {3, 4}, {22, 23}, {23, 24}, {24, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        doc(numbered(c.lines));
+        con::ScriptBackend s;
+        s.type("2");  // chooses at once, without Enter
+        if (c.lines >= 23) {
+            s.check([](const con::Screen& sc) {
+                EXPECT_EQ(rowText(sc, 1), "line 1");
+                EXPECT_EQ(rowText(sc, 23), "line 23");
+                EXPECT_EQ(rowText(sc, 24), PROMPT);
+                EXPECT_EQ(sc.at(1, 24).attr, con::MakeAttr(9, 0));
+                EXPECT_EQ(sc.at(1, 23).attr, con::MakeAttr(11, 0));
+                EXPECT_EQ(sc.cursorX, 30);  // no line end after the page prompt
+            });
+            s.type(" ");
+        }
+        s.check([&](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, c.promptRow), PROMPT);
+            if (c.lines > 0) {
+                EXPECT_EQ(rowText(sc, c.promptRow - 1), "line " + std::to_string(c.lines));
+            }
+            if (c.promptRow < 25) {
+                EXPECT_EQ(rowText(sc, c.promptRow + 1), "");
+            }
+        });
+        s.type(" ");
+        ASSERT_TRUE(run(s));
+        EXPECT_TRUE(s.finished());
+        EXPECT_TRUE(con::Keys().empty());
+    }
+}
+
+TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
+    doc(numbered(60));
+    con::ScriptBackend s;
+    s.type("2").type(" ").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 1), "line 23");
+        EXPECT_EQ(rowText(sc, 2), "line 24");
+        EXPECT_EQ(rowText(sc, 24), "line 46");
+        EXPECT_EQ(rowText(sc, 25), PROMPT);
+    });
+    // A line of 100 characters takes two rows but counts as one line.
+    ASSERT_FALSE(run(s));
+    doc(std::string(100, 'w') + "\r\n" + numbered(22));
+    con::ScriptBackend t;
+    t.type("2").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 1), std::string(80, 'w'));
+        EXPECT_EQ(rowText(sc, 2), std::string(20, 'w'));
+        EXPECT_EQ(rowText(sc, 24), "line 22");
+        EXPECT_EQ(rowText(sc, 25), PROMPT);
+    });
+    ASSERT_FALSE(run(t));
+}
+
+TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
+    doc(numbered(40));
+    con::ScriptBackend s;
+    s.type("2").typeAtPoll(4, "7");
+    ASSERT_TRUE(run(s));
+    const con::Screen& sc = con::GetScreen();
+    EXPECT_EQ(rowText(sc, 4), "line 4");
+    EXPECT_EQ(rowText(sc, 5), "");
+    ASSERT_EQ(con::Keys().size(), 1u);
+    EXPECT_EQ(con::Keys().front(), '7');
+
+    // A cursor key at a page pause answers it with its first byte; the second ends the listing.
+    con::ScriptBackend t;
+    t.type("2").key(Down);
+    ASSERT_TRUE(run(t));
+    EXPECT_EQ(rowText(con::GetScreen(), 23), "line 23");
+    EXPECT_EQ(rowText(con::GetScreen(), 24), "");
+    ASSERT_EQ(con::Keys().size(), 1u);
+    EXPECT_EQ(con::Keys().front(), Down - 128);
+}
+
+// The file is read as a DOS text file: CR LF (or a lone CR or LF) ends a line, Ctrl+Z ends
+// the file, and a line is cut at 255 characters.
+TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
+    for (const char* port : {"LPT1", "LPT2"}) {
+        SCOPED_TRACE(port);
+        PrinterFile lpt1, lpt2("VANTOREL_LPT2");
+        PORT = port;
+        doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
+            "after the end\r\n");
+        con::ScriptBackend s;
+        s.type("1").check([](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, 1), "Please ready the printer");
+        });
+        s.type(" ").check([](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, 2), "Ready the printer");
+            EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0, true));
+        });
+        s.type(" ");
+        ASSERT_TRUE(run(s));
+        EXPECT_TRUE(s.finished());
+        const std::string expected = "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') +
+                                     "\r\n\x84\xe1\tend\r\n";
+        EXPECT_EQ((PORT == "LPT1" ? lpt1 : lpt2).bytes(), expected);
+        EXPECT_EQ((PORT == "LPT1" ? lpt2 : lpt1).bytes(), "");
+    }
+}
+
+// The shipped manual: a printout gives back the file as it is.
+TEST_F(DocViewer, PrintsTheShippedManualAsItIs) {
+    std::ifstream in(VANTOREL_SOURCE_DIR "/VANTOR.DOC", std::ios::binary);
+    const std::string manual{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    doc(manual);
+    con::ScriptBackend s;
+    s.type("1").type(" ").type(" ");
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(printer_.bytes(), manual);
+}
+
+TEST_F(DocViewer, PrintoutWaitsForNotBusyAndSelected) {
+    doc(numbered(3));
+    prn::FakePrinter fake;
+    // Busy (no not-busy bit) passes the guard's test but not this one; then a fault; then ready.
+    fake.statuses = {0x10, prn::FAULT, prn::READY};
+    prn::FakePrinterScope scope(fake);
+    con::ScriptBackend s;
+    s.type("1").type(" ").type("a").type("b").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 2), "Ready the printer");
+        EXPECT_EQ(rowText(sc, 3), "Ready the printer");
+        EXPECT_EQ(rowText(sc, 4), "Ready the printer");
+    });
+    s.type("c");
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(fake.output, numbered(3));
+    EXPECT_TRUE(s.finished());
+}
+
+TEST_F(DocViewer, PrintoutStopsAtAKeyAndEscGivesUpTheWait) {
+    doc(numbered(10));
+    con::ScriptBackend s;
+    s.type("1").type(" ").type(" ").typeAtPoll(3, "5");
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(printer_.bytes(), numbered(3));
+    ASSERT_EQ(con::Keys().size(), 1u);
+    EXPECT_EQ(con::Keys().front(), '5');
+
+    PrinterFile own;
+    con::ScriptBackend t;
+    t.type("1").type(" ").key(Esc);
+    ASSERT_TRUE(run(t));
+    EXPECT_EQ(own.bytes(), "");
+    EXPECT_TRUE(t.finished());
+}
+
+TEST_F(DocViewer, MissingFileHaltsWithCode10) {
+    {  // reading
+        con::ScriptBackend s;
+        s.type("2");
+        EXPECT_EQ(runHalting(s), 10);
+        EXPECT_EQ(rowText(con::GetScreen(), 1), MISSING);
+        EXPECT_EQ(con::GetScreen().at(1, 1).attr, con::MakeAttr(3, 0));
+    }
+    {  // printing: after the printer prompts, once the printer is open
+        con::ScriptBackend s;
+        s.type("1").type(" ").type(" ");
+        EXPECT_EQ(runHalting(s), 10);
+        EXPECT_EQ(rowText(con::GetScreen(), 3), MISSING);
+        EXPECT_EQ(printer_.bytes(), "");
+    }
+    {  // only a regular file counts: a named pipe of that name is never waited on
+        ASSERT_EQ(mkfifo((dir_ / "VANTOR.DOC").c_str(), 0600), 0);
+        con::ScriptBackend s;
+        s.type("2");
+        EXPECT_EQ(runHalting(s), 10);
+        std::filesystem::remove(dir_ / "VANTOR.DOC");
+    }
+}
+
+// The current directory comes first; then the start directory, so that a label loaded from
+// another folder does not lose the manual.
+TEST_F(DocViewer, ManualInTheStartDirectoryAfterAChangeOfDirectory) {
+    doc("from the start directory\r\n");
+    dir_.write("other/placeholder", "");
+    ASSERT_TRUE(dos::ChangeDirectory("other"));
+    {
+        con::ScriptBackend s;
+        s.type("2").check([](const con::Screen& sc) {
+            EXPECT_EQ(rowText(sc, 1), "from the start directory");
+        });
+        run(s);
+        EXPECT_TRUE(s.finished());
+    }
+    dir_.write("other/VANTOR.DOC", "from the current directory\r\n");
+    con::ScriptBackend s;
+    s.type("2").check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 1), "from the current directory");
+    });
+    run(s);
+    EXPECT_TRUE(s.finished());
+}
+
+TEST(ManualPlaces, CurrentThenStartThenInstalledData) {
+    struct Case {
+        std::string current, start, program;
+        std::vector<std::string> places;
+    } cases[] = {
+        {"/w/here/VANTOR.DOC", "/w/start", "/usr/bin",
+         {"/w/here/VANTOR.DOC", "/w/start/VANTOR.DOC", "/usr/bin/../share/vantorel/VANTOR.DOC"}},
+        {"/w/start/VANTOR.DOC", "/w/start/", "", {"/w/start/VANTOR.DOC"}},
+        {"", "/", "/opt/v/bin", {"/VANTOR.DOC", "/opt/v/bin/../share/vantorel/VANTOR.DOC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current + " | " + c.start + " | " + c.program);
+        EXPECT_EQ(manual::ManualPlaces(c.current, c.start, c.program), c.places);
+    }
+}
+
+// Through the whole program: the exit code, and the key that ended a listing reaching the menu.
+TEST_F(DocViewer, FromTheMainMenu) {
+    {
+        con::ScriptBackend s;
+        PastStartup(s).type("7").type("2");
+        const ScriptRun r = RunScripted(s);
+        EXPECT_TRUE(r.halted);
+        EXPECT_EQ(r.code, 10);
+        EXPECT_EQ(r.report, MISSING);  // written to stderr once the terminal is back
+    }
+    doc(numbered(30));
+    con::ScriptBackend s;
+    PastStartup(s).type("7").type("2").typeAtPoll(2, "8").check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(19, 25, 54), "Are you sure you want to quit?");
+    });
+    const ScriptRun r = RunScripted(s);
+    EXPECT_FALSE(r.halted);
+    EXPECT_TRUE(s.finished());
+}
+
+// The manual the program ships: plain text in CR LF lines of at most 79 characters, that
+// speaks of every main menu choice and every setting.
+TEST(Manual, PlainTextInShortCrLfLines) {
+    const std::string doc = [] {
+        std::ifstream in(VANTOREL_SOURCE_DIR "/VANTOR.DOC", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_FALSE(doc.empty());
+    ASSERT_EQ(doc.substr(doc.size() - 2), "\r\n");
+    std::size_t start = 0, lineNo = 1;
+    for (std::size_t end; (end = doc.find('\n', start)) != std::string::npos; start = end + 1) {
+        SCOPED_TRACE(lineNo++);
+        ASSERT_TRUE(end > start && doc[end - 1] == '\r');
+        const std::string line = doc.substr(start, end - 1 - start);
+        EXPECT_LE(line.size(), 79u);
+        for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c <= 126) << int(c);
+    }
+    EXPECT_EQ(start, doc.size());
+    for (const char* words :
+         {"Print and/or Save Label(s)", "Edit Labels that are Saved on Disk",
+          "Print Labels that are Saved on Disk", "Batch Print a List of Labels",
+          "Change Printer Port", "Test Label Alignment", "Read or Print Documentation",
+          "Quit from Vantorel and Exit to DOS", "VANTOREL_LPT1", "VANTOREL_LPT2",
+          "VANTOREL_DRIVE_A", "VANTOREL_ESCDELAY", "cups:QUEUE", "|command", "2-up", "F1"})
+        EXPECT_NE(doc.find(words), std::string::npos) << words;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// A backend for tests: keys come from a script, the screen is read at checkpoints, and pauses
+// are counted instead of slept.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace con {
+
+// Thrown when the program waits for a key and the script has none left: ends the scripted run.
+struct ScriptEnd {};
+
+class ScriptBackend final : public Backend {
+public:
+    using Check = std::function<void(const Screen&)>;
+
+    // Ordinary characters, delivered when the program next waits for a key.
+    ScriptBackend& type(std::string_view chars);
+    // One key by its GetKey code (128 and above: a two-part key, sent as 0 and code - 128).
+    ScriptBackend& key(int code);
+    // Keys that arrive while the program is busy: delivered at the n-th key-waiting test after
+    // the previous step (or at once if the program waits for a key first).
+    ScriptBackend& typeAtPoll(int n, std::string_view bytes);
+    // A look at the screen at the moment the program asks for its next key.
+    ScriptBackend& check(Check c);
+
+    void waitKeys(KeyQueue& q, const Screen& s) override;
+    bool pollKeys(KeyQueue& q, const Screen& s) override;
+    void pause(int ms, const Screen& s) override;
+    void present(const Screen&) override {}
+    bool monochrome() const override { return mono_; }
+
+    void setMonochrome(bool m) { mono_ = m; }
+    int pauses() const { return pauses_; }
+    long pausedMs() const { return pausedMs_; }
+    long polls() const { return totalPolls_; }
+    bool finished() const { return next_ >= steps_.size(); }
+
+private:
+    struct Step {
+        std::string bytes;
+        int atPoll = -1;  // -1: on the next wait
+        Check check;
+    };
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int pollsSinceStep_ = 0;
+    long totalPolls_ = 0;
+    int pauses_ = 0;
+    long pausedMs_ = 0;
+    bool mono_ = false;
+};
+
+// GetKey codes of the keys tests use most.
+namespace key {
+constexpr int Enter = 13, Esc = 27, Backspace = 8, Tab = 9;
+constexpr int F1 = 187, F10 = 196, Home = 199, Up = 200, PgUp = 201, Left = 203, Right = 205,
+              End = 207, Down = 208, PgDn = 209, Ins = 210, Del = 211, ShiftTab = 143,
+              AltE = 146, AltD = 160, CtrlLeft = 243, CtrlRight = 244;
+}  // namespace key
+
+}  // namespace con

@@ -1,0 +1,27 @@
+// Draws a picture stored in the crunched-screen code, and the stored title screen.
+//
+// The code, one byte at a time: 0-15 set the foreground (blinking off), 16-23 set the background
+// (byte - 16), 24 is a line break to the origin column of the next row, 25 n writes n + 1
+// spaces, 26 n ch writes ch n + 1 times, 27 sets the last foreground again, blinking; 32-255 are
+// characters written at the cursor.
+#pragma once
+
+#include <cstdint>
+
+namespace ui {
+
+// When true a waiting key stops a drawing; false from start-up on.
+extern bool ABORTABLE;
+void InitCrunchedScreen();
+
+// The most bytes one crunched screen holds; a longer size is cut to it.
+constexpr int kCrunchMax = 1500;
+
+// Decodes size bytes of screen, drawing from column posx, row posy.
+void DrawCrunched(int posx, int posy, const uint8_t* screen, int size);
+
+// The title screen.
+extern const uint8_t kTitleScreen[];
+extern const int kTitleScreenSize;
+
+}  // namespace ui

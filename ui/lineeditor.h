@@ -1,0 +1,42 @@
+// One-line text input with a restricted character set.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// A set of characters that may be typed into a field.
+struct CharSet {
+    std::array<bool, 256> in{};
+    constexpr bool has(unsigned char c) const { return in[c]; }
+};
+
+constexpr CharSet CharRange(int lo, int hi, CharSet s = {}) {
+    for (int c = lo; c <= hi; ++c) s.in[static_cast<std::size_t>(c)] = true;
+    return s;
+}
+
+// Printable ASCII and the PC's letters, symbols and line characters (not 127 or the blank 255).
+constexpr CharSet kAlphanumeric = CharRange(128, 254, CharRange(32, 126));
+constexpr CharSet kNumeric = CharRange('0', '9', CharRange(' ', ' '));
+constexpr CharSet kAllAlpha = CharRange('a', 'z', CharRange('A', 'Z', CharRange(' ', ' ')));
+constexpr CharSet kAllCap = CharRange('A', 'Z');
+constexpr CharSet kAllLower = CharRange('a', 'z');
+
+struct LineOptions {
+    CharSet charSet = kAlphanumeric;
+    bool allCaps = false;
+    bool allowEsc = false;
+};
+
+extern LineOptions OPTIONS;  // set by the caller before each call; reset by every call
+extern bool ESCAPED;         // the last input ended with Esc
+
+void InitLineEditor();
+
+// Edits a line of len characters at the cursor, typed text in fore on back; s receives it.
+void EditLine(std::string& s, std::string_view startinput, int len, int fore, int back);
+
+}  // namespace ui

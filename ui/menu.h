@@ -1,0 +1,61 @@
+// The pop-up menu: its request record, the layout rules and the menu's key loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+constexpr int kMaxChoices = 30;
+
+// The colours every menu of the program passes: white headings and highlight on red, light grey
+// items, a blue box, light cyan lines and marker (slot 0 unused).
+constexpr std::array<int, 6> kStandardColors = {0, 15, 4, 7, 1, 11};
+
+struct MenuRequest {
+    std::string heading1, heading2;
+    std::array<std::string, kMaxChoices + 1> topic{};  // 1-based: TOPIC[1]..TOPIC[30]
+    int totalPicks = 0;
+    int picksPerLine = 1;
+    int addPrefix = 0;  // 0 none, 1 numbers, 2 letters, 3 function keys
+    std::array<int, 3> topLeftXY{};  // [1] column, [2] row; 0 = centred
+    int boxType = 5;
+    std::array<int, 6> colors{};  // [1]..[5]
+    int margins = 0;
+    bool allowEsc = false;
+};
+
+// Where everything of a menu goes, computed before anything is drawn.
+struct MenuLayout {
+    int prefix = 0;                   // the prefix in force after the prefix rule
+    std::vector<std::string> items;   // 0-based: item texts with prefix, padded to W
+    int W = 0, w = 0;                 // item width and box width
+    int X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
+    int H = 0, R = 0;                 // heading rows (with edge and rule) and item rows
+    std::string heading1, heading2;   // the headings as shown, cut to the box
+    int heading1X = 0, heading2X = 0; // start columns of the headings
+    int headingCount = 0;
+    int ruleY = 0;
+    // Screen position of item k (1-based): text column and row; the marker is one column left.
+    int itemX(int k) const;
+    int itemY(int k) const;
+    int P = 1, N = 0, M = 0;
+};
+
+MenuLayout LayOutMenu(const MenuRequest& m);
+
+// A one-column menu in the standard colours and box style 5, centred both ways, with no prefix,
+// no margins and Esc not allowed; callers then set the fields in which their menu differs.
+MenuRequest StandardMenu(std::string_view heading1, std::string_view heading2,
+                         std::initializer_list<std::string_view> topics);
+
+// Shows the menu and returns when the user has chosen: choice (in: first highlighted item;
+// out: chosen item), retcode 0 for a selection, 1 for Esc. Paints cells directly and moves
+// neither the console's cursor nor its colours.
+void ShowMenu(MenuRequest m, bool window, int& choice, int& retcode);
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+// The screen toolkit's key reader and painters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+// Box-growing speed: 50 and above draw the frames with no pause between them.
+extern long SPEED;
+void InitPainters();
+
+// Waits for one key: an ordinary key gives its character code, a two-part key 128 + scan code.
+uint8_t GetKey();
+
+// Sets every cell of the rectangle to the character in bg * 16 + fg.
+void FillScreen(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch);
+
+// The characters of a box style: corners top left, top right, bottom left, bottom right, then
+// horizontal and vertical line.
+struct BoxChars {
+    uint8_t tl, tr, bl, br, h, v;
+};
+BoxChars BoxStyle(int style);
+
+// Draws a filled, framed box at once.
+void DrawBox(int x1, int y1, int x2, int y2, int fg, int bg, int style);
+// Draws a filled, framed box growing from the middle of the rectangle to its full size.
+void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style);
+
+// count copies of ch; a count outside 1 to 80 gives one copy.
+std::string Replicate(int count, uint8_t ch);
+
+// Writes text straight into the cells from (x, y) in attribute attr, cut at column 80.
+void PaintText(int x, int y, std::string_view text, uint8_t attr);
+
+}  // namespace ui
