@@ -85,8 +85,7 @@ void printSaved() {
 }
 
 void quit() {
-    DUMMYYN = static_cast<int16_t>(ui::AskYesNo(20, 5, "Are you sure you want to quit?", ""));
-    if (DUMMYYN == 1) {
+    if (ui::AskYesNo(20, 5, "Are you sure you want to quit?", "")) {
         con::ClrScr();
         platform::Halt(0);
     }
@@ -97,9 +96,7 @@ void quit() {
     con::Reset();
     RESETGLOBALS();
     ui::InitPainters();
-    ui::DefaultPickerSettings();
     ui::InitCrunchedScreen();
-    ui::InitLineEditor();
     dos::StartProgram();
 
     ui::SPEED = 50;
@@ -114,7 +111,7 @@ void quit() {
     con::ClrScr();
 
     PORT = ui::Caps(args.empty() ? std::string() : args[0]) == "LPT2" ? "LPT2" : "LPT1";
-    ui::AskForStock();
+    TWOUP = ui::AskForTwoUp();
     con::ClrScr();
     for (;;) MainMenu();
 }
@@ -124,11 +121,8 @@ void quit() {
 void MainMenu() {
     con::ClrScr();
     ui::MenuRequest m = mainMenuRecord();
-    int choice = 1, retcode = 0;
     ui::PaintBackdrop();
-    ui::ShowMenu(m, false, choice, retcode);
-    ANUM = static_cast<int16_t>(choice);
-    switch (ANUM) {
+    switch (ui::ShowMenu(m).choice) {
         case 1: printAndSave(); break;
         case 2: editSaved(); break;
         case 3: printSaved(); break;

@@ -20,12 +20,7 @@ namespace {
 
 constexpr int LISTPAGE = 18;  // entries listed between two pauses
 
-int16_t showMenu(const ui::MenuRequest& m) {
-    int choice = 1, code = 0;
-    ui::ShowMenu(m, false, choice, code);
-    DUMMYCODE = static_cast<int16_t>(code);
-    return static_cast<int16_t>(choice);
-}
+int16_t showMenu(const ui::MenuRequest& m) { return static_cast<int16_t>(ui::ShowMenu(m).choice); }
 
 void writeIn(int color, std::string_view text) {
     con::TextColor(color);
@@ -104,10 +99,7 @@ void removeFile(BatchState& b) {
         con::Write(std::string(37, ' '));
         con::GotoXY(3, 2);
         writeIn(12, "Which # would you like to delete? : ");
-        ui::OPTIONS.charSet = ui::kNumeric;
-        ui::OPTIONS.allCaps = false;
-        ui::OPTIONS.allowEsc = false;
-        ui::EditLine(b.DUMMYSTRING, "", 3, 15, 4);
+        b.DUMMYSTRING = ui::EditLine({ui::kNumeric, false, false}, "", 3, 15, 4).text;
         const int n = NumberOf(b.DUMMYSTRING);
         b.WHICHDELETE = static_cast<uint16_t>(n);
         if (n > b.COUNT) {

@@ -22,10 +22,7 @@ constexpr int col(int screenColumn) { return screenColumn - WX1 + 1; }
 
 void ask(std::string& answer, std::string_view start, std::size_t len, const ui::CharSet& set,
          bool caps) {
-    ui::OPTIONS.charSet = set;
-    ui::OPTIONS.allCaps = caps;
-    ui::OPTIONS.allowEsc = false;
-    ui::EditLine(answer, start, static_cast<int>(len), 15, 1);
+    answer = ui::EditLine({set, caps, false}, start, static_cast<int>(len), 15, 1).text;
 }
 
 void instructionScreen() {

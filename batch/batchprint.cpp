@@ -94,10 +94,7 @@ bool again(BatchState& b) {
     PaintBatchScreen();
     b.NEWCHOICE = 1;
     b.PR = BatchMenu({"Print/Edit this Batch Again", "Return to the Main Menu"});
-    int choice = b.NEWCHOICE, code = 0;
-    ui::ShowMenu(b.PR, false, choice, code);
-    b.NEWCHOICE = static_cast<int16_t>(choice);
-    DUMMYCODE = static_cast<int16_t>(code);
+    b.NEWCHOICE = static_cast<int16_t>(ui::ShowMenu(b.PR, b.NEWCHOICE).choice);
     return b.NEWCHOICE != 2;
 }
 

@@ -44,14 +44,14 @@ void BM_PickerOn10000Files(benchmark::State& state) {
         if (fd >= 0) ::close(fd);
     }
     dos::RootScope root(dir.path().string());
-    ui::DefaultPickerSettings();
+    const ui::PickerSettings settings = ui::DefaultPickerSettings();
     for (auto _ : state) {
         con::Reset();
         con::ScriptBackend script;
         script.key(con::key::Esc);  // shown once, then left
         con::BackendScope scope(script);
         std::string path = "/";
-        benchmark::DoNotOptimize(ui::PickFile(path, "*.LBL"));
+        benchmark::DoNotOptimize(ui::PickFile(path, "*.LBL", settings));
     }
 }
 BENCHMARK(BM_PickerOn10000Files)->Unit(benchmark::kMillisecond);

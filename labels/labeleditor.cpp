@@ -74,10 +74,7 @@ void EditLabel(Label& zlabel, std::string_view maybe) {
             con::TextColor(3);
             con::Write(line[static_cast<std::size_t>(n)]);
         }
-        int choice = 1, code = 0;
-        ui::ShowMenu(reviewMenu(), false, choice, code);
-        DUMMYCHOICE = static_cast<int16_t>(choice);
-        DUMMYCODE = static_cast<int16_t>(code);
+        const int choice = ui::ShowMenu(reviewMenu()).choice;
         if (choice == 1) {
             zlabel.name = line[1].substr(0, 40);
             zlabel.first = line[2].substr(0, 40);

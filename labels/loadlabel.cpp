@@ -27,24 +27,18 @@ void AskForLoad() {
     con::Write("Input the path where the .LBL files are located.");
     con::GotoXY(3, 3);
     con::Write("(Press [ENTER] for " + dos::ShownPath(THEPATH, SHOWNDIRMAX) + "): ");
-    ui::OPTIONS.charSet = ui::kAlphanumeric;
-    ui::OPTIONS.allCaps = true;
-    ui::OPTIONS.allowEsc = false;
-    ui::EditLine(THEPATH, "", 30, 13, 0);
+    THEPATH = ui::EditLine({ui::kAlphanumeric, true, false}, "", 30, 13, 0).text;
     if (THEPATH.empty()) THEPATH = dos::CurrentPath();
     THEPATH = dos::WithClosingSeparator(THEPATH);
     con::GotoXY(1, 4);
 
-    ui::D.DATETIME = true;
-    ui::D.CDIR = true;
-    ui::D.ATTRIB = 63;
-    LABELNAME = ui::PickFile(THEPATH, "*.LBL");
-
-    if (LABELNAME == "\x1b") {
+    const ui::PickAnswer picked = ui::PickFile(THEPATH, "*.LBL", ui::DefaultPickerSettings());
+    LABELNAME = picked.name;
+    if (picked.outcome == ui::PickAnswer::Outcome::Left) {
         BUMMED = true;
         return;
     }
-    if (LABELNAME.empty()) {
+    if (picked.outcome == ui::PickAnswer::Outcome::Unreadable) {
         con::TextColor(12);
         ui::WriteAndWait("There were no .LBL files in that directory.");
         BUMMED = true;

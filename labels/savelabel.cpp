@@ -26,10 +26,7 @@ ui::MenuRequest existsMenu() {
 }
 
 void askLine(std::string& answer, int len) {
-    ui::OPTIONS.charSet = ui::kAlphanumeric;
-    ui::OPTIONS.allCaps = true;
-    ui::OPTIONS.allowEsc = false;
-    ui::EditLine(answer, "", len, 13, 0);
+    answer = ui::EditLine({ui::kAlphanumeric, true, false}, "", len, 13, 0).text;
 }
 
 }  // namespace
@@ -37,9 +34,7 @@ void askLine(std::string& answer, int len) {
 void AskForSave() {
     con::ClrScr();
     ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
-    DUMMYCHOICE = static_cast<int16_t>(
-        ui::AskYesNo(0, 5, "Would you like to save this label to disk?", ""));
-    if (DUMMYCHOICE != 1) return;
+    if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
     con::TextColor(12);
 
     for (;;) {
@@ -73,11 +68,7 @@ void AskForSave() {
         con::TextColor(13);
 
         if (named && dos::EXIST(LABELNAME)) {
-            int choice = 1, code = 0;
-            ui::ShowMenu(existsMenu(), false, choice, code);
-            DUMMYCHOICE = static_cast<int16_t>(choice);
-            DUMMYCODE = static_cast<int16_t>(code);
-            if (choice == 2) continue;
+            if (ui::ShowMenu(existsMenu()).choice == 2) continue;
         }
 
         if (WriteLabelFile(LABELNAME, THELABEL)) {
@@ -85,9 +76,9 @@ void AskForSave() {
             con::Write("Label successfully written.");
             return;
         }
-        DUMMYCHOICE = static_cast<int16_t>(ui::AskYesNo(12, 5, "An error occured in saving this label.",
-                                                  "Would you like to type another filename?"));
-        if (DUMMYCHOICE != 1) return;
+        if (!ui::AskYesNo(12, 5, "An error occured in saving this label.",
+                          "Would you like to type another filename?"))
+            return;
     }
 }
 

@@ -171,15 +171,11 @@ void ShowManualMenu() {
                                    "- Quit to the Main Menu"});
     m6.addPrefix = 1;
     m6.margins = 10;
-    DUMMYCHOICE = 1;
     ui::PaintBackdrop();
-    int choice = DUMMYCHOICE, code = 0;
-    ui::ShowMenu(m6, false, choice, code);
-    DUMMYCHOICE = static_cast<int16_t>(choice);
-    DUMMYCODE = static_cast<int16_t>(code);
-    if (DUMMYCHOICE == 2)
+    const int choice = ui::ShowMenu(m6).choice;
+    if (choice == 2)
         readOnScreen();
-    else if (DUMMYCHOICE == 1)
+    else if (choice == 1)
         printOut();
 }
 

@@ -51,9 +51,7 @@ void PrintAlignmentTest() {
         }
         con::ClrScr();
         ui::PaintBackdrop();
-        DUMMYCHOICE =
-            static_cast<int16_t>(ui::AskYesNo(0, 5, "Would you like to align the labels again?", ""));
-    } while (DUMMYCHOICE != 2);
+    } while (ui::AskYesNo(0, 5, "Would you like to align the labels again?", ""));
 }
 
 }  // namespace printing

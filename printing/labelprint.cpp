@@ -112,12 +112,9 @@ bool askForMore() {
                                    {"         Yes          ", "         No           ",
                                     "More of the SAME label"});
     yns.margins = 20;
-    int choice = DUMMYCHOICE, code = 0;
-    ui::ShowMenu(yns, false, choice, code);
-    DUMMYCHOICE = static_cast<int16_t>(choice);
-    DUMMYCODE = static_cast<int16_t>(code);
-    if (DUMMYCHOICE == 1) DIFFERENT = true;
-    return DUMMYCHOICE == 3;
+    const int choice = ui::ShowMenu(yns).choice;
+    if (choice == 1) DIFFERENT = true;
+    return choice == 3;
 }
 
 }  // namespace
@@ -171,9 +168,8 @@ void PrintLabels() {
     do {
         ABORT = false;
         showLabel(THELABEL);
-        DUMMYCHOICE = static_cast<int16_t>(ui::AskYesNo(8, 5, "Do you want to print this label?", ""));
         // continue goes on to the closing question
-        if (DUMMYCHOICE == 2) continue;
+        if (!ui::AskYesNo(8, 5, "Do you want to print this label?", "")) continue;
         askCopies();
         if (NUMBER < 1) continue;  // not a whole number of at least 1: nothing printed
         printerPrompt();

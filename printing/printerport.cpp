@@ -168,9 +168,7 @@ void AskForPort() {
     M2.addPrefix = 1;
     M2.topLeftXY = {0, 3, 0};
     M2.margins = 1;
-    int CHOICE2 = 1, retcode = 0;
-    ui::ShowMenu(M2, false, CHOICE2, retcode);
-    PORT = CHOICE2 == 2 ? "LPT2" : "LPT1";
+    PORT = ui::ShowMenu(M2).choice == 2 ? "LPT2" : "LPT1";
 }
 
 void CheckKeysAndPrinter() { guard(); }

@@ -101,7 +101,6 @@ TEST_F(Alignment, PrintingScreenAndAgain) {
     again(s, false);
     ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
     EXPECT_EQ(printer.bytes(), ONEUP + ONEUP);
-    EXPECT_EQ(DUMMYCHOICE, 2);
     EXPECT_TRUE(s.finished());
 }
 

@@ -21,13 +21,17 @@ int nameY(int i) { return NAMEY + (i % 60) / 4; }
 
 class DirPicker : public ::testing::Test {
 protected:
-    void SetUp() override {
-        con::Reset();
-        ui::DefaultPickerSettings();
-    }
+    void SetUp() override { con::Reset(); }
+    // The picked name, or "<left>" / "<unreadable>" for the other outcomes.
     std::string pick(std::string& path, const std::string& mask = "*.LBL") {
         con::BackendScope scope(script);
-        return ui::PickFile(path, mask);
+        return Shown(ui::PickFile(path, mask, ui::DefaultPickerSettings()));
+    }
+    static std::string Shown(const ui::PickAnswer& a) {
+        using Outcome = ui::PickAnswer::Outcome;
+        return a.outcome == Outcome::Picked ? a.name
+               : a.outcome == Outcome::Left ? "<left>"
+                                            : "<unreadable>";
     }
     TempDir t;
     con::ScriptBackend script;
@@ -128,11 +132,11 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
          }).key(key::Down).key(k);
         con::BackendScope scope(s);
         std::string path = "/EMPTY";
-        EXPECT_EQ(ui::PickFile(path, "*.LBL"), "\x1b");
+        EXPECT_EQ(Shown(ui::PickFile(path, "*.LBL", ui::DefaultPickerSettings())), "<left>");
     }
     script.key(key::Esc);
     std::string path = "/";
-    EXPECT_EQ(pick(path), "\x1b");
+    EXPECT_EQ(pick(path), "<left>");
 
     // A directory that cannot be made current: nothing shown, nothing changed.
     ASSERT_TRUE(dos::ChangeDirectory("EMPTY"));
@@ -140,7 +144,7 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
         SCOPED_TRACE(bad);
         con::Reset();
         std::string p = bad;
-        EXPECT_EQ(pick(p), "");
+        EXPECT_EQ(pick(p), "<unreadable>");
         EXPECT_EQ(p, bad);
         EXPECT_EQ(con::GetScreen().at(15, 5), con::Cell{});
         EXPECT_EQ(dos::CurrentPath(), "/empty");
@@ -152,10 +156,6 @@ TEST_F(DirPicker, MonochromeColours) {
     t.write("d/y.lbl/z", "");
     dos::RootScope root(t.path().string());
     script.setMonochrome(true);
-    {
-        con::BackendScope scope(script);
-        ui::DefaultPickerSettings();
-    }
     script.check([](const con::Screen& s) {
         EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(15, 0));
         EXPECT_EQ(s.at(nameX(0), NAMEY).attr, con::MakeAttr(0, 7));
@@ -163,8 +163,7 @@ TEST_F(DirPicker, MonochromeColours) {
     });
     script.key(key::Esc);
     std::string path = "D";
-    EXPECT_EQ(pick(path), "\x1b");
-    ui::DefaultPickerSettings();  // back to colour for the other tests
+    EXPECT_EQ(pick(path), "<left>");
 }
 
 }  // namespace

@@ -106,7 +106,6 @@ TEST_F(LoadDialog, EscOrNoLabelFilesReturnSilently) {
         EXPECT_TRUE(BUMMED);
         EXPECT_TRUE(s.finished());  // no key asked after the picker
         EXPECT_EQ(THELABEL.name, "before");
-        EXPECT_EQ(LABELNAME, "\x1b");
         ASSERT_TRUE(dos::ChangeDirectory("/"));
     }
 }

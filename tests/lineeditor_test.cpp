@@ -25,12 +25,11 @@ Input run(std::string_view start, int len, const std::vector<int>& keys,
     for (int k : keys) script.key(k);
     con::BackendScope scope(script);
     con::GotoXY(10, 5);
-    ui::OPTIONS = options;
     Input r;
-    r.s = "garbage";
-    ui::EditLine(r.s, start, len, fore, back);
+    const ui::LineAnswer answer = ui::EditLine(options, start, len, fore, back);
+    r.s = answer.text;
     r.cursorX = con::WhereX();
-    r.escaped = ui::ESCAPED;
+    r.escaped = answer.escaped;
     r.screen = con::GetScreen();
     return r;
 }
@@ -100,11 +99,6 @@ TEST(InputString, CharacterSetsAndCapitals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run("", 20, chars(c.typed), c.options).s, c.result);
-        // Every call puts the options back to their defaults.
-        EXPECT_TRUE(ui::OPTIONS.charSet.has('a'));
-        EXPECT_TRUE(ui::OPTIONS.charSet.has('~'));
-        EXPECT_FALSE(ui::OPTIONS.allCaps);
-        EXPECT_FALSE(ui::OPTIONS.allowEsc);
     }
 }
 
@@ -115,8 +109,7 @@ TEST(InputString, EscOnlyWhenAllowed) {
     Input esc = run("", 8, chars("ab  ", {key::Esc}), {ui::kAlphanumeric, false, true});
     EXPECT_EQ(esc.s, "ab");
     EXPECT_TRUE(esc.escaped);
-    EXPECT_FALSE(ui::OPTIONS.allowEsc);
-    EXPECT_FALSE(run("", 8, {key::Enter}).escaped);  // the next call clears it
+    EXPECT_FALSE(run("", 8, {key::Enter}).escaped);
 }
 
 TEST(InputString, FieldColoursAndTheColourLeftBehind) {

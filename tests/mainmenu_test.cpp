@@ -12,6 +12,21 @@ bool mainMenuShown(const con::Screen& s) {
     return s.text(7, 33, 45) == "Vantorel v2.5" && s.text(11, 21, 50) == "1 - Print and/or Save Label(s)";
 }
 
+// The choice whose first screen is shown (0: the main menu, -1: something else).
+int choiceShown(const con::Screen& s) {
+    const auto has = [&s](std::string_view words) {
+        for (int y = 1; y <= 25; ++y)
+            if (s.text(y).find(words) != std::string::npos) return true;
+        return false;
+    };
+    if (mainMenuShown(s)) return 0;
+    if (s.text(2).find("Input Label") != std::string::npos) return 1;
+    if (has("Please type the names of the labels you wish to add to the batch.")) return 4;
+    if (has("Make sure printer is ON, and ON-LINE and paper is adjusted.")) return 6;
+    if (has("Read the documentation on the screen")) return 7;
+    return -1;
+}
+
 TEST(StartUp, TitleScreenWaitsForAKey) {
     con::ScriptBackend s;
     s.check([](const con::Screen& sc) {
@@ -76,10 +91,7 @@ TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {
         PastStartup(s);
         for (int k : c.keys) s.key(k);
         s.check([&c](const con::Screen& sc) {
-            EXPECT_EQ(ANUM, c.anum);
-            if (c.anum == 0) {
-                EXPECT_TRUE(mainMenuShown(sc));
-            }
+            EXPECT_EQ(choiceShown(sc), c.anum);
         });
         RunScripted(s);
         EXPECT_TRUE(s.finished());
@@ -97,7 +109,6 @@ TEST(MainMenu, QuitAnsweredNoThenYes) {
     s.key(Esc).key(Enter).check([](const con::Screen& sc) {
         EXPECT_TRUE(mainMenuShown(sc));
         EXPECT_EQ(sc.at(20, 11).ch, 16);  // highlight back on item 1
-        EXPECT_EQ(ANUM, 8);
     });
     s.type("8").key(Enter);
     ScriptRun r = RunScripted(s);

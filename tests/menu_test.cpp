@@ -170,11 +170,10 @@ TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
         EXPECT_EQ(s.at(34, 14).ch, 16);
     });
     script.key(con::key::Enter);
-    int choice = 1, code = -1;
-    ui::ShowMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10), false,
-                choice, code);
-    EXPECT_EQ(choice, 2);
-    EXPECT_EQ(code, 0);
+    const ui::MenuAnswer a =
+        ui::ShowMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
+    EXPECT_EQ(a.choice, 2);
+    EXPECT_FALSE(a.escaped);
     EXPECT_EQ(con::TextAttr(), attrBefore);
     EXPECT_EQ(con::WhereX(), 5);
 }
@@ -189,8 +188,7 @@ TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
         const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
         const ui::MenuLayout L = ui::LayOutMenu(m);
         s.key(con::key::Enter);
-        int choice = 1, code = 0;
-        ui::ShowMenu(m, false, choice, code);
+        ui::ShowMenu(m);
         const con::Screen& sc = con::GetScreen();
         EXPECT_EQ(sc.text(L.Y1 + 1, L.heading1X, L.heading1X + static_cast<int>(L.heading1.size()) - 1),
                   heading.substr(0, L.heading1.size()));
@@ -237,10 +235,9 @@ TEST_F(MenuRun, KeyLoop) {
         con::ScriptBackend s;
         for (int k : c.keys) s.key(k);
         con::BackendScope scope(s);
-        int choice = 1, code = -1;
-        ui::ShowMenu(menu(kMain, "h", "", 5, c.prefix, 0, 0, c.allowEsc), false, choice, code);
-        EXPECT_EQ(choice, c.choice);
-        EXPECT_EQ(code, c.code);
+        const ui::MenuAnswer a = ui::ShowMenu(menu(kMain, "h", "", 5, c.prefix, 0, 0, c.allowEsc));
+        EXPECT_EQ(a.choice, c.choice);
+        EXPECT_EQ(a.escaped, c.code == 1);
         EXPECT_TRUE(s.finished());
     }
 }
@@ -250,10 +247,9 @@ TEST_F(MenuRun, WindowFlagPutsTheScreenBack) {
     ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     const auto before = con::GetScreen().cells;
     script.key(con::key::Enter);
-    int choice = 1, code = 0;
-    ui::ShowMenu(menu({"a", "b"}, "h", "", 3), true, choice, code);
+    ui::ShowMenu(menu({"a", "b"}, "h", "", 3), 1, true);
     EXPECT_EQ(con::GetScreen().cells, before);
-    ui::ShowMenu(menu({}, "nothing to choose", "", 3), true, choice, code);  // returns at once
+    ui::ShowMenu(menu({}, "nothing to choose", "", 3), 1, true);  // returns at once
     EXPECT_EQ(con::GetScreen().cells, before);
 }
 

@@ -50,7 +50,7 @@ TEST(YesNo, EscOnlyMovesToNoAndLettersDoNothing) {
     });
     s.key(con::key::Enter);
     con::BackendScope scope(s);
-    EXPECT_EQ(ui::AskYesNo(20, 5, "Are you sure you want to quit?", ""), 2);
+    EXPECT_FALSE(ui::AskYesNo(20, 5, "Are you sure you want to quit?", ""));
 }
 
 TEST(Up, SetsTwoUpFromTheChoice) {
@@ -62,9 +62,7 @@ TEST(Up, SetsTwoUpFromTheChoice) {
         if (two) s.key(con::key::End);
         s.key(con::key::Enter);
         con::BackendScope scope(s);
-        TWOUP = !two;
-        ui::AskForStock();
-        EXPECT_EQ(TWOUP, two);
+        EXPECT_EQ(ui::AskForTwoUp(), two);
         EXPECT_EQ(con::GetScreen().at(1, 1).ch, 177);
     }
 }

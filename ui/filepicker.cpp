@@ -11,18 +11,17 @@
 
 namespace ui {
 
-PickerSettings D;
-
-void DefaultPickerSettings() {
-    D = PickerSettings{};
+PickerSettings DefaultPickerSettings() {
+    PickerSettings s;
     if (con::Monochrome()) {
-        D.BOXCOL = 15;
-        D.BACCOL = 0;
-        D.NORCOL = 15;
-        D.DIRCOL = 7;
-        D.HIFCOL = 0;
-        D.HIBCOL = 7;
+        s.boxColor = 15;
+        s.backColor = 0;
+        s.normalColor = 15;
+        s.directoryColor = 7;
+        s.highlightColor = 0;
+        s.highlightBack = 7;
     }
+    return s;
 }
 
 namespace {
@@ -31,39 +30,40 @@ constexpr int KEY_ENTER = 13, KEY_ESC = 27, KEY_HOME = 199, KEY_UP = 200, KEY_PG
               KEY_LEFT = 203, KEY_RIGHT = 205, KEY_END = 207, KEY_DOWN = 208, KEY_PGDN = 209;
 constexpr int CELL = 14;  // columns per name: 13 for the name, one between names
 constexpr int ATTR_HIDDEN = 2, ATTR_DIRECTORY = 16;
-constexpr char ESC_ANSWER[] = "\x1b";
 
 struct Picker {
+    const PickerSettings& set;
     std::string& pathname;
     std::string mask;
     std::vector<dos::DirEntry> entries;
     int sel = 0;
 
-    int perPage() const { return std::max(1, D.COLS) * std::max(1, D.ROWS); }
+    int perPage() const { return std::max(1, set.columns) * std::max(1, set.rows); }
     int count() const { return static_cast<int>(entries.size()); }
     int page() const { return sel / perPage(); }
     int lastPage() const { return count() == 0 ? 0 : (count() - 1) / perPage(); }
-    int x1() const { return D.TOPX; }
-    int y1() const { return D.TOPY; }
-    int x2() const { return D.TOPX + 2 + std::max(1, D.COLS) * CELL; }
-    int y2() const { return D.TOPY + 3 + std::max(1, D.ROWS); }
+    int x1() const { return set.topX; }
+    int y1() const { return set.topY; }
+    int x2() const { return set.topX + 2 + std::max(1, set.columns) * CELL; }
+    int y2() const { return set.topY + 3 + std::max(1, set.rows); }
     int inner() const { return x2() - x1() - 1; }
-    uint8_t attr(int fg) const { return con::MakeAttr(fg & 15, D.BACCOL, (fg & 16) != 0); }
+    uint8_t attr(int fg) const { return con::MakeAttr(fg & 15, set.backColor, (fg & 16) != 0); }
 };
 
-bool wanted(const dos::DirEntry& e) {
-    if (e.isDir) return (D.ATTRIB & ATTR_DIRECTORY) != 0;
-    if (e.name.size() > 1 && e.name[0] == '.') return (D.ATTRIB & ATTR_HIDDEN) != 0;
+bool wanted(const PickerSettings& set, const dos::DirEntry& e) {
+    if (e.isDir) return (set.attributes & ATTR_DIRECTORY) != 0;
+    if (e.name.size() > 1 && e.name[0] == '.') return (set.attributes & ATTR_HIDDEN) != 0;
     return true;
 }
 
 bool readEntries(Picker& p, std::string_view dir) {
-    PaintText(D.TOPX, D.TOPY, "Reading Directory...", con::MakeAttr(D.HIFCOL & 15, D.HIBCOL));
+    PaintText(p.set.topX, p.set.topY, "Reading Directory...", con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack));
     con::Flush();
     auto list = dos::ListDirectory(dir, p.mask);
     if (!list) return false;
     p.entries.clear();
-    std::copy_if(list->begin(), list->end(), std::back_inserter(p.entries), wanted);
+    std::copy_if(list->begin(), list->end(), std::back_inserter(p.entries),
+                 [&p](const dos::DirEntry& e) { return wanted(p.set, e); });
     p.sel = 0;
     return true;
 }
@@ -97,7 +97,7 @@ std::string detailOf(const Picker& p) {
         return "Directory " + dos::ShownPath(path, static_cast<std::size_t>(w - 10));
     }
     std::string info;
-    if (D.DATETIME) {
+    if (p.set.dateTime) {
         if (auto fi = dos::Examine(dos::Entry{e.name})) {
             char buf[64];
             std::tm tm{};
@@ -117,25 +117,25 @@ std::string detailOf(const Picker& p) {
 }
 
 void draw(const Picker& p) {
-    const uint8_t box = p.attr(D.BOXCOL);
-    DrawBox(p.x1(), p.y1(), p.x2(), p.y2(), D.BOXCOL, D.BACCOL, D.boxType);
+    const uint8_t box = p.attr(p.set.boxColor);
+    DrawBox(p.x1(), p.y1(), p.x2(), p.y2(), p.set.boxColor, p.set.backColor, p.set.boxType);
 
     std::string title = " Directory " + p.pathname + p.mask + " ";
     if (static_cast<int>(title.size()) > p.inner()) title = " " + p.mask + " ";
     title.resize(std::min(title.size(), static_cast<std::size_t>(p.inner())));
     PaintText(p.x1() + 1 + (p.inner() - static_cast<int>(title.size())) / 2, p.y1(), title, box);
 
-    PaintText(p.x1() + 2, p.y1() + 1, fit(detailOf(p), p.inner() - 2), p.attr(D.NORCOL));
-    const BoxChars b = BoxStyle(D.boxType);
+    PaintText(p.x1() + 2, p.y1() + 1, fit(detailOf(p), p.inner() - 2), p.attr(p.set.normalColor));
+    const BoxChars b = BoxStyle(p.set.boxType);
     PaintText(p.x1() + 1, p.y1() + 2, Replicate(p.inner(), b.h), box);
 
     const int first = p.page() * p.perPage();
     const int shown = std::min(p.perPage(), p.count() - first);
     for (int i = 0; i < shown; ++i) {
         const dos::DirEntry& e = p.entries[static_cast<std::size_t>(first + i)];
-        int x = p.x1() + 2 + (i % D.COLS) * CELL, y = p.y1() + 3 + i / D.COLS;
-        uint8_t a = first + i == p.sel ? con::MakeAttr(D.HIFCOL & 15, D.HIBCOL)
-                                       : p.attr(e.isDir ? D.DIRCOL : D.NORCOL);
+        int x = p.x1() + 2 + (i % p.set.columns) * CELL, y = p.y1() + 3 + i / p.set.columns;
+        uint8_t a = first + i == p.sel ? con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack)
+                                       : p.attr(e.isDir ? p.set.directoryColor : p.set.normalColor);
         PaintText(x, y, cellName(e.name), a);
         if (first + i == p.sel) con::GotoXY(x, y);
     }
@@ -150,30 +150,32 @@ void draw(const Picker& p) {
 
 }  // namespace
 
-std::string PickFile(std::string& pathname, std::string filemask) {
-    if (!dos::ChangeDirectory(pathname)) return "";
+PickAnswer PickFile(std::string& pathname, std::string filemask, const PickerSettings& settings) {
+    const PickAnswer unreadable{PickAnswer::Outcome::Unreadable, {}};
+    const PickAnswer left{PickAnswer::Outcome::Left, {}};
+    if (!dos::ChangeDirectory(pathname)) return unreadable;
     pathname = dos::WithClosingSeparator(pathname);
-    Picker p{pathname, std::move(filemask), {}, 0};
-    if (!readEntries(p, "")) return "";
+    Picker p{settings, pathname, std::move(filemask), {}, 0};
+    if (!readEntries(p, "")) return unreadable;
     for (;;) {
         draw(p);
         int k = GetKey();
         const int n = p.count();
         if (n == 0) {
-            if (k == KEY_ENTER || k == KEY_ESC) return ESC_ANSWER;
+            if (k == KEY_ENTER || k == KEY_ESC) return left;
             continue;
         }
         switch (k) {
             case KEY_ESC:
-                if (D.allowEsc) return ESC_ANSWER;
+                if (p.set.allowEsc) return left;
                 break;
             case KEY_LEFT: p.sel = std::max(0, p.sel - 1); break;
             case KEY_RIGHT: p.sel = std::min(n - 1, p.sel + 1); break;
             case KEY_UP:
-                if (p.sel - D.COLS >= 0) p.sel -= D.COLS;
+                if (p.sel - p.set.columns >= 0) p.sel -= p.set.columns;
                 break;
             case KEY_DOWN:
-                if (p.sel + D.COLS < n) p.sel += D.COLS;
+                if (p.sel + p.set.columns < n) p.sel += p.set.columns;
                 break;
             case KEY_HOME: p.sel = 0; break;
             case KEY_END: p.sel = n - 1; break;
@@ -185,13 +187,13 @@ std::string PickFile(std::string& pathname, std::string filemask) {
                 break;
             case KEY_ENTER: {
                 const dos::DirEntry e = p.entries[static_cast<std::size_t>(p.sel)];
-                if (!e.isDir || !D.CDIR) return e.name;
+                if (!e.isDir || !p.set.enterDirectories) return {PickAnswer::Outcome::Picked, e.name};
                 // Into the subdirectory only when it can be listed, so a failure changes nothing.
                 const dos::Entry sub{e.name};
                 if (!dos::ListDirectory(sub, "*.*") || !dos::ChangeDirectory(sub)) break;
                 pathname = dos::WithClosingSeparator(dos::CurrentPath());
                 p.mask = "*.*";
-                if (!readEntries(p, "")) return "";
+                if (!readEntries(p, "")) return unreadable;
                 break;
             }
             default: break;

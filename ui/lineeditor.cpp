@@ -6,14 +6,6 @@
 
 namespace ui {
 
-LineOptions OPTIONS;
-bool ESCAPED = false;
-
-void InitLineEditor() {
-    OPTIONS = LineOptions{};
-    ESCAPED = false;
-}
-
 namespace {
 
 constexpr uint8_t SCAN_HOME = 71, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_END = 79, SCAN_INS = 82,
@@ -34,7 +26,8 @@ struct Field {
 
 }  // namespace
 
-void EditLine(std::string& s, std::string_view startinput, int len, int fore, int back) {
+LineAnswer EditLine(const LineOptions& options, std::string_view startinput, int len, int fore,
+                    int back) {
     len = std::clamp(len, 0, 255);
     Field f{con::WhereX(), con::WhereY(), len, std::string(static_cast<std::size_t>(len), ' ')};
     bool inserton = true;
@@ -86,7 +79,7 @@ void EditLine(std::string& s, std::string_view startinput, int len, int fore, in
         }
         if (k == 13) break;
         if (k == 27) {
-            if (OPTIONS.allowEsc) break;
+            if (options.allowEsc) break;
             continue;
         }
         if (k == 8) {
@@ -97,8 +90,8 @@ void EditLine(std::string& s, std::string_view startinput, int len, int fore, in
             }
             continue;
         }
-        if (OPTIONS.allCaps && k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
-        if (k < 32 || !OPTIONS.charSet.has(k) || pos > len) continue;
+        if (options.allCaps && k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
+        if (k < 32 || !options.charSet.has(k) || pos > len) continue;
         auto at = static_cast<std::size_t>(pos - 1);
         if (inserton) {
             f.buf.insert(at, 1, static_cast<char>(k));
@@ -113,9 +106,7 @@ void EditLine(std::string& s, std::string_view startinput, int len, int fore, in
 
     con::TextBackground(0);
     std::size_t end = f.buf.find_last_not_of(' ');
-    s = end == std::string::npos ? std::string() : f.buf.substr(0, end + 1);
-    OPTIONS = LineOptions{};
-    ESCAPED = last == 27;
+    return {end == std::string::npos ? std::string() : f.buf.substr(0, end + 1), last == 27};
 }
 
 }  // namespace ui

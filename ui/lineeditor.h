@@ -25,18 +25,22 @@ constexpr CharSet kAllAlpha = CharRange('a', 'z', CharRange('A', 'Z', CharRange(
 constexpr CharSet kAllCap = CharRange('A', 'Z');
 constexpr CharSet kAllLower = CharRange('a', 'z');
 
+// What a field accepts: its characters, whether a..z become capitals, whether Esc ends it.
 struct LineOptions {
     CharSet charSet = kAlphanumeric;
     bool allCaps = false;
     bool allowEsc = false;
 };
 
-extern LineOptions OPTIONS;  // set by the caller before each call; reset by every call
-extern bool ESCAPED;         // the last input ended with Esc
+// The edited text without its trailing spaces, and whether Esc ended the editing.
+struct LineAnswer {
+    std::string text;
+    bool escaped = false;
+};
 
-void InitLineEditor();
-
-// Edits a line of len characters at the cursor, typed text in fore on back; s receives it.
-void EditLine(std::string& s, std::string_view startinput, int len, int fore, int back);
+// Edits a line of len characters at the cursor, starting from start, typed text in fore on
+// back.
+LineAnswer EditLine(const LineOptions& options, std::string_view start, int len, int fore,
+                    int back);
 
 }  // namespace ui

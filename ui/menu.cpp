@@ -163,18 +163,18 @@ struct Painter {
 
 }  // namespace
 
-void ShowMenu(MenuRequest m, bool window, int& choice, int& retcode) {
+MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
     const MenuLayout L = LayOutMenu(m);
     const con::Screen saved = con::GetScreen();
     const Painter paint{m, L};
     paint.box();
-    retcode = 0;
+    MenuAnswer answer{first, false};
     if (L.N == 0) {
         if (window) con::MutableScreen().cells = saved.cells;
-        return;
+        return answer;
     }
 
-    int k = (choice >= 1 && choice <= L.N) ? choice : 1;
+    int k = (first >= 1 && first <= L.N) ? first : 1;
     paint.item(k, true);
     auto moveTo = [&](int next) {
         if (next == k || next < 1 || next > L.N) return;
@@ -196,7 +196,7 @@ void ShowMenu(MenuRequest m, bool window, int& choice, int& retcode) {
             case 13: case 133: done = true; break;                              // Enter, left button
             case 27: case 132:                                                  // Esc, right button
                 if (m.allowEsc) {
-                    retcode = 1;
+                    answer.escaped = true;
                     done = true;
                 } else {
                     moveTo(L.N);
@@ -222,11 +222,12 @@ void ShowMenu(MenuRequest m, bool window, int& choice, int& retcode) {
             }
         }
     }
-    choice = k;
+    answer.choice = k;
     if (window) {
         // Only the cells go back: the console's cursor and colours were never touched.
         con::MutableScreen().cells = saved.cells;
     }
+    return answer;
 }
 
 }  // namespace ui

@@ -53,9 +53,16 @@ MenuLayout LayOutMenu(const MenuRequest& m);
 MenuRequest StandardMenu(std::string_view heading1, std::string_view heading2,
                          std::initializer_list<std::string_view> topics);
 
-// Shows the menu and returns when the user has chosen: choice (in: first highlighted item;
-// out: chosen item), retcode 0 for a selection, 1 for Esc. Paints cells directly and moves
-// neither the console's cursor nor its colours.
-void ShowMenu(MenuRequest m, bool window, int& choice, int& retcode);
+// What the user chose: the item (1-based) that was highlighted last, and whether Esc (allowed
+// by the request) ended the menu.
+struct MenuAnswer {
+    int choice = 1;
+    bool escaped = false;
+};
+
+// Shows the menu with item first highlighted and returns when the user has chosen. With
+// window set the cells under the menu are put back afterwards. Paints cells directly and
+// moves neither the console's cursor nor its colours.
+MenuAnswer ShowMenu(const MenuRequest& m, int first = 1, bool window = false);
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include "platform/console.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
-#include "app/globals.h"
 
 namespace ui {
 
@@ -25,29 +24,22 @@ void WriteAndWait(std::string_view stringpassed) {
     GetKey();
 }
 
-int AskYesNo(int ycoor, int thetype, std::string_view headingone, std::string_view headingtwo) {
+bool AskYesNo(int ycoor, int thetype, std::string_view headingone, std::string_view headingtwo) {
     MenuRequest yesnomenu = StandardMenu(headingone, headingtwo, {"Yes", "No"});
     yesnomenu.topLeftXY = {0, 0, ycoor};
     yesnomenu.boxType = thetype;
     yesnomenu.margins = 20;
-    int choice = 1, code = 0;
-    ShowMenu(yesnomenu, false, choice, code);
-    return choice;
+    return ShowMenu(yesnomenu).choice == 1;
 }
 
 void PaintBackdrop() { FillScreen(1, 1, 80, 25, 15, 1, 177); }
 
-void AskForStock() {
+bool AskForTwoUp() {
     con::ClrScr();
     PaintBackdrop();
-    DUMMYCHOICE = 1;
     MenuRequest m5 = StandardMenu("Do you have 1-up or 2-up labels?", "", {"1-Up Labels", "2-Up Labels"});
     m5.margins = 10;
-    int choice = DUMMYCHOICE, code = 0;
-    ShowMenu(m5, false, choice, code);
-    DUMMYCHOICE = static_cast<int16_t>(choice);
-    DUMMYCODE = static_cast<int16_t>(code);
-    TWOUP = DUMMYCHOICE != 1;
+    return ShowMenu(m5).choice != 1;
 }
 
 }  // namespace ui

@@ -21,13 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     con::ScriptBackend script;
     AddKeys(script, in.rest());
-    std::string s = "unchanged";
+    ui::LineAnswer answer;
     const bool returned = RunOnKeys(script, [&] {
-        ui::InitLineEditor();
         con::GotoXY(x, y);
-        ui::OPTIONS = opts;
-        ui::EditLine(s, start, len, fore, back);
+        answer = ui::EditLine(opts, start, len, fore, back);
     });
+    const std::string& s = answer.text;
     if (!returned) return 0;
 
     FUZZ_EXPECT(static_cast<int>(s.size()) <= std::max(len, 0));
@@ -37,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const bool typedOk = c >= 32 && opts.charSet.has(c) && !(opts.allCaps && c >= 'a' && c <= 'z');
         FUZZ_EXPECT(typedOk || c == ' ' || start.find(static_cast<char>(c)) != std::string::npos);
     }
-    FUZZ_EXPECT(!ui::ESCAPED || opts.allowEsc);
-    FUZZ_EXPECT(!ui::OPTIONS.allCaps && !ui::OPTIONS.allowEsc);  // every call resets the options
+    FUZZ_EXPECT(!answer.escaped || opts.allowEsc);
     return 0;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ui::MenuLayout L = ui::LayOutMenu(m);
     con::ScriptBackend script;
     AddKeys(script, in.rest());
-    int retcode = -1;
+    ui::MenuAnswer answer;
     con::Screen before;
     int cx = 0, cy = 0, attr = 0;
     const bool returned = RunOnKeys(script, [&] {
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         cx = con::WhereX();
         cy = con::WhereY();
         attr = con::TextAttr();
-        ui::ShowMenu(m, window, choice, retcode);
+        answer = ui::ShowMenu(m, choice, window);
     });
     if (!returned) return 0;
 
-    FUZZ_EXPECT(retcode == 0 || (retcode == 1 && m.allowEsc));
-    if (L.N > 0) FUZZ_EXPECT(choice >= 1 && choice <= L.N);
+    FUZZ_EXPECT(!answer.escaped || m.allowEsc);
+    if (L.N > 0) FUZZ_EXPECT(answer.choice >= 1 && answer.choice <= L.N);
     FUZZ_EXPECT(con::WhereX() == cx && con::WhereY() == cy && con::TextAttr() == attr);
     // (A menu with no items returns before any key and keeps what it painted.)
     if (window && L.N > 0) FUZZ_EXPECT(con::GetScreen().cells == before.cells);
