@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace con {
 
@@ -55,12 +56,15 @@ private:
     bool mono_ = false;
 };
 
-// GetKey codes of the keys tests use most.
+// Short names of the keys tests use most.
 namespace key {
-constexpr int Enter = 13, Esc = 27, Backspace = 8, Tab = 9;
-constexpr int F1 = 187, F10 = 196, Home = 199, Up = 200, PgUp = 201, Left = 203, Right = 205,
-              End = 207, Down = 208, PgDn = 209, Ins = 210, Del = 211, ShiftTab = 143,
-              AltE = 146, AltD = 160, CtrlLeft = 243, CtrlRight = 244;
+constexpr int Enter = keys::kEnter, Esc = keys::kEsc, Backspace = keys::kBackspace,
+              Tab = keys::kTab;
+constexpr int F1 = keys::kF1, F10 = keys::kF10, Home = keys::kHome, Up = keys::kUp,
+              PgUp = keys::kPgUp, Left = keys::kLeft, Right = keys::kRight, End = keys::kEnd,
+              Down = keys::kDown, PgDn = keys::kPgDn, Ins = keys::kIns, Del = keys::kDel,
+              ShiftTab = keys::kShiftTab, AltE = keys::kAltE, AltD = keys::kAltD,
+              CtrlLeft = keys::kCtrlLeft, CtrlRight = keys::kCtrlRight;
 }  // namespace key
 
 }  // namespace con
