@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
-#include <charconv>
+#include <cmath>
+#include <locale>
+#include <sstream>
 
 #include "lists/labelrows.h"
 
@@ -90,12 +92,21 @@ std::optional<int> ParsePort(const std::string& text) {
     return std::nullopt;
 }
 
+// Seconds as digits with an optional fraction ("30", "2.5"); no sign, exponent or hex.
 std::optional<double> ParseSeconds(const std::string& text) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    if (text.empty() || digits == 0) return std::nullopt;
+    if (digits != std::string::npos) {
+        if (text[digits] != '.' || digits + 1 == text.size() ||
+            text.find_first_not_of("0123456789", digits + 1) != std::string::npos)
+            return std::nullopt;
+    }
+    // Only digits and one point remain, which strtod reads whole in the "C" locale's way.
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
     double value = 0;
-    auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    in >> value;
+    if (!in || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -44,7 +44,7 @@ void statistics(BatchState& b) {
     con::GotoXY(3, 4);
     writeIn(12, "Total number of filenames in batch              : ");
     con::TextColor(11);
-    con::Write(static_cast<long>(b.COUNT));
+    con::Write(static_cast<long>(b.count));
     con::Write(" filename(s)");
     con::GotoXY(3, 5);
     writeIn(12, "Total number of labels needed to complete batch : ");
@@ -65,8 +65,8 @@ void listFiles(BatchState& b) {
     ui::Center(14, 2, "Batch List");
     con::Window(2, 4, 78, 23);
     con::GotoXY(1, 1);
-    for (b.COUNT2 = 1; b.COUNT2 <= b.COUNT; ++b.COUNT2) {
-        const BatchEntry& e = b.BATCHLIST[static_cast<std::size_t>(b.COUNT2)];
+    for (b.COUNT2 = 1; b.COUNT2 <= b.count; ++b.COUNT2) {
+        const BatchEntry& e = b.entries[static_cast<std::size_t>(b.COUNT2)];
         con::TextColor(12);
         con::Write(" ");
         con::Write(static_cast<long>(b.COUNT2));
@@ -91,7 +91,7 @@ void listFiles(BatchState& b) {
 
 void removeFile(BatchState& b) {
     // Nothing can be removed from an empty list: straight back to the edit menu.
-    if (b.COUNT == 0) return;
+    if (b.count == 0) return;
     PaintBatchScreen();
     ui::GrowBox(1, 1, 80, 6, 13, 0, 2);
     for (;;) {
@@ -102,7 +102,7 @@ void removeFile(BatchState& b) {
         b.DUMMYSTRING = ui::EditLine({ui::kNumeric, false, false}, "", 3, 15, 4).text;
         const int n = NumberOf(b.DUMMYSTRING);
         b.WHICHDELETE = static_cast<uint16_t>(n);
-        if (n > b.COUNT) {
+        if (n > b.count) {
             con::GotoXY(3, 3);
             writeIn(9, "The batch list doesn't go that high!");
             ui::GetKey();
@@ -111,7 +111,7 @@ void removeFile(BatchState& b) {
         if (n > 0) break;
     }
     const auto at = static_cast<std::size_t>(b.WHICHDELETE);
-    const BatchEntry& e = b.BATCHLIST[at];
+    const BatchEntry& e = b.entries[at];
     con::GotoXY(3, 4);
     con::TextColor(12);
     con::Write(static_cast<long>(b.WHICHDELETE));
@@ -128,10 +128,10 @@ void removeFile(BatchState& b) {
         b.CH = ui::Caps(std::string(1, static_cast<char>(ui::GetKey())))[0];
     } while (b.CH != 'Y' && b.CH != 'N');
     if (b.CH != 'Y') return;
-    for (std::size_t i = at; i < static_cast<std::size_t>(b.COUNT); ++i)
-        b.BATCHLIST[i] = b.BATCHLIST[i + 1];
-    b.BATCHLIST[static_cast<std::size_t>(b.COUNT)] = BatchEntry{};
-    --b.COUNT;
+    for (std::size_t i = at; i < static_cast<std::size_t>(b.count); ++i)
+        b.entries[i] = b.entries[i + 1];
+    b.entries[static_cast<std::size_t>(b.count)] = BatchEntry{};
+    --b.count;
 }
 
 void editLoop(BatchState& b) {
@@ -156,25 +156,23 @@ void editLoop(BatchState& b) {
 
 uint32_t TotalLabels(const BatchState& b) {
     uint32_t total = 0;
-    for (int16_t i = 1; i <= b.COUNT; ++i)
-        total += static_cast<uint32_t>(b.BATCHLIST[static_cast<std::size_t>(i)].copies);
+    for (int16_t i = 1; i <= b.count; ++i)
+        total += static_cast<uint32_t>(b.entries[static_cast<std::size_t>(i)].copies);
     return total;
 }
 
-void EditBatch(BatchState& b) {
+BatchChoice EditBatch(BatchState& b) {
     b.CEA = BatchMenu({"Continue (Print the Batch)", "Edit the Batch List", "Abort this Batch"});
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();
-        if (b.COUNT == 0) {
-            // Outcome None: never mistaken for a print or an abort left from an earlier dialog.
-            if (DUMMYCHOICE == 1 || DUMMYCHOICE == 3) DUMMYCHOICE = 0;
-            return;
-        }
+        if (b.count == 0) return BatchChoice::Nothing;
         statistics(b);
-        DUMMYCHOICE = showMenu(b.CEA);
-        if (DUMMYCHOICE != 2) return;
-        editLoop(b);
+        switch (showMenu(b.CEA)) {
+            case 1: return BatchChoice::Print;
+            case 3: return BatchChoice::Abort;
+            default: editLoop(b);
+        }
     }
 }
 

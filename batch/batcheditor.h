@@ -16,8 +16,12 @@ ui::MenuRequest BatchMenu(std::initializer_list<std::string_view> topics);
 // The copies of entries 1 to COUNT added up; 150 entries of 999 give 149850.
 uint32_t TotalLabels(const BatchState& b);
 
-// Shows the statistics and asks whether to print, edit or give the batch up. The outcome is in
-// DUMMYCHOICE: 1 print (the list is not empty), 3 abort, anything else when the list is empty.
-void EditBatch(BatchState& b);
+// What the batch editor ends with: print the batch, give it up, or nothing to do (the list
+// is empty).
+enum class BatchChoice { Print, Abort, Nothing };
+
+// Shows the statistics and asks whether to print, edit or give the batch up; an empty list
+// ends it at once.
+BatchChoice EditBatch(BatchState& b);
 
 }  // namespace batch

@@ -88,7 +88,7 @@ bool EntryFileExists(std::string_view pathandname) {
 }
 
 void EnterBatchList(BatchState& b) {
-    if (b.COUNT >= kBatchSize) {
+    if (b.count >= kBatchSize) {
         listIsFull();
         return;
     }
@@ -100,12 +100,12 @@ void EnterBatchList(BatchState& b) {
         const int y = b.HEREY;
         con::GotoXY(b.HEREX, y);
         con::TextColor(14);
-        con::Write(static_cast<long>(b.COUNT) + 1);
+        con::Write(static_cast<long>(b.count) + 1);
         con::Write(". ");
         con::GotoXY(col(9), y);
         con::TextColor(12);
         con::Write("Path : ");
-        ask(b.PATH, b.LASTPATH, PATHFIELD, ui::kAlphanumeric, true);
+        ask(b.PATH, b.lastPath, PATHFIELD, ui::kAlphanumeric, true);
 
         con::GotoXY(col(36), y);
         con::TextColor(12);
@@ -140,7 +140,7 @@ void EnterBatchList(BatchState& b) {
             why = "You must answer a non-0 amount to the question 'How Many?'";
             why2 = "This label is not added to the batch.";
         } else {
-            BatchEntry& e = b.BATCHLIST[static_cast<std::size_t>(++b.COUNT)];
+            BatchEntry& e = b.entries[static_cast<std::size_t>(++b.count)];
             e.name = (b.PATH + b.name).substr(0, kNameSize);
             e.copies = static_cast<int16_t>(copies);
         }
@@ -150,7 +150,7 @@ void EnterBatchList(BatchState& b) {
             refuse(y, why, why2);
             b.HEREY = static_cast<uint8_t>(y + 4);
         }
-        b.LASTPATH = b.PATH;
+        b.lastPath = b.PATH;
 
         if (b.HEREY > LASTENTRYROW) {
             con::ClrScr();
@@ -162,7 +162,7 @@ void EnterBatchList(BatchState& b) {
             }
         }
         b.HEREX = 2;
-        if (b.COUNT >= kBatchSize) break;
+        if (b.count >= kBatchSize) break;
     }
     con::Window(1, 1, 80, 25);
 }

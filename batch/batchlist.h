@@ -27,9 +27,9 @@ using BatchList = std::array<BatchEntry, kBatchSize + 1>;
 // answers of the entry being typed, and the editor's and print run's variables. One of these is
 // a local of RunBatch; its dialogs work on it through a reference.
 struct BatchState {
-    BatchList BATCHLIST{};
-    int16_t COUNT = 0;
-    std::string LASTPATH;
+    BatchList entries{};
+    int16_t count = 0;
+    std::string lastPath;
     // List entry.
     std::string PATH, name, HOWMANY;
     uint8_t HEREX = 2, HEREY = 1;

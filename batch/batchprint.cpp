@@ -107,9 +107,9 @@ void PrintBatch(BatchState& b) {
     PaintBatchScreen();
     ui::GrowBox(1, 1, 80, 13, 13, 0, 2);
     int skipped = 0;
-    for (int i = 1; i <= b.COUNT; ++i) {
+    for (int i = 1; i <= b.count; ++i) {
         b.CURRENTLABEL = static_cast<uint8_t>(i);
-        const Printed p = printEntry(b, b.BATCHLIST[static_cast<std::size_t>(i)]);
+        const Printed p = printEntry(b, b.entries[static_cast<std::size_t>(i)]);
         if (p == Printed::STOPPED) break;
         if (p == Printed::SKIPPED) ++skipped;
     }
@@ -119,12 +119,12 @@ void PrintBatch(BatchState& b) {
 
 void RunBatch() {
     BatchState b;
-    b.LASTPATH = StartingPath();
+    b.lastPath = StartingPath();
     EnterBatchList(b);
     do {
-        EditBatch(b);
-        if (DUMMYCHOICE == 3) return;
-        if (DUMMYCHOICE == 1) PrintBatch(b);
+        const BatchChoice choice = EditBatch(b);
+        if (choice == BatchChoice::Abort) return;
+        if (choice == BatchChoice::Print) PrintBatch(b);
     } while (again(b));
 }
 

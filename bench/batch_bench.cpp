@@ -64,7 +64,7 @@ private:
 
 batch::BatchState fullBatch() {
     batch::BatchState b;
-    for (int i = 1; i <= ENTRIES; ++i) b.BATCHLIST[++b.COUNT] = {"/" + BatchBenchFolder::name(i), COPIES};
+    for (int i = 1; i <= ENTRIES; ++i) b.entries[++b.count] = {"/" + BatchBenchFolder::name(i), COPIES};
     return b;
 }
 

@@ -13,6 +13,13 @@ struct Label {
     std::string name, first, second, third;  // lines 1 to 4, each at most 40 bytes
 };
 
+// The label the program is working on and the name of its file: the full name after a save,
+// the bare picked name after a load, empty for a new label.
+struct CurrentLabel {
+    Label label;
+    std::string fileName;
+};
+
 constexpr std::size_t kLineSize = 40;
 constexpr std::size_t kFileSize = 4 * (1 + kLineSize);  // 164
 

@@ -509,7 +509,7 @@ struct Target {
 bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 Target targetOf(int port) {
-    std::string d = DestinationOf(port);
+    std::string d = DestinationOf(static_cast<Port>(port));
     if (d.rfind('|', 0) == 0)
         return blank(d.substr(1)) ? Target{Kind::Nothing, "no command is given"}
                                   : Target{Kind::Pipe, d.substr(1)};
@@ -604,7 +604,10 @@ uint8_t StatusFromCups(int state, std::string_view reasons) {
     return fault ? FAULT : READY;
 }
 
-std::string DestinationOf(int port) {
+std::string_view PortName(Port port) { return port == Port::Lpt1 ? "LPT1" : "LPT2"; }
+
+std::string DestinationOf(Port which) {
+    const int port = static_cast<int>(which);
     const char* env = std::getenv(port == 1 ? "VANTOREL_LPT1" : "VANTOREL_LPT2");
     if (env && *env) return env;
     const char* dev = port == 1 ? "/dev/lp0" : "/dev/lp1";
@@ -615,7 +618,8 @@ std::string DestinationOf(int port) {
     return dir.empty() ? name : dir + "/" + name;
 }
 
-Printer::Printer(int port, std::unique_ptr<Destination> d) : port_(port), dest_(std::move(d)) {
+Printer::Printer(Port port, std::unique_ptr<Destination> d)
+    : port_(static_cast<int>(port)), dest_(std::move(d)) {
     activeRun = this;
 }
 
@@ -623,11 +627,12 @@ Printer::~Printer() {
     if (dest_) cancel();
 }
 
-std::unique_ptr<Printer> Printer::Open(int port, std::string& reason) {
+std::unique_ptr<Printer> Printer::Open(Port which, std::string& reason) {
+    const int port = static_cast<int>(which);
     std::unique_ptr<Destination> d = openTarget(port, reason);
     ForgetStatus();
     if (!d) return nullptr;
-    return std::make_unique<Printer>(port, std::move(d));
+    return std::make_unique<Printer>(which, std::move(d));
 }
 
 uint8_t Printer::status(std::string& why) {
@@ -674,7 +679,8 @@ void Printer::cancel() {
     ForgetStatus();
 }
 
-uint8_t Status(int port) {
+uint8_t Status(Port which) {
+    const int port = static_cast<int>(which);
     const Clock::time_point now = Clock::now();
     std::string why;
     if (fakePrinter && !fakePrinter->reuseStatus) {
@@ -685,14 +691,16 @@ uint8_t Status(int port) {
     if (cache.valid && cache.port == port && now - cache.at < std::chrono::milliseconds(100))
         return cache.status;
     const uint8_t s =
-        activeRun && activeRun->port() == port ? activeRun->status(why) : probe(port, why);
+        activeRun && activeRun->port() == which ? activeRun->status(why) : probe(port, why);
     if ((s & (IOERROR | NOPAPER)) == 0) why.clear();
     else if (why.empty() && (s & NOPAPER)) why = "out of paper";
     cache = {true, port, s, why, now};
     return s;
 }
 
-std::string Trouble(int port) { return cache.port == port ? cache.why : std::string(); }
+std::string Trouble(Port port) {
+    return cache.port == static_cast<int>(port) ? cache.why : std::string();
+}
 
 void ForgetStatus() { cache.valid = false; }
 

@@ -35,8 +35,13 @@ uint8_t StatusFromUsb(int usb);
 // separated) as a BIOS status byte.
 uint8_t StatusFromCups(int state, std::string_view reasons);
 
-// The text that names the destination of port 1 or 2 (the environment or the default).
-std::string DestinationOf(int port);
+// The two printer ports.
+enum class Port { Lpt1 = 1, Lpt2 = 2 };
+// "LPT1" or "LPT2".
+std::string_view PortName(Port port);
+
+// The text that names the destination of a port (the environment or the default).
+std::string DestinationOf(Port port);
 
 // How long a write waits while its destination takes no bytes: until a key is waiting, or
 // until the destination has taken nothing for the stall limit.
@@ -81,14 +86,14 @@ public:
 // its port is asked of it. Going out of scope unfinished cancels it.
 class Printer {
 public:
-    // Opens the destination of port (1 or 2); nullptr and the reason when it cannot.
-    static std::unique_ptr<Printer> Open(int port, std::string& reason);
-    Printer(int port, std::unique_ptr<Destination> d);
+    // Opens the destination of port; nullptr and the reason when it cannot.
+    static std::unique_ptr<Printer> Open(Port port, std::string& reason);
+    Printer(Port port, std::unique_ptr<Destination> d);
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    int port() const { return port_; }
+    Port port() const { return static_cast<Port>(port_); }
     // The destination's status (and why it is not ready, where known); a destination that
     // stalled a write counts as an I/O error until it takes bytes again.
     uint8_t status(std::string& why);
@@ -110,10 +115,10 @@ private:
 
 // The status of port 1 or 2: asked of the open run on that port, otherwise of the destination
 // without opening a run. An answer is reused for up to 100 ms.
-uint8_t Status(int port);
+uint8_t Status(Port port);
 // Why the latest status of port was not ready, where that is known (out of paper, a destination
 // that cannot be opened, a command that has ended); empty otherwise.
-std::string Trouble(int port);
+std::string Trouble(Port port);
 // The next Status() asks afresh.
 void ForgetStatus();
 

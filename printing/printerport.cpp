@@ -41,9 +41,9 @@ void writeAt(int x, int y, std::string_view text) {
 
 // The line under the not-ready prompt that tells what is wrong: the port, its destination
 // and the reason, within columns 3 to 78.
-std::string troubleLine(int port, std::string_view trouble) {
+std::string troubleLine(prn::Port port, std::string_view trouble) {
     if (trouble.empty()) return {};
-    std::string line = (port == 1 ? "LPT1 = " : "LPT2 = ") + prn::DestinationOf(port) + ": ";
+    std::string line = std::string(prn::PortName(port)) + " = " + prn::DestinationOf(port) + ": ";
     line.append(trouble);
     if (line.size() > 76) line.resize(76);
     for (char& c : line)
@@ -53,7 +53,7 @@ std::string troubleLine(int port, std::string_view trouble) {
 
 // The not-ready prompt on rows 10 and 11, with the reason on row 12 where it is known; returns
 // the key that answered it. What the reason covered on row 12 comes back with the prompt's end.
-uint8_t notReadyPrompt(int port, std::string_view trouble) {
+uint8_t notReadyPrompt(prn::Port port, std::string_view trouble) {
     const std::string why = troubleLine(port, trouble);
     std::vector<con::Cell> under;
     for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().at(x, 12));
@@ -122,7 +122,8 @@ bool guard() {
     const uint8_t port = portNumber();
     if (PrinterReady(port)) return false;
     // Not ready: any key but Esc is the user's word that the printer is fixed.
-    if (notReadyPrompt(port, prn::Trouble(port)) == ESC) ASKABORT = true;
+    const prn::Port which = port == 1 ? prn::Port::Lpt1 : prn::Port::Lpt2;
+    if (notReadyPrompt(which, prn::Trouble(which)) == ESC) ASKABORT = true;
     return !ASKABORT;
 }
 
@@ -182,7 +183,7 @@ bool OpenPrinter() {
     PRINTER.reset();
     for (;;) {
         std::string reason;
-        const int port = portNumber();
+        const prn::Port port = portNumber() == 1 ? prn::Port::Lpt1 : prn::Port::Lpt2;
         PRINTER = prn::Printer::Open(port, reason);
         if (PRINTER) {
             ASKABORT = false;

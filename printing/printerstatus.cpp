@@ -6,8 +6,8 @@
 namespace printing {
 
 namespace {
-// The BIOS printer index: 0 for LPT1, 1 for LPT2; the destinations are numbered from 1.
-int portOf(uint8_t ONEORTWO) { return ONEORTWO == 1 ? 1 : 2; }
+// Printer 1 is LPT1, any other number LPT2.
+prn::Port portOf(uint8_t ONEORTWO) { return ONEORTWO == 1 ? prn::Port::Lpt1 : prn::Port::Lpt2; }
 }  // namespace
 
 uint8_t PrinterStatus(uint8_t ONEORTWO) { return prn::Status(portOf(ONEORTWO)); }

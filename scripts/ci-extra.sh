@@ -71,7 +71,9 @@ fi
 
 asan_dir=$out/build-asan
 asan_reports=$asan_dir/sanitizer-reports
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan"
+# The end-to-end tests send fatal signals on purpose: those are the program's to handle, not
+# reports of the sanitizer's, so it leaves them alone.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/ubsan"
 
 asan_build() {

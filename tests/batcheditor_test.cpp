@@ -21,22 +21,23 @@ con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
 batch::BatchState listOf(const std::vector<int>& counts) {
     batch::BatchState b;
     for (int n : counts) {
-        ++b.COUNT;
-        b.BATCHLIST[b.COUNT] = {"/L/" + std::to_string(b.COUNT) + ".LBL", static_cast<int16_t>(n)};
+        ++b.count;
+        b.entries[b.count] = {"/L/" + std::to_string(b.count) + ".LBL", static_cast<int16_t>(n)};
     }
     return b;
 }
 
 std::vector<std::string> namesOf(const batch::BatchState& b) {
     std::vector<std::string> r;
-    for (int i = 1; i <= b.COUNT; ++i) r.push_back(b.BATCHLIST[i].name);
+    for (int i = 1; i <= b.count; ++i) r.push_back(b.entries[i].name);
     return r;
 }
 
 class BatchEditor : public ::testing::Test {
 protected:
     void SetUp() override { RESETGLOBALS(); }
-    bool run(con::ScriptBackend& s) { return RunDialog(s, [&] { batch::EditBatch(b); }); }
+    bool run(con::ScriptBackend& s) { return RunDialog(s, [&] { outcome = batch::EditBatch(b); }); }
+    batch::BatchChoice outcome = batch::BatchChoice::Nothing;
     batch::BatchState b;
 };
 
@@ -44,7 +45,6 @@ TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
     for (int choice : {1, 3}) {
         SCOPED_TRACE(choice);
         b = listOf({5, 10, 1});
-        DUMMYCHOICE = 0;
         con::ScriptBackend s;
         s.check([](const con::Screen& sc) {
             EXPECT_NE(sc.text(2).find("Batch Statistics"), std::string::npos);
@@ -57,17 +57,14 @@ TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
         });
         pick(s, choice);
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(DUMMYCHOICE, choice);
+        EXPECT_EQ(outcome, choice == 1 ? batch::BatchChoice::Print : batch::BatchChoice::Abort);
     }
-    // An empty list: no statistics, no menu, and never an outcome of print or abort.
-    for (int before : {1, 3}) {
-        b = batch::BatchState{};
-        DUMMYCHOICE = static_cast<int16_t>(before);
-        con::ScriptBackend s;
-        ASSERT_TRUE(run(s));
-        EXPECT_NE(DUMMYCHOICE, 1);
-        EXPECT_NE(DUMMYCHOICE, 3);
-    }
+    // An empty list: no statistics, no menu, nothing to do.
+    b = batch::BatchState{};
+    con::ScriptBackend s;
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(outcome, batch::BatchChoice::Nothing);
+    EXPECT_TRUE(s.finished());
 }
 
 TEST_F(BatchEditor, TotalsBeyondSixteenBits) {
@@ -113,13 +110,13 @@ TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
         pick(s, 4);  // Continue
         pick(s, 3);  // Abort
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(b.COUNT, c.count);
+        EXPECT_EQ(b.count, c.count);
     }
 }
 
 TEST_F(BatchEditor, ListLineLayout) {
     b = listOf({3, 999});
-    b.BATCHLIST[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";  // 33 characters, the longest
+    b.entries[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";  // 33 characters, the longest
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 1);
@@ -167,14 +164,14 @@ TEST_F(BatchEditor, Removal) {
         pick(s, 3);
         ASSERT_TRUE(run(s));
         EXPECT_EQ(namesOf(b), c.left);
-        EXPECT_EQ(b.BATCHLIST[4].name, c.left.size() == 3 ? "" : "/L/4.LBL");
-        EXPECT_EQ(b.BATCHLIST[4].copies, c.left.size() == 3 ? 0 : 4);
+        EXPECT_EQ(b.entries[4].name, c.left.size() == 3 ? "" : "/L/4.LBL");
+        EXPECT_EQ(b.entries[4].copies, c.left.size() == 3 ? 0 : 4);
     }
 }
 
 TEST_F(BatchEditor, RemovalScreen) {
     b = listOf({1, 2, 3});
-    b.BATCHLIST[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";
+    b.entries[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 3);
@@ -196,7 +193,7 @@ TEST_F(BatchEditor, RemovalScreen) {
     pick(s, 4);
     pick(s, 3);
     ASSERT_TRUE(run(s));
-    EXPECT_EQ(b.COUNT, 3);
+    EXPECT_EQ(b.count, 3);
 }
 
 TEST_F(BatchEditor, EmptiedListEndsWithNoOutcome) {
@@ -211,8 +208,8 @@ TEST_F(BatchEditor, EmptiedListEndsWithNoOutcome) {
     });
     pick(s, 4);  // Continue: the editor ends, no statistics shown
     ASSERT_TRUE(run(s));
-    EXPECT_EQ(b.COUNT, 0);
-    EXPECT_EQ(DUMMYCHOICE, 2);
+    EXPECT_EQ(b.count, 0);
+    EXPECT_EQ(outcome, batch::BatchChoice::Nothing);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using Entries = std::vector<std::pair<std::string, int>>;
 
 Entries entriesOf(const batch::BatchState& b) {
     Entries e;
-    for (int i = 1; i <= b.COUNT; ++i) e.emplace_back(b.BATCHLIST[i].name, b.BATCHLIST[i].copies);
+    for (int i = 1; i <= b.count; ++i) e.emplace_back(b.entries[i].name, b.entries[i].copies);
     return e;
 }
 
@@ -85,7 +85,7 @@ protected:
         f.label("LABELS/ABCDEFGH.LBL", {"Long", "", "", ""});
         f.label("A.LBL", {"A", "", "", ""});
         f.folder("LABELS/DIR.LBL");
-        b.LASTPATH = "/";
+        b.lastPath = "/";
     }
     // Runs list entry on b with the keys; true when the dialog ended by itself.
     bool run(const std::string& keys) {
@@ -127,10 +127,10 @@ TEST_F(BatchEntry, AnswersToEntries) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         b = batch::BatchState{};
-        b.LASTPATH = "/";
+        b.lastPath = "/";
         ASSERT_TRUE(run(c.keys));
         EXPECT_EQ(entriesOf(b), c.entries);
-        EXPECT_EQ(b.LASTPATH, c.lastpath);
+        EXPECT_EQ(b.lastPath, c.lastpath);
     }
 }
 
@@ -214,14 +214,14 @@ TEST_F(BatchEntry, WindowClearedOnceALineWouldFallBelowItsRow15) {
     });
     s.type("\r\r");
     ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
-    EXPECT_EQ(b.COUNT, 35);
+    EXPECT_EQ(b.count, 35);
 }
 
 TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
     std::string keys = PathKeys("/LABELS") + "SMITH\r999\r";
     for (int i = 2; i <= 150; ++i) keys += "\rSMITH\r999\r";
     ASSERT_TRUE(run(keys));  // no question after the 150th: the keys run out exactly
-    EXPECT_EQ(b.COUNT, 150);
+    EXPECT_EQ(b.count, 150);
     EXPECT_EQ(batch::TotalLabels(b), 149850u);
 
     // Add on a full list: a message and a key, nothing stored.
@@ -231,14 +231,14 @@ TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
     });
     s.type("\r");
     ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
-    EXPECT_EQ(b.COUNT, 150);
+    EXPECT_EQ(b.count, 150);
 }
 
 TEST_F(BatchEntry, AddContinuesTheNumbersAndThePath) {
-    b.LASTPATH = "/LABELS/";
-    b.COUNT = 2;
-    b.BATCHLIST[1] = {"/A.LBL", 1};
-    b.BATCHLIST[2] = {"/A.LBL", 2};
+    b.lastPath = "/LABELS/";
+    b.count = 2;
+    b.entries[1] = {"/A.LBL", 1};
+    b.entries[2] = {"/A.LBL", 2};
     con::ScriptBackend s;
     s.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(7, 3, 5), "3. ");

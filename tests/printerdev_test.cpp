@@ -72,7 +72,7 @@ protected:
     static bool StatusBecomes(uint8_t want) {
         for (int i = 0; i < 500; ++i) {
             prn::ForgetStatus();
-            if (prn::Status(1) == want) return true;
+            if (prn::Status(prn::Port::Lpt1) == want) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -149,7 +149,7 @@ TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
     EXPECT_TRUE(ASKABORT);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     EXPECT_FALSE(printing::PrinterReady(1));
-    EXPECT_EQ(prn::Trouble(1), "No such file or directory");  // the status test says so too
+    EXPECT_EQ(prn::Trouble(prn::Port::Lpt1), "No such file or directory");  // the status test says so too
 }
 
 // A destination that names nothing prints nowhere: it is a printer that does not respond.
@@ -190,7 +190,7 @@ TEST_F(Destinations, UnsetPortsFallBackToTheDeviceOrAFile) {
     for (int port : {1, 2}) {
         const std::string dev = port == 1 ? "/dev/lp0" : "/dev/lp1";
         const std::string file = port == 1 ? "LPT1.PRN" : "LPT2.PRN";
-        const std::string d = prn::DestinationOf(port);
+        const std::string d = prn::DestinationOf(static_cast<prn::Port>(port));
         if (stat(dev.c_str(), &st) == 0)
             EXPECT_EQ(d, dev);
         else
