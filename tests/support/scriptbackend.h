@@ -58,13 +58,13 @@ private:
 
 // Short names of the keys tests use most.
 namespace key {
-constexpr int Enter = keys::kEnter, Esc = keys::kEsc, Backspace = keys::kBackspace,
-              Tab = keys::kTab;
-constexpr int F1 = keys::kF1, F10 = keys::kF10, Home = keys::kHome, Up = keys::kUp,
-              PgUp = keys::kPgUp, Left = keys::kLeft, Right = keys::kRight, End = keys::kEnd,
-              Down = keys::kDown, PgDn = keys::kPgDn, Ins = keys::kIns, Del = keys::kDel,
-              ShiftTab = keys::kShiftTab, AltE = keys::kAltE, AltD = keys::kAltD,
-              CtrlLeft = keys::kCtrlLeft, CtrlRight = keys::kCtrlRight;
+constexpr int Enter = ::keys::kEnter, Esc = ::keys::kEsc, Backspace = ::keys::kBackspace,
+              Tab = ::keys::kTab;
+constexpr int F1 = ::keys::kF1, F10 = ::keys::kF10, Home = ::keys::kHome, Up = ::keys::kUp,
+              PgUp = ::keys::kPgUp, Left = ::keys::kLeft, Right = ::keys::kRight, End = ::keys::kEnd,
+              Down = ::keys::kDown, PgDn = ::keys::kPgDn, Ins = ::keys::kIns, Del = ::keys::kDel,
+              ShiftTab = ::keys::kShiftTab, AltE = ::keys::kAltE, AltD = ::keys::kAltD,
+              CtrlLeft = ::keys::kCtrlLeft, CtrlRight = ::keys::kCtrlRight;
 }  // namespace key
 
 }  // namespace con
