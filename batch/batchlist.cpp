@@ -1,6 +1,7 @@
 #include "batch/batchlist.h"
 
 #include <limits>
+#include <optional>
 
 #include "ui/lineeditor.h"
 #include "platform/console.h"
@@ -12,20 +13,24 @@ namespace batch {
 
 namespace {
 
-constexpr std::size_t PATHFIELD = 20, NAMEFIELD = 8, COPIESFIELD = 3;
+constexpr std::size_t kPathField = 20, kNameField = 8, kCopiesField = 3;
 // The entry window (screen columns 2 to 79, rows 7 to 23); entry lines start no lower than
 // its row 15, so that a refusal's two lines still fit below.
-constexpr int WX1 = 2, WY1 = 7, WX2 = 79, WY2 = 23, LASTENTRYROW = 15;
+constexpr int kWindowLeft = 2, kWindowTop = 7, kWindowRight = 79, kWindowBottom = 23;
+constexpr int kLastEntryRow = 15;
+// Every entry line starts at this column of the entry window.
+constexpr int kLineStart = 2;
 
 // Window column of a screen column inside the entry window.
-constexpr int col(int screenColumn) { return screenColumn - WX1 + 1; }
+constexpr int WindowColumn(int screenColumn) { return screenColumn - kWindowLeft + 1; }
 
-void ask(std::string& answer, std::string_view start, std::size_t len, const ui::CharSet& set,
-         bool caps) {
-    answer = ui::EditLine({set, caps, false}, start, static_cast<int>(len), 15, 1).text;
+// One answer field in white on blue; Esc is not accepted.
+std::string AskField(std::string_view start, std::size_t length, const ui::CharSet& set,
+                     bool caps) {
+    return ui::EditLine({set, caps, false}, start, static_cast<int>(length), 15, 1).text;
 }
 
-void instructionScreen() {
+void ShowInstructions() {
     PaintBatchScreen();
     ui::GrowBox(1, 1, 80, 24, 13, 0, 2);
     ui::Center(14, 2, "Please type the names of the labels you wish to add to the batch.");
@@ -35,17 +40,78 @@ void instructionScreen() {
 }
 
 // What Add shows when the list cannot take another entry.
-void listIsFull() {
+void ShowListIsFull() {
     PaintBatchScreen();
     ui::GrowBox(1, 10, 80, 12, 13, 0, 2);
     ui::Center(12, 11, "The batch list is full (150 labels).  Press a key to go back.");
     ui::GetKey();
 }
 
-// Two lines in light blue on the rows below window row y.
-void refuse(int y, std::string_view first, std::string_view second) {
-    ui::Center(9, y + 1, first);
-    ui::Center(9, y + 2, second);
+// The answers of one entry line: the path with its closing separator, the name with ".LBL"
+// (empty when no name was typed), whether that file is one entry accepts, and the copies typed
+// (0 when not asked).
+struct EntryAnswers {
+    std::string path;
+    std::string name;
+    bool exists = false;
+    int copies = 0;
+};
+
+// Asks the questions of entry number on window row y; the copies only for a file that exists.
+EntryAnswers AskEntry(long number, int y, std::string_view defaultPath) {
+    EntryAnswers answers;
+    con::GotoXY(kLineStart, y);
+    con::TextColor(14);
+    con::Write(number);
+    con::Write(". ");
+    con::GotoXY(WindowColumn(9), y);
+    con::TextColor(12);
+    con::Write("Path : ");
+    const std::string path = AskField(defaultPath, kPathField, ui::kAlphanumeric, true);
+
+    con::GotoXY(WindowColumn(36), y);
+    con::TextColor(12);
+    con::Write("  Filename : ");
+    con::GotoXY(WindowColumn(57), y);
+    con::TextColor(15);
+    con::TextBackground(1);
+    con::Write(".LBL");
+    con::TextBackground(0);
+    con::GotoXY(WindowColumn(49), y);
+    const std::string name = AskField("", kNameField, ui::kAlphanumeric, true);
+
+    answers.path = CompletedPath(path);
+    if (name.empty()) return answers;
+    answers.name = name + ".LBL";
+    answers.exists = EntryFileExists(answers.path + answers.name);
+    if (answers.exists) {
+        con::GotoXY(WindowColumn(61), y);
+        con::TextColor(12);
+        con::Write("  How many? : ");
+        answers.copies = ParseBatchNumber(AskField("", kCopiesField, ui::kNumeric, false));
+    }
+    return answers;
+}
+
+// The two lines that tell why an entry is not added.
+struct Refusal {
+    std::string first, second;
+};
+
+std::optional<Refusal> RefusalOf(const EntryAnswers& answers) {
+    if (!answers.exists)
+        return Refusal{"The file " + answers.path + answers.name + " does not exist!",
+                       "It is not added to the batch list."};
+    if (answers.copies == 0)
+        return Refusal{"You must answer a non-0 amount to the question 'How Many?'",
+                       "This label is not added to the batch."};
+    return std::nullopt;
+}
+
+// The refusal in light blue on the two rows below window row y.
+void ShowRefusal(int y, const Refusal& refusal) {
+    ui::Center(9, y + 1, refusal.first);
+    ui::Center(9, y + 2, refusal.second);
 }
 
 }  // namespace
@@ -57,7 +123,7 @@ void PaintBatchScreen() {
     ui::FillScreen(1, 1, 80, 24, 15, 1, 177);
 }
 
-int NumberOf(std::string_view answer) {
+int ParseBatchNumber(std::string_view answer) {
     std::size_t i = answer.find_first_not_of(' ');
     if (i == std::string_view::npos) return 0;
     long value = 0;
@@ -71,97 +137,56 @@ int NumberOf(std::string_view answer) {
 
 std::string StartingPath() {
     std::string shown = dos::ShownPath(dos::CurrentPath(), std::string::npos);
-    return shown.size() <= PATHFIELD ? shown : ".";
+    return shown.size() <= kPathField ? shown : ".";
 }
 
 std::string CompletedPath(std::string_view answer) {
     return answer.empty() ? "/" : dos::WithClosingSeparator(std::string(answer));
 }
 
-bool EntryFileExists(std::string_view pathandname) {
-    std::size_t sep = pathandname.find_last_of("/\\");
-    std::string_view name = sep == std::string_view::npos ? pathandname : pathandname.substr(sep + 1);
+bool EntryFileExists(std::string_view pathAndName) {
+    std::size_t sep = pathAndName.find_last_of("/\\");
+    std::string_view name = sep == std::string_view::npos ? pathAndName : pathAndName.substr(sep + 1);
     if (name.find_first_of("*?") != std::string_view::npos) return false;
-    if (!dos::EXIST(pathandname)) return false;
-    auto info = dos::Examine(pathandname);
+    if (!dos::EXIST(pathAndName)) return false;
+    auto info = dos::Examine(pathAndName);
     return !(info && info->isDir);
 }
 
 void EnterBatchList(BatchState& b) {
     if (b.count >= kBatchSize) {
-        listIsFull();
+        ShowListIsFull();
         return;
     }
-    instructionScreen();
-    con::Window(WX1, WY1, WX2, WY2);
-    b.HEREX = 2;
-    b.HEREY = 1;
+    ShowInstructions();
+    con::Window(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+    int lineRow = 1;  // window row of the next entry line
     for (;;) {
-        const int y = b.HEREY;
-        con::GotoXY(b.HEREX, y);
-        con::TextColor(14);
-        con::Write(static_cast<long>(b.count) + 1);
-        con::Write(". ");
-        con::GotoXY(col(9), y);
-        con::TextColor(12);
-        con::Write("Path : ");
-        ask(b.PATH, b.lastPath, PATHFIELD, ui::kAlphanumeric, true);
+        const int y = lineRow;
+        const EntryAnswers answers = AskEntry(static_cast<long>(b.count) + 1, y, b.lastPath);
+        if (answers.name.empty()) break;
 
-        con::GotoXY(col(36), y);
-        con::TextColor(12);
-        con::Write("  Filename : ");
-        con::GotoXY(col(57), y);
-        con::TextColor(15);
-        con::TextBackground(1);
-        con::Write(".LBL");
-        con::TextBackground(0);
-        con::GotoXY(col(49), y);
-        ask(b.name, "", NAMEFIELD, ui::kAlphanumeric, true);
-
-        b.PATH = CompletedPath(b.PATH);
-        if (b.name.empty()) break;
-        b.name += ".LBL";
-
-        b.EXISTS = EntryFileExists(b.PATH + b.name);
-        int copies = 0;
-        if (b.EXISTS) {
-            con::GotoXY(col(61), y);
-            con::TextColor(12);
-            con::Write("  How many? : ");
-            ask(b.HOWMANY, "", COPIESFIELD, ui::kNumeric, false);
-            copies = NumberOf(b.HOWMANY);
-        }
-
-        std::string why, why2;  // the two lines of a refusal
-        if (!b.EXISTS) {
-            why = "The file " + b.PATH + b.name + " does not exist!";
-            why2 = "It is not added to the batch list.";
-        } else if (copies == 0) {
-            why = "You must answer a non-0 amount to the question 'How Many?'";
-            why2 = "This label is not added to the batch.";
+        const std::optional<Refusal> refusal = RefusalOf(answers);
+        if (refusal) {
+            ShowRefusal(y, *refusal);
+            lineRow = y + 4;
         } else {
             BatchEntry& e = b.entries[static_cast<std::size_t>(++b.count)];
-            e.name = (b.PATH + b.name).substr(0, kNameSize);
-            e.copies = static_cast<int16_t>(copies);
+            e.name = (answers.path + answers.name).substr(0, kNameSize);
+            e.copies = static_cast<int16_t>(answers.copies);
+            lineRow = y + 1;
         }
-        if (why.empty()) {
-            b.HEREY = static_cast<uint8_t>(y + 1);
-        } else {
-            refuse(y, why, why2);
-            b.HEREY = static_cast<uint8_t>(y + 4);
-        }
-        b.lastPath = b.PATH;
+        b.lastPath = answers.path;
 
-        if (b.HEREY > LASTENTRYROW) {
+        if (lineRow > kLastEntryRow) {
             con::ClrScr();
-            b.HEREY = 1;
+            lineRow = 1;
             // A refusal would vanish the moment it was written: it stays, at the window's top.
-            if (!why.empty()) {
-                refuse(0, why, why2);
-                b.HEREY = 4;
+            if (refusal) {
+                ShowRefusal(0, *refusal);
+                lineRow = 4;
             }
         }
-        b.HEREX = 2;
         if (b.count >= kBatchSize) break;
     }
     con::Window(1, 1, 80, 25);

@@ -23,26 +23,13 @@ constexpr std::size_t kNameSize = 38;
 // Entries 1 to 150; place 0 is not used.
 using BatchList = std::array<BatchEntry, kBatchSize + 1>;
 
-// Everything one batch keeps while it lives: the list, its length and the default path, the
-// answers of the entry being typed, and the editor's and print run's variables. One of these is
-// a local of RunBatch; its dialogs work on it through a reference.
+// What one batch keeps while it lives: the list, its length and the default path of the next
+// entry. One of these is a local of RunBatch; its dialogs work on it through a reference.
 struct BatchState {
     BatchList entries{};
     int16_t count = 0;
     std::string lastPath;
-    // List entry.
-    std::string PATH, name, HOWMANY;
-    uint8_t HEREX = 2, HEREY = 1;
-    bool EXISTS = false;
-    // The editor.
-    uint32_t TOTALLABELS = 0;
-    ui::MenuRequest CEA, AM1;
-    int16_t NOTHERCHOICE = 0;
-    uint16_t WHICHDELETE = 0;
-    std::string DUMMYSTRING;
-    int16_t COUNT2 = 0;
-    char CH = 0;  // the last key read by the editor or at the printer prompt
-    // The print run.
+    // The print run's former variables, on their way out.
     uint8_t CURRENTLABEL = 0;
     int16_t CURRENTNUMBER = 0;
     ui::MenuRequest PR;
@@ -55,7 +42,7 @@ void PaintBatchScreen();
 
 // A copies or entry-number answer of spaces and digits: its value after leading spaces, or 0
 // when it is empty or not one number ("1 2").
-int NumberOf(std::string_view answer);
+int ParseBatchNumber(std::string_view answer);
 
 // The default path a new batch starts from: the current directory as the program shows it (the
 // home directory as "~"), or "." when that does not fit the 20-character path field.
@@ -66,7 +53,7 @@ std::string CompletedPath(std::string_view answer);
 
 // Whether a typed entry names a label file that entry accepts: it exists, its name has no
 // wildcards and it is not a directory.
-bool EntryFileExists(std::string_view pathandname);
+bool EntryFileExists(std::string_view pathAndName);
 
 // Asks for entries one after the other and appends the accepted ones, until Enter on an empty
 // file name or the 150th entry. With a full list it only says so and waits for a key.

@@ -16,11 +16,11 @@ namespace batch {
 
 namespace {
 
-void printerPrompt(BatchState& b) {
+void printerPrompt() {
     PaintBatchScreen();
     ui::GrowBox(1, 10, 80, 12, 13, 0, 2);
     ui::Center(12, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    b.CH = static_cast<char>(ui::GetKey());
+    ui::GetKey();
 }
 
 void progressLine(const BatchState& b, const BatchEntry& e) {
@@ -102,7 +102,7 @@ bool again(BatchState& b) {
 
 void PrintBatch(BatchState& b) {
     if (!printing::OpenPrinter()) return;  // given up at the not-ready prompt: nothing printed
-    printerPrompt(b);
+    printerPrompt();
     ASKABORT = false;
     PaintBatchScreen();
     ui::GrowBox(1, 1, 80, 13, 13, 0, 2);

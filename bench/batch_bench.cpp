@@ -16,6 +16,7 @@
 #include "labels/labelfile.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
+#include "platform/keys.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
 #include "app/globals.h"
@@ -24,8 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ENTRIES = 150, COPIES = 999;
-const labels::Label LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
+constexpr int kEntries = 150, kCopies = 999;
+const labels::Label kLabel{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
 
 // A folder with 150 label files, the path layer rooted at it and LPT1 sent to a file in it.
 class BatchBenchFolder {
@@ -35,8 +36,8 @@ public:
         if (mkdtemp(tmpl.data())) path_ = tmpl;
         printer_ = (path_ / "lpt1.prn").string();
         setenv("VANTOREL_LPT1", printer_.c_str(), 1);
-        const std::string bytes = labels::EncodeLabel(LABEL);
-        for (int i = 1; i <= ENTRIES; ++i) {
+        const std::string bytes = labels::EncodeLabel(kLabel);
+        for (int i = 1; i <= kEntries; ++i) {
             const int fd = ::open((path_ / name(i)).c_str(), O_WRONLY | O_CREAT, 0644);
             if (fd < 0) continue;
             if (::write(fd, bytes.data(), bytes.size()) < 0) {}
@@ -62,14 +63,14 @@ private:
     std::string printer_;
 };
 
-batch::BatchState fullBatch() {
+batch::BatchState FullBatch() {
     batch::BatchState b;
-    for (int i = 1; i <= ENTRIES; ++i) b.entries[++b.count] = {"/" + BatchBenchFolder::name(i), COPIES};
+    for (int i = 1; i <= kEntries; ++i) b.entries[++b.count] = {"/" + BatchBenchFolder::name(i), kCopies};
     return b;
 }
 
 void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
-    batch::BatchState b = fullBatch();
+    batch::BatchState b = FullBatch();
     ui::SPEED = 50;
     for (auto _ : state) {
         con::Reset();
@@ -80,7 +81,7 @@ void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
             shown = std::chrono::steady_clock::now();
             right = s.text(5, 53, 62) == "149850 lab";
         });
-        script.key(con::key::Down).key(con::key::Down).key(con::key::Enter);  // Abort
+        script.key(keys::kDown).key(keys::kDown).key(keys::kEnter);  // Abort
         con::BackendScope scope(script);
         const auto start = std::chrono::steady_clock::now();
         batch::EditBatch(b);
@@ -94,12 +95,12 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
     const bool twoUp = state.range(0) != 0;
     BatchBenchFolder folder;
     dos::RootScope root(folder.path().string());
-    batch::BatchState b = fullBatch();
-    const long pitches = static_cast<long>(ENTRIES) * (twoUp ? (COPIES + 1) / 2 : COPIES);
+    batch::BatchState b = FullBatch();
+    const long pitches = static_cast<long>(kEntries) * (twoUp ? (kCopies + 1) / 2 : kCopies);
     // Each line right-aligned in 4 columns, again in 43 for a pair, then its line end; two
     // empty lines close the pitch.
     long bytesPerPitch = 4;
-    for (std::size_t n : {LABEL.name.size(), LABEL.first.size(), LABEL.second.size(), LABEL.third.size()})
+    for (std::size_t n : {kLabel.name.size(), kLabel.first.size(), kLabel.second.size(), kLabel.third.size()})
         bytesPerPitch += static_cast<long>(std::max<std::size_t>(n, 4) + (twoUp ? 43 : 0) + 2);
     for (auto _ : state) {
         state.PauseTiming();

@@ -4,18 +4,16 @@
 #include <vector>
 
 #include "batch/batcheditor.h"
+#include "platform/keys.h"
 #include "tests/support/scriptbackend.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 
 namespace {
 
-using namespace con::key;
-
 // Picks topic n of a menu whose first topic is highlighted.
 con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
-    for (int i = 1; i < n; ++i) s.key(Down);
-    return s.key(Enter);
+    for (int i = 1; i < n; ++i) s.key(keys::kDown);
+    return s.key(keys::kEnter);
 }
 
 batch::BatchState listOf(const std::vector<int>& counts) {
@@ -35,7 +33,6 @@ std::vector<std::string> namesOf(const batch::BatchState& b) {
 
 class BatchEditor : public ::testing::Test {
 protected:
-    void SetUp() override { RESETGLOBALS(); }
     bool run(con::ScriptBackend& s) { return RunDialog(s, [&] { outcome = batch::EditBatch(b); }); }
     batch::BatchChoice outcome = batch::BatchChoice::Nothing;
     batch::BatchState b;
@@ -89,7 +86,7 @@ TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
         {18, {{18, 22}, {18, 22}}},
         {40, {{18, 22}, {36, 23}, {40, 23}}},
     };
-    const std::string PAUSE = "  -- Press A Key to Continue --";
+    const std::string kPause = "  -- Press A Key to Continue --";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         b = listOf(std::vector<int>(static_cast<std::size_t>(c.count), 7));
@@ -98,7 +95,7 @@ TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
         pick(s, 1);  // List
         for (const auto& [entry, row] : c.pauses) {
             s.check([&, entry = entry, row = row](const con::Screen& sc) {
-                EXPECT_EQ(sc.text(row, 2, 1 + static_cast<int>(PAUSE.size())), PAUSE);
+                EXPECT_EQ(sc.text(row, 2, 1 + static_cast<int>(kPause.size())), kPause);
                 const std::string shown = " " + std::to_string(entry) + ".";
                 EXPECT_EQ(sc.text(row - 1, 2, 1 + static_cast<int>(shown.size())), shown);
             });

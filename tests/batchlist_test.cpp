@@ -6,7 +6,6 @@
 #include "batch/batcheditor.h"
 #include "batch/batchlist.h"
 #include "tests/support/scriptbackend.h"
-#include "app/globals.h"
 #include "tests/batchtest.h"
 #include "tests/printtest.h"
 
@@ -27,7 +26,7 @@ TEST(BatchNumber, SpacesAndDigitsReadAsOneNumber) {
     };
     for (const auto& [typed, value] : cases) {
         SCOPED_TRACE(std::string("\"") + typed + "\"");
-        EXPECT_EQ(batch::NumberOf(typed), value);
+        EXPECT_EQ(batch::ParseBatchNumber(typed), value);
     }
 }
 
@@ -79,7 +78,6 @@ TEST(BatchFile, OnlyAnExistingFileWithoutWildcards) {
 class BatchEntry : public ::testing::Test {
 protected:
     void SetUp() override {
-        RESETGLOBALS();
         f.label("LABELS/SMITH.LBL", {"Smith", "", "", ""});
         f.label("LABELS/JONES.LBL", {"Jones", "", "", ""});
         f.label("LABELS/ABCDEFGH.LBL", {"Long", "", "", ""});
@@ -98,30 +96,30 @@ protected:
 };
 
 TEST_F(BatchEntry, AnswersToEntries) {
-    const std::string L = PathKeys("/labels");
+    const std::string toLabels = PathKeys("/labels");
     struct Case {
         const char* what;
         std::string keys;
         Entries entries;
-        const char* lastpath;
+        const char* lastPath;
     } cases[] = {
         {"nothing typed", "\r\r", {}, "/"},
         {"empty path is the root", PathKeys("") + "a\r2\r\r\r", {{"/A.LBL", 2}}, "/"},
-        {"capitals and a closing separator", L + "smith\r3\r\r\r", {{"/LABELS/SMITH.LBL", 3}},
+        {"capitals and a closing separator", toLabels + "smith\r3\r\r\r", {{"/LABELS/SMITH.LBL", 3}},
          "/LABELS/"},
         {"no second separator", PathKeys("/LABELS/") + "SMITH\r1\r\r\r",
          {{"/LABELS/SMITH.LBL", 1}}, "/LABELS/"},
-        {"007, a leading space and 999", L + "SMITH\r007\r\rJONES\r 7\r\rSMITH\r999\r\r\r",
+        {"007, a leading space and 999", toLabels + "SMITH\r007\r\rJONES\r 7\r\rSMITH\r999\r\r\r",
          {{"/LABELS/SMITH.LBL", 7}, {"/LABELS/JONES.LBL", 7}, {"/LABELS/SMITH.LBL", 999}},
          "/LABELS/"},
-        {"counts that are refused", L + "SMITH\r0\r\rSMITH\r000\r\rSMITH\r1 2\r\rSMITH\r\r\r\r",
+        {"counts that are refused", toLabels + "SMITH\r0\r\rSMITH\r000\r\rSMITH\r1 2\r\rSMITH\r\r\r\r",
          {}, "/LABELS/"},
         {"refusals keep what came before",
-         L + "SMITH\r4\r\rNOPE\r\rSM*\r\rSMIT?\r\rDIR\r\r\r", {{"/LABELS/SMITH.LBL", 4}},
+         toLabels + "SMITH\r4\r\rNOPE\r\rSM*\r\rSMIT?\r\rDIR\r\r\r", {{"/LABELS/SMITH.LBL", 4}},
          "/LABELS/"},
-        {"a refused path is the next default", L + "NOPE\r\rJONES\r2\r\r\r",
+        {"a refused path is the next default", toLabels + "NOPE\r\rJONES\r2\r\r\r",
          {{"/LABELS/JONES.LBL", 2}}, "/LABELS/"},
-        {"eight characters of a name", L + "ABCDEFGHIJ\r5\r\r\r", {{"/LABELS/ABCDEFGH.LBL", 5}},
+        {"eight characters of a name", toLabels + "ABCDEFGHIJ\r5\r\r\r", {{"/LABELS/ABCDEFGH.LBL", 5}},
          "/LABELS/"},
     };
     for (auto& c : cases) {
@@ -130,7 +128,7 @@ TEST_F(BatchEntry, AnswersToEntries) {
         b.lastPath = "/";
         ASSERT_TRUE(run(c.keys));
         EXPECT_EQ(entriesOf(b), c.entries);
-        EXPECT_EQ(b.lastPath, c.lastpath);
+        EXPECT_EQ(b.lastPath, c.lastPath);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "labels/labelfile.h"
 #include "platform/dospath.h"
+#include "platform/keys.h"
 #include "tests/support/tempdir.h"
 
 class BatchFolder {
@@ -43,7 +44,7 @@ private:
 
 // The keys that replace the default path of a "Path : " question with path and end it.
 inline std::string PathKeys(const std::string& path) {
-    return std::string(21, '\b') + path + "\r";
+    return std::string(21, char(keys::kBackspace)) + path + char(keys::kEnter);
 }
 
 // A label pitch as the printer receives it: alone, or as a pair side by side.
