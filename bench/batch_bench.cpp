@@ -70,7 +70,6 @@ batch::BatchState fullBatch() {
 
 void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
     batch::BatchState b = fullBatch();
-    ui::SPEED = 50;
     for (auto _ : state) {
         con::Reset();
         con::ScriptBackend script;
@@ -106,7 +105,6 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         folder.clearPrinter();
         RESETGLOBALS();
         TWOUP = twoUp;
-        ui::SPEED = 50;
         con::Reset();
         con::ScriptBackend script;
         script.type(" ");  // the printer prompt
