@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "ui/menu.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
@@ -225,9 +226,11 @@ TEST_F(MenuRun, KeyLoop) {
         {"function key with function-key prefix", {F1 + 4}, 3, true, 5, 0},
         {"digit with function-key prefix", {'2'}, 3, true, 2, 0},
         {"other keys are ignored", {'x', Tab, F10, Enter}, 1, true, 1, 0},
-        {"mouse down and up move without wrap", {129, 129, 128, Enter}, 1, true, 2, 0},
-        {"mouse up on the first item stays", {128, Enter}, 1, true, 1, 0},
-        {"right button is Esc, left button Enter", {129, 133}, 1, true, 2, 0},
+        {"mouse down and up move without wrap",
+         {keys::kMouseDown, keys::kMouseDown, keys::kMouseUp, Enter}, 1, true, 2, 0},
+        {"mouse up on the first item stays", {keys::kMouseUp, Enter}, 1, true, 1, 0},
+        {"right button is Esc, left button Enter", {keys::kMouseDown, keys::kMouseLeftButton}, 1,
+         true, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
