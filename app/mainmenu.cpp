@@ -45,15 +45,30 @@ ui::MenuRequest mainMenuRecord() {
     return m;
 }
 
+// The save dialog on the program's label and its file name.
+void askForSave() {
+    labels::CurrentLabel current{THELABEL, LABELNAME};
+    labels::AskForSave(current);
+    LABELNAME = current.fileName;
+}
+
+// The load dialog; false when nothing was loaded.
+bool askForLoad() {
+    const auto loaded = labels::AskForLoad();
+    if (!loaded) return false;
+    THELABEL = loaded->label;
+    LABELNAME = loaded->fileName;
+    return true;
+}
+
 void printAndSave() {
     for (;;) {
         DIFFERENT = false;
         ABORT = false;
         con::ClrScr();
-        labels::EditLabel(THELABEL, "n");
-        if (ABORT) return;
+        if (auto l = labels::EditLabel({})) THELABEL = *l; else return;
         LABELNAME.clear();
-        labels::AskForSave();
+        askForSave();
         printing::PrintLabels();
         if (!DIFFERENT) break;
     }
@@ -64,19 +79,17 @@ void editSaved() {
     ABORT = false;
     BUMMED = false;
     con::ClrScr();
-    labels::AskForLoad();
-    if (BUMMED) return;
+    if (!askForLoad()) return;
     con::ClrScr();
-    labels::EditLabel(THELABEL, "y");
-    if (!ABORT) labels::AskForSave();
+    if (auto l = labels::EditLabel(THELABEL)) THELABEL = *l; else return;
+    askForSave();
 }
 
 void printSaved() {
     for (;;) {
         BUMMED = false;
         DIFFERENT = false;
-        labels::AskForLoad();
-        if (BUMMED) return;
+        if (!askForLoad()) return;
         con::ClrScr();
         printing::PrintLabels();
         if (!DIFFERENT) break;
@@ -95,11 +108,8 @@ void quit() {
 [[noreturn]] void startUp(const std::vector<std::string>& args) {
     con::Reset();
     RESETGLOBALS();
-    ui::InitPainters();
-    ui::InitCrunchedScreen();
     dos::StartProgram();
 
-    ui::SPEED = 50;
     TWOUP = false;  // Ctrl+Break never ends the program: the terminal runs in raw mode
     con::ClrScr();
     con::TextBackground(0);

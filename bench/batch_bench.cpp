@@ -71,7 +71,6 @@ batch::BatchState FullBatch() {
 
 void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
     batch::BatchState b = FullBatch();
-    ui::SPEED = 50;
     for (auto _ : state) {
         con::Reset();
         con::ScriptBackend script;
@@ -107,7 +106,6 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         folder.clearPrinter();
         RESETGLOBALS();
         TWOUP = twoUp;
-        ui::SPEED = 50;
         con::Reset();
         con::ScriptBackend script;
         script.type(" ");  // the printer prompt

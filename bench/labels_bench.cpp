@@ -56,20 +56,20 @@ void BM_PickerOn10000Files(benchmark::State& state) {
 }
 BENCHMARK(BM_PickerOn10000Files)->Unit(benchmark::kMillisecond);
 
-const labels::Label LABEL{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
+const labels::Label kLabel{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
 
 void BM_SaveLabel(benchmark::State& state) {
     BenchDir dir;
     dos::RootScope root(dir.path().string());
-    labels::WriteLabelFile("LEE.LBL", LABEL);  // saving over an existing file, as the dialog does
-    for (auto _ : state) benchmark::DoNotOptimize(labels::WriteLabelFile("LEE.LBL", LABEL));
+    labels::WriteLabelFile("LEE.LBL", kLabel);  // saving over an existing file, as the dialog does
+    for (auto _ : state) benchmark::DoNotOptimize(labels::WriteLabelFile("LEE.LBL", kLabel));
 }
 BENCHMARK(BM_SaveLabel)->Unit(benchmark::kMicrosecond);
 
 // The disk's part of a save: writing and flushing the same 164 bytes, nothing else.
 void BM_FlushAlone(benchmark::State& state) {
     BenchDir dir;
-    const std::string bytes = labels::EncodeLabel(LABEL);
+    const std::string bytes = labels::EncodeLabel(kLabel);
     const std::string path = (dir.path() / "flush.bin").string();
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

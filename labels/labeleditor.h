@@ -1,11 +1,14 @@
 // The four-line label editor.
 #pragma once
 
-#include <string_view>
+#include <optional>
+
 #include "labels/labelfile.h"
 
 namespace labels {
 
-void EditLabel(Label& thelabel, std::string_view editing);
+// Lets the user edit the four lines of start on the form and review them; returns the lines
+// (each cut to 40 bytes) on "Continue", nothing on "Abort".
+std::optional<Label> EditLabel(const Label& start);
 
 }  // namespace labels

@@ -9,7 +9,7 @@ namespace labels {
 
 namespace {
 
-std::array<const std::string*, 4> linesOf(const Label& l) {
+std::array<const std::string*, 4> LinesOf(const Label& l) {
     return {&l.name, &l.first, &l.second, &l.third};
 }
 
@@ -18,7 +18,7 @@ std::array<const std::string*, 4> linesOf(const Label& l) {
 std::string EncodeLabel(const Label& label) {
     std::string out(kFileSize, '\0');
     std::size_t at = 0;
-    for (const std::string* line : linesOf(label)) {
+    for (const std::string* line : LinesOf(label)) {
         std::size_t n = std::min(line->size(), kLineSize);
         out[at] = static_cast<char>(n);
         out.replace(at + 1, n, *line, 0, n);
@@ -42,7 +42,7 @@ std::optional<Label> DecodeLabel(std::string_view bytes) {
 }
 
 namespace {
-bool decodeInto(const std::optional<std::string>& bytes, Label& target) {
+bool DecodeInto(const std::optional<std::string>& bytes, Label& target) {
     if (!bytes) return false;
     auto label = DecodeLabel(*bytes);
     if (!label) return false;
@@ -53,12 +53,12 @@ bool decodeInto(const std::optional<std::string>& bytes, Label& target) {
 
 bool ReadLabelFile(std::string_view name, Label& target) {
     int err = 0;
-    return decodeInto(dos::ReadFile(name, kFileSize, err), target);
+    return DecodeInto(dos::ReadFile(name, kFileSize, err), target);
 }
 
-bool ReadLabelHostFile(const std::string& hostpath, Label& target) {
+bool ReadLabelHostFile(const std::string& hostPath, Label& target) {
     int err = 0;
-    return decodeInto(dos::ReadHostFile(hostpath, kFileSize, err), target);
+    return DecodeInto(dos::ReadHostFile(hostPath, kFileSize, err), target);
 }
 
 bool WriteLabelFile(std::string_view name, const Label& label) {

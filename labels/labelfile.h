@@ -34,7 +34,7 @@ std::optional<Label> DecodeLabel(std::string_view bytes);
 // path. False, with target unchanged, when the file cannot be opened or read or is not a label
 // file. Files are opened for reading only.
 bool ReadLabelFile(std::string_view name, Label& target);
-bool ReadLabelHostFile(const std::string& hostpath, Label& target);
+bool ReadLabelHostFile(const std::string& hostPath, Label& target);
 
 // Writes the label as a file of exactly 164 bytes. An existing file is replaced only once the
 // new one is safely on disk: on false it is as it was.

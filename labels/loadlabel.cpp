@@ -6,52 +6,47 @@
 #include "ui/filepicker.h"
 #include "platform/dospath.h"
 #include "ui/painters.h"
-#include "app/globals.h"
 #include "ui/prompts.h"
 
 namespace labels {
 
 namespace {
 // Room for the shown directory so that the 30-column answer fits on its row.
-constexpr std::size_t SHOWNDIRMAX = 80 - 3 - 19 - 3 - 30;
+constexpr std::size_t kShownDirMax = 80 - 3 - 19 - 3 - 30;
 }  // namespace
 
-void AskForLoad() {
+std::optional<CurrentLabel> AskForLoad() {
     con::ClrScr();
     ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     ui::GrowBox(1, 1, 80, 4, 14, 0, 2);
     con::TextBackground(0);
-    THEPATH = dos::CurrentPath();
     con::TextColor(12);
     con::GotoXY(3, 2);
     con::Write("Input the path where the .LBL files are located.");
     con::GotoXY(3, 3);
-    con::Write("(Press [ENTER] for " + dos::ShownPath(THEPATH, SHOWNDIRMAX) + "): ");
-    THEPATH = ui::EditLine({ui::kAlphanumeric, true, false}, "", 30, 13, 0).text;
-    if (THEPATH.empty()) THEPATH = dos::CurrentPath();
-    THEPATH = dos::WithClosingSeparator(THEPATH);
+    con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
+    std::string path = ui::EditLine({ui::kAlphanumeric, true, false}, "", 30, 13, 0).text;
+    if (path.empty()) path = dos::CurrentPath();
+    path = dos::WithClosingSeparator(path);
     con::GotoXY(1, 4);
 
-    const ui::PickAnswer picked = ui::PickFile(THEPATH, "*.LBL", ui::DefaultPickerSettings());
-    LABELNAME = picked.name;
-    if (picked.outcome == ui::PickAnswer::Outcome::Left) {
-        BUMMED = true;
-        return;
-    }
+    const ui::PickAnswer picked = ui::PickFile(path, "*.LBL", ui::DefaultPickerSettings());
+    if (picked.outcome == ui::PickAnswer::Outcome::Left) return std::nullopt;
     if (picked.outcome == ui::PickAnswer::Outcome::Unreadable) {
         con::TextColor(12);
         ui::WriteAndWait("There were no .LBL files in that directory.");
-        BUMMED = true;
-        return;
+        return std::nullopt;
     }
     con::ClrScr();
     // The name is the picked entry as it stands on disk, not a path to be read into.
-    auto host = dos::HostPath(dos::Entry{LABELNAME});
-    if (!host || !ReadLabelHostFile(*host, THELABEL)) {
+    CurrentLabel loaded{{}, picked.name};
+    auto host = dos::HostPath(dos::Entry{picked.name});
+    if (!host || !ReadLabelHostFile(*host, loaded.label)) {
         con::GotoXY(1, 1);
         ui::WriteAndWait("Error reading label");
-        BUMMED = true;
+        return std::nullopt;
     }
+    return loaded;
 }
 
 }  // namespace labels

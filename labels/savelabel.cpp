@@ -6,7 +6,6 @@
 #include "platform/dospath.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
-#include "app/globals.h"
 #include "ui/prompts.h"
 
 namespace labels {
@@ -15,23 +14,24 @@ namespace {
 
 // The directory answer begins after "(Press [ENTER] for " (column 3), the directory and "): ",
 // and its 30 columns must end before column 80 so the cursor can stand after them.
-constexpr std::size_t SHOWNDIRMAX = 80 - 3 - 19 - 3 - 30;
+constexpr std::size_t kShownDirMax = 80 - 3 - 19 - 3 - 30;
 
-ui::MenuRequest existsMenu() {
-    ui::MenuRequest m = ui::StandardMenu("The file, " + LABELNAME + ", already exists.",
-                                 "What would you like to do?", {"Overwrite it", "Rename it"});
+ui::MenuRequest ExistsMenu(const std::string& fileName) {
+    ui::MenuRequest m = ui::StandardMenu("The file, " + fileName + ", already exists.",
+                                         "What would you like to do?", {"Overwrite it", "Rename it"});
     m.topLeftXY = {0, 0, 13};
     m.margins = 13;
     return m;
 }
 
-void askLine(std::string& answer, int len) {
-    answer = ui::EditLine({ui::kAlphanumeric, true, false}, "", len, 13, 0).text;
+// A typed answer of up to len characters in capitals, Esc not allowed.
+std::string AskLine(int len) {
+    return ui::EditLine({ui::kAlphanumeric, true, false}, "", len, 13, 0).text;
 }
 
 }  // namespace
 
-void AskForSave() {
+void AskForSave(CurrentLabel& current) {
     con::ClrScr();
     ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
@@ -42,7 +42,6 @@ void AskForSave() {
         ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
         ui::GrowBox(1, 2, 80, 9, 14, 0, 2);
         con::TextBackground(0);
-        THEPATH = dos::CurrentPath();
         con::GotoXY(3, 3);
         con::Write("Input path where you want to save the label");
         con::GotoXY(3, 4);
@@ -50,9 +49,9 @@ void AskForSave() {
         con::Write("(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
         con::GotoXY(3, 5);
         con::TextColor(12);
-        con::Write("(Press [ENTER] for " + dos::ShownPath(THEPATH, SHOWNDIRMAX) + "): ");
-        askLine(THEPATH, 30);
-        THEPATH = dos::WithClosingSeparator(THEPATH);
+        con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
+        // An empty answer stays empty: the name then stands in the current directory.
+        const std::string path = dos::WithClosingSeparator(AskLine(30));
 
         con::GotoXY(3, 6);
         con::TextColor(13);
@@ -60,18 +59,17 @@ void AskForSave() {
         con::GotoXY(43, 6);
         con::Write(".LBL");
         con::GotoXY(35, 6);
-        askLine(LABELNAME, 8);
+        const std::string name = AskLine(8);
         // An empty name makes no file (the write refuses it): no question about a ".LBL" that
         // the folder may hold, only the error question.
-        const bool named = !LABELNAME.empty();
-        LABELNAME = THEPATH + LABELNAME + ".LBL";
+        current.fileName = path + name + ".LBL";
         con::TextColor(13);
 
-        if (named && dos::EXIST(LABELNAME)) {
-            if (ui::ShowMenu(existsMenu()).choice == 2) continue;
+        if (!name.empty() && dos::EXIST(current.fileName)) {
+            if (ui::ShowMenu(ExistsMenu(current.fileName)).choice == 2) continue;
         }
 
-        if (WriteLabelFile(LABELNAME, THELABEL)) {
+        if (WriteLabelFile(current.fileName, current.label)) {
             con::TextColor(11);
             con::Write("Label successfully written.");
             return;

@@ -17,13 +17,11 @@ constexpr con::Cell kUntouched{'~', con::MakeAttr(13, 5)};
 class UncrunchTest : public ::testing::Test {
 protected:
     void SetUp() override { Clear(); }
-    void TearDown() override { ui::ABORTABLE = false; }
 
     // A fresh console whose cells all show kUntouched.
     static void Clear() {
         con::Reset();
         for (auto& c : con::MutableScreen().cells) c = kUntouched;
-        ui::ABORTABLE = false;
     }
 
     static int Written() {
@@ -120,9 +118,8 @@ TEST_F(UncrunchTest, ReadsNoMoreThanTheLargestScreen) {
 }
 
 TEST_F(UncrunchTest, AbortableWithAKeyWaitingWritesOnlyTheMark) {
-    ui::ABORTABLE = true;
     script.typeAtPoll(1, "x");
-    ui::DrawCrunched(4, 6, ui::kTitleScreen, ui::kTitleScreenSize);
+    ui::DrawCrunched(4, 6, ui::kTitleScreen, ui::kTitleScreenSize, true);
     const con::Screen& s = con::GetScreen();
     EXPECT_EQ(s.text(6, 4, 5), "^C");
     EXPECT_EQ(s.at(4, 6).attr, con::MakeAttr(4, 0));
@@ -133,10 +130,9 @@ TEST_F(UncrunchTest, AbortableWithAKeyWaitingWritesOnlyTheMark) {
 }
 
 TEST_F(UncrunchTest, AbortableStopsAtTheCursorWhenAKeyArrives) {
-    ui::ABORTABLE = true;
     script.typeAtPoll(3, "x");
     const Bytes data{'A', 'B', 'C', 'D'};
-    ui::DrawCrunched(1, 1, data.data(), 4);
+    ui::DrawCrunched(1, 1, data.data(), 4, true);
     EXPECT_EQ(con::GetScreen().text(1, 1, 4), "AB^C");
     EXPECT_EQ(Written(), 4);
     EXPECT_EQ(con::ReadKey(), 'x');

@@ -15,9 +15,9 @@ namespace {
 namespace key = con::key;
 
 // Screen places of the default box: corner (15, 5), detail row 6, names from row 8.
-constexpr int NAMEX = 17, NAMEY = 8, CELL = 14, BOTTOM = 23;
-int nameX(int i) { return NAMEX + (i % 4) * CELL; }
-int nameY(int i) { return NAMEY + (i % 60) / 4; }
+constexpr int kNameX = 17, kNameY = 8, kCell = 14, kBottomRow = 23;
+int nameX(int i) { return kNameX + (i % 4) * kCell; }
+int nameY(int i) { return kNameY + (i % 60) / 4; }
 
 class DirPicker : public ::testing::Test {
 protected:
@@ -46,19 +46,19 @@ TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
     dos::RootScope root(t.path().string());
     script.check([](const con::Screen& s) {
         EXPECT_NE(s.text(5, 15, 73).find(" Directory /LABELS/*.LBL "), std::string::npos);
-        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(0) + 12), "a very long \xaf");
-        EXPECT_EQ(s.text(NAMEY, nameX(1), nameX(1) + 12), "Adams.LBL    ");
-        EXPECT_EQ(s.text(NAMEY, nameX(2), nameX(2) + 12), "OLD.LBL      ");
-        EXPECT_EQ(s.text(NAMEY, nameX(3), nameX(3) + 12), "smith.lbl    ");
-        EXPECT_EQ(s.text(NAMEY + 1, nameX(0), nameX(0) + 12), std::string(13, ' '));  // no .txt
+        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(0) + 12), "a very long \xaf");
+        EXPECT_EQ(s.text(kNameY, nameX(1), nameX(1) + 12), "Adams.LBL    ");
+        EXPECT_EQ(s.text(kNameY, nameX(2), nameX(2) + 12), "OLD.LBL      ");
+        EXPECT_EQ(s.text(kNameY, nameX(3), nameX(3) + 12), "smith.lbl    ");
+        EXPECT_EQ(s.text(kNameY + 1, nameX(0), nameX(0) + 12), std::string(13, ' '));  // no .txt
         // The full name of the highlighted entry on the detail row; colours as set.
         EXPECT_EQ(s.text(6, 17, 46), "a very long label name.lbl    ");
-        EXPECT_EQ(s.at(nameX(0), NAMEY).attr, con::MakeAttr(15, 1));
-        EXPECT_EQ(s.at(nameX(1), NAMEY).attr, con::MakeAttr(0, 7));
-        EXPECT_EQ(s.at(nameX(2), NAMEY).attr, con::MakeAttr(14, 7));
+        EXPECT_EQ(s.at(nameX(0), kNameY).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(s.at(nameX(1), kNameY).attr, con::MakeAttr(0, 7));
+        EXPECT_EQ(s.at(nameX(2), kNameY).attr, con::MakeAttr(14, 7));
         EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(4, 7));
         EXPECT_EQ(s.at(15, 5).ch, 218);
-        std::string bottom = s.text(BOTTOM, 15, 73);
+        std::string bottom = s.text(kBottomRow, 15, 73);
         EXPECT_NE(bottom.find(" Esc-quit  \x11\xd9 to select "), std::string::npos);
         EXPECT_EQ(bottom.find("PgDn"), std::string::npos);
     });
@@ -84,7 +84,7 @@ TEST_F(DirPicker, EnterOnASubdirectoryListsAllItsFiles) {
     });
     script.key(key::Enter).check([](const con::Screen& s) {
         EXPECT_NE(s.text(5, 15, 73).find(" Directory /OLD.LBL/*.* "), std::string::npos);
-        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(2) + 8), "..            b.lbl         inner.doc");
+        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(2) + 8), "..            b.lbl         inner.doc");
     });
     script.key(key::Right).key(key::Right).key(key::Enter);
     std::string path = "/";
@@ -97,22 +97,22 @@ TEST_F(DirPicker, PagesOfSixtyNames) {
     for (int i = 0; i < 130; ++i) t.write("many/L" + std::to_string(1000 + i) + ".LBL", "");
     dos::RootScope root(t.path().string());
     script.check([](const con::Screen& s) {
-        std::string bottom = s.text(BOTTOM, 15, 73);
+        std::string bottom = s.text(kBottomRow, 15, 73);
         EXPECT_NE(bottom.find("PgDn"), std::string::npos);
         EXPECT_EQ(bottom.find("PgUp"), std::string::npos);
         EXPECT_EQ(s.text(nameY(59), nameX(59), nameX(59) + 8), "L1059.LBL");
     });
     script.key(key::Right).key(key::PgDn).check([](const con::Screen& s) {
-        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(0) + 8), "L1060.LBL");
-        EXPECT_EQ(s.at(nameX(1), NAMEY).attr, con::MakeAttr(15, 1));  // same place, new page
-        std::string bottom = s.text(BOTTOM, 15, 73);
+        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(0) + 8), "L1060.LBL");
+        EXPECT_EQ(s.at(nameX(1), kNameY).attr, con::MakeAttr(15, 1));  // same place, new page
+        std::string bottom = s.text(kBottomRow, 15, 73);
         EXPECT_NE(bottom.find("PgUp"), std::string::npos);
         EXPECT_NE(bottom.find("PgDn"), std::string::npos);
     });
     script.key(key::PgDn).check([](const con::Screen& s) {
-        EXPECT_EQ(s.text(NAMEY, nameX(0), nameX(1) + 8), "L1120.LBL     L1121.LBL");
+        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(1) + 8), "L1120.LBL     L1121.LBL");
         EXPECT_EQ(s.text(nameY(10), nameX(10), nameX(10) + 8), std::string(9, ' '));
-        EXPECT_EQ(s.text(BOTTOM, 15, 73).find("PgDn"), std::string::npos);
+        EXPECT_EQ(s.text(kBottomRow, 15, 73).find("PgDn"), std::string::npos);
     });
     // Down below the last name stays; Up crosses back to the page before.
     script.key(key::End).key(key::Down).key(key::Up).key(key::Up).key(key::Up).key(key::Enter);
@@ -128,7 +128,7 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
         con::ScriptBackend s;
         s.check([](const con::Screen& sc) {
              EXPECT_EQ(sc.text(6, 17, 26), "No File(s)");
-             EXPECT_EQ(sc.text(BOTTOM, 15, 73).find("to select"), std::string::npos);
+             EXPECT_EQ(sc.text(kBottomRow, 15, 73).find("to select"), std::string::npos);
          }).key(key::Down).key(k);
         con::BackendScope scope(s);
         std::string path = "/EMPTY";
@@ -158,8 +158,8 @@ TEST_F(DirPicker, MonochromeColours) {
     script.setMonochrome(true);
     script.check([](const con::Screen& s) {
         EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(15, 0));
-        EXPECT_EQ(s.at(nameX(0), NAMEY).attr, con::MakeAttr(0, 7));
-        EXPECT_EQ(s.at(nameX(1), NAMEY).attr, con::MakeAttr(7, 0));
+        EXPECT_EQ(s.at(nameX(0), kNameY).attr, con::MakeAttr(0, 7));
+        EXPECT_EQ(s.at(nameX(1), kNameY).attr, con::MakeAttr(7, 0));
     });
     script.key(key::Esc);
     std::string path = "D";

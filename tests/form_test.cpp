@@ -15,6 +15,7 @@ namespace key = con::key;
 struct LabelForm {
     std::array<std::string, 5> line{};
     int code = -1;
+    bool allowEsc = false;
     con::ScriptBackend script;
 
     LabelForm& keys(const std::vector<int>& ks) {
@@ -25,15 +26,13 @@ struct LabelForm {
         con::Reset();
         con::BackendScope scope(script);
         const std::string format(40, '*');
-        ui::SetFormBeeper(false);
-        ui::StartForm(4);
-        ui::AllowFormEsc(false);
-        ui::DefineFormField(1, 4, 2, 1, 2, 21, 4, line[1], format);
-        ui::DefineFormField(2, 1, 3, 2, 3, 21, 5, line[2], format);
-        ui::DefineFormField(3, 2, 4, 3, 4, 21, 6, line[3], format);
-        ui::DefineFormField(4, 3, 1, 4, 1, 21, 7, line[4], format);
-        ui::EditForm(code);
-        ui::ResetForm();
+        ui::Form form(4);
+        form.allowEsc = allowEsc;
+        form.DefineField(1, 4, 2, 1, 2, 21, 4, line[1], format);
+        form.DefineField(2, 1, 3, 2, 3, 21, 5, line[2], format);
+        form.DefineField(3, 2, 4, 3, 4, 21, 6, line[3], format);
+        form.DefineField(4, 3, 1, 4, 1, 21, 7, line[4], format);
+        code = form.Edit();
     }
 };
 
@@ -60,6 +59,23 @@ TEST(FormEdit, SemicolonEndsTheFormAndEscIsRefused) {
     EXPECT_EQ(f.line[1], "xy");
     EXPECT_EQ(f.code, ';');
     EXPECT_EQ(f.script.pausedMs(), 150);  // the refused Esc
+}
+
+TEST(FormEdit, EscEndsTheFormOnlyWhenAllowed) {
+    LabelForm f;
+    f.allowEsc = true;
+    f.script.type("x").key(key::Esc);
+    f.run();
+    EXPECT_EQ(f.line[1], "x");
+    EXPECT_EQ(f.code, key::Esc);
+    EXPECT_EQ(f.script.pausedMs(), 0);
+
+    // Without a first field there is nothing to edit: no key is read.
+    std::string text = "kept";
+    ui::Form second(2);
+    second.DefineField(2, 2, 2, 2, 2, 1, 1, text, "**");
+    EXPECT_EQ(second.Edit(), 0);
+    EXPECT_EQ(text, "ke");  // cut to its format when defined
 }
 
 TEST(FormEdit, EditingInsideAField) {

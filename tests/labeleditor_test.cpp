@@ -1,9 +1,10 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "labels/labeleditor.h"
 #include "platform/console.h"
 #include "tests/support/scriptbackend.h"
-#include "app/globals.h"
 
 namespace {
 
@@ -15,30 +16,35 @@ void choose(con::ScriptBackend& s, int choice) {
     s.key(key::Enter);
 }
 
-labels::Label edit(con::ScriptBackend& s, labels::Label start, std::string_view maybe) {
+std::optional<labels::Label> edit(con::ScriptBackend& s, const labels::Label& start) {
     con::Reset();
-    ABORT = false;
     con::BackendScope scope(s);
-    labels::EditLabel(start, maybe);
-    return start;
+    return labels::EditLabel(start);
 }
 
-TEST(LabelEditor, NewLabelStartsEmptyWhateverWasPassed) {
-    const labels::Label old{"old 1", "old 2", "old 3", "old 4"};
-    for (const char* maybe : {"n", "Y", ""}) {
-        SCOPED_TRACE(maybe);
+TEST(LabelEditor, TheFormStartsFromTheGivenLinesCutToForty) {
+    const labels::Label empty{}, old{"old 1", std::string(45, 'x'), "", "old 4"};
+    for (const labels::Label* start : {&empty, &old}) {
+        SCOPED_TRACE(start->name);
         con::ScriptBackend s;
-        s.check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(4, 21, 60), std::string(40, ' '));
+        s.check([start](const con::Screen& sc) {
+            auto shown = [](const std::string& line) {
+                std::string r = line.substr(0, 40);
+                return r.append(40 - r.size(), ' ');
+            };
+            EXPECT_EQ(sc.text(4, 21, 60), shown(start->name));
+            EXPECT_EQ(sc.text(5, 21, 60), shown(start->first));
+            EXPECT_EQ(sc.at(61, 5).ch, ' ');  // nothing of a longer line past the field
+            EXPECT_EQ(sc.text(7, 21, 60), shown(start->third));
         });
         s.key(key::F1);
         choose(s, 1);
-        labels::Label l = edit(s, old, maybe);
-        EXPECT_EQ(l.name, "");
-        EXPECT_EQ(l.first, "");
-        EXPECT_EQ(l.second, "");
-        EXPECT_EQ(l.third, "");
-        EXPECT_FALSE(ABORT);
+        const auto l = edit(s, *start);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->name, start->name);
+        EXPECT_EQ(l->first, start->first.substr(0, 40));
+        EXPECT_EQ(l->second, "");
+        EXPECT_EQ(l->third, start->third);
     }
 }
 
@@ -69,11 +75,12 @@ TEST(LabelEditor, FormAndReviewScreens) {
         EXPECT_EQ(sc.at(1, 6).ch, 200);  // the review frame ends on row 6
     });
     choose(s, 1);
-    labels::Label l = edit(s, {"Ann Lee", "", "", ""}, "y");
-    EXPECT_EQ(l.first, "12 ~ Main");
+    const auto l = edit(s, {"Ann Lee", "", "", ""});
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->first, "12 ~ Main");
 }
 
-TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortKeepsTheLabel) {
+TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortGivesNothing) {
     con::ScriptBackend s;
     s.key(key::Down).type("typed").key(key::F1);
     choose(s, 2);
@@ -83,8 +90,9 @@ TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortKeepsTheLabel) {
     });
     s.key(key::F1);
     choose(s, 1);
-    labels::Label l = edit(s, {}, "n");
-    EXPECT_EQ(l.first, "typed");
+    const auto l = edit(s, {});
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->first, "typed");
 
     const labels::Label loaded{"a", "b", "c", "\x01\x1b[2J\xff"};
     con::ScriptBackend a;
@@ -93,18 +101,16 @@ TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortKeepsTheLabel) {
     });
     a.type("changed").key(key::F1);
     choose(a, 3);
-    labels::Label kept = edit(a, loaded, "y");
-    EXPECT_TRUE(ABORT);
-    EXPECT_EQ(kept.name, "a");
-    EXPECT_EQ(kept.third, loaded.third);
+    EXPECT_FALSE(edit(a, loaded));  // "Abort": no label
 }
 
 TEST(LabelEditor, SemicolonFinishesLikeF1) {
     con::ScriptBackend s;
     s.type("Smith;");
     choose(s, 1);
-    labels::Label l = edit(s, {}, "n");
-    EXPECT_EQ(l.name, "Smith");
+    const auto l = edit(s, {});
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->name, "Smith");
 }
 
 }  // namespace

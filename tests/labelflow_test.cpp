@@ -6,7 +6,7 @@
 
 #include "labels/labelfile.h"
 #include "platform/dospath.h"
-#include "app/globals.h"
+#include "tests/printtest.h"
 #include "tests/support/scripted.h"
 #include "tests/support/tempdir.h"
 
@@ -15,6 +15,16 @@ namespace fs = std::filesystem;
 namespace {
 
 namespace key = con::key;
+
+// Prints one copy of the label on the printing screen and checks, while the run is paused, the
+// file name it shows.
+void PrintOneCopy(con::ScriptBackend& s, std::string shownName) {
+    s.key(key::Enter).type("1\r").type(" ");  // print it, one copy, the printer is ready
+    s.typeAtPoll(1, "p").check([shownName](const con::Screen& sc) {
+        EXPECT_EQ(sc.text(3, 3, 16 + static_cast<int>(shownName.size())), "Printing......" + shownName);
+    });
+    s.type(" ");
+}
 
 // A record built by hand: length byte, text, the rest of the 40 places filled with fill.
 std::string line(std::string_view text, char fill = '\0') {
@@ -35,6 +45,7 @@ protected:
     TempDir t;
     dos::RootScope root{t.path().string()};
     con::ScriptBackend s;
+    PrinterFile printer;
 };
 
 TEST_F(LabelFlow, ChoiceOneTypesAndSavesALabel) {
@@ -46,11 +57,12 @@ TEST_F(LabelFlow, ChoiceOneTypesAndSavesALabel) {
         // Printing follows with the label just saved.
         EXPECT_NE(sc.text(2).find("Ann Lee"), std::string::npos);
     });
+    PrintOneCopy(s, "LEE.LBL");  // under the name it was saved as
     ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
     EXPECT_EQ(t.read("LEE.LBL"),
               line("Ann Lee") + line("12 Main St") + line("") + line("Springfield"));
-    EXPECT_EQ(LABELNAME, "LEE.LBL");
+    EXPECT_EQ(printer.bytes().substr(0, 9), "Ann Lee\r\n");  // the first line of the pitch
 }
 
 TEST_F(LabelFlow, ChoiceTwoLoadsEditsAndSavesOverTheOldFile) {
@@ -77,7 +89,6 @@ TEST_F(LabelFlow, ChoiceTwoLoadsEditsAndSavesOverTheOldFile) {
               line("Ann Smith") + line("short") + line("") + line("Leeds"));
     EXPECT_EQ(fs::status(t / "labels/smith.lbl").permissions(), fs::perms(0640));
     EXPECT_EQ(std::distance(fs::directory_iterator(t / "labels"), fs::directory_iterator()), 1);
-    EXPECT_EQ(LABELNAME, "SMITH.LBL");
 }
 
 TEST_F(LabelFlow, ChoiceThreeLoadsTheLabelForPrinting) {
@@ -88,11 +99,11 @@ TEST_F(LabelFlow, ChoiceThreeLoadsTheLabelForPrinting) {
         EXPECT_NE(sc.text(2).find("Bo Jones"), std::string::npos);
         EXPECT_NE(sc.text(3).find("\x01\x1b[31m"), std::string::npos);  // bytes as glyphs
     });
+    PrintOneCopy(s, "BO.LBL");  // under the name it was picked by
     ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
-    EXPECT_EQ(THELABEL.name, "Bo Jones");
-    EXPECT_EQ(THELABEL.first, "\x01\x1b[31m");
-    EXPECT_EQ(LABELNAME, "BO.LBL");
+    const std::string firstLines = "Bo Jones\r\n\x01\x1b[31m\r\n    \r\n";
+    EXPECT_EQ(printer.bytes().substr(0, firstLines.size()), firstLines);
     EXPECT_EQ(t.read("BO.LBL"), before + std::string(164, 'q'));  // loading writes nothing
 }
 

@@ -9,7 +9,6 @@
 #include "platform/console.h"
 #include "platform/dospath.h"
 #include "tests/support/scriptbackend.h"
-#include "app/globals.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -18,26 +17,22 @@ namespace {
 
 namespace key = con::key;
 
-const labels::Label SMITH{"Ann Smith", "1 Elm Rd", "", "Leeds"};
-const labels::Label BEFORE{"before", "", "", ""};
+const labels::Label kSmith{"Ann Smith", "1 Elm Rd", "", "Leeds"};
 
 class LoadDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        RESETGLOBALS();
-        THELABEL = BEFORE;
-        t.write("labels/SMITH.LBL", labels::EncodeLabel(SMITH));
+        t.write("labels/SMITH.LBL", labels::EncodeLabel(kSmith));
         root.emplace(t.path().string());
     }
     void TearDown() override {
         root.reset();
         dos::ClearFaults();
     }
-    void run() {
+    std::optional<labels::CurrentLabel> run() {
         con::Reset();
-        BUMMED = false;
         con::BackendScope scope(s);
-        labels::AskForLoad();
+        return labels::AskForLoad();
     }
     TempDir t;
     std::optional<dos::RootScope> root;
@@ -53,13 +48,16 @@ TEST_F(LoadDialog, PicksAndLoadsALabel) {
         EXPECT_EQ(sc.cursorX, 32);
         EXPECT_EQ(sc.at(1, 4).ch, 200);  // the frame ends on row 4
     });
-    s.key(key::Enter).key(key::Enter);  // the current directory, the first name
-    run();
-    EXPECT_FALSE(BUMMED);
-    EXPECT_EQ(THELABEL.name, SMITH.name);
-    EXPECT_EQ(THELABEL.third, SMITH.third);
-    EXPECT_EQ(LABELNAME, "SMITH.LBL");
-    EXPECT_EQ(THEPATH, "/labels/");
+    s.key(key::Enter);  // the current directory
+    s.check([](const con::Screen& sc) {  // the picker's title shows it completed
+        EXPECT_NE(sc.text(5).find(" Directory /labels/*.LBL "), std::string::npos);
+    });
+    s.key(key::Enter);  // the first name
+    const auto loaded = run();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->label.name, kSmith.name);
+    EXPECT_EQ(loaded->label.third, kSmith.third);
+    EXPECT_EQ(loaded->fileName, "SMITH.LBL");
     EXPECT_EQ(dos::CurrentPath(), "/labels");
 }
 
@@ -69,11 +67,10 @@ TEST_F(LoadDialog, TypedDirectoryBecomesCurrentAndStays) {
     // old.lbl is a directory, listed first: Enter lists all of it, then pick inner.lbl.
     s.type("labels").key(key::Enter).key(key::Enter);
     s.key(key::Right).key(key::Right).key(key::Enter);
-    run();
-    EXPECT_FALSE(BUMMED);
-    EXPECT_EQ(THELABEL.name, "inner");
-    EXPECT_EQ(LABELNAME, "inner.lbl");
-    EXPECT_EQ(THEPATH, "/labels/old.lbl/");
+    const auto loaded = run();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->label.name, "inner");
+    EXPECT_EQ(loaded->fileName, "inner.lbl");
     EXPECT_EQ(dos::CurrentPath(), "/labels/old.lbl");
 }
 
@@ -88,10 +85,8 @@ TEST_F(LoadDialog, NoSuchDirectoryTellsAndWaits) {
             EXPECT_EQ(sc.text(5, 15, 40).find("Directory"), std::string::npos);  // no picker
         });
         s.type(" ");
-        run();
-        EXPECT_TRUE(BUMMED);
+        EXPECT_FALSE(run());
         EXPECT_TRUE(s.finished());
-        EXPECT_EQ(THELABEL.name, "before");
         EXPECT_EQ(dos::CurrentPath(), "/");
     }
 }
@@ -102,22 +97,20 @@ TEST_F(LoadDialog, EscOrNoLabelFilesReturnSilently) {
         SCOPED_TRACE(dir);
         s = con::ScriptBackend{};
         s.type(dir).key(key::Enter).key(key::Esc);
-        run();
-        EXPECT_TRUE(BUMMED);
+        EXPECT_FALSE(run());
         EXPECT_TRUE(s.finished());  // no key asked after the picker
-        EXPECT_EQ(THELABEL.name, "before");
         ASSERT_TRUE(dos::ChangeDirectory("/"));
     }
 }
 
 TEST_F(LoadDialog, FilesThatCannotBeRead) {
     t.write("bad/short.lbl", std::string(100, '\0'));
-    std::string toolong = labels::EncodeLabel(SMITH);
+    std::string toolong = labels::EncodeLabel(kSmith);
     toolong[41] = 41;
     t.write("bad/toolong.lbl", toolong);
     fs::create_symlink("loop.lbl", t / "bad/loop.lbl");
     fs::create_symlink("gone", t / "bad/dangling.lbl");
-    t.write("bad/unreadable.lbl", labels::EncodeLabel(SMITH));
+    t.write("bad/unreadable.lbl", labels::EncodeLabel(kSmith));
     // Names in order: dangling, loop, short, toolong, unreadable.
     struct Case {
         const char* what;
@@ -138,17 +131,15 @@ TEST_F(LoadDialog, FilesThatCannotBeRead) {
             EXPECT_EQ(sc.at(1, 3).ch, ' ');                     // on a cleared screen
         });
         s.type(" ");
-        run();
-        EXPECT_TRUE(BUMMED);
+        EXPECT_FALSE(run());
         EXPECT_TRUE(s.finished());
-        EXPECT_EQ(THELABEL.name, "before");
     }
 }
 
 // Names on disk that a typed path would read as a separator or a drive load as they stand.
 TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
     const labels::Label other{"other", "", "", ""}, drive{"drive c", "", "", ""};
-    t.write("odd/a\\b.LBL", labels::EncodeLabel(SMITH));
+    t.write("odd/a\\b.LBL", labels::EncodeLabel(kSmith));
     t.write("odd/c:x.lbl", labels::EncodeLabel(other));
     t.write("drivec/X.LBL", labels::EncodeLabel(drive));
     setenv("VANTOREL_DRIVE_C", "/drivec", 1);
@@ -161,23 +152,23 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
             EXPECT_NE(sc.text(6).find(" 164  "), std::string::npos);
         });
         s.key(key::Enter);
-        run();
-        EXPECT_FALSE(BUMMED);
-        EXPECT_EQ(LABELNAME, rights ? "c:x.lbl" : "a\\b.LBL");
-        EXPECT_EQ(THELABEL.name, rights ? "other" : "Ann Smith");
+        const auto loaded = run();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->fileName, rights ? "c:x.lbl" : "a\\b.LBL");
+        EXPECT_EQ(loaded->label.name, rights ? "other" : "Ann Smith");
     }
     unsetenv("VANTOREL_DRIVE_C");
 }
 
 TEST_F(LoadDialog, LongerAndReadOnlyFilesLoad) {
     labels::Label second{"second", "", "", ""};
-    t.write("labels/TWO.LBL", labels::EncodeLabel(SMITH) + labels::EncodeLabel(second));
+    t.write("labels/TWO.LBL", labels::EncodeLabel(kSmith) + labels::EncodeLabel(second));
     fs::permissions(t / "labels/TWO.LBL", fs::perms(0444));
     s.type("labels").key(key::Enter).key(key::Right).key(key::Enter);
-    run();
-    EXPECT_FALSE(BUMMED);
-    EXPECT_EQ(LABELNAME, "TWO.LBL");
-    EXPECT_EQ(THELABEL.name, "Ann Smith");
+    const auto loaded = run();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->fileName, "TWO.LBL");
+    EXPECT_EQ(loaded->label.name, "Ann Smith");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "platform/console.h"
 #include "platform/dospath.h"
 #include "tests/support/scriptbackend.h"
-#include "app/globals.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +23,7 @@ namespace key = con::key;
 class SaveDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        RESETGLOBALS();
-        THELABEL = {"Ann Lee", "12 Main St", "", "Springfield"};
+        current = {{"Ann Lee", "12 Main St", "", "Springfield"}, ""};
         t.write("home/ann/x", "");
         root.emplace(t.path().string(), "/", "/home/ann");
     }
@@ -42,22 +40,21 @@ protected:
     void run() {
         con::Reset();
         con::BackendScope scope(s);
-        labels::AskForSave();
+        labels::AskForSave(current);
     }
-    std::string written() const { return labels::EncodeLabel(THELABEL); }
+    std::string written() const { return labels::EncodeLabel(current.label); }
 
+    labels::CurrentLabel current;
     TempDir t;
     std::optional<dos::RootScope> root;
     con::ScriptBackend s;
 };
 
 TEST_F(SaveDialog, NoSavesNothingAndChangesNothing) {
-    LABELNAME = "before";
-    THEPATH = "/x/";
+    current.fileName = "before";
     s.key(key::Down).key(key::Enter);
     run();
-    EXPECT_EQ(LABELNAME, "before");
-    EXPECT_EQ(THEPATH, "/x/");
+    EXPECT_EQ(current.fileName, "before");
     EXPECT_EQ(fs::directory_iterator(t.path())->path().filename(), "home");  // nothing new
 }
 
@@ -75,8 +72,7 @@ TEST_F(SaveDialog, EmptyDirectorySavesInTheCurrentOne) {
     });
     answer("", "smith");
     run();
-    EXPECT_EQ(LABELNAME, "SMITH.LBL");
-    EXPECT_EQ(THEPATH, "");
+    EXPECT_EQ(current.fileName, "SMITH.LBL");  // no directory part
     EXPECT_EQ(t.read("home/ann/SMITH.LBL"), written());
     // "Label successfully written." right after the name typed, in light cyan.
     const con::Screen& sc = con::GetScreen();
@@ -92,7 +88,7 @@ TEST_F(SaveDialog, DirectoryAnswers) {
     struct Case {
         const char* dir;
         const char* name;
-        const char* labelname;
+        const char* fileName;
         const char* file;  // where it lands, below the root
     } cases[] = {
         {"labels", "smith", "LABELS/SMITH.LBL", "Labels/SMITH.LBL"},
@@ -106,10 +102,9 @@ TEST_F(SaveDialog, DirectoryAnswers) {
         s.key(key::Enter);
         answer(c.dir, c.name);
         run();
-        EXPECT_EQ(LABELNAME, c.labelname);
+        EXPECT_EQ(current.fileName, c.fileName);
         EXPECT_EQ(t.read(c.file), written());
     }
-    EXPECT_EQ(THEPATH, "~/");  // the last answer, completed
 }
 
 TEST_F(SaveDialog, ExistingFileOverwriteOrRename) {
@@ -187,7 +182,7 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         EXPECT_EQ(t.read(".LBL"), "hidden");
         EXPECT_FALSE(fs::exists(t / "new.lbl") || fs::exists(t / "NEW.LBL"));
     }
-    EXPECT_EQ(LABELNAME, "NEW.LBL");  // the name that failed
+    EXPECT_EQ(current.fileName, "NEW.LBL");  // the name that failed
 
     // Yes goes round again, and the second name works.
     dos::InjectWriteFault(dos::WriteStep::Rename, ENOSPC);
@@ -238,7 +233,7 @@ TEST_F(SaveDialog, LinksAreWrittenThrough) {
 
     // The long name itself, given directly.
     ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
-    ASSERT_TRUE(labels::WriteLabelFile(std::string(246, 'M') + ".LBL", THELABEL));
+    ASSERT_TRUE(labels::WriteLabelFile(std::string(246, 'M') + ".LBL", current.label));
     EXPECT_EQ(t.read("Labels/" + std::string(246, 'M') + ".LBL"), written());
 }
 
@@ -253,7 +248,7 @@ TEST_F(SaveDialog, LongCurrentDirectoryIsCutToFitTheRow) {
     });
     answer(std::string(30, 'A') + "BC", "n").key(key::Down).key(key::Enter);  // no such folder
     run();
-    EXPECT_EQ(THEPATH, std::string(30, 'A') + "/");  // the answer holds 30 characters
+    EXPECT_EQ(current.fileName, std::string(30, 'A') + "/N.LBL");  // the answer holds 30 characters
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ std::vector<int> chars(std::string_view text, std::vector<int> then = {key::Ente
 }
 
 TEST(InputString, EditingKeys) {
-    const int Home = key::Home, End = key::End, Left = key::Left, Right = key::Right,
-              Del = key::Del, Ins = key::Ins, BS = key::Backspace, Enter = key::Enter;
+    using namespace con::key;
     struct Case {
         const char* what;
         const char* start;
@@ -54,13 +53,13 @@ TEST(InputString, EditingKeys) {
         {"ninth letter refused", "", 8, chars("ABCDEFGHI"), "ABCDEFGH", 9},
         {"insert drops the last", "ABCDEFGH", 8, {Home, 'X', Enter}, "XABCDEFG", 2},
         {"overtype replaces", "ABCDEFGH", 8, {Ins, Home, 'X', Enter}, "XBCDEFGH", 2},
-        {"backspace and left at 1", "AB", 8, {Home, BS, Left, Enter}, "AB", 1},
+        {"backspace and left at 1", "AB", 8, {Home, Backspace, Left, Enter}, "AB", 1},
         {"right stops at the last place", "ABCDEFGH", 8, {Left, Right, Right, 'X', Enter},
          "ABCDEFGX", 9},
         {"end after the last non-blank", "AB  C", 8, {Home, End, 'Z', Enter}, "AB  CZ", 7},
         {"end on blanks", "", 8, {End, 'Q', Enter}, "Q", 2},
         {"delete after the end", "ABCDEFGH", 8, {Del, Enter}, "ABCDEFGH", 9},
-        {"delete and backspace inside", "ABCDE", 8, {Left, Left, BS, Del, Enter}, "ABE", 3},
+        {"delete and backspace inside", "ABCDE", 8, {Left, Left, Backspace, Del, Enter}, "ABE", 3},
         {"leading blanks stay", "", 8, chars("  X  "), "  X", 6},
         {"start text kept", "ABC", 8, {Enter}, "ABC", 4},
         {"long start cut", "C:\\LABELS\\CUSTOMERS\\2024", 20, {Enter},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "ui/menu.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
@@ -39,7 +40,7 @@ const std::string kExists =
 struct Geometry {
     const char* name;
     ui::MenuRequest m;
-    int X1, X2, Y1, Y2, ruleY, firstItemY, itemX;
+    int x1, x2, y1, y2, ruleY, firstItemY, itemX;
 };
 
 TEST(MenuLayout, GeometryOfTheProgramsMenus) {
@@ -68,19 +69,19 @@ TEST(MenuLayout, GeometryOfTheProgramsMenus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::MenuLayout L = ui::LayOutMenu(c.m);
-        EXPECT_EQ(L.X1, c.X1);
-        EXPECT_EQ(L.X2, c.X2);
-        EXPECT_EQ(L.Y1, c.Y1);
-        EXPECT_EQ(L.Y2, c.Y2);
-        EXPECT_EQ(L.ruleY, c.ruleY);
-        EXPECT_EQ(L.itemY(1), c.firstItemY);
-        EXPECT_EQ(L.itemX(1), c.itemX);
+        ui::MenuLayout lay = ui::LayOutMenu(c.m);
+        EXPECT_EQ(lay.x1, c.x1);
+        EXPECT_EQ(lay.x2, c.x2);
+        EXPECT_EQ(lay.y1, c.y1);
+        EXPECT_EQ(lay.y2, c.y2);
+        EXPECT_EQ(lay.ruleY, c.ruleY);
+        EXPECT_EQ(lay.ItemY(1), c.firstItemY);
+        EXPECT_EQ(lay.ItemX(1), c.itemX);
         // Every heading lies inside the box.
-        for (auto [text, x] : {std::pair{&L.heading1, L.heading1X}, std::pair{&L.heading2, L.heading2X}}) {
+        for (auto [text, x] : {std::pair{&lay.heading1, lay.heading1X}, std::pair{&lay.heading2, lay.heading2X}}) {
             if (text->empty()) continue;
-            EXPECT_GE(x, L.X1);
-            EXPECT_LE(x + static_cast<int>(text->size()) - 1, L.X2);
+            EXPECT_GE(x, lay.x1);
+            EXPECT_LE(x + static_cast<int>(text->size()) - 1, lay.x2);
         }
     }
 }
@@ -97,41 +98,41 @@ TEST(MenuLayout, PrefixRuleAndItemWidth) {
         SCOPED_TRACE(c.items * 10 + c.prefix);
         std::vector<std::string> items;
         for (int i = 1; i <= c.items; ++i) items.push_back("x" + std::to_string(i));
-        ui::MenuLayout L = ui::LayOutMenu(menu(items, "h", "", 1, c.prefix));
-        EXPECT_EQ(L.prefix, c.expectPrefix);
-        std::string first = L.items.at(0);
+        ui::MenuLayout lay = ui::LayOutMenu(menu(items, "h", "", 1, c.prefix));
+        EXPECT_EQ(lay.prefix, c.expectPrefix);
+        std::string first = lay.items.at(0);
         EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), c.first);
-        for (const auto& it : L.items) EXPECT_EQ(it.size(), L.items[0].size());  // one bar width
+        for (const auto& it : lay.items) EXPECT_EQ(it.size(), lay.items[0].size());  // one bar width
     }
     ui::MenuLayout main = ui::LayOutMenu(menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1));
     EXPECT_EQ(main.items[0], "1 - Print and/or Save Label(s)" + std::string(9, ' '));
 }
 
 TEST(MenuLayout, HeadingsCentreOrStartAtTheLeftEdge) {
-    ui::MenuLayout L = ui::LayOutMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
-    EXPECT_EQ(L.heading1X, 24);
-    L = ui::LayOutMenu(menu({"a"}, std::string(6, 'h'), "tiny", 1));  // as wide as the box
-    EXPECT_EQ(L.X2 - L.X1 + 1, 6);
-    EXPECT_EQ(L.heading1X, L.X1);
-    EXPECT_EQ(L.heading2X, L.X1 + 1);
-    L = ui::LayOutMenu(menu({"a"}, std::string(40, 'h'), "tiny", 1));  // wider: the box grows
-    EXPECT_EQ(L.X2 - L.X1 + 1, 42);
-    EXPECT_EQ(L.heading1X, L.X1 + 1);
-    EXPECT_EQ(L.heading2X, L.X1 + 19);
-    L = ui::LayOutMenu(menu({"a"}, std::string(78, 'a') + "bc", "", 1));  // beyond the screen: cut
-    EXPECT_EQ(L.heading1, std::string(78, 'a') + "b");
-    EXPECT_EQ(L.heading1X, 1);
+    ui::MenuLayout lay = ui::LayOutMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
+    EXPECT_EQ(lay.heading1X, 24);
+    lay = ui::LayOutMenu(menu({"a"}, std::string(6, 'h'), "tiny", 1));  // as wide as the box
+    EXPECT_EQ(lay.x2 - lay.x1 + 1, 6);
+    EXPECT_EQ(lay.heading1X, lay.x1);
+    EXPECT_EQ(lay.heading2X, lay.x1 + 1);
+    lay = ui::LayOutMenu(menu({"a"}, std::string(40, 'h'), "tiny", 1));  // wider: the box grows
+    EXPECT_EQ(lay.x2 - lay.x1 + 1, 42);
+    EXPECT_EQ(lay.heading1X, lay.x1 + 1);
+    EXPECT_EQ(lay.heading2X, lay.x1 + 19);
+    lay = ui::LayOutMenu(menu({"a"}, std::string(78, 'a') + "bc", "", 1));  // beyond the screen: cut
+    EXPECT_EQ(lay.heading1, std::string(78, 'a') + "b");
+    EXPECT_EQ(lay.heading1X, 1);
 }
 
 TEST(MenuLayout, OversizedMenusAreCutToTheScreen) {
     std::vector<std::string> tall(30, "item");
-    ui::MenuLayout L = ui::LayOutMenu(menu(tall, "h", "h", 1));
-    EXPECT_GE(L.Y1, 1);
-    EXPECT_LE(L.Y2, 24);
-    EXPECT_EQ(static_cast<int>(L.items.size()), L.N);
-    L = ui::LayOutMenu(menu({std::string(200, 'w')}, "", "", 30));
-    EXPECT_GE(L.X1, 1);
-    EXPECT_LE(L.X2, 80);
+    ui::MenuLayout lay = ui::LayOutMenu(menu(tall, "h", "h", 1));
+    EXPECT_GE(lay.y1, 1);
+    EXPECT_LE(lay.y2, 24);
+    EXPECT_EQ(static_cast<int>(lay.items.size()), lay.count);
+    lay = ui::LayOutMenu(menu({std::string(200, 'w')}, "", "", 30));
+    EXPECT_GE(lay.x1, 1);
+    EXPECT_LE(lay.x2, 80);
 }
 
 class MenuRun : public ::testing::Test {
@@ -186,15 +187,15 @@ TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
         con::BackendScope scope(s);
         ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
         const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
-        const ui::MenuLayout L = ui::LayOutMenu(m);
+        const ui::MenuLayout lay = ui::LayOutMenu(m);
         s.key(con::key::Enter);
         ui::ShowMenu(m);
         const con::Screen& sc = con::GetScreen();
-        EXPECT_EQ(sc.text(L.Y1 + 1, L.heading1X, L.heading1X + static_cast<int>(L.heading1.size()) - 1),
-                  heading.substr(0, L.heading1.size()));
+        EXPECT_EQ(sc.text(lay.y1 + 1, lay.heading1X, lay.heading1X + static_cast<int>(lay.heading1.size()) - 1),
+                  heading.substr(0, lay.heading1.size()));
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
-                const bool boxOrShadow = x >= L.X1 - 1 && x <= L.X2 && y >= L.Y1 && y <= L.Y2 + 1;
+                const bool boxOrShadow = x >= lay.x1 - 1 && x <= lay.x2 && y >= lay.y1 && y <= lay.y2 + 1;
                 if (!boxOrShadow) {
                     EXPECT_EQ(sc.at(x, y).ch, 177) << x << "," << y;
                 }
@@ -225,9 +226,11 @@ TEST_F(MenuRun, KeyLoop) {
         {"function key with function-key prefix", {F1 + 4}, 3, true, 5, 0},
         {"digit with function-key prefix", {'2'}, 3, true, 2, 0},
         {"other keys are ignored", {'x', Tab, F10, Enter}, 1, true, 1, 0},
-        {"mouse down and up move without wrap", {129, 129, 128, Enter}, 1, true, 2, 0},
-        {"mouse up on the first item stays", {128, Enter}, 1, true, 1, 0},
-        {"right button is Esc, left button Enter", {129, 133}, 1, true, 2, 0},
+        {"mouse down and up move without wrap",
+         {keys::kMouseDown, keys::kMouseDown, keys::kMouseUp, Enter}, 1, true, 2, 0},
+        {"mouse up on the first item stays", {keys::kMouseUp, Enter}, 1, true, 1, 0},
+        {"right button is Esc, left button Enter", {keys::kMouseDown, keys::kMouseLeftButton}, 1,
+         true, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +267,6 @@ TEST(Painters, BoxStylesAndGrowth) {
         con::Reset();
         con::ScriptBackend s;
         con::BackendScope scope(s);
-        ui::SPEED = 50;
         ui::GrowBox(1, 2, 80, 9, 14, 0, st.style);
         const con::Screen& sc = con::GetScreen();
         EXPECT_EQ(sc.at(1, 2).ch, st.tl);
@@ -275,15 +277,13 @@ TEST(Painters, BoxStylesAndGrowth) {
         EXPECT_EQ(sc.at(40, 5).attr, con::MakeAttr(14, 0));
         EXPECT_EQ(sc.at(40, 10).ch, ' ');  // below the box: untouched
         EXPECT_EQ(sc.at(40, 10).attr, con::MakeAttr(7, 0));
-        EXPECT_EQ(s.pauses(), 0);  // speed 50: no pause between frames
+        EXPECT_EQ(s.pauses(), 0);  // the program's speed: no pause between frames
     }
     con::Reset();
     con::ScriptBackend slow;
     con::BackendScope scope(slow);
-    ui::SPEED = 0;
-    ui::GrowBox(1, 1, 80, 25, 14, 0, 2);
+    ui::GrowBox(1, 1, 80, 25, 14, 0, 2, 0);
     EXPECT_GT(slow.pauses(), 3);
-    ui::SPEED = 50;
 }
 
 TEST(Painters, ReplicateAndFill) {

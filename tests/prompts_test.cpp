@@ -2,7 +2,6 @@
 
 #include "platform/console.h"
 #include "tests/support/scriptbackend.h"
-#include "app/globals.h"
 #include "ui/prompts.h"
 
 namespace {

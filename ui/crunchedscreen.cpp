@@ -6,55 +6,49 @@
 
 namespace ui {
 
-bool ABORTABLE = false;
-
-void InitCrunchedScreen() { ABORTABLE = false; }
-
-void DrawCrunched(int posx, int posy, const uint8_t* screen, int size) {
+void DrawCrunched(int x, int y, const uint8_t* screen, int size, bool stopOnKey) {
     con::TextBackground(0);
-    con::GotoXY(posx, posy);
+    con::GotoXY(x, y);
     if (size > kCrunchMax) size = kCrunchMax;
     // Code 27 before any foreground code blinks the colour already in use.
-    int COLOR = con::AttrFg(con::TextAttr());
-    bool ABORTED = false;
-    int A = 1;
+    int color = con::AttrFg(con::TextAttr());
     // The console shows every byte as its glyph, so a run of a byte below 32 moves no cursor.
     auto run = [](int count, uint8_t ch) { con::Write(std::string(count, static_cast<char>(ch))); };
-    while (A <= size && !ABORTED) {
-        if (ABORTABLE && con::KeyPressed()) {  // the key stays in the queue
+    int at = 1;  // 1-based place of the next code byte
+    while (at <= size) {
+        if (stopOnKey && con::KeyPressed()) {  // the key stays in the queue
             con::TextColor(4);
             con::Write("^C");
-            ABORTED = true;
-            continue;
+            return;
         }
-        const uint8_t CURRBYTE = screen[A - 1];
-        if (CURRBYTE <= 15) {
-            COLOR = CURRBYTE;
-            con::TextColor(COLOR);
-            A += 1;
-        } else if (CURRBYTE <= 23) {
-            con::TextBackground(CURRBYTE - 16);
-            A += 1;
-        } else if (CURRBYTE == 24) {
+        const uint8_t code = screen[at - 1];
+        if (code <= 15) {
+            color = code;
+            con::TextColor(color);
+            at += 1;
+        } else if (code <= 23) {
+            con::TextBackground(code - 16);
+            at += 1;
+        } else if (code == 24) {
             // On the bottom row the move is outside the window and the console ignores it.
-            con::GotoXY(posx, con::WhereY() + 1);
-            A += 1;
-        } else if (CURRBYTE == 25) {
+            con::GotoXY(x, con::WhereY() + 1);
+            at += 1;
+        } else if (code == 25) {
             // A run covers count + 1 cells (a count of 255 gives 256); one whose operands are cut
             // off by the end of the data is dropped.
-            if (A + 1 <= size) run(screen[A] + 1, ' ');
-            A += 2;
-        } else if (CURRBYTE == 26) {
-            if (A + 2 <= size) run(screen[A] + 1, screen[A + 1]);
-            A += 3;
-        } else if (CURRBYTE == 27) {
-            con::TextColor(COLOR + 16);
-            A += 1;
-        } else if (CURRBYTE <= 31) {
-            A += 1;  // no meaning: skipped
+            if (at + 1 <= size) run(screen[at] + 1, ' ');
+            at += 2;
+        } else if (code == 26) {
+            if (at + 2 <= size) run(screen[at] + 1, screen[at + 1]);
+            at += 3;
+        } else if (code == 27) {
+            con::TextColor(color + 16);
+            at += 1;
+        } else if (code <= 31) {
+            at += 1;  // no meaning: skipped
         } else {
-            run(1, CURRBYTE);
-            A += 1;
+            run(1, code);
+            at += 1;
         }
     }
 }

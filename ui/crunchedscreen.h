@@ -10,15 +10,12 @@
 
 namespace ui {
 
-// When true a waiting key stops a drawing; false from start-up on.
-extern bool ABORTABLE;
-void InitCrunchedScreen();
-
 // The most bytes one crunched screen holds; a longer size is cut to it.
 constexpr int kCrunchMax = 1500;
 
-// Decodes size bytes of screen, drawing from column posx, row posy.
-void DrawCrunched(int posx, int posy, const uint8_t* screen, int size);
+// Decodes size bytes of screen, drawing from column x, row y. With stopOnKey a key waiting
+// before a byte stops the drawing with a red "^C" at the cursor; the key stays in the queue.
+void DrawCrunched(int x, int y, const uint8_t* screen, int size, bool stopOnKey = false);
 
 // The title screen.
 extern const uint8_t kTitleScreen[];

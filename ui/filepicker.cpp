@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/dospath.h"
+#include "platform/keys.h"
 #include "ui/painters.h"
 
 namespace ui {
@@ -26,10 +27,8 @@ PickerSettings DefaultPickerSettings() {
 
 namespace {
 
-constexpr int KEY_ENTER = 13, KEY_ESC = 27, KEY_HOME = 199, KEY_UP = 200, KEY_PGUP = 201,
-              KEY_LEFT = 203, KEY_RIGHT = 205, KEY_END = 207, KEY_DOWN = 208, KEY_PGDN = 209;
-constexpr int CELL = 14;  // columns per name: 13 for the name, one between names
-constexpr int ATTR_HIDDEN = 2, ATTR_DIRECTORY = 16;
+constexpr int kCell = 14;  // columns per name: 13 for the name, one between names
+constexpr int kAttrHidden = 2, kAttrDirectory = 16;
 
 struct Picker {
     const PickerSettings& set;
@@ -38,61 +37,61 @@ struct Picker {
     std::vector<dos::DirEntry> entries;
     int sel = 0;
 
-    int perPage() const { return std::max(1, set.columns) * std::max(1, set.rows); }
-    int count() const { return static_cast<int>(entries.size()); }
-    int page() const { return sel / perPage(); }
-    int lastPage() const { return count() == 0 ? 0 : (count() - 1) / perPage(); }
-    int x1() const { return set.topX; }
-    int y1() const { return set.topY; }
-    int x2() const { return set.topX + 2 + std::max(1, set.columns) * CELL; }
-    int y2() const { return set.topY + 3 + std::max(1, set.rows); }
-    int inner() const { return x2() - x1() - 1; }
-    uint8_t attr(int fg) const { return con::MakeAttr(fg & 15, set.backColor, (fg & 16) != 0); }
+    int PerPage() const { return std::max(1, set.columns) * std::max(1, set.rows); }
+    int Count() const { return static_cast<int>(entries.size()); }
+    int Page() const { return sel / PerPage(); }
+    int LastPage() const { return Count() == 0 ? 0 : (Count() - 1) / PerPage(); }
+    int X1() const { return set.topX; }
+    int Y1() const { return set.topY; }
+    int X2() const { return set.topX + 2 + std::max(1, set.columns) * kCell; }
+    int Y2() const { return set.topY + 3 + std::max(1, set.rows); }
+    int Inner() const { return X2() - X1() - 1; }
+    uint8_t Attr(int fg) const { return con::MakeAttr(fg & 15, set.backColor, (fg & 16) != 0); }
 };
 
-bool wanted(const PickerSettings& set, const dos::DirEntry& e) {
-    if (e.isDir) return (set.attributes & ATTR_DIRECTORY) != 0;
-    if (e.name.size() > 1 && e.name[0] == '.') return (set.attributes & ATTR_HIDDEN) != 0;
+bool Wanted(const PickerSettings& set, const dos::DirEntry& e) {
+    if (e.isDir) return (set.attributes & kAttrDirectory) != 0;
+    if (e.name.size() > 1 && e.name[0] == '.') return (set.attributes & kAttrHidden) != 0;
     return true;
 }
 
-bool readEntries(Picker& p, std::string_view dir) {
+bool ReadEntries(Picker& p, std::string_view dir) {
     PaintText(p.set.topX, p.set.topY, "Reading Directory...", con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack));
     con::Flush();
     auto list = dos::ListDirectory(dir, p.mask);
     if (!list) return false;
     p.entries.clear();
     std::copy_if(list->begin(), list->end(), std::back_inserter(p.entries),
-                 [&p](const dos::DirEntry& e) { return wanted(p.set, e); });
+                 [&p](const dos::DirEntry& e) { return Wanted(p.set, e); });
     p.sel = 0;
     return true;
 }
 
 // The text cut or padded to exactly width characters.
-std::string fit(std::string s, int width) {
+std::string Fit(std::string s, int width) {
     s.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
     return s;
 }
 
 // A name in its 13 columns; a longer one ends in a marker, the full name shows in the detail.
-std::string cellName(const std::string& name) {
-    constexpr std::size_t w = CELL - 1;
-    if (name.size() <= w) return fit(name, static_cast<int>(w));
+std::string CellName(const std::string& name) {
+    constexpr std::size_t w = kCell - 1;
+    if (name.size() <= w) return Fit(name, static_cast<int>(w));
     return name.substr(0, w - 1) + '\xaf';
 }
 
-std::string parentOf(const std::string& layerPath) {
+std::string ParentOf(const std::string& layerPath) {
     std::size_t p = layerPath.find_last_of('/');
     return p == 0 || p == std::string::npos ? "/" : layerPath.substr(0, p);
 }
 
-std::string detailOf(const Picker& p) {
+std::string DetailOf(const Picker& p) {
     if (p.entries.empty()) return "No File(s)";
     const dos::DirEntry& e = p.entries[static_cast<std::size_t>(p.sel)];
-    const int w = p.inner() - 2;
+    const int w = p.Inner() - 2;
     if (e.isDir) {
         std::string here = dos::CurrentPath();
-        std::string path = e.name == ".." ? parentOf(here)
+        std::string path = e.name == ".." ? ParentOf(here)
                                            : (here == "/" ? "" : here) + "/" + e.name;
         return "Directory " + dos::ShownPath(path, static_cast<std::size_t>(w - 10));
     }
@@ -113,79 +112,79 @@ std::string detailOf(const Picker& p) {
     std::string name = e.name;
     if (static_cast<int>(name.size()) > room)
         name = name.substr(0, static_cast<std::size_t>(std::max(0, room - 1))) + '\xaf';
-    return fit(name, w - static_cast<int>(info.size())) + info;
+    return Fit(name, w - static_cast<int>(info.size())) + info;
 }
 
-void draw(const Picker& p) {
-    const uint8_t box = p.attr(p.set.boxColor);
-    DrawBox(p.x1(), p.y1(), p.x2(), p.y2(), p.set.boxColor, p.set.backColor, p.set.boxType);
+void Draw(const Picker& p) {
+    const uint8_t box = p.Attr(p.set.boxColor);
+    DrawBox(p.X1(), p.Y1(), p.X2(), p.Y2(), p.set.boxColor, p.set.backColor, p.set.boxType);
 
     std::string title = " Directory " + p.pathname + p.mask + " ";
-    if (static_cast<int>(title.size()) > p.inner()) title = " " + p.mask + " ";
-    title.resize(std::min(title.size(), static_cast<std::size_t>(p.inner())));
-    PaintText(p.x1() + 1 + (p.inner() - static_cast<int>(title.size())) / 2, p.y1(), title, box);
+    if (static_cast<int>(title.size()) > p.Inner()) title = " " + p.mask + " ";
+    title.resize(std::min(title.size(), static_cast<std::size_t>(p.Inner())));
+    PaintText(p.X1() + 1 + (p.Inner() - static_cast<int>(title.size())) / 2, p.Y1(), title, box);
 
-    PaintText(p.x1() + 2, p.y1() + 1, fit(detailOf(p), p.inner() - 2), p.attr(p.set.normalColor));
+    PaintText(p.X1() + 2, p.Y1() + 1, Fit(DetailOf(p), p.Inner() - 2), p.Attr(p.set.normalColor));
     const BoxChars b = BoxStyle(p.set.boxType);
-    PaintText(p.x1() + 1, p.y1() + 2, Replicate(p.inner(), b.h), box);
+    PaintText(p.X1() + 1, p.Y1() + 2, Replicate(p.Inner(), b.h), box);
 
-    const int first = p.page() * p.perPage();
-    const int shown = std::min(p.perPage(), p.count() - first);
+    const int first = p.Page() * p.PerPage();
+    const int shown = std::min(p.PerPage(), p.Count() - first);
     for (int i = 0; i < shown; ++i) {
         const dos::DirEntry& e = p.entries[static_cast<std::size_t>(first + i)];
-        int x = p.x1() + 2 + (i % p.set.columns) * CELL, y = p.y1() + 3 + i / p.set.columns;
+        int x = p.X1() + 2 + (i % p.set.columns) * kCell, y = p.Y1() + 3 + i / p.set.columns;
         uint8_t a = first + i == p.sel ? con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack)
-                                       : p.attr(e.isDir ? p.set.directoryColor : p.set.normalColor);
-        PaintText(x, y, cellName(e.name), a);
+                                       : p.Attr(e.isDir ? p.set.directoryColor : p.set.normalColor);
+        PaintText(x, y, CellName(e.name), a);
         if (first + i == p.sel) con::GotoXY(x, y);
     }
 
     std::string foot = " Esc-quit";
     if (shown > 0) foot += "  \x11\xd9 to select ";
-    if (p.page() > 0) foot += "  PgUp ";
-    if (p.page() < p.lastPage()) foot += "  PgDn ";
-    PaintText(p.x1() + 2, p.y2(), foot.substr(0, static_cast<std::size_t>(p.inner() - 1)), box);
+    if (p.Page() > 0) foot += "  PgUp ";
+    if (p.Page() < p.LastPage()) foot += "  PgDn ";
+    PaintText(p.X1() + 2, p.Y2(), foot.substr(0, static_cast<std::size_t>(p.Inner() - 1)), box);
     con::Flush();
 }
 
 }  // namespace
 
-PickAnswer PickFile(std::string& pathname, std::string filemask, const PickerSettings& settings) {
+PickAnswer PickFile(std::string& pathname, std::string mask, const PickerSettings& settings) {
     const PickAnswer unreadable{PickAnswer::Outcome::Unreadable, {}};
     const PickAnswer left{PickAnswer::Outcome::Left, {}};
     if (!dos::ChangeDirectory(pathname)) return unreadable;
     pathname = dos::WithClosingSeparator(pathname);
-    Picker p{settings, pathname, std::move(filemask), {}, 0};
-    if (!readEntries(p, "")) return unreadable;
+    Picker p{settings, pathname, std::move(mask), {}, 0};
+    if (!ReadEntries(p, "")) return unreadable;
     for (;;) {
-        draw(p);
+        Draw(p);
         int k = GetKey();
-        const int n = p.count();
+        const int n = p.Count();
         if (n == 0) {
-            if (k == KEY_ENTER || k == KEY_ESC) return left;
+            if (k == keys::kEnter || k == keys::kEsc) return left;
             continue;
         }
         switch (k) {
-            case KEY_ESC:
+            case keys::kEsc:
                 if (p.set.allowEsc) return left;
                 break;
-            case KEY_LEFT: p.sel = std::max(0, p.sel - 1); break;
-            case KEY_RIGHT: p.sel = std::min(n - 1, p.sel + 1); break;
-            case KEY_UP:
+            case keys::kLeft: p.sel = std::max(0, p.sel - 1); break;
+            case keys::kRight: p.sel = std::min(n - 1, p.sel + 1); break;
+            case keys::kUp:
                 if (p.sel - p.set.columns >= 0) p.sel -= p.set.columns;
                 break;
-            case KEY_DOWN:
+            case keys::kDown:
                 if (p.sel + p.set.columns < n) p.sel += p.set.columns;
                 break;
-            case KEY_HOME: p.sel = 0; break;
-            case KEY_END: p.sel = n - 1; break;
-            case KEY_PGUP:
-                if (p.page() > 0) p.sel -= p.perPage();
+            case keys::kHome: p.sel = 0; break;
+            case keys::kEnd: p.sel = n - 1; break;
+            case keys::kPgUp:
+                if (p.Page() > 0) p.sel -= p.PerPage();
                 break;
-            case KEY_PGDN:
-                if (p.page() < p.lastPage()) p.sel = std::min(n - 1, p.sel + p.perPage());
+            case keys::kPgDn:
+                if (p.Page() < p.LastPage()) p.sel = std::min(n - 1, p.sel + p.PerPage());
                 break;
-            case KEY_ENTER: {
+            case keys::kEnter: {
                 const dos::DirEntry e = p.entries[static_cast<std::size_t>(p.sel)];
                 if (!e.isDir || !p.set.enterDirectories) return {PickAnswer::Outcome::Picked, e.name};
                 // Into the subdirectory only when it can be listed, so a failure changes nothing.
@@ -193,7 +192,7 @@ PickAnswer PickFile(std::string& pathname, std::string filemask, const PickerSet
                 if (!dos::ListDirectory(sub, "*.*") || !dos::ChangeDirectory(sub)) break;
                 pathname = dos::WithClosingSeparator(dos::CurrentPath());
                 p.mask = "*.*";
-                if (!readEntries(p, "")) return unreadable;
+                if (!ReadEntries(p, "")) return unreadable;
                 break;
             }
             default: break;

@@ -31,8 +31,8 @@ struct PickAnswer {
 };
 
 // Makes pathname the current directory (completing it with a closing separator) and lets the
-// user pick an entry matching filemask. The current directory stays where the picker left it;
+// user pick an entry matching mask. The current directory stays where the picker left it;
 // entering a subdirectory sets pathname to it and the mask to "*.*".
-PickAnswer PickFile(std::string& pathname, std::string filemask, const PickerSettings& settings);
+PickAnswer PickFile(std::string& pathname, std::string mask, const PickerSettings& settings);
 
 }  // namespace ui

@@ -10,7 +10,7 @@ namespace ui {
 // A set of characters that may be typed into a field.
 struct CharSet {
     std::array<bool, 256> in{};
-    constexpr bool has(unsigned char c) const { return in[c]; }
+    constexpr bool Has(unsigned char c) const { return in[c]; }
 };
 
 constexpr CharSet CharRange(int lo, int hi, CharSet s = {}) {

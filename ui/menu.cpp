@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "ui/painters.h"
 
 namespace ui {
 
 namespace {
 
-constexpr uint8_t TOPEDGE = 223, RULE = 196, MARKER = 16;
-// The widest box: its columns X1 to X1 + 78 leave the screen's last column free.
+constexpr uint8_t kTopEdge = 223, kRule = 196, kMarker = 16;
+// The widest box: its columns x1 to x1 + 78 leave the screen's last column free.
 constexpr int kMaxBoxWidth = 78;
 
-std::string prefixOf(int prefix, int k) {
+std::string PrefixOf(int prefix, int k) {
     switch (prefix) {
         case 1: return std::to_string(k) + " ";
         case 2: return std::string(1, static_cast<char>('A' + k - 1)) + " ";
@@ -24,8 +25,10 @@ std::string prefixOf(int prefix, int k) {
 
 }  // namespace
 
-int MenuLayout::itemX(int k) const { return X1 + M + 2 + (W + 1) * ((k - 1) % P); }
-int MenuLayout::itemY(int k) const { return Y1 + H + (k - 1) / P + 1; }
+int MenuLayout::ItemX(int k) const {
+    return x1 + margin + 2 + (itemWidth + 1) * ((k - 1) % perLine);
+}
+int MenuLayout::ItemY(int k) const { return y1 + headingRows + (k - 1) / perLine + 1; }
 
 MenuRequest StandardMenu(std::string_view heading1, std::string_view heading2,
                          std::initializer_list<std::string_view> topics) {
@@ -45,181 +48,190 @@ MenuRequest StandardMenu(std::string_view heading1, std::string_view heading2,
 }
 
 MenuLayout LayOutMenu(const MenuRequest& m) {
-    MenuLayout L;
-    L.N = std::clamp(m.totalPicks, 0, kMaxChoices);
-    L.P = std::clamp(m.picksPerLine, 1, std::max(L.N, 1));
-    L.M = std::max(m.margins, 0);
+    MenuLayout lay;
+    lay.count = std::clamp(m.totalPicks, 0, kMaxChoices);
+    lay.perLine = std::clamp(m.picksPerLine, 1, std::max(lay.count, 1));
+    lay.margin = std::max(m.margins, 0);
 
     int prefix = m.addPrefix;
-    if (L.N == 10 && prefix == 1) prefix = 3;
-    if (L.N > 10 && (prefix == 1 || prefix == 3)) prefix = 2;
-    if (prefix > 3 || prefix < 0 || L.N > 26) prefix = 0;
-    L.prefix = prefix;
+    if (lay.count == 10 && prefix == 1) prefix = 3;
+    if (lay.count > 10 && (prefix == 1 || prefix == 3)) prefix = 2;
+    if (prefix > 3 || prefix < 0 || lay.count > 26) prefix = 0;
+    lay.prefix = prefix;
 
-    L.headingCount = (m.heading1.empty() ? 0 : 1) + (m.heading2.empty() ? 0 : 1);
-    L.H = L.headingCount + (L.headingCount > 0 ? 1 : 0) + (m.boxType == 5 ? 1 : 0);
+    lay.headingCount = (m.heading1.empty() ? 0 : 1) + (m.heading2.empty() ? 0 : 1);
+    lay.headingRows = lay.headingCount + (lay.headingCount > 0 ? 1 : 0) + (m.boxType == 5 ? 1 : 0);
 
     // Too tall for the screen: the items beyond the fitting number are dropped.
-    const int maxRows = std::max(1, 25 - L.H - 3);
-    L.N = std::min(L.N, maxRows * L.P);
-    L.R = L.N / L.P + (L.N % L.P != 0 ? 1 : 0);
+    const int maxRows = std::max(1, 25 - lay.headingRows - 3);
+    lay.count = std::min(lay.count, maxRows * lay.perLine);
+    lay.itemRows = lay.count / lay.perLine + (lay.count % lay.perLine != 0 ? 1 : 0);
 
-    for (int k = 1; k <= L.N; ++k) {
-        L.items.push_back(prefixOf(prefix, k) + m.topic[static_cast<std::size_t>(k)]);
-        L.W = std::max(L.W, static_cast<int>(L.items.back().size()));
+    for (int k = 1; k <= lay.count; ++k) {
+        lay.items.push_back(PrefixOf(prefix, k) + m.topic[static_cast<std::size_t>(k)]);
+        lay.itemWidth = std::max(lay.itemWidth, static_cast<int>(lay.items.back().size()));
     }
     // Too wide for the screen: the items are cut, then the margins narrowed.
-    auto width = [&L] { return 2 * L.M + L.P * (L.W + 1) + 1; };
-    while (width() > kMaxBoxWidth && L.W > 1) --L.W;
-    if (width() > kMaxBoxWidth) L.M = std::max(0, (kMaxBoxWidth - 1 - L.P * (L.W + 1)) / 2);
-    for (auto& it : L.items) it.resize(static_cast<std::size_t>(L.W), ' ');
-    L.w = width();
+    auto width = [&lay] { return 2 * lay.margin + lay.perLine * (lay.itemWidth + 1) + 1; };
+    while (width() > kMaxBoxWidth && lay.itemWidth > 1) --lay.itemWidth;
+    if (width() > kMaxBoxWidth)
+        lay.margin = std::max(0, (kMaxBoxWidth - 1 - lay.perLine * (lay.itemWidth + 1)) / 2);
+    for (auto& it : lay.items) it.resize(static_cast<std::size_t>(lay.itemWidth), ' ');
+    lay.boxWidth = width();
     // A heading longer than the box widens it, with a blank column on either side, up to the
     // screen's limit; the items stay centred. The headings are cut to the box once it is placed.
     const int longest = static_cast<int>(std::max(m.heading1.size(), m.heading2.size()));
-    if (longest > L.w + 1) {
+    if (longest > lay.boxWidth + 1) {
         const int wider = std::min(longest + 1, kMaxBoxWidth);
-        L.M += (wider - L.w) / 2;
-        L.w = wider;
+        lay.margin += (wider - lay.boxWidth) / 2;
+        lay.boxWidth = wider;
     }
 
-    L.X1 = m.topLeftXY[1] != 0 ? m.topLeftXY[1] : (80 - L.w) / 2;
-    L.X2 = L.X1 + L.w;
-    if (L.X2 >= 80) {
-        L.X2 = 80;
-        L.X1 = 81 - L.w;
+    lay.x1 = m.topLeftXY[1] != 0 ? m.topLeftXY[1] : (80 - lay.boxWidth) / 2;
+    lay.x2 = lay.x1 + lay.boxWidth;
+    if (lay.x2 >= 80) {
+        lay.x2 = 80;
+        lay.x1 = 81 - lay.boxWidth;
     }
 
-    const int T = L.H + L.R + 3;
-    L.Y1 = m.topLeftXY[2] != 0 ? m.topLeftXY[2] : (25 - T) / 2 + 1;
-    if (L.Y1 + T - 1 > 25) {
-        L.Y1 = 26 - T;
-        L.Y2 = 24;
+    // The box's rows and the shadow's row below it.
+    const int totalRows = lay.headingRows + lay.itemRows + 3;
+    lay.y1 = m.topLeftXY[2] != 0 ? m.topLeftXY[2] : (25 - totalRows) / 2 + 1;
+    if (lay.y1 + totalRows - 1 > 25) {
+        lay.y1 = 26 - totalRows;
+        lay.y2 = 24;
     } else {
-        L.Y2 = L.Y1 + T - 2;
+        lay.y2 = lay.y1 + totalRows - 2;
     }
-    L.ruleY = L.Y1 + L.H - 1;
+    lay.ruleY = lay.y1 + lay.headingRows - 1;
 
-    const int boxWidth = L.X2 - L.X1 + 1;
-    L.heading1 = m.heading1.substr(0, static_cast<std::size_t>(boxWidth));
-    L.heading2 = m.heading2.substr(0, static_cast<std::size_t>(boxWidth));
+    const int columns = lay.x2 - lay.x1 + 1;
+    lay.heading1 = m.heading1.substr(0, static_cast<std::size_t>(columns));
+    lay.heading2 = m.heading2.substr(0, static_cast<std::size_t>(columns));
     auto headX = [&](const std::string& h) {
         int len = static_cast<int>(h.size());
-        return len >= boxWidth ? L.X1 : L.X1 + (boxWidth - len) / 2;
+        return len >= columns ? lay.x1 : lay.x1 + (columns - len) / 2;
     };
-    L.heading1X = headX(L.heading1);
-    L.heading2X = headX(L.heading2);
-    return L;
+    lay.heading1X = headX(lay.heading1);
+    lay.heading2X = headX(lay.heading2);
+    return lay;
 }
 
 namespace {
 
 struct Painter {
     const MenuRequest& m;
-    const MenuLayout& L;
+    const MenuLayout& lay;
 
-    uint8_t attr(int fgSlot, int bgSlot) const {
+    uint8_t Attr(int fgSlot, int bgSlot) const {
         return con::MakeAttr(m.colors[static_cast<std::size_t>(fgSlot)] & 15,
                              m.colors[static_cast<std::size_t>(bgSlot)] & 7);
     }
 
-    void row(int y, uint8_t ch, uint8_t a) const {
-        PaintText(L.X1, y, std::string(static_cast<std::size_t>(L.X2 - L.X1 + 1), static_cast<char>(ch)), a);
+    void Row(int y, uint8_t ch, uint8_t a) const {
+        PaintText(lay.x1, y, std::string(static_cast<std::size_t>(lay.x2 - lay.x1 + 1), static_cast<char>(ch)), a);
     }
 
-    void item(int k, bool highlighted) const {
-        const int x = L.itemX(k), y = L.itemY(k);
+    void Item(int k, bool highlighted) const {
+        const int x = lay.ItemX(k), y = lay.ItemY(k);
         if (highlighted) {
-            PaintText(x - 1, y, std::string(1, static_cast<char>(MARKER)), attr(5, 2));
-            PaintText(x, y, L.items[static_cast<std::size_t>(k - 1)], attr(1, 2));
+            PaintText(x - 1, y, std::string(1, static_cast<char>(kMarker)), Attr(5, 2));
+            PaintText(x, y, lay.items[static_cast<std::size_t>(k - 1)], Attr(1, 2));
         } else {
-            PaintText(x - 1, y, " ", attr(3, 4));
-            PaintText(x, y, L.items[static_cast<std::size_t>(k - 1)], attr(3, 4));
+            PaintText(x - 1, y, " ", Attr(3, 4));
+            PaintText(x, y, lay.items[static_cast<std::size_t>(k - 1)], Attr(3, 4));
         }
     }
 
-    void box() const {
-        FillScreen(L.X1, L.Y1, L.X2, L.Y2, m.colors[3], m.colors[4], ' ');
-        if (L.X1 > 1) {
+    void Box() const {
+        FillScreen(lay.x1, lay.y1, lay.x2, lay.y2, m.colors[3], m.colors[4], ' ');
+        if (lay.x1 > 1) {
             con::Screen& s = con::MutableScreen();
             auto shade = [&s](int x, int y) {
                 if (x < 1 || x > con::COLS || y < 1 || y > con::ROWS) return;
                 con::Cell& c = s.at(x, y);
                 c = con::Cell{' ', con::MakeAttr(con::AttrFg(c.attr), 0)};
             };
-            for (int y = L.Y1 + 1; y <= L.Y2 + 1; ++y) shade(L.X1 - 1, y);
-            for (int x = L.X1; x <= L.X2 - 2; ++x) shade(x, L.Y2 + 1);
+            for (int y = lay.y1 + 1; y <= lay.y2 + 1; ++y) shade(lay.x1 - 1, y);
+            for (int x = lay.x1; x <= lay.x2 - 2; ++x) shade(x, lay.y2 + 1);
         }
-        row(L.Y1, TOPEDGE, attr(5, 4));
-        int y = L.Y1 + 1;
-        for (const std::string* h : {&L.heading1, &L.heading2}) {
+        Row(lay.y1, kTopEdge, Attr(5, 4));
+        int y = lay.y1 + 1;
+        for (const std::string* h : {&lay.heading1, &lay.heading2}) {
             if (h->empty()) continue;
-            PaintText(h == &L.heading1 ? L.heading1X : L.heading2X, y++, *h, attr(1, 4));
+            PaintText(h == &lay.heading1 ? lay.heading1X : lay.heading2X, y++, *h, Attr(1, 4));
         }
-        if (L.H > 0) row(L.ruleY, RULE, attr(5, 4));
-        for (int k = 1; k <= L.N; ++k) item(k, false);
+        if (lay.headingRows > 0) Row(lay.ruleY, kRule, Attr(5, 4));
+        for (int k = 1; k <= lay.count; ++k) Item(k, false);
     }
 };
+
+// The item a hot key chooses at once (digits and function keys by number, letters by letter,
+// as the prefix in force shows them); 0 when the key is no hot key of this menu.
+int HotItem(const MenuLayout& lay, int key) {
+    int hot = 0;
+    if ((lay.prefix == 1 || lay.prefix == 3) && key >= '1' && key <= '9') hot = key - '0';
+    if (lay.prefix == 2 && key >= 'A' && key <= 'Z') hot = key - 'A' + 1;
+    if (lay.prefix == 3 && key >= keys::kF1 && key <= keys::kF10) hot = key - keys::kF1 + 1;
+    return hot >= 1 && hot <= lay.count ? hot : 0;
+}
 
 }  // namespace
 
 MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
-    const MenuLayout L = LayOutMenu(m);
+    const MenuLayout lay = LayOutMenu(m);
     const con::Screen saved = con::GetScreen();
-    const Painter paint{m, L};
-    paint.box();
+    const Painter paint{m, lay};
+    paint.Box();
     MenuAnswer answer{first, false};
-    if (L.N == 0) {
+    if (lay.count == 0) {
         if (window) con::MutableScreen().cells = saved.cells;
         return answer;
     }
 
-    int k = (first >= 1 && first <= L.N) ? first : 1;
-    paint.item(k, true);
+    int k = (first >= 1 && first <= lay.count) ? first : 1;
+    paint.Item(k, true);
     auto moveTo = [&](int next) {
-        if (next == k || next < 1 || next > L.N) return;
-        paint.item(k, false);
+        if (next == k || next < 1 || next > lay.count) return;
+        paint.Item(k, false);
         k = next;
-        paint.item(k, true);
+        paint.Item(k, true);
     };
 
     bool done = false;
     while (!done) {
         int key = GetKey();
         if (key >= 'a' && key <= 'z') key -= 32;
-        const int col = (k - 1) % L.P + 1;
+        const int col = (k - 1) % lay.perLine + 1;
         switch (key) {
-            case 208: case 205: case ' ': moveTo(k == L.N ? 1 : k + 1); break;  // Down Right Space
-            case 200: case 203: moveTo(k == 1 ? L.N : k - 1); break;            // Up Left
-            case 199: moveTo(1); break;                                         // Home
-            case 207: moveTo(L.N); break;                                       // End
-            case 13: case 133: done = true; break;                              // Enter, left button
-            case 27: case 132:                                                  // Esc, right button
+            case keys::kDown: case keys::kRight: case keys::kSpace:
+                moveTo(k == lay.count ? 1 : k + 1);
+                break;
+            case keys::kUp: case keys::kLeft: moveTo(k == 1 ? lay.count : k - 1); break;
+            case keys::kHome: moveTo(1); break;
+            case keys::kEnd: moveTo(lay.count); break;
+            case keys::kEnter: case keys::kMouseLeftButton: done = true; break;
+            case keys::kEsc: case keys::kMouseRightButton:
                 if (m.allowEsc) {
                     answer.escaped = true;
                     done = true;
                 } else {
-                    moveTo(L.N);
+                    moveTo(lay.count);
                 }
                 break;
-            case 128: moveTo(k - L.P); break;  // mouse up
-            case 129: moveTo(k + L.P); break;  // mouse down
-            case 130:                          // mouse left
-                if (col > 1 || L.P == 1) moveTo(k - 1);
+            case keys::kMouseUp: moveTo(k - lay.perLine); break;
+            case keys::kMouseDown: moveTo(k + lay.perLine); break;
+            case keys::kMouseLeft:
+                if (col > 1 || lay.perLine == 1) moveTo(k - 1);
                 break;
-            case 131:  // mouse right
-                if (col < L.P) moveTo(k + 1);
+            case keys::kMouseRight:
+                if (col < lay.perLine) moveTo(k + 1);
                 break;
-            default: {
-                int hot = 0;
-                if ((L.prefix == 1 || L.prefix == 3) && key >= '1' && key <= '9') hot = key - '0';
-                if (L.prefix == 2 && key >= 'A' && key <= 'Z') hot = key - 'A' + 1;
-                if (L.prefix == 3 && key >= 187 && key <= 196) hot = key - 186;
-                if (hot >= 1 && hot <= L.N) {
+            default:
+                if (const int hot = HotItem(lay, key)) {
                     moveTo(hot);
                     done = true;
                 }
-            }
         }
     }
     answer.choice = k;

@@ -18,7 +18,7 @@ constexpr std::array<int, 6> kStandardColors = {0, 15, 4, 7, 1, 11};
 
 struct MenuRequest {
     std::string heading1, heading2;
-    std::array<std::string, kMaxChoices + 1> topic{};  // 1-based: TOPIC[1]..TOPIC[30]
+    std::array<std::string, kMaxChoices + 1> topic{};  // 1-based: topic[1]..topic[30]
     int totalPicks = 0;
     int picksPerLine = 1;
     int addPrefix = 0;  // 0 none, 1 numbers, 2 letters, 3 function keys
@@ -32,18 +32,19 @@ struct MenuRequest {
 // Where everything of a menu goes, computed before anything is drawn.
 struct MenuLayout {
     int prefix = 0;                   // the prefix in force after the prefix rule
-    std::vector<std::string> items;   // 0-based: item texts with prefix, padded to W
-    int W = 0, w = 0;                 // item width and box width
-    int X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
-    int H = 0, R = 0;                 // heading rows (with edge and rule) and item rows
+    std::vector<std::string> items;   // 0-based: item texts with prefix, padded to itemWidth
+    int itemWidth = 0, boxWidth = 0;
+    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    int headingRows = 0;              // heading lines with the top edge and the rule
+    int itemRows = 0;
     std::string heading1, heading2;   // the headings as shown, cut to the box
     int heading1X = 0, heading2X = 0; // start columns of the headings
     int headingCount = 0;
     int ruleY = 0;
+    int perLine = 1, count = 0, margin = 0;  // items per row, items shown, blank columns a side
     // Screen position of item k (1-based): text column and row; the marker is one column left.
-    int itemX(int k) const;
-    int itemY(int k) const;
-    int P = 1, N = 0, M = 0;
+    int ItemX(int k) const;
+    int ItemY(int k) const;
 };
 
 MenuLayout LayOutMenu(const MenuRequest& m);

@@ -3,28 +3,25 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace ui {
-
-long SPEED = 0;
-
-void InitPainters() { SPEED = 0; }
 
 uint8_t GetKey() {
     for (;;) {
         uint8_t k = con::ReadKey();
         if (k != 0) return k;
         uint8_t scan = con::ReadKey();
-        if (scan <= 127) return static_cast<uint8_t>(128 + scan);
+        if (scan <= 127) return static_cast<uint8_t>(keys::kTwoPart + scan);
     }
 }
 
 namespace {
 
 // A colour argument as the toolkit takes it: 16 and above blink.
-uint8_t attrOf(int fg, int bg) { return con::MakeAttr(fg & 15, bg & 7, fg >= 16); }
+uint8_t AttrOf(int fg, int bg) { return con::MakeAttr(fg & 15, bg & 7, fg >= 16); }
 
-void put(int x, int y, uint8_t ch, uint8_t attr) {
+void Put(int x, int y, uint8_t ch, uint8_t attr) {
     if (x < 1 || x > con::COLS || y < 1 || y > con::ROWS) return;
     con::MutableScreen().at(x, y) = con::Cell{ch, attr};
 }
@@ -32,9 +29,9 @@ void put(int x, int y, uint8_t ch, uint8_t attr) {
 }  // namespace
 
 void FillScreen(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch) {
-    uint8_t a = attrOf(fg, bg);
+    uint8_t a = AttrOf(fg, bg);
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) put(x, y, ch, a);
+        for (int x = x1; x <= x2; ++x) Put(x, y, ch, a);
 }
 
 BoxChars BoxStyle(int style) {
@@ -53,24 +50,24 @@ BoxChars BoxStyle(int style) {
 
 void DrawBox(int x1, int y1, int x2, int y2, int fg, int bg, int style) {
     if (x1 > x2 || y1 > y2) return;
-    const uint8_t a = attrOf(fg, bg);
+    const uint8_t a = AttrOf(fg, bg);
     const BoxChars b = BoxStyle(style);
     FillScreen(x1, y1, x2, y2, fg, bg, ' ');
     for (int x = x1; x <= x2; ++x) {
-        put(x, y1, b.h, a);
-        put(x, y2, b.h, a);
+        Put(x, y1, b.h, a);
+        Put(x, y2, b.h, a);
     }
     for (int y = y1; y <= y2; ++y) {
-        put(x1, y, b.v, a);
-        put(x2, y, b.v, a);
+        Put(x1, y, b.v, a);
+        Put(x2, y, b.v, a);
     }
-    put(x1, y1, b.tl, a);
-    put(x2, y1, b.tr, a);
-    put(x1, y2, b.bl, a);
-    put(x2, y2, b.br, a);
+    Put(x1, y1, b.tl, a);
+    Put(x2, y1, b.tr, a);
+    Put(x1, y2, b.bl, a);
+    Put(x2, y2, b.br, a);
 }
 
-void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style) {
+void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style, long speed) {
     if (x1 > x2 || y1 > y2) return;
     // Columns grow two a side while the box is much wider than tall, so that both directions
     // reach full size at about the same frame.
@@ -81,7 +78,8 @@ void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style) {
         DrawBox(l, t, r, b, fg, bg, style);
         if (l == x1 && r == x2 && t == y1 && b == y2) break;
         con::Flush();
-        if (SPEED < 50) con::Delay(static_cast<int>(50 - std::max(SPEED, 0L)) / 5);
+        if (speed < kNoPauseSpeed)
+            con::Delay(static_cast<int>(kNoPauseSpeed - std::max(speed, 0L)) / 5);
         l = std::max(x1, l - dx);
         r = std::min(x2, r + dx);
         t = std::max(y1, t - 1);
@@ -96,7 +94,7 @@ std::string Replicate(int count, uint8_t ch) {
 }
 
 void PaintText(int x, int y, std::string_view text, uint8_t attr) {
-    for (char c : text) put(x++, y, static_cast<uint8_t>(c), attr);
+    for (char c : text) Put(x++, y, static_cast<uint8_t>(c), attr);
 }
 
 }  // namespace ui

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
-// Box-growing speed: 50 and above draw the frames with no pause between them.
-extern long SPEED;
-void InitPainters();
+// The box-growing speed the program runs at: 50 and above draw the frames with no pause.
+constexpr long kNoPauseSpeed = 50;
 
 // Waits for one key: an ordinary key gives its character code, a two-part key 128 + scan code.
 uint8_t GetKey();
@@ -25,8 +25,10 @@ BoxChars BoxStyle(int style);
 
 // Draws a filled, framed box at once.
 void DrawBox(int x1, int y1, int x2, int y2, int fg, int bg, int style);
-// Draws a filled, framed box growing from the middle of the rectangle to its full size.
-void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style);
+// Draws a filled, framed box growing from the middle of the rectangle to its full size; below
+// kNoPauseSpeed each frame is followed by a pause, the longer the slower.
+void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style,
+             long speed = kNoPauseSpeed);
 
 // count copies of ch; a count outside 1 to 80 gives one copy.
 std::string Replicate(int count, uint8_t ch);

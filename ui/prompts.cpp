@@ -6,30 +6,30 @@
 
 namespace ui {
 
-std::string Caps(std::string_view str) {
-    std::string r(str);
+std::string Caps(std::string_view text) {
+    std::string r(text);
     for (char& c : r)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return r;
 }
 
-void Center(int thecolor, int y, std::string_view thewords) {
-    con::GotoXY((80 - static_cast<int>(thewords.size())) / 2, y);
-    con::TextColor(thecolor);
-    con::WriteLn(thewords);
+void Center(int color, int y, std::string_view words) {
+    con::GotoXY((80 - static_cast<int>(words.size())) / 2, y);
+    con::TextColor(color);
+    con::WriteLn(words);
 }
 
-void WriteAndWait(std::string_view stringpassed) {
-    con::WriteLn(stringpassed);
+void WriteAndWait(std::string_view text) {
+    con::WriteLn(text);
     GetKey();
 }
 
-bool AskYesNo(int ycoor, int thetype, std::string_view headingone, std::string_view headingtwo) {
-    MenuRequest yesnomenu = StandardMenu(headingone, headingtwo, {"Yes", "No"});
-    yesnomenu.topLeftXY = {0, 0, ycoor};
-    yesnomenu.boxType = thetype;
-    yesnomenu.margins = 20;
-    return ShowMenu(yesnomenu).choice == 1;
+bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view heading2) {
+    MenuRequest yesNo = StandardMenu(heading1, heading2, {"Yes", "No"});
+    yesNo.topLeftXY = {0, 0, top};
+    yesNo.boxType = boxType;
+    yesNo.margins = 20;
+    return ShowMenu(yesNo).choice == 1;
 }
 
 void PaintBackdrop() { FillScreen(1, 1, 80, 25, 15, 1, 177); }
@@ -37,9 +37,10 @@ void PaintBackdrop() { FillScreen(1, 1, 80, 25, 15, 1, 177); }
 bool AskForTwoUp() {
     con::ClrScr();
     PaintBackdrop();
-    MenuRequest m5 = StandardMenu("Do you have 1-up or 2-up labels?", "", {"1-Up Labels", "2-Up Labels"});
-    m5.margins = 10;
-    return ShowMenu(m5).choice != 1;
+    MenuRequest stockMenu =
+        StandardMenu("Do you have 1-up or 2-up labels?", "", {"1-Up Labels", "2-Up Labels"});
+    stockMenu.margins = 10;
+    return ShowMenu(stockMenu).choice != 1;
 }
 
 }  // namespace ui

@@ -6,15 +6,15 @@
 
 namespace ui {
 
-// str with a..z made capitals; every other byte unchanged.
-std::string Caps(std::string_view str);
-// Writes the words centred on row y in colour thecolor on the current background, then ends
-// the line.
-void Center(int thecolor, int y, std::string_view thewords);
+// text with a..z made capitals; every other byte unchanged.
+std::string Caps(std::string_view text);
+// Writes the words centred on row y in colour color on the current background, then ends the
+// line.
+void Center(int color, int y, std::string_view words);
 // Writes the text at the cursor, ends the line and waits for any key.
-void WriteAndWait(std::string_view stringpassed);
-// A Yes/No menu with its top row at ycoor (0: centred) in box style thetype; true for Yes.
-bool AskYesNo(int ycoor, int thetype, std::string_view headingone, std::string_view headingtwo);
+void WriteAndWait(std::string_view text);
+// A Yes/No menu with its top row at top (0: centred) in box style boxType; true for Yes.
+bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view heading2);
 // The 1-up or 2-up question; true for 2-up.
 bool AskForTwoUp();
 // The backdrop painted under every menu and dialog box.

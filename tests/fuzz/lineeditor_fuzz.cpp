@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr ui::CharSet SETS[] = {ui::kAlphanumeric, ui::kNumeric, ui::kAllAlpha, ui::kAllCap, ui::kAllLower, ui::CharRange(0, 255)};
+constexpr ui::CharSet kSets[] = {ui::kAlphanumeric, ui::kNumeric, ui::kAllAlpha, ui::kAllCap, ui::kAllLower, ui::CharRange(0, 255)};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     ui::LineOptions opts;
-    opts.charSet = SETS[in.range(0, 5)];
+    opts.charSet = kSets[in.range(0, 5)];
     opts.allCaps = in.flag();
     opts.allowEsc = in.flag();
     const int x = in.range(1, 80), y = in.range(1, 25);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_EXPECT(s.empty() || s.back() != ' ');
     // Every character came from the start text or was typed and allowed.
     for (unsigned char c : s) {
-        const bool typedOk = c >= 32 && opts.charSet.has(c) && !(opts.allCaps && c >= 'a' && c <= 'z');
+        const bool typedOk = c >= 32 && opts.charSet.Has(c) && !(opts.allCaps && c >= 'a' && c <= 'z');
         FUZZ_EXPECT(typedOk || c == ' ' || start.find(static_cast<char>(c)) != std::string::npos);
     }
     FUZZ_EXPECT(!answer.escaped || opts.allowEsc);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int k = 1; k <= ui::kMaxChoices && k <= m.totalPicks; ++k)
         m.topic[static_cast<std::size_t>(k)] = in.text(100);
 
-    const ui::MenuLayout L = ui::LayOutMenu(m);
+    const ui::MenuLayout lay = ui::LayOutMenu(m);
     con::ScriptBackend script;
     AddKeys(script, in.rest());
     ui::MenuAnswer answer;
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!returned) return 0;
 
     FUZZ_EXPECT(!answer.escaped || m.allowEsc);
-    if (L.N > 0) FUZZ_EXPECT(answer.choice >= 1 && answer.choice <= L.N);
+    if (lay.count > 0) FUZZ_EXPECT(answer.choice >= 1 && answer.choice <= lay.count);
     FUZZ_EXPECT(con::WhereX() == cx && con::WhereY() == cy && con::TextAttr() == attr);
     // (A menu with no items returns before any key and keeps what it painted.)
-    if (window && L.N > 0) FUZZ_EXPECT(con::GetScreen().cells == before.cells);
+    if (window && lay.count > 0) FUZZ_EXPECT(con::GetScreen().cells == before.cells);
     return 0;
 }
