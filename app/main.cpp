@@ -1,12 +1,26 @@
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdio>
+#include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "app/commandline.h"
+#include "app/commands.h"
 #include "app/mainmenu.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    app::Command command = app::ParseCommandLine(args);
+    const bool screen = std::holds_alternative<app::FullScreen>(command);
+    if (!screen || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        // The commands show text in the user's charset; the full screen sets its own locale.
+        std::setlocale(LC_ALL, "");
+        return app::RunCommand(command, std::cout, std::cerr);
+    }
     int code = 0;
     {
         con::TerminalBackend terminal;  // restored when this block ends

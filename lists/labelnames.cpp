@@ -1,5 +1,7 @@
 #include "lists/labelnames.h"
 
+#include <utility>
+
 namespace lists {
 namespace {
 
@@ -13,6 +15,22 @@ std::string UpperCase(std::string_view s) {
 
 bool EndsWithLbl(std::string_view s) {
     return s.size() >= 4 && UpperCase(s.substr(s.size() - 4)) == ".LBL";
+}
+
+// The name with the number n (none for 0), cut so that both fit in eight.
+std::string Numbered(std::string_view name, unsigned long n) {
+    if (n == 0) return std::string(name.substr(0, kMaxNameLength));
+    std::string number = std::to_string(n);
+    std::size_t keep = number.size() < kMaxNameLength ? kMaxNameLength - number.size() : 0;
+    return std::string(name.substr(0, keep)) + number;
+}
+
+// The first free name from the number n on; n becomes the number it has.
+std::string FirstFree(std::string_view name, unsigned long& n,
+                      const std::function<bool(const std::string&)>& taken) {
+    std::string candidate = Numbered(name, n);
+    while (taken(candidate)) candidate = Numbered(name, ++n);
+    return candidate;
 }
 
 }  // namespace
@@ -38,13 +56,8 @@ std::string NameForRow(std::string_view fileColumn, std::string_view line1) {
 
 std::string UniqueName(std::string_view name,
                        const std::function<bool(const std::string&)>& taken) {
-    std::string candidate(name.substr(0, kMaxNameLength));
-    for (unsigned long n = 1; taken(candidate); ++n) {
-        std::string number = std::to_string(n);
-        std::size_t keep = number.size() < kMaxNameLength ? kMaxNameLength - number.size() : 0;
-        candidate = std::string(name.substr(0, keep)) + number;
-    }
-    return candidate;
+    unsigned long n = 0;
+    return FirstFree(name, n, taken);
 }
 
 std::string UniqueName(std::string_view name, const std::set<std::string>& taken) {
@@ -53,6 +66,23 @@ std::string UniqueName(std::string_view name, const std::set<std::string>& taken
         upper.insert(UpperCase(EndsWithLbl(t) ? std::string_view(t).substr(0, t.size() - 4) : t));
     return UniqueName(
         name, [&](const std::string& candidate) { return upper.count(UpperCase(candidate)) > 0; });
+}
+
+NamePicker::NamePicker(std::function<bool(const std::string&)> takenElsewhere)
+    : takenElsewhere_(std::move(takenElsewhere)) {}
+
+std::string NamePicker::Pick(std::string_view name) {
+    // Names only become taken, never free again: every number below the last one given for
+    // this name is still taken.
+    std::string upper = UpperCase(name);
+    auto last = lastNumber_.find(upper);
+    unsigned long n = last == lastNumber_.end() ? 0 : last->second + 1;
+    std::string picked = FirstFree(name, n, [&](const std::string& candidate) {
+        return given_.count(UpperCase(candidate)) > 0 || takenElsewhere_(candidate);
+    });
+    lastNumber_[upper] = n;
+    given_.insert(UpperCase(picked));
+    return picked;
 }
 
 }  // namespace lists

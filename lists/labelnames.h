@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,5 +25,20 @@ std::string NameForRow(std::string_view fileColumn, std::string_view line1);
 std::string UniqueName(std::string_view name, const std::function<bool(const std::string&)>& taken);
 // The same with a set of names taken (with or without ".LBL", any case).
 std::string UniqueName(std::string_view name, const std::set<std::string>& taken);
+
+// Hands out the names of one import: each is UniqueName's answer over the names taken
+// elsewhere (on disk) and those given before. The numbers tried for a name start after the
+// last one it got, so that thousands of rows with one name stay quick.
+class NamePicker {
+public:
+    // takenElsewhere is asked about names without ".LBL" (compare without letter case).
+    explicit NamePicker(std::function<bool(const std::string&)> takenElsewhere);
+    std::string Pick(std::string_view name);
+
+private:
+    std::function<bool(const std::string&)> takenElsewhere_;
+    std::set<std::string> given_;                    // upper-cased
+    std::map<std::string, unsigned long> lastNumber_;  // per name asked for, upper-cased
+};
 
 }  // namespace lists

@@ -60,4 +60,25 @@ TEST(LabelNames, ClashesGetANumberWithinEightCharacters) {
     EXPECT_EQ(asked, 101);
 }
 
+TEST(LabelNames, PickerGivesUniqueNamesAnswersWithoutRetryingEveryNumber) {
+    std::set<std::string> onDisk = {"SMITH2", "JONES"};
+    int asked = 0;
+    lists::NamePicker picker([&](const std::string& n) {
+        ++asked;
+        return onDisk.count(n) > 0;
+    });
+    std::vector<std::string> given;
+    for (const char* name : {"SMITH", "smith", "SMITH", "JONES", "SMITH1", "SMITH", "ANN"})
+        given.push_back(picker.Pick(name));
+    // SMITH1 asked for by itself is taken by then; SMITH2 is on disk.
+    EXPECT_EQ(given, (std::vector<std::string>{"SMITH", "smith1", "SMITH3", "JONES1", "SMITH11",
+                                               "SMITH4", "ANN"}));
+
+    // Thousands of equal names ask about each number about once, not again for every row.
+    asked = 0;
+    for (int i = 0; i < 2000; ++i) picker.Pick("BROWN");
+    EXPECT_EQ(picker.Pick("BROWN"), "BROW2000");
+    EXPECT_LT(asked, 4100);
+}
+
 }  // namespace

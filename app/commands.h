@@ -1,0 +1,41 @@
+// The commands that work without the screen: show, export, import and print, and the answers
+// to --help, --version and a wrong command line.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/commandline.h"
+#include "labels/labelfile.h"
+
+namespace app {
+
+// Exit statuses of the commands.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;       // a file or row that cannot be used, a write that failed
+constexpr int kExitUsage = 2;        // a wrong command line
+constexpr int kExitNoTerminal = 25;  // the full screen without a terminal
+
+// A label to print and how many copies of it.
+struct PrintJob {
+    labels::Label label;
+    long copies = 1;
+};
+
+// What a print command's files hold: every label in order (the files one after another, a
+// list's rows in order), or every problem found, one message each ("FILE: ...",
+// "FILE:ROW: ...").
+using PrintJobs = std::variant<std::vector<PrintJob>, std::vector<std::string>>;
+PrintJobs CollectPrintJobs(const Print& print);
+
+// The label in a label file (a host path), or the message for a file that cannot be used:
+// "FILE: cannot be read (...)" or "FILE: not a label file (...)".
+std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& path);
+
+// Runs a command, writing its results to out and its messages to err; the exit status.
+// FullScreen comes here only when there is no terminal to show it on.
+int RunCommand(const Command& command, std::ostream& out, std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,224 @@
+#include "platform/filegroup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <utility>
+
+namespace dos {
+namespace {
+
+// A descriptor closed when it goes out of scope, unless closed by hand first.
+struct OpenFile {
+    int fd = -1;
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    // Closes now; the host error number, or 0.
+    int Close() {
+        int rc = ::close(std::exchange(fd, -1));
+        return rc == 0 ? 0 : errno;
+    }
+};
+
+// The host error number of a write that did not take all the bytes, or 0.
+int WriteAll(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n >= 0)
+            done += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+// Where one file of the group goes, and what stood there before.
+struct Target {
+    std::string path;     // the name, or what a link at the name points to
+    std::string folder;   // the folder of path, where the temporary file is made
+    bool existed = false;
+    mode_t mode = 0;      // the replaced file's permission bits
+    std::string temp;     // the temporary file, once made
+    bool placed = false;  // renamed into place
+};
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Checks one name; the fault's err when it may not be written.
+int Prepare(const std::string& dir, const GroupFile& file, bool replace, Target& target) {
+    if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." ||
+        file.name == "..")
+        return EINVAL;
+    target.path = dir + "/" + file.name;
+    struct stat st;
+    if (lstat(target.path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return errno;
+        target.folder = dir;
+        return 0;
+    }
+    if (!replace) return EEXIST;
+    if (stat(target.path.c_str(), &st) != 0) return EINVAL;  // a dangling link
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if ((st.st_mode & 0222) == 0 || access(target.path.c_str(), W_OK) != 0) return EACCES;
+    char real[PATH_MAX];
+    if (realpath(target.path.c_str(), real)) target.path = real;
+    target.folder = FolderOf(target.path);
+    target.existed = true;
+    target.mode = st.st_mode & 07777;
+    return 0;
+}
+
+// Makes, fills and closes the temporary file beside the target.
+int WriteTemporary(const GroupFile& file, unsigned& counter, Target& target) {
+    const std::string stem = target.folder + "/.vantorel.tmp-" + std::to_string(getpid()) + "-";
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        target.temp = stem + std::to_string(++counter);
+        raw = ::open(target.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (raw < 0 && errno != EEXIST) break;
+    }
+    if (raw < 0) {
+        int e = errno;
+        target.temp.clear();
+        return e;
+    }
+    OpenFile temp(raw);
+    if (target.existed && fchmod(temp.fd, target.mode) != 0) return errno;
+    if (int e = WriteAll(temp.fd, file.bytes)) return e;
+    return temp.Close();
+}
+
+// Renames the temporary file over the name; without replace an entry that appeared meanwhile
+// is kept (and the rename refused).
+int Place(bool replace, Target& target) {
+    if (replace) {
+        if (::rename(target.temp.c_str(), target.path.c_str()) != 0) return errno;
+    } else if (renameat2(AT_FDCWD, target.temp.c_str(), AT_FDCWD, target.path.c_str(),
+                         RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        if (::link(target.temp.c_str(), target.path.c_str()) != 0) return errno;
+        ::unlink(target.temp.c_str());
+    }
+    target.temp.clear();
+    target.placed = true;
+    return 0;
+}
+
+void Undo(std::vector<Target>& targets) {
+    for (Target& t : targets) {
+        if (!t.temp.empty()) ::unlink(t.temp.c_str());
+        if (t.placed && !t.existed) ::unlink(t.path.c_str());
+    }
+}
+
+// One flush per file system that the group touched.
+int FlushFolders(const std::vector<Target>& targets) {
+    std::set<std::string> folders;
+    for (const Target& t : targets) folders.insert(t.folder);
+    std::set<dev_t> flushed;
+    for (const std::string& folder : folders) {
+        OpenFile folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folderFile.fd < 0) return errno;
+        struct stat st;
+        if (fstat(folderFile.fd, &st) != 0) return errno;
+        if (!flushed.insert(st.st_dev).second) continue;
+        if (syncfs(folderFile.fd) != 0) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeHostFile(const std::string& hostpath, int& err) {
+    OpenFile file(::open(hostpath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    struct stat st;
+    if (fstat(file.fd, &st) != 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        err = EISDIR;
+        return std::nullopt;
+    }
+    std::string data;
+    if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+std::optional<std::vector<std::string>> FolderNames(const std::string& hostDir, int& err) {
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(hostDir.c_str()), closedir);
+    if (!folder) {
+        err = errno;
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (dirent* entry = readdir(folder.get())) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    if (errno != 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    return names;
+}
+
+std::optional<GroupFault> WriteFileGroup(const std::string& dir, const std::vector<GroupFile>& files,
+                                         bool replace) {
+    std::vector<Target> targets(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (int e = Prepare(dir, files[i], replace, targets[i])) return GroupFault{files[i].name, e};
+
+    unsigned counter = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (int e = WriteTemporary(files[i], counter, targets[i])) {
+            Undo(targets);
+            return GroupFault{files[i].name, e};
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (int e = Place(replace, targets[i])) {
+            Undo(targets);
+            return GroupFault{files[i].name, e};
+        }
+    }
+    if (int e = FlushFolders(targets)) return GroupFault{"", e};
+    return std::nullopt;
+}
+
+}  // namespace dos
