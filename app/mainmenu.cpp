@@ -23,6 +23,10 @@ namespace app {
 
 namespace {
 
+// The port and the stock the printing dialogs take, from the program-wide settings.
+prn::Port currentPort() { return PORT == "LPT1" ? prn::Port::Lpt1 : prn::Port::Lpt2; }
+printing::Stock currentStock() { return TWOUP ? printing::Stock::TwoUp : printing::Stock::OneUp; }
+
 std::string& haltReport() {
     static std::string report;
     return report;
@@ -54,7 +58,7 @@ void printAndSave() {
         if (ABORT) return;
         LABELNAME.clear();
         labels::AskForSave();
-        printing::PrintLabels();
+        if (printing::PrintLabels({THELABEL, LABELNAME}, currentPort(), currentStock()) == printing::AfterPrinting::Another) DIFFERENT = true;
         if (!DIFFERENT) break;
     }
     con::ClrScr();
@@ -78,7 +82,7 @@ void printSaved() {
         labels::AskForLoad();
         if (BUMMED) return;
         con::ClrScr();
-        printing::PrintLabels();
+        if (printing::PrintLabels({THELABEL, LABELNAME}, currentPort(), currentStock()) == printing::AfterPrinting::Another) DIFFERENT = true;
         if (!DIFFERENT) break;
     }
     con::ClrScr();
@@ -126,10 +130,10 @@ void MainMenu() {
         case 1: printAndSave(); break;
         case 2: editSaved(); break;
         case 3: printSaved(); break;
-        case 4: batch::RunBatch(); break;
-        case 5: printing::AskForPort(); break;
-        case 6: printing::PrintAlignmentTest(); break;
-        case 7: manual::ShowManualMenu(); break;
+        case 4: batch::RunBatch(currentPort(), currentStock()); break;
+        case 5: PORT = std::string(prn::PortName(printing::AskForPort())); break;
+        case 6: printing::PrintAlignmentTest(currentPort(), currentStock()); break;
+        case 7: manual::ShowManualMenu(currentPort()); break;
         case 8: quit(); break;
         default: break;
     }
@@ -140,7 +144,6 @@ int RunProgram(const std::vector<std::string>& args) {
     try {
         startUp(args);
     } catch (const platform::ProgramHalt& h) {
-        printing::AbandonPrinter();
         haltReport() = h.report;
         return h.code;
     }

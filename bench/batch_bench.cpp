@@ -18,7 +18,6 @@
 #include "platform/dospath.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
-#include "app/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -104,15 +103,13 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         folder.clearPrinter();
-        RESETGLOBALS();
-        TWOUP = twoUp;
         ui::SPEED = 50;
         con::Reset();
         con::ScriptBackend script;
         script.type(" ");  // the printer prompt
         con::BackendScope scope(script);
         state.ResumeTiming();
-        batch::PrintBatch(b);
+        batch::PrintBatch(b, prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
         state.PauseTiming();
         const bool right = folder.printed() == pitches * bytesPerPitch;
         state.ResumeTiming();

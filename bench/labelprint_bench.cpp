@@ -15,7 +15,7 @@
 #include "tests/support/scriptbackend.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "app/globals.h"
+#include "printing/printrun.h"
 
 namespace {
 
@@ -107,14 +107,12 @@ void measure(benchmark::State& state, const PrinterFile& printer, long labels, l
 void BM_PrintLabels32767OneUp(benchmark::State& state) {
     PrinterFile printer;
     measure(state, printer, 32767, 32767, pitchWrites(LABEL, false), [] {
-        RESETGLOBALS();
-        THELABEL = LABEL;
         con::Reset();
         con::ScriptBackend script;
         script.key(con::key::Enter).type("32767\r").type(" ");
         script.key(con::key::Down).key(con::key::Enter);
         con::BackendScope scope(script);
-        printing::PrintLabels();
+        printing::PrintLabels({LABEL, ""}, prn::Port::Lpt1, printing::Stock::OneUp);
     });
 }
 BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -124,12 +122,15 @@ void BM_BatchOf150Labels999CopiesTwoUp(benchmark::State& state) {
     PrinterFile printer;
     constexpr long LABELS = 150, PAIRS = 500;  // 999 copies take 500 pairs
     measure(state, printer, LABELS * PAIRS * 2, LABELS * PAIRS, pitchWrites(LABEL, true), [] {
-        RESETGLOBALS();
         con::Reset();
-        if (!printing::OpenPrinter()) return;
+        const auto printer = printing::OpenPrinter(prn::Port::Lpt1);
+        if (!printer) return;
+        printing::ScreenGuard guard;
+        printing::GuardedPrinter out(*printer, guard);
         for (long l = 0; l < LABELS; ++l)
-            for (long p = 0; p < PAIRS; ++p) printing::PrintPitch(LABEL, true);
-        printing::ClosePrinter();
+            for (long p = 0; p < PAIRS; ++p)
+                if (!printing::PrintPitch(out, LABEL, true)) return;
+        printing::ClosePrinter(*printer);
     });
 }
 BENCHMARK(BM_BatchOf150Labels999CopiesTwoUp)->Unit(benchmark::kMillisecond)->Iterations(3);

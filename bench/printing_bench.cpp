@@ -12,7 +12,7 @@
 
 #include "platform/console.h"
 #include "printing/printerport.h"
-#include "app/globals.h"
+#include "printing/printrun.h"
 
 namespace {
 
@@ -35,12 +35,15 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
     bool wrong = false;
     for (auto _ : state) {
         unlink(path.c_str());
-        RESETGLOBALS();
         con::Reset();
         auto start = std::chrono::steady_clock::now();
-        if (!printing::OpenPrinter()) break;
-        for (long i = 0; i < WRITES && !ASKABORT; ++i) printing::WriteLineToPrinter(TEXT, 4);
-        printing::ClosePrinter();
+        const auto printer = printing::OpenPrinter(prn::Port::Lpt1);
+        if (!printer) break;
+        printing::ScreenGuard guard;
+        printing::GuardedPrinter out(*printer, guard);
+        for (long i = 0; i < WRITES && out.WriteLine(TEXT, 4); ++i) {
+        }
+        printing::ClosePrinter(*printer);
         guarded += secondsSince(start);
 
         state.PauseTiming();

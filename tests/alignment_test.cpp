@@ -2,7 +2,6 @@
 
 #include "tests/support/scriptbackend.h"
 #include "printing/alignment.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -24,7 +23,6 @@ const std::string TWOUPPATTERN = [] {
 
 class Alignment : public ::testing::Test {
 protected:
-    void SetUp() override { RESETGLOBALS(); }
     // The printer prompt's key; then, once the pattern is out, the answer to "again?".
     static con::ScriptBackend& again(con::ScriptBackend& s, bool yes) {
         s.check([](const con::Screen& sc) {
@@ -33,6 +31,12 @@ protected:
         if (!yes) s.key(Down);
         return s.key(Enter);
     }
+    bool run(con::ScriptBackend& s, bool twoUp) {
+        return RunDialog(s, [twoUp] {
+            printing::PrintAlignmentTest(
+                prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
+        });
+    }
     PrinterFile printer;
 };
 
@@ -40,7 +44,6 @@ TEST_F(Alignment, OnePitchOfThePattern) {
     for (bool twoUp : {false, true}) {
         SCOPED_TRACE(twoUp);
         PrinterFile own;
-        TWOUP = twoUp;
         con::ScriptBackend s;
         s.check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(4, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
@@ -51,7 +54,7 @@ TEST_F(Alignment, OnePitchOfThePattern) {
         });
         s.key(Esc);  // any key goes on to printing, Esc too
         again(s, false);
-        ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
+        ASSERT_TRUE(run(s, twoUp));
         EXPECT_EQ(own.bytes(), twoUp ? TWOUPPATTERN : ONEUP);
         EXPECT_EQ(own.bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
         EXPECT_TRUE(s.finished());
@@ -73,13 +76,12 @@ TEST_F(Alignment, KeysWhilePrinting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.poll);
         PrinterFile own;
-        TWOUP = true;
         con::ScriptBackend s;
         s.type(" ").typeAtPoll(c.poll, c.key).check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
         });
         s.key(Down).key(Enter);
-        ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
+        ASSERT_TRUE(run(s, true));
         EXPECT_EQ(own.bytes(), c.expected);
         EXPECT_TRUE(s.finished());
     }
@@ -99,7 +101,7 @@ TEST_F(Alignment, PrintingScreenAndAgain) {
     s.key(Esc);  // ends the pause only
     again(s, true).type(" ");
     again(s, false);
-    ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
+    ASSERT_TRUE(run(s, false));
     EXPECT_EQ(printer.bytes(), ONEUP + ONEUP);
     EXPECT_TRUE(s.finished());
 }

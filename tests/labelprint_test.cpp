@@ -3,7 +3,6 @@
 #include "tests/support/scriptbackend.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -54,11 +53,6 @@ TEST(CopiesOf, ReadsTheAnswerAsAWholeNumber) {
 
 class LabelPrinting : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RESETGLOBALS();
-        THELABEL = sample();
-        LABELNAME = "C:\\LABELS\\JO.LBL";
-    }
     // One cycle that prints: "Yes", the copies answer, a key at the printer prompt.
     static con::ScriptBackend& printCycle(con::ScriptBackend& s, const std::string& answer) {
         return s.key(Enter).type(answer + "\r").type(" ");
@@ -68,9 +62,14 @@ protected:
         for (int i = 1; i < choice; ++i) s.key(Down);
         return s.key(Enter);
     }
-    bool run(con::ScriptBackend& s) { return RunDialog(s, printing::PrintLabels); }
+    bool run(con::ScriptBackend& s) {
+        return RunDialog(s, [&] { answer = printing::PrintLabels(current, prn::Port::Lpt1, stock); });
+    }
 
     PrinterFile printer;
+    labels::CurrentLabel current{sample(), "C:\\LABELS\\JO.LBL"};
+    printing::Stock stock = printing::Stock::OneUp;
+    printing::AfterPrinting answer{};
 };
 
 TEST_F(LabelPrinting, PitchLayoutToTheByte) {
@@ -79,9 +78,10 @@ TEST_F(LabelPrinting, PitchLayoutToTheByte) {
         PrinterFile own;
         con::ScriptBackend s;
         ASSERT_TRUE(RunDialog(s, [&] {
-            ASSERT_TRUE(printing::OpenPrinter());
-            EXPECT_TRUE(printing::PrintPitch(sample(), pair));
-            printing::ClosePrinter();
+            ScreenRun run;
+            ASSERT_TRUE(run.opened());
+            EXPECT_TRUE(printing::PrintPitch(run.out(), sample(), pair));
+            run.Close();
         }));
         EXPECT_EQ(own.bytes(), pair ? PAIR : ONE);
     }
@@ -117,7 +117,7 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copies);
         PrinterFile own;
-        TWOUP = true;
+        stock = printing::Stock::TwoUp;
         con::ScriptBackend s;
         more(printCycle(s, std::to_string(c.copies)), 2);
         ASSERT_TRUE(run(s));
@@ -127,7 +127,7 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
 
 // The screens of one cycle, and the counter of a 2-up run of 5 (seen while paused with P).
 TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
-    TWOUP = true;
+    stock = printing::Stock::TwoUp;
     con::ScriptBackend s;
     s.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.at(1, 1).ch, 218);  // the single-line box over rows 1 to 6
@@ -189,7 +189,7 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.poll);
         PrinterFile own;
-        TWOUP = c.twoUp;
+        stock = c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ScriptBackend s;
         printCycle(s, "3").typeAtPoll(c.poll, "\x1b").check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
@@ -225,27 +225,25 @@ TEST_F(LabelPrinting, UnreachablePrinter) {
         more(s, 2);
         ASSERT_TRUE(run(s));
         EXPECT_TRUE(s.finished());
-        EXPECT_FALSE(DIFFERENT);
+        EXPECT_EQ(answer, printing::AfterPrinting::Done);
         EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : ONE);
     }
 }
 
 TEST_F(LabelPrinting, TheClosingQuestion) {
     // "No" to printing goes straight to the closing question; nothing is printed.
-    for (int answer : {1, 2}) {
-        SCOPED_TRACE(answer);
-        DIFFERENT = false;
-        ABORT = true;
+    for (int choice : {1, 2}) {
+        SCOPED_TRACE(choice);
         con::ScriptBackend s;
         s.key(Down).key(Enter).check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
             EXPECT_EQ(sc.text(13, 30, 51), "         Yes          ");
             EXPECT_EQ(sc.text(15, 30, 51), "More of the SAME label");
         });
-        more(s, answer);
+        more(s, choice);
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(DIFFERENT, answer == 1);
-        EXPECT_FALSE(ABORT);
+        EXPECT_EQ(answer, choice == 1 ? printing::AfterPrinting::Another
+                                      : printing::AfterPrinting::Done);
     }
     EXPECT_EQ(printer.bytes(), "");
 }
@@ -259,7 +257,7 @@ TEST_F(LabelPrinting, MoreOfTheSameLabelAsksAgain) {
     more(printCycle(s, "2"), 2);
     ASSERT_TRUE(run(s));
     EXPECT_EQ(printer.bytes(), ONE + ONE + ONE);
-    EXPECT_FALSE(DIFFERENT);
+    EXPECT_EQ(answer, printing::AfterPrinting::Done);
 }
 
 // The copy counter passes 32767 without wrapping, and the run ends with the last copy.
@@ -267,12 +265,11 @@ TEST_F(LabelPrinting, LargestCount) {
     for (bool twoUp : {false, true}) {
         SCOPED_TRACE(twoUp);
         PrinterFile own;
-        TWOUP = twoUp;
+        stock = twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ScriptBackend s;
         more(printCycle(s, "32767"), 2);
         ASSERT_TRUE(run(s));
         EXPECT_EQ(own.bytes(), twoUp ? times(PAIR, 16383) + ONE : times(ONE, 32767));
-        EXPECT_EQ(NUMBER, 32767);
         EXPECT_TRUE(s.finished());
     }
 }

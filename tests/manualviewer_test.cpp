@@ -10,9 +10,7 @@
 #include "platform/halt.h"
 #include "platform/printerdev.h"
 #include "tests/support/scriptbackend.h"
-#include "printing/printerport.h"
 #include "manual/manualviewer.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -37,15 +35,16 @@ std::string rowText(const con::Screen& s, int y) {
 
 class DocViewer : public ::testing::Test {
 protected:
-    DocViewer() : root_(dir_.path().string()) { RESETGLOBALS(); }
+    DocViewer() : root_(dir_.path().string()) {}
     void doc(const std::string& bytes) { dir_.write("VANTOR.DOC", bytes); }
-    bool run(con::ScriptBackend& s) { return RunDialog(s, manual::ShowManualMenu); }
+    bool run(con::ScriptBackend& s, prn::Port port = prn::Port::Lpt1) {
+        return RunDialog(s, [port] { manual::ShowManualMenu(port); });
+    }
     // The exit code when the viewer halted, -1 when it returned.
     int runHalting(con::ScriptBackend& s) {
         try {
             run(s);
         } catch (const platform::ProgramHalt& h) {
-            printing::AbandonPrinter();  // what the program does when it ends
             return h.code;
         }
         return -1;
@@ -166,10 +165,9 @@ TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
 // The file is read as a DOS text file: CR LF (or a lone CR or LF) ends a line, Ctrl+Z ends
 // the file, and a line is cut at 255 characters.
 TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
-    for (const char* port : {"LPT1", "LPT2"}) {
-        SCOPED_TRACE(port);
+    for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2}) {
+        SCOPED_TRACE(prn::PortName(port));
         PrinterFile lpt1, lpt2("VANTOREL_LPT2");
-        PORT = port;
         doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
             "after the end\r\n");
         con::ScriptBackend s;
@@ -181,12 +179,12 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
             EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0, true));
         });
         s.type(" ");
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, port));
         EXPECT_TRUE(s.finished());
         const std::string expected = "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') +
                                      "\r\n\x84\xe1\tend\r\n";
-        EXPECT_EQ((PORT == "LPT1" ? lpt1 : lpt2).bytes(), expected);
-        EXPECT_EQ((PORT == "LPT1" ? lpt2 : lpt1).bytes(), "");
+        EXPECT_EQ((port == prn::Port::Lpt1 ? lpt1 : lpt2).bytes(), expected);
+        EXPECT_EQ((port == prn::Port::Lpt1 ? lpt2 : lpt1).bytes(), "");
     }
 }
 

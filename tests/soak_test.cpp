@@ -26,7 +26,6 @@
 #include "platform/dospath.h"
 #include "platform/printerdev.h"
 #include "tests/support/scriptbackend.h"
-#include "printing/printerport.h"
 #include "app/mainmenu.h"
 #include "tests/support/tempdir.h"
 
@@ -441,7 +440,6 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
                                    " keys: " + h.what);
             }
         }
-        printing::AbandonPrinter();  // as at the end of the process: a run left open is given up
         fakeScope.reset();
         dos::ClearFaults();
         used += keys.used();

@@ -1,6 +1,5 @@
 #include "tests/support/scripted.h"
 
-#include "printing/printerport.h"
 #include "app/mainmenu.h"
 
 ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>& args) {
@@ -12,7 +11,7 @@ ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>
         r.halted = true;
         r.report = app::HaltReport();
     } catch (const con::ScriptEnd&) {
-        printing::AbandonPrinter();  // a run cut off by the script's end leaves no print job open
+        // a run cut off by the script's end was given up as its printer went out of scope
     }
     r.screen = con::GetScreen();
     return r;
