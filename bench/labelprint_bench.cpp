@@ -19,7 +19,7 @@
 
 namespace {
 
-const labels::Label LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
+const labels::Label kLabel{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
 
 // A printer file in a directory of its own, named by VANTOREL_LPT1.
 class PrinterFile {
@@ -106,13 +106,13 @@ void measure(benchmark::State& state, const PrinterFile& printer, long labels, l
 // 32767 copies 1-up, the whole dialog: "Yes", the count, the printer prompt, then "No".
 void BM_PrintLabels32767OneUp(benchmark::State& state) {
     PrinterFile printer;
-    measure(state, printer, 32767, 32767, pitchWrites(LABEL, false), [] {
+    measure(state, printer, 32767, 32767, pitchWrites(kLabel, false), [] {
         con::Reset();
         con::ScriptBackend script;
         script.key(con::key::Enter).type("32767\r").type(" ");
         script.key(con::key::Down).key(con::key::Enter);
         con::BackendScope scope(script);
-        printing::PrintLabels({LABEL, ""}, prn::Port::Lpt1, printing::Stock::OneUp);
+        printing::PrintLabels({kLabel, ""}, prn::Port::Lpt1, printing::Stock::OneUp);
     });
 }
 BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -120,16 +120,16 @@ BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3
 // 150 labels of 999 copies 2-up, one print run of pairs as the batch prints them.
 void BM_BatchOf150Labels999CopiesTwoUp(benchmark::State& state) {
     PrinterFile printer;
-    constexpr long LABELS = 150, PAIRS = 500;  // 999 copies take 500 pairs
-    measure(state, printer, LABELS * PAIRS * 2, LABELS * PAIRS, pitchWrites(LABEL, true), [] {
+    constexpr long kLabels = 150, kPairs = 500;  // 999 copies take 500 pairs
+    measure(state, printer, kLabels * kPairs * 2, kLabels * kPairs, pitchWrites(kLabel, true), [] {
         con::Reset();
         const auto printer = printing::OpenPrinter(prn::Port::Lpt1);
         if (!printer) return;
         printing::ScreenGuard guard;
         printing::GuardedPrinter out(*printer, guard);
-        for (long l = 0; l < LABELS; ++l)
-            for (long p = 0; p < PAIRS; ++p)
-                if (!printing::PrintPitch(out, LABEL, true)) return;
+        for (long l = 0; l < kLabels; ++l)
+            for (long p = 0; p < kPairs; ++p)
+                if (!printing::PrintPitch(out, kLabel, true)) return;
         printing::ClosePrinter(*printer);
     });
 }

@@ -9,15 +9,15 @@ namespace {
 
 using namespace con::key;
 
-const std::string XS(35, 'X');
-const std::string ONEUP = [] {
+const std::string kXs(35, 'X');
+const std::string kOneUpPattern = [] {
     std::string r;
-    for (int i = 0; i < 5; ++i) r += XS + "\r\n";
+    for (int i = 0; i < 5; ++i) r += kXs + "\r\n";
     return r + "\r\n";
 }();
-const std::string TWOUPPATTERN = [] {
+const std::string kTwoUpPattern = [] {
     std::string r;
-    for (int i = 0; i < 5; ++i) r += XS + std::string(8, ' ') + XS + "\r\n";
+    for (int i = 0; i < 5; ++i) r += kXs + std::string(8, ' ') + kXs + "\r\n";
     return r + "\r\n";
 }();
 
@@ -55,7 +55,7 @@ TEST_F(Alignment, OnePitchOfThePattern) {
         s.key(Esc);  // any key goes on to printing, Esc too
         again(s, false);
         ASSERT_TRUE(run(s, twoUp));
-        EXPECT_EQ(own.bytes(), twoUp ? TWOUPPATTERN : ONEUP);
+        EXPECT_EQ(own.bytes(), twoUp ? kTwoUpPattern : kOneUpPattern);
         EXPECT_EQ(own.bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
         EXPECT_TRUE(s.finished());
     }
@@ -67,11 +67,11 @@ TEST_F(Alignment, KeysWhilePrinting) {
         int poll;
         std::string expected;
     } cases[] = {
-        {"x", 3, TWOUPPATTERN},                                    // any other key: no effect
+        {"x", 3, kTwoUpPattern},                                    // any other key: no effect
         {"\x1b", 1, ""},
-        {"\x1b", 2, XS},                                           // the line lacks its block
-        {"\x1b", 4, XS + std::string(8, ' ') + XS + "\r\n" + XS},
-        {"\x1b", 11, TWOUPPATTERN.substr(0, TWOUPPATTERN.size() - 2)},  // the empty line
+        {"\x1b", 2, kXs},                                           // the line lacks its block
+        {"\x1b", 4, kXs + std::string(8, ' ') + kXs + "\r\n" + kXs},
+        {"\x1b", 11, kTwoUpPattern.substr(0, kTwoUpPattern.size() - 2)},  // the empty line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.poll);
@@ -102,7 +102,7 @@ TEST_F(Alignment, PrintingScreenAndAgain) {
     again(s, true).type(" ");
     again(s, false);
     ASSERT_TRUE(run(s, false));
-    EXPECT_EQ(printer.bytes(), ONEUP + ONEUP);
+    EXPECT_EQ(printer.bytes(), kOneUpPattern + kOneUpPattern);
     EXPECT_TRUE(s.finished());
 }
 
@@ -114,7 +114,7 @@ TEST(AlignmentFromTheMainMenu, TwoUpPatternThenBackToTheMenu) {
     });
     EXPECT_FALSE(RunScripted(s).halted);
     EXPECT_TRUE(s.finished());
-    EXPECT_EQ(printer.bytes(), TWOUPPATTERN);
+    EXPECT_EQ(printer.bytes(), kTwoUpPattern);
 }
 
 }  // namespace

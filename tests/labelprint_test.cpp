@@ -10,14 +10,14 @@ namespace {
 
 using namespace con::key;
 
-const std::string FORTY = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";
+const std::string kForty = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";
 
-labels::Label sample() { return {"Jo", FORTY, "123 Main St", ""}; }
+labels::Label sample() { return {"Jo", kForty, "123 Main St", ""}; }
 
 // The pitches of sample() as the printer must receive them.
-const std::string ONE =
-    "  Jo\r\n" + FORTY + "\r\n123 Main St\r\n    \r\n\r\n\r\n";
-const std::string PAIR = "  Jo" + std::string(41, ' ') + "Jo\r\n" + FORTY + "   " + FORTY +
+const std::string kOne =
+    "  Jo\r\n" + kForty + "\r\n123 Main St\r\n    \r\n\r\n\r\n";
+const std::string kPair = "  Jo" + std::string(41, ' ') + "Jo\r\n" + kForty + "   " + kForty +
                          "\r\n123 Main St" + std::string(32, ' ') + "123 Main St\r\n" +
                          std::string(47, ' ') + "\r\n\r\n\r\n";
 
@@ -83,7 +83,7 @@ TEST_F(LabelPrinting, PitchLayoutToTheByte) {
             EXPECT_TRUE(printing::PrintPitch(run.out(), sample(), pair));
             run.Close();
         }));
-        EXPECT_EQ(own.bytes(), pair ? PAIR : ONE);
+        EXPECT_EQ(own.bytes(), pair ? kPair : kOne);
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(LabelPrinting, CopiesAnswersDecideHowManyLabels) {
         });
         more(s, 2);
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(own.bytes(), times(ONE, c.labels));
+        EXPECT_EQ(own.bytes(), times(kOne, c.labels));
         EXPECT_TRUE(s.finished());
     }
 }
@@ -113,7 +113,7 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
     struct Case {
         int copies;
         std::string expected;
-    } cases[] = {{1, ONE}, {2, PAIR}, {3, PAIR + ONE}, {5, PAIR + PAIR + ONE}, {6, times(PAIR, 3)}};
+    } cases[] = {{1, kOne}, {2, kPair}, {3, kPair + kOne}, {5, kPair + kPair + kOne}, {6, times(kPair, 3)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copies);
         PrinterFile own;
@@ -135,7 +135,7 @@ TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
         EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(9, 0));
         EXPECT_EQ(sc.text(2, 2, 17), "       Title: Jo");
         EXPECT_EQ(sc.text(3, 2, 15), "  First Line: ");
-        EXPECT_EQ(sc.text(3, 16, 55), FORTY);
+        EXPECT_EQ(sc.text(3, 16, 55), kForty);
         EXPECT_EQ(sc.text(4, 2, 26), " Second Line: 123 Main St");
         EXPECT_EQ(sc.text(5, 2, 15), "  Third Line: ");
         EXPECT_EQ(sc.at(2, 2).attr, con::MakeAttr(11, 0));
@@ -171,7 +171,7 @@ TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
     }
     more(s, 2);
     ASSERT_TRUE(run(s));
-    EXPECT_EQ(printer.bytes(), PAIR + PAIR + ONE);
+    EXPECT_EQ(printer.bytes(), kPair + kPair + kOne);
     EXPECT_TRUE(s.finished());
 }
 
@@ -182,9 +182,9 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
         std::string expected;
     } cases[] = {
         {false, 1, ""},
-        {false, 13, ONE + "  Jo\r\n"},         // in the middle of the second label
+        {false, 13, kOne + "  Jo\r\n"},         // in the middle of the second label
         {true, 2, "  Jo"},                     // the right copy of the first line never goes
-        {true, 20, PAIR + ONE.substr(0, ONE.size() - 2)},  // the odd copy's last line end
+        {true, 20, kPair + kOne.substr(0, kOne.size() - 2)},  // the odd copy's last line end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.poll);
@@ -226,7 +226,7 @@ TEST_F(LabelPrinting, UnreachablePrinter) {
         ASSERT_TRUE(run(s));
         EXPECT_TRUE(s.finished());
         EXPECT_EQ(answer, printing::AfterPrinting::Done);
-        EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : ONE);
+        EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : kOne);
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(LabelPrinting, MoreOfTheSameLabelAsksAgain) {
     });
     more(printCycle(s, "2"), 2);
     ASSERT_TRUE(run(s));
-    EXPECT_EQ(printer.bytes(), ONE + ONE + ONE);
+    EXPECT_EQ(printer.bytes(), kOne + kOne + kOne);
     EXPECT_EQ(answer, printing::AfterPrinting::Done);
 }
 
@@ -269,7 +269,7 @@ TEST_F(LabelPrinting, LargestCount) {
         con::ScriptBackend s;
         more(printCycle(s, "32767"), 2);
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(own.bytes(), twoUp ? times(PAIR, 16383) + ONE : times(ONE, 32767));
+        EXPECT_EQ(own.bytes(), twoUp ? times(kPair, 16383) + kOne : times(kOne, 32767));
         EXPECT_TRUE(s.finished());
     }
 }
@@ -279,7 +279,7 @@ TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
     PrinterFile printer;
     con::ScriptBackend s;
     PastStartup(s).type("1");
-    s.type("Jo").key(Enter).type(FORTY).key(Enter).type("123 Main St").key(F1);
+    s.type("Jo").key(Enter).type(kForty).key(Enter).type("123 Main St").key(F1);
     s.key(Enter);              // "Continue"
     s.key(Down).key(Enter);    // not saved
     s.key(Enter).type("2\r").type(" ");
@@ -289,7 +289,7 @@ TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
     const ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
-    EXPECT_EQ(printer.bytes(), ONE + ONE);
+    EXPECT_EQ(printer.bytes(), kOne + kOne);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 
 using namespace con::key;
 
-const std::string PROMPT = "-- Press a Key to Continue --";
-const std::string MISSING = "VANTOR.DOC must be in the current directory.  Halting...";
+const std::string kPrompt = "-- Press a Key to Continue --";
+const std::string kMissing = "VANTOR.DOC must be in the current directory.  Halting...";
 
 // n numbered lines "line 1" .. "line n", each ended by CR LF.
 std::string numbered(int n) {
@@ -96,7 +96,7 @@ TEST_F(DocViewer, ReadingPagesOf23Lines) {
             s.check([](const con::Screen& sc) {
                 EXPECT_EQ(rowText(sc, 1), "line 1");
                 EXPECT_EQ(rowText(sc, 23), "line 23");
-                EXPECT_EQ(rowText(sc, 24), PROMPT);
+                EXPECT_EQ(rowText(sc, 24), kPrompt);
                 EXPECT_EQ(sc.at(1, 24).attr, con::MakeAttr(9, 0));
                 EXPECT_EQ(sc.at(1, 23).attr, con::MakeAttr(11, 0));
                 EXPECT_EQ(sc.cursorX, 30);  // no line end after the page prompt
@@ -104,7 +104,7 @@ TEST_F(DocViewer, ReadingPagesOf23Lines) {
             s.type(" ");
         }
         s.check([&](const con::Screen& sc) {
-            EXPECT_EQ(rowText(sc, c.promptRow), PROMPT);
+            EXPECT_EQ(rowText(sc, c.promptRow), kPrompt);
             if (c.lines > 0) {
                 EXPECT_EQ(rowText(sc, c.promptRow - 1), "line " + std::to_string(c.lines));
             }
@@ -126,7 +126,7 @@ TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
         EXPECT_EQ(rowText(sc, 1), "line 23");
         EXPECT_EQ(rowText(sc, 2), "line 24");
         EXPECT_EQ(rowText(sc, 24), "line 46");
-        EXPECT_EQ(rowText(sc, 25), PROMPT);
+        EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
     // A line of 100 characters takes two rows but counts as one line.
     ASSERT_FALSE(run(s));
@@ -136,7 +136,7 @@ TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
         EXPECT_EQ(rowText(sc, 1), std::string(80, 'w'));
         EXPECT_EQ(rowText(sc, 2), std::string(20, 'w'));
         EXPECT_EQ(rowText(sc, 24), "line 22");
-        EXPECT_EQ(rowText(sc, 25), PROMPT);
+        EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
     ASSERT_FALSE(run(t));
 }
@@ -239,14 +239,14 @@ TEST_F(DocViewer, MissingFileHaltsWithCode10) {
         con::ScriptBackend s;
         s.type("2");
         EXPECT_EQ(runHalting(s), 10);
-        EXPECT_EQ(rowText(con::GetScreen(), 1), MISSING);
+        EXPECT_EQ(rowText(con::GetScreen(), 1), kMissing);
         EXPECT_EQ(con::GetScreen().at(1, 1).attr, con::MakeAttr(3, 0));
     }
     {  // printing: after the printer prompts, once the printer is open
         con::ScriptBackend s;
         s.type("1").type(" ").type(" ");
         EXPECT_EQ(runHalting(s), 10);
-        EXPECT_EQ(rowText(con::GetScreen(), 3), MISSING);
+        EXPECT_EQ(rowText(con::GetScreen(), 3), kMissing);
         EXPECT_EQ(printer_.bytes(), "");
     }
     {  // only a regular file counts: a named pipe of that name is never waited on
@@ -305,7 +305,7 @@ TEST_F(DocViewer, FromTheMainMenu) {
         const ScriptRun r = RunScripted(s);
         EXPECT_TRUE(r.halted);
         EXPECT_EQ(r.code, 10);
-        EXPECT_EQ(r.report, MISSING);  // written to stderr once the terminal is back
+        EXPECT_EQ(r.report, kMissing);  // written to stderr once the terminal is back
     }
     doc(numbered(30));
     con::ScriptBackend s;

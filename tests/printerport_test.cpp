@@ -15,9 +15,9 @@
 
 namespace {
 
-const std::string NOTREADY1 = "The Printer is not responding.  Press [ESC] to abort printing";
-const std::string NOTREADY2 = "or any other key when you have fixed the printer.";
-const std::string PAUSED = "Press any key to resume printing...";
+const std::string kNotReady1 = "The Printer is not responding.  Press [ESC] to abort printing";
+const std::string kNotReady2 = "or any other key when you have fixed the printer.";
+const std::string kPaused = "Press any key to resume printing...";
 
 // A print run of lines L1..Ln through the screen guard, ended at the first stop.
 struct PrintRun {
@@ -62,8 +62,8 @@ protected:
     con::ScriptBackend::Check PromptShown() {
         return [this](const con::Screen& s) {
             ++prompts;
-            EXPECT_EQ(s.text(10, 3, 2 + int(NOTREADY1.size())), NOTREADY1);
-            EXPECT_EQ(s.text(11, 3, 2 + int(NOTREADY2.size())), NOTREADY2);
+            EXPECT_EQ(s.text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
+            EXPECT_EQ(s.text(11, 3, 2 + int(kNotReady2.size())), kNotReady2);
             EXPECT_EQ(con::AttrFg(s.at(3, 10).attr), 9);
         };
     }
@@ -165,7 +165,7 @@ TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
             con::ScriptBackend s;
             s.typeAtPoll(2, pause)
                 .check([&](const con::Screen& sc) {
-                    EXPECT_EQ(sc.text(10, 3, 2 + int(PAUSED.size())), PAUSED);
+                    EXPECT_EQ(sc.text(10, 3, 2 + int(kPaused.size())), kPaused);
                     EXPECT_EQ(con::AttrFg(sc.at(3, 10).attr), 11);
                     EXPECT_EQ(printer.output, Lines({1}));  // held before the second write
                 })
@@ -364,7 +364,7 @@ TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
         printer.statuses = {c.status, prn::READY};
         script = {};
         script.check([&](const con::Screen& s) {
-            EXPECT_EQ(s.text(10, 3, 2 + int(NOTREADY1.size())), NOTREADY1);
+            EXPECT_EQ(s.text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
             if (c.line.empty()) {
                 EXPECT_EQ(s.text(12, 3, 2 + int(under.size())), under);
             } else {
