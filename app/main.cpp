@@ -21,12 +21,13 @@ int main(int argc, char** argv) {
         std::setlocale(LC_ALL, "");
         return app::RunCommand(command, std::cout, std::cerr);
     }
-    int code = 0;
+    const prn::Port port = std::get<app::FullScreen>(command).port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    app::ProgramEnd end;
     {
         con::TerminalBackend terminal;  // restored when this block ends
         con::BackendScope scope(terminal);
-        code = app::RunProgram(args);
+        end = app::RunProgram(port);
     }
-    if (!app::HaltReport().empty()) std::fprintf(stderr, "%s\n", app::HaltReport().c_str());
-    return code;
+    if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
+    return end.code;
 }

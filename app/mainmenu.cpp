@@ -1,43 +1,35 @@
 #include "app/mainmenu.h"
 
 #include "batch/batchprint.h"
-#include "ui/lineeditor.h"
 #include "labels/labeleditor.h"
 #include "labels/loadlabel.h"
 #include "labels/savelabel.h"
+#include "manual/manualviewer.h"
 #include "platform/console.h"
-#include "ui/filepicker.h"
 #include "platform/dospath.h"
 #include "platform/halt.h"
-#include "ui/menu.h"
-#include "ui/painters.h"
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "manual/manualviewer.h"
-#include "app/globals.h"
-#include "ui/prompts.h"
 #include "ui/crunchedscreen.h"
+#include "ui/menu.h"
+#include "ui/painters.h"
+#include "ui/prompts.h"
 
 namespace app {
 
 namespace {
 
-std::string& haltReport() {
-    static std::string report;
-    return report;
-}
-
-ui::MenuRequest mainMenuRecord() {
+ui::MenuRequest MainMenuRequest() {
     ui::MenuRequest m = ui::StandardMenu("Vantorel v2.5", "Main Menu",
-                                 {"- Print and/or Save Label(s)",
-                                  "- Edit Labels that are Saved on Disk",
-                                  "- Print Labels that are Saved on Disk",
-                                  "- Batch Print a List of Labels",
-                                  "- Change Printer Port",
-                                  "- Test Label Alignment",
-                                  "- Read or Print Documentation",
-                                  "- Quit from Vantorel and Exit to DOS"});
+                                         {"- Print and/or Save Label(s)",
+                                          "- Edit Labels that are Saved on Disk",
+                                          "- Print Labels that are Saved on Disk",
+                                          "- Batch Print a List of Labels",
+                                          "- Change Printer Port",
+                                          "- Test Label Alignment",
+                                          "- Read or Print Documentation",
+                                          "- Quit from Vantorel and Exit to DOS"});
     m.addPrefix = 1;
     m.topLeftXY = {0, 0, 6};
     m.margins = 5;
@@ -45,117 +37,100 @@ ui::MenuRequest mainMenuRecord() {
     return m;
 }
 
-// The save dialog on the program's label and its file name.
-void askForSave() {
-    labels::CurrentLabel current{THELABEL, LABELNAME};
-    labels::AskForSave(current);
-    LABELNAME = current.fileName;
+printing::AfterPrinting PrintCurrent(const ProgramState& state) {
+    return printing::PrintLabels(state.current, state.port, state.stock);
 }
 
-// The load dialog; false when nothing was loaded.
-bool askForLoad() {
-    const auto loaded = labels::AskForLoad();
-    if (!loaded) return false;
-    THELABEL = loaded->label;
-    LABELNAME = loaded->fileName;
-    return true;
-}
-
-void printAndSave() {
+// Choice 1: new labels typed, each offered for saving and printing, until no more are wanted.
+void PrintAndSave(ProgramState& state) {
     for (;;) {
-        DIFFERENT = false;
-        ABORT = false;
         con::ClrScr();
-        if (auto l = labels::EditLabel({})) THELABEL = *l; else return;
-        LABELNAME.clear();
-        askForSave();
-        printing::PrintLabels();
-        if (!DIFFERENT) break;
+        const auto typed = labels::EditLabel({});
+        if (!typed) return;
+        state.current = {*typed, {}};
+        labels::AskForSave(state.current);
+        if (PrintCurrent(state) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
 
-void editSaved() {
-    ABORT = false;
-    BUMMED = false;
+// Choice 2: a saved label loaded, edited and offered for saving again.
+void EditSaved(ProgramState& state) {
     con::ClrScr();
-    if (!askForLoad()) return;
+    auto loaded = labels::AskForLoad();
+    if (!loaded) return;
+    state.current = std::move(*loaded);
     con::ClrScr();
-    if (auto l = labels::EditLabel(THELABEL)) THELABEL = *l; else return;
-    askForSave();
+    const auto edited = labels::EditLabel(state.current.label);
+    if (!edited) return;
+    state.current.label = *edited;
+    labels::AskForSave(state.current);
 }
 
-void printSaved() {
+// Choice 3: saved labels loaded and printed, until no more are wanted.
+void PrintSaved(ProgramState& state) {
     for (;;) {
-        BUMMED = false;
-        DIFFERENT = false;
-        if (!askForLoad()) return;
+        auto loaded = labels::AskForLoad();
+        if (!loaded) return;
+        state.current = std::move(*loaded);
         con::ClrScr();
-        printing::PrintLabels();
-        if (!DIFFERENT) break;
+        if (PrintCurrent(state) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
 
-void quit() {
+void Quit() {
     if (ui::AskYesNo(20, 5, "Are you sure you want to quit?", "")) {
         con::ClrScr();
         platform::Halt(0);
     }
 }
 
-// The start-up sequence, then the main menu for ever.
-[[noreturn]] void startUp(const std::vector<std::string>& args) {
-    con::Reset();
-    RESETGLOBALS();
-    dos::StartProgram();
+}  // namespace
 
-    TWOUP = false;  // Ctrl+Break never ends the program: the terminal runs in raw mode
+ProgramState StartUp(prn::Port port) {
+    dos::StartProgram();
+    // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
     con::TextBackground(0);
     ui::PaintBackdrop();
     ui::GrowBox(1, 1, 80, 25, 14, 0, 2);
     ui::DrawCrunched(2, 2, ui::kTitleScreen, ui::kTitleScreenSize);
     ui::Center(10, 24, "<Press Any Key to Continue>");
-    ANYKEY = ui::GetKey();
+    ui::GetKey();
     con::ClrScr();
 
-    PORT = ui::Caps(args.empty() ? std::string() : args[0]) == "LPT2" ? "LPT2" : "LPT1";
-    TWOUP = ui::AskForTwoUp();
+    ProgramState state;
+    state.port = port;
+    state.stock = ui::AskForTwoUp() ? printing::Stock::TwoUp : printing::Stock::OneUp;
     con::ClrScr();
-    for (;;) MainMenu();
+    return state;
 }
 
-}  // namespace
-
-void MainMenu() {
+void MainMenu(ProgramState& state) {
     con::ClrScr();
-    ui::MenuRequest m = mainMenuRecord();
     ui::PaintBackdrop();
-    switch (ui::ShowMenu(m).choice) {
-        case 1: printAndSave(); break;
-        case 2: editSaved(); break;
-        case 3: printSaved(); break;
-        case 4: batch::RunBatch(); break;
-        case 5: printing::AskForPort(); break;
-        case 6: printing::PrintAlignmentTest(); break;
-        case 7: manual::ShowManualMenu(); break;
-        case 8: quit(); break;
+    switch (ui::ShowMenu(MainMenuRequest()).choice) {
+        case 1: PrintAndSave(state); break;
+        case 2: EditSaved(state); break;
+        case 3: PrintSaved(state); break;
+        case 4: batch::RunBatch(state.port, state.stock); break;
+        case 5: state.port = printing::AskForPort(); break;
+        case 6: printing::PrintAlignmentTest(state.port, state.stock); break;
+        case 7: manual::ShowManualMenu(state.port); break;
+        case 8: Quit(); break;
         default: break;
     }
 }
 
-int RunProgram(const std::vector<std::string>& args) {
-    haltReport().clear();
+ProgramEnd RunProgram(prn::Port port) {
+    con::Reset();
     try {
-        startUp(args);
+        ProgramState state = StartUp(port);
+        for (;;) MainMenu(state);
     } catch (const platform::ProgramHalt& h) {
-        printing::AbandonPrinter();
-        haltReport() = h.report;
-        return h.code;
+        return {h.code, h.report};
     }
 }
-
-const std::string& HaltReport() { return haltReport(); }
 
 }  // namespace app

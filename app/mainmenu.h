@@ -1,17 +1,25 @@
-// Start-up and the main menu.
+// The full-screen program: start-up and the main menu.
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "app/programstate.h"
 
 namespace app {
 
-// One pass of the main menu.
-void MainMenu();
-// The whole program: start-up, then the main menu for ever. Returns the exit code once the
-// program halts.
-int RunProgram(const std::vector<std::string>& args);
-// The one-line report of the last halt, if it had one (printed after the terminal is restored).
-const std::string& HaltReport();
+// How the program ended: its exit code and the one-line report of the halt, if it had one
+// (written to standard error once the terminal is given back).
+struct ProgramEnd {
+    int code = 0;
+    std::string report;
+};
+
+// The title screen until a key, then the 1-up or 2-up question: the state the main menu
+// starts from.
+ProgramState StartUp(prn::Port port);
+// One pass of the main menu: shows it and runs the chosen dialog on the state.
+void MainMenu(ProgramState& state);
+// The whole program on the console: start-up, then the main menu until the program halts.
+ProgramEnd RunProgram(prn::Port port);
 
 }  // namespace app

@@ -29,11 +29,6 @@ struct BatchState {
     BatchList entries{};
     int16_t count = 0;
     std::string lastPath;
-    // The print run's former variables, on their way out.
-    uint8_t CURRENTLABEL = 0;
-    int16_t CURRENTNUMBER = 0;
-    ui::MenuRequest PR;
-    int16_t NEWCHOICE = 0;
 };
 
 // The screen every batch dialog starts from: the whole screen as the text window, cleared to

@@ -3,15 +3,18 @@
 #pragma once
 
 #include "batch/batchlist.h"
+#include "platform/printerdev.h"
+#include "printing/stock.h"
 
 namespace batch {
 
-// The print run of a batch: every entry's label read afresh from its file and printed its number
-// of copies (in pairs, 2-up); an entry that cannot be read is skipped with a message, and a run
-// that skipped any tells their number at its end and waits for a key.
-void PrintBatch(BatchState& b);
+// The print run of a batch on port: every entry's label read afresh from its file and printed
+// its number of copies (a pair at every step of two on 2-up stock); an entry that cannot be
+// read is skipped with a message, and a run that skipped any tells their number at its end and
+// waits for a key.
+void PrintBatch(const BatchState& b, prn::Port port, printing::Stock stock);
 
 // The main menu's batch choice: a new batch from an empty list.
-void RunBatch();
+void RunBatch(prn::Port port, printing::Stock stock);
 
 }  // namespace batch

@@ -19,7 +19,6 @@
 #include "platform/keys.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
-#include "app/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -104,14 +103,12 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         folder.clearPrinter();
-        RESETGLOBALS();
-        TWOUP = twoUp;
         con::Reset();
         con::ScriptBackend script;
         script.type(" ");  // the printer prompt
         con::BackendScope scope(script);
         state.ResumeTiming();
-        batch::PrintBatch(b);
+        batch::PrintBatch(b, prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
         state.PauseTiming();
         const bool right = folder.printed() == pitches * bytesPerPitch;
         state.ResumeTiming();

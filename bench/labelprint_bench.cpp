@@ -15,11 +15,11 @@
 #include "tests/support/scriptbackend.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "app/globals.h"
+#include "printing/printrun.h"
 
 namespace {
 
-const labels::Label LABEL{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
+const labels::Label kLabel{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
 
 // A printer file in a directory of its own, named by VANTOREL_LPT1.
 class PrinterFile {
@@ -106,15 +106,13 @@ void measure(benchmark::State& state, const PrinterFile& printer, long labels, l
 // 32767 copies 1-up, the whole dialog: "Yes", the count, the printer prompt, then "No".
 void BM_PrintLabels32767OneUp(benchmark::State& state) {
     PrinterFile printer;
-    measure(state, printer, 32767, 32767, pitchWrites(LABEL, false), [] {
-        RESETGLOBALS();
-        THELABEL = LABEL;
+    measure(state, printer, 32767, 32767, pitchWrites(kLabel, false), [] {
         con::Reset();
         con::ScriptBackend script;
         script.key(con::key::Enter).type("32767\r").type(" ");
         script.key(con::key::Down).key(con::key::Enter);
         con::BackendScope scope(script);
-        printing::PrintLabels();
+        printing::PrintLabels({kLabel, ""}, prn::Port::Lpt1, printing::Stock::OneUp);
     });
 }
 BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -122,14 +120,17 @@ BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3
 // 150 labels of 999 copies 2-up, one print run of pairs as the batch prints them.
 void BM_BatchOf150Labels999CopiesTwoUp(benchmark::State& state) {
     PrinterFile printer;
-    constexpr long LABELS = 150, PAIRS = 500;  // 999 copies take 500 pairs
-    measure(state, printer, LABELS * PAIRS * 2, LABELS * PAIRS, pitchWrites(LABEL, true), [] {
-        RESETGLOBALS();
+    constexpr long kLabels = 150, kPairs = 500;  // 999 copies take 500 pairs
+    measure(state, printer, kLabels * kPairs * 2, kLabels * kPairs, pitchWrites(kLabel, true), [] {
         con::Reset();
-        if (!printing::OpenPrinter()) return;
-        for (long l = 0; l < LABELS; ++l)
-            for (long p = 0; p < PAIRS; ++p) printing::PrintPitch(LABEL, true);
-        printing::ClosePrinter();
+        const auto printer = printing::OpenPrinter(prn::Port::Lpt1);
+        if (!printer) return;
+        printing::ScreenGuard guard;
+        printing::GuardedPrinter out(*printer, guard);
+        for (long l = 0; l < kLabels; ++l)
+            for (long p = 0; p < kPairs; ++p)
+                if (!printing::PrintPitch(out, kLabel, true)) return;
+        printing::ClosePrinter(*printer);
     });
 }
 BENCHMARK(BM_BatchOf150Labels999CopiesTwoUp)->Unit(benchmark::kMillisecond)->Iterations(3);

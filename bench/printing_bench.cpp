@@ -12,12 +12,12 @@
 
 #include "platform/console.h"
 #include "printing/printerport.h"
-#include "app/globals.h"
+#include "printing/printrun.h"
 
 namespace {
 
-constexpr long WRITES = 100000;
-const std::string TEXT = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";  // a full label line
+constexpr long kWrites = 100000;
+const std::string kText = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";  // a full label line
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -35,22 +35,25 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
     bool wrong = false;
     for (auto _ : state) {
         unlink(path.c_str());
-        RESETGLOBALS();
         con::Reset();
         auto start = std::chrono::steady_clock::now();
-        if (!printing::OpenPrinter()) break;
-        for (long i = 0; i < WRITES && !ASKABORT; ++i) printing::WriteLineToPrinter(TEXT, 4);
-        printing::ClosePrinter();
+        const auto printer = printing::OpenPrinter(prn::Port::Lpt1);
+        if (!printer) break;
+        printing::ScreenGuard guard;
+        printing::GuardedPrinter out(*printer, guard);
+        for (long i = 0; i < kWrites && out.WriteLine(kText, 4); ++i) {
+        }
+        printing::ClosePrinter(*printer);
         guarded += secondsSince(start);
 
         state.PauseTiming();
         struct stat st {};
-        wrong |= stat(path.c_str(), &st) != 0 || st.st_size != WRITES * long(TEXT.size() + 2);
+        wrong |= stat(path.c_str(), &st) != 0 || st.st_size != kWrites * long(kText.size() + 2);
         unlink(path.c_str());
-        const std::string same = TEXT + "\r\n";  // 40 characters in 4 columns: the text alone
+        const std::string same = kText + "\r\n";  // 40 characters in 4 columns: the text alone
         start = std::chrono::steady_clock::now();
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        for (long i = 0; i < WRITES; ++i)
+        for (long i = 0; i < kWrites; ++i)
             if (write(fd, same.data(), same.size()) < 0) break;
         close(fd);
         bare += secondsSince(start);
@@ -58,7 +61,7 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
     }
     if (wrong) state.SkipWithError("wrong amount printed");
     state.counters["writes_per_second"] =
-        benchmark::Counter(double(WRITES), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(double(kWrites), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio_to_bare_loop"] = bare > 0 ? guarded / bare : 0;
     unsetenv("VANTOREL_LPT1");
     unlink(path.c_str());

@@ -15,30 +15,30 @@
 #include "platform/halt.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
+#include "platform/keys.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
-#include "app/globals.h"
 #include "ui/prompts.h"
 
 namespace manual {
 
 namespace {
 
-constexpr std::string_view MISSING = "VANTOR.DOC must be in the current directory.  Halting...";
-constexpr std::string_view MANUAL = "VANTOR.DOC";
-constexpr std::string_view PRESSAKEY = "-- Press a Key to Continue --";
-constexpr std::size_t MAXLINE = 255;
-constexpr int CTRLZ = 26;
+constexpr std::string_view kMissing = "VANTOR.DOC must be in the current directory.  Halting...";
+constexpr std::string_view kManualName = "VANTOR.DOC";
+constexpr std::string_view kPressAKey = "-- Press a Key to Continue --";
+constexpr std::size_t kMaxLine = 255;
+constexpr int kCtrlZ = 26;
 
 // The documentation file read as a DOS text file: lines end with CR LF (a lone CR or LF counts
 // too), Ctrl+Z ends the file, and a line is cut at 255 characters with the rest skipped.
-class DOCFILE {
+class ManualFile {
 public:
-    // Opens the first VANTOR.DOC of ManualPlaces(); isOpen() tells whether one was found.
+    // Opens the first VANTOR.DOC of ManualPlaces(); IsOpen() tells whether one was found.
     // Only a regular file counts: a named pipe or a device of that name would hang the open or
     // the reading.
-    DOCFILE() : f_(nullptr, &std::fclose) {
-        const auto here = dos::HostPath(MANUAL);
+    ManualFile() : f_(nullptr, &std::fclose) {
+        const auto here = dos::HostPath(kManualName);
         for (const std::string& path :
              ManualPlaces(here.value_or(""), dos::StartDirectory(), dos::ProgramDirectory())) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -49,30 +49,30 @@ public:
             ::close(fd);
         }
     }
-    bool isOpen() const { return f_ != nullptr; }
+    bool IsOpen() const { return f_ != nullptr; }
 
-    bool eof() {
-        const int c = peek();
-        return c == EOF || c == CTRLZ;
+    bool AtEnd() {
+        const int c = Peek();
+        return c == EOF || c == kCtrlZ;
     }
 
-    std::string readLine() {
+    std::string ReadLine() {
         std::string line;
         for (;;) {
-            const int c = peek();
-            if (c == EOF || c == CTRLZ) return line;  // the end stays for eof() to see
+            const int c = Peek();
+            if (c == EOF || c == kCtrlZ) return line;  // the end stays for AtEnd() to see
             std::getc(f_.get());
             if (c == '\n') return line;
             if (c == '\r') {
-                if (peek() == '\n') std::getc(f_.get());
+                if (Peek() == '\n') std::getc(f_.get());
                 return line;
             }
-            if (line.size() < MAXLINE) line.push_back(static_cast<char>(c));
+            if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
         }
     }
 
 private:
-    int peek() {
+    int Peek() {
         const int c = std::getc(f_.get());
         if (c == EOF) {
             if (std::ferror(f_.get())) platform::IoErrorStop(errno);
@@ -87,65 +87,62 @@ private:
 
 // The message stays on the screen for the scripted runs and goes to standard error once the
 // terminal is given back.
-[[noreturn]] void missing() {
+[[noreturn]] void HaltForMissingManual() {
     con::TextColor(3);
-    con::WriteLn(MISSING);
-    platform::Halt(10, std::string(MISSING));
+    con::WriteLn(kMissing);
+    platform::Halt(10, std::string(kMissing));
 }
 
-// The stricter ready test of the printout (not busy, selected, no fault) on the port PORT names.
-bool PRINTER_READY() { return printing::PrinterNotBusySelected(PORT == "LPT1" ? 1 : 2); }
-
-void readOnScreen() {
+void ReadOnScreen() {
     con::TextColor(3);
     con::ClrScr();
-    DOCFILE thefile;
-    if (!thefile.isOpen()) missing();
-    uint8_t q = 1;
+    ManualFile manual;
+    if (!manual.IsOpen()) HaltForMissingManual();
+    uint8_t linesOnPage = 1;
     for (;;) {
-        if (thefile.eof()) {
+        if (manual.AtEnd()) {
             con::TextColor(9);
-            con::WriteLn(PRESSAKEY);
-            CH = std::string(1, static_cast<char>(con::ReadKey()));
+            con::WriteLn(kPressAKey);
+            con::ReadKey();
             return;
         }
-        const std::string s1 = thefile.readLine();
+        const std::string line = manual.ReadLine();
         con::TextColor(11);
-        con::WriteLn(s1);
-        ++q;
-        if (q % 24 == 0) {  // after every 23 lines
+        con::WriteLn(line);
+        ++linesOnPage;
+        if (linesOnPage % 24 == 0) {  // after every 23 lines
             con::TextColor(9);
-            con::Write(PRESSAKEY);
-            CH = std::string(1, static_cast<char>(con::ReadKey()));
+            con::Write(kPressAKey);
+            con::ReadKey();
             con::DelLine();
             con::GotoXY(1, con::WhereY());
-            q = 1;
+            linesOnPage = 1;
         }
         if (con::KeyPressed()) return;  // the key is left for the main menu
     }
 }
 
-void printOut() {
+void PrintOut(prn::Port port) {
     con::ClrScr();
     con::WriteLn("Please ready the printer");
-    ANYKEY = con::ReadKey();
-    // The wait ends when the printer is ready after a key; Esc gives the printout up.
+    con::ReadKey();
+    // The wait ends when the printer is ready (not busy, selected, no fault) after a key; Esc
+    // gives the printout up.
     for (;;) {
         con::TextColor(142);
         con::WriteLn("Ready the printer");
-        ANYKEY = ui::GetKey();
-        if (ANYKEY == 27) return;
-        if (PRINTER_READY()) break;
+        if (ui::GetKey() == keys::kEsc) return;
+        if (printing::PrinterNotBusySelected(port)) break;
     }
-    if (!printing::OpenPrinter()) return;
-    DOCFILE thefile;
-    if (!thefile.isOpen()) missing();  // the halt gives up the open print run
-    while (!thefile.eof()) {
-        THELINE = thefile.readLine();
-        printing::WriteUnguardedLine(THELINE);
+    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(port);
+    if (!printer) return;
+    ManualFile manual;
+    if (!manual.IsOpen()) HaltForMissingManual();  // the halt gives up the open print run
+    while (!manual.AtEnd()) {
+        printing::WriteUnguardedLine(*printer, manual.ReadLine());
         if (con::KeyPressed()) break;  // the key is left for the main menu
     }
-    printing::ClosePrinter();
+    printing::ClosePrinter(*printer);
 }
 
 }  // namespace
@@ -158,25 +155,25 @@ std::vector<std::string> ManualPlaces(const std::string& current, const std::str
             places.push_back(std::move(p));
     };
     add(current);
-    if (!startDir.empty()) add(startDir + (startDir.back() == '/' ? "" : "/") + std::string(MANUAL));
-    if (!programDir.empty()) add(programDir + "/../share/vantorel/" + std::string(MANUAL));
+    if (!startDir.empty()) add(startDir + (startDir.back() == '/' ? "" : "/") + std::string(kManualName));
+    if (!programDir.empty()) add(programDir + "/../share/vantorel/" + std::string(kManualName));
     return places;
 }
 
-void ShowManualMenu() {
+void ShowManualMenu(prn::Port port) {
     con::ClrScr();
-    ui::MenuRequest m6 = ui::StandardMenu("What would you like to do?", "",
+    ui::MenuRequest manualMenu = ui::StandardMenu("What would you like to do?", "",
                                   {"- Print the documentation out",
                                    "- Read the documentation on the screen",
                                    "- Quit to the Main Menu"});
-    m6.addPrefix = 1;
-    m6.margins = 10;
+    manualMenu.addPrefix = 1;
+    manualMenu.margins = 10;
     ui::PaintBackdrop();
-    const int choice = ui::ShowMenu(m6).choice;
+    const int choice = ui::ShowMenu(manualMenu).choice;
     if (choice == 2)
-        readOnScreen();
+        ReadOnScreen();
     else if (choice == 1)
-        printOut();
+        PrintOut(port);
 }
 
 }  // namespace manual

@@ -1,30 +1,29 @@
 #include "printing/alignment.h"
 
 #include "platform/console.h"
-#include "ui/painters.h"
-#include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "app/globals.h"
+#include "printing/printrun.h"
+#include "ui/painters.h"
 #include "ui/prompts.h"
 
 namespace printing {
 
 namespace {
 
-constexpr std::string_view PATTERN = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  // 35 capital X
+constexpr std::string_view kPattern = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  // 35 capital X
 
-void printerPrompt() {
+void PrinterPrompt() {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::GrowBox(1, 3, 80, 5, 14, 0, 2);
     con::GotoXY(3, 4);
     con::TextColor(11);
     con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    READIT = ui::GetKey();
+    ui::GetKey();  // any key goes on to printing
 }
 
 // One label pitch of the pattern: five pattern lines (twice side by side in 2-up), one empty.
-void printPattern() {
+void PrintPattern(prn::Printer& printer, Stock stock) {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::GrowBox(1, 3, 80, 13, 13, 0, 2);
@@ -34,20 +33,22 @@ void printPattern() {
     con::GotoXY(4, 6);
     con::TextColor(12);
     con::Write("Press <any key> to stop printing.");
+    ScreenGuard guard;
+    GuardedPrinter out(printer, guard);
     for (int line = 1; line <= 5; ++line)
-        if (!PrintLine(PATTERN, TWOUP)) return;
-    WriteLineToPrinter("", 0);
+        if (!PrintLine(out, kPattern, stock == Stock::TwoUp)) return;
+    (void)out.WriteLine({}, 0);  // the last write: nothing follows a stop
 }
 
 }  // namespace
 
-void PrintAlignmentTest() {
+void PrintAlignmentTest(prn::Port port, Stock stock) {
     do {
-        printerPrompt();
+        PrinterPrompt();
         // A printer given up at the not-ready prompt leads to the question as after a stop.
-        if (OpenPrinter()) {
-            printPattern();
-            ClosePrinter();
+        if (const std::unique_ptr<prn::Printer> printer = OpenPrinter(port)) {
+            PrintPattern(*printer, stock);
+            ClosePrinter(*printer);
         }
         con::ClrScr();
         ui::PaintBackdrop();

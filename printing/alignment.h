@@ -1,8 +1,11 @@
 // The alignment test: a block of X one label pitch high, printed until the user is satisfied.
 #pragma once
 
+#include "platform/printerdev.h"
+#include "printing/stock.h"
+
 namespace printing {
 
-void PrintAlignmentTest();
+void PrintAlignmentTest(prn::Port port, Stock stock);
 
 }  // namespace printing

@@ -5,17 +5,17 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "printing/printerport.h"
+#include "printing/printrun.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
-#include "printing/printerport.h"
-#include "app/globals.h"
 #include "ui/prompts.h"
 
 namespace printing {
 
 namespace {
 
-int hexDigit(char c) {
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -23,15 +23,15 @@ int hexDigit(char c) {
 }
 
 // The label shown at the top of the screen, captions in light cyan, texts in light green.
-void showLabel(const labels::Label& l) {
+void ShowLabel(const labels::Label& label) {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::GrowBox(1, 1, 80, 6, 9, 0, 1);
     const std::pair<const char*, const std::string*> rows[] = {
-        {"       Title: ", &l.name},
-        {"  First Line: ", &l.first},
-        {" Second Line: ", &l.second},
-        {"  Third Line: ", &l.third},
+        {"       Title: ", &label.name},
+        {"  First Line: ", &label.first},
+        {" Second Line: ", &label.second},
+        {"  Third Line: ", &label.third},
     };
     int y = 2;
     for (const auto& [caption, text] : rows) {
@@ -43,8 +43,8 @@ void showLabel(const labels::Label& l) {
     }
 }
 
-// Asks for the number of copies; NUMBER and CODE receive the answer.
-void askCopies() {
+// Asks for the number of copies; 0 when the answer is not a whole number.
+long AskCopies() {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::GrowBox(1, 7, 80, 9, 14, 0, 2);
@@ -52,69 +52,86 @@ void askCopies() {
     con::TextColor(13);
     con::Write("How many copies of this label would you like: ");
     con::TextColor(12);
-    NUMBER2 = con::ReadLn(126);
-    const CopiesAnswer a = ParseCopies(NUMBER2);
-    NUMBER = a.number;
-    CODE = a.code;
+    return ParseCopies(con::ReadLn(126)).number;
 }
 
-void printerPrompt() {
+void PrinterPrompt() {
     ui::GrowBox(1, 12, 80, 14, 13, 0, 2);
     con::GotoXY(3, 13);
     con::TextColor(13);
     con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    READIT = ui::GetKey();
+    ui::GetKey();  // any key goes on to printing
 }
 
-void showProgress(long x) {
-    con::GotoXY(3, 3);
-    con::TextColor(13);
-    con::Write("Printing......");
-    con::Write(LABELNAME);
-    con::GotoXY(3, 5);
-    con::TextColor(12);
-    con::Write("Printing #");
-    con::TextColor(11);
-    con::Write(x);
-    con::TextColor(12);
-    con::Write(" of ");
-    con::TextColor(11);
-    con::Write(static_cast<long>(NUMBER));
-    con::GotoXY(3, 8);
-    con::TextColor(13);
-    con::Write("Press [ESC] to stop printing or [P] to pause printing");
-}
+// The progress of a run: the file name, "Printing #copy of copies" and the key hint. After the
+// first pitch only the counter changes, so only the counter is written again; the cursor and
+// colour are left as after the whole.
+class Progress {
+public:
+    Progress(const std::string& fileName, long copies) : fileName_(fileName), copies_(copies) {}
 
-// The print run: NUMBER copies, in pairs in 2-up with an odd last copy alone on the left.
-void printCopies() {
-    if (!OpenPrinter()) return;  // given up at the not-ready prompt: nothing printed
+    void Show(long copy) {
+        if (!shown_) {
+            con::GotoXY(3, 3);
+            con::TextColor(13);
+            con::Write("Printing......");
+            con::Write(fileName_);
+            con::GotoXY(3, 5);
+            con::TextColor(12);
+            con::Write("Printing #");
+        }
+        con::GotoXY(13, 5);
+        con::TextColor(11);
+        con::Write(copy);
+        con::TextColor(12);
+        con::Write(" of ");
+        con::TextColor(11);
+        con::Write(copies_);
+        con::TextColor(13);
+        if (!shown_) {
+            con::GotoXY(3, 8);
+            con::Write(kHint);
+            shown_ = true;
+        } else {
+            con::GotoXY(3 + int(kHint.size()), 8);
+        }
+    }
+
+private:
+    static constexpr std::string_view kHint =
+        "Press [ESC] to stop printing or [P] to pause printing";
+    const std::string& fileName_;
+    long copies_;
+    bool shown_ = false;
+};
+
+// The print run of copies of the label.
+void PrintCopies(const labels::CurrentLabel& current, long copies, prn::Port port, Stock stock) {
+    const std::unique_ptr<prn::Printer> printer = OpenPrinter(port);
+    if (!printer) return;  // given up at the not-ready prompt: nothing printed
     con::ClrScr();
     ui::PaintBackdrop();
     ui::GrowBox(1, 2, 80, 16, 14, 0, 2);
-    // The loop counter is wider than X, so that it passes 32767 without wrapping.
-    long d = 1;
-    for (long x = 1; x <= NUMBER; x += d) {
-        X = static_cast<int16_t>(x);
-        showProgress(x);
-        const bool pair = TWOUP && x != NUMBER;
-        if (!PrintPitch(THELABEL, pair)) break;
-        if (pair) d = 2;  // from the first pair on, X counts in twos
-    }
-    ClosePrinter();
+    Progress progress(current.fileName, copies);
+    ScreenGuard guard([&progress](std::size_t, long copy) { progress.Show(copy); });
+    RunPrint(*printer, {{current.label, copies}}, stock, Pairing::OddLastAlone, guard);
+    ClosePrinter(*printer);
 }
 
-// The closing question; true for "More of the SAME label".
-bool askForMore() {
+enum class MoreLabels { Yes, No, Same };
+
+MoreLabels AskForMore() {
     con::ClrScr();
     ui::PaintBackdrop();
-    DUMMYCHOICE = 1;
-    ui::MenuRequest yns = ui::StandardMenu("Would you like to save/print more labels?", "",
-                                   {"         Yes          ", "         No           ",
-                                    "More of the SAME label"});
-    yns.margins = 20;
-    const int choice = ui::ShowMenu(yns).choice;
-    if (choice == 1) DIFFERENT = true;
-    return choice == 3;
+    ui::MenuRequest moreMenu = ui::StandardMenu("Would you like to save/print more labels?", "",
+                                                {"         Yes          ", "         No           ",
+                                                 "More of the SAME label"});
+    moreMenu.margins = 20;
+    switch (ui::ShowMenu(moreMenu).choice) {
+        case 1: return MoreLabels::Yes;
+        case 3: return MoreLabels::Same;
+        default: return MoreLabels::No;
+    }
 }
 
 }  // namespace
@@ -136,7 +153,7 @@ CopiesAnswer ParseCopies(std::string_view typed) {
     const long limit = negative ? 32768 : 32767;
     long value = 0;
     for (; i < typed.size(); ++i) {
-        const int digit = hexDigit(typed[i]);
+        const int digit = HexDigit(typed[i]);
         if (digit < 0 || digit >= base) return invalid(i);
         value = value * base + digit;
         if (value > limit) return invalid(i);  // beyond the 16-bit range
@@ -144,37 +161,22 @@ CopiesAnswer ParseCopies(std::string_view typed) {
     return CopiesAnswer{static_cast<int16_t>(negative ? -value : value), 0};
 }
 
-bool PrintLine(std::string_view text, bool pair) {
-    WriteToPrinter(text, 4);
-    if (ASKABORT) return false;
-    if (pair)
-        WriteLineToPrinter(text, 43);
-    else
-        WriteLineToPrinter("", 0);
-    return !ASKABORT;
-}
-
-bool PrintPitch(const labels::Label& label, bool pair) {
-    for (const std::string* text : {&label.name, &label.first, &label.second, &label.third})
-        if (!PrintLine(*text, pair)) return false;
-    for (int blank = 0; blank < 2; ++blank) {
-        WriteLineToPrinter("", 0);
-        if (ASKABORT) return false;
+AfterPrinting PrintLabels(const labels::CurrentLabel& current, prn::Port port, Stock stock) {
+    for (;;) {
+        ShowLabel(current.label);
+        if (ui::AskYesNo(8, 5, "Do you want to print this label?", "")) {
+            const long copies = AskCopies();
+            if (copies >= 1) {  // otherwise not a whole number of at least 1: nothing printed
+                PrinterPrompt();
+                PrintCopies(current, copies, port, stock);
+            }
+        }
+        switch (AskForMore()) {
+            case MoreLabels::Yes: return AfterPrinting::Another;
+            case MoreLabels::No: return AfterPrinting::Done;
+            case MoreLabels::Same: break;
+        }
     }
-    return true;
-}
-
-void PrintLabels() {
-    do {
-        ABORT = false;
-        showLabel(THELABEL);
-        // continue goes on to the closing question
-        if (!ui::AskYesNo(8, 5, "Do you want to print this label?", "")) continue;
-        askCopies();
-        if (NUMBER < 1) continue;  // not a whole number of at least 1: nothing printed
-        printerPrompt();
-        printCopies();
-    } while (askForMore());
 }
 
 }  // namespace printing

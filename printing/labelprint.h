@@ -1,11 +1,12 @@
-// Printing copies of the current label, and the paper layout of a label pitch that the
-// alignment test and the batch run print to as well.
+// Printing copies of the current label.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "labels/labelfile.h"
+#include "platform/printerdev.h"
+#include "printing/stock.h"
 
 namespace printing {
 
@@ -21,18 +22,12 @@ struct CopiesAnswer {
 // outside -32768..32767 make the answer invalid.
 CopiesAnswer ParseCopies(std::string_view typed);
 
-// One printed line of a pitch through the guarded writes: text right-aligned in 4 columns, then,
-// for a pair, text again right-aligned in 43 (so it starts in column 44), then the line end.
-// False as soon as a write is answered with a stop (ASKABORT); nothing more is written then.
-bool PrintLine(std::string_view text, bool pair);
+// The answer to "Would you like to save/print more labels?": "No" or "Yes".
+enum class AfterPrinting { Done, Another };
 
-// One label pitch of label through the guarded writes: its four lines (alone on the left, or
-// twice side by side for a pair) and two empty lines. Stops at the first write answered with a
-// stop (ASKABORT) and gives false; true when the whole pitch went out.
-bool PrintPitch(const labels::Label& label, bool pair);
-
-// Shows the current label, asks for copies, prints them 1-up or 2-up and asks for more labels
-// (DIFFERENT); "More of the SAME label" starts over with the same label.
-void PrintLabels();
+// Shows the label, asks for copies and prints them on port, in pairs on 2-up stock with an odd
+// last copy alone; then asks for more labels. "More of the SAME label" starts over with the
+// same label.
+AfterPrinting PrintLabels(const labels::CurrentLabel& current, prn::Port port, Stock stock);
 
 }  // namespace printing

@@ -1,37 +1,51 @@
-// The printer port choice, the printer guard and the guarded printer output.
+// The printer port choice, and the printer on the screen: the print run's opening and end, and
+// the guard of the printing dialogs.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string_view>
+
+#include "platform/printerdev.h"
+#include "printing/printrun.h"
 
 namespace printing {
 
-// Lets the user choose LPT1 or LPT2; sets PORT.
-void AskForPort();
+// Lets the user choose LPT1 or LPT2.
+prn::Port AskForPort();
 
-// The guard run before every guarded write: P pauses, Esc stops (ASKABORT), and a printer that
-// is not ready gets the not-ready prompt on rows 10 and 11, with the reason on row 12 where it
-// is known.
-void CheckKeysAndPrinter();
+// The guard of the printing dialogs. A waiting key is taken before each write: P pauses until
+// the next key ("Press any key to resume printing..." on row 10), Esc stops, others are
+// ignored. A printer that is not ready gets the not-ready prompt on rows 10 and 11, with the
+// reason on row 12 where it is known; Esc there stops. Progress is shown through the callback.
+class ScreenGuard : public PrintGuard {
+public:
+    using Progress = std::function<void(std::size_t job, long copy)>;
+    explicit ScreenGuard(Progress progress = {});
 
-// Guarded writes of towrite right-aligned in where columns (without / with a line end). While
-// the printer takes nothing, waiting keys and a printer stalled for seconds are answered by the
-// guard between the parts of the text. What a refusing printer did not take goes out once the
-// user answers the not-ready prompt with another key than Esc.
-void WriteToPrinter(std::string_view towrite, int where);
-void WriteLineToPrinter(std::string_view towrite, int where);
+    [[nodiscard]] bool BeforeWrite(prn::Printer& printer) override;
+    [[nodiscard]] bool NotReady(prn::Printer& printer, std::string_view reason) override;
+    void BeforePitch(std::size_t job, long copy) override;
+    // A key typed while the printer takes nothing is answered at once.
+    WaitTest WriteWaitEnds() const override;
 
-// Print runs: opens PRINTER on the destination PORT names. When the destination cannot be
-// opened the not-ready prompt asks; Esc gives the run up and the result is false.
-bool OpenPrinter();
-// Ends the print run; a close that fails is shown with its reason and waits for a key. A
-// printer command still at work is waited for; Esc gives it up.
-void ClosePrinter();
-// Unguarded output to the open PRINTER, for the documentation printout: a failure ends the
-// program through the input/output error stop. While the printer takes nothing it is waited
-// for; a key pressed then ends the wait (the caller's key test stops the printout).
-void WriteUnguardedLine(std::string_view line);
-// Called when the program halts: a print run still open is given up (a spooled job cancelled,
-// a pipe's command ended).
-void AbandonPrinter();
+private:
+    Progress progress_;
+};
+
+// Opens the print run of port. While its destination cannot be opened the not-ready prompt
+// asks; Esc gives the run up (nullptr), another key tries again. Going out of scope unfinished
+// gives the run up (a spooled job cancelled, a command ended).
+std::unique_ptr<prn::Printer> OpenPrinter(prn::Port port);
+
+// Ends the print run. A printer command still at work is waited for (shown on row 10 after a
+// second); Esc gives it up. A close that fails is shown with its reason until a key.
+void ClosePrinter(prn::Printer& printer);
+
+// Unguarded output for the documentation printout: a failure ends the program through the
+// input/output error stop. While the printer takes nothing it is waited for; a key pressed
+// then ends the wait (the caller's key test stops the printout).
+void WriteUnguardedLine(prn::Printer& printer, std::string_view line);
 
 }  // namespace printing

@@ -1,28 +1,20 @@
 #include "printing/printerstatus.h"
 
-#include "platform/printerdev.h"
 #include "printing/statusbits.h"
 
 namespace printing {
 
-namespace {
-// Printer 1 is LPT1, any other number LPT2.
-prn::Port portOf(uint8_t ONEORTWO) { return ONEORTWO == 1 ? prn::Port::Lpt1 : prn::Port::Lpt2; }
-}  // namespace
+uint8_t PrinterStatus(prn::Port port) { return prn::Status(port); }
 
-uint8_t PrinterStatus(uint8_t ONEORTWO) { return prn::Status(portOf(ONEORTWO)); }
-
-bool PrinterReady(uint8_t ONEORTWO) {
-    bool ISREADY = true;
-    const uint8_t status = PrinterStatus(ONEORTWO);
-    if (BitOn(status, 3)) ISREADY = false;  // I/O error
-    if (BitOn(status, 5)) ISREADY = false;  // out of paper
-    return ISREADY;
+bool PrinterReady(prn::Port port) {
+    const uint8_t status = PrinterStatus(port);
+    constexpr uint8_t kIoErrorBit = 3, kOutOfPaperBit = 5;
+    return !BitOn(status, kIoErrorBit) && !BitOn(status, kOutOfPaperBit);
 }
 
-bool PrinterNotBusySelected(uint8_t ONEORTWO) {
+bool PrinterNotBusySelected(prn::Port port) {
     prn::ForgetStatus();
-    return (PrinterStatus(ONEORTWO) & 0xB8) == 0x90;
+    return (PrinterStatus(port) & 0xB8) == 0x90;
 }
 
 }  // namespace printing

@@ -2,11 +2,11 @@
 
 namespace printing {
 
-bool BitOn(uint8_t TESTBYTE, uint8_t POSITION) {
+bool BitOn(uint8_t byte, uint8_t position) {
     // A position beyond the byte has no bit to test.
-    if (POSITION > 7) return false;
-    const unsigned mask = 1u << POSITION;
-    return (mask & TESTBYTE) != 0;
+    if (position > 7) return false;
+    const unsigned mask = 1u << position;
+    return (mask & byte) != 0;
 }
 
 }  // namespace printing

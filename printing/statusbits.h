@@ -1,11 +1,11 @@
-// Bit test of a status byte (unit BITKIT).
+// Bit test of a status byte.
 #pragma once
 
 #include <cstdint>
 
 namespace printing {
 
-// True when bit number POSITION (0 = value 1 ... 7 = value 128) of TESTBYTE is 1.
-bool BitOn(uint8_t TESTBYTE, uint8_t POSITION);
+// True when bit number position (0 = value 1 ... 7 = value 128) of byte is 1.
+bool BitOn(uint8_t byte, uint8_t position);
 
 }  // namespace printing

@@ -2,7 +2,6 @@
 
 #include "tests/support/scriptbackend.h"
 #include "printing/alignment.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -10,21 +9,20 @@ namespace {
 
 using namespace con::key;
 
-const std::string XS(35, 'X');
-const std::string ONEUP = [] {
+const std::string kXs(35, 'X');
+const std::string kOneUpPattern = [] {
     std::string r;
-    for (int i = 0; i < 5; ++i) r += XS + "\r\n";
+    for (int i = 0; i < 5; ++i) r += kXs + "\r\n";
     return r + "\r\n";
 }();
-const std::string TWOUPPATTERN = [] {
+const std::string kTwoUpPattern = [] {
     std::string r;
-    for (int i = 0; i < 5; ++i) r += XS + std::string(8, ' ') + XS + "\r\n";
+    for (int i = 0; i < 5; ++i) r += kXs + std::string(8, ' ') + kXs + "\r\n";
     return r + "\r\n";
 }();
 
 class Alignment : public ::testing::Test {
 protected:
-    void SetUp() override { RESETGLOBALS(); }
     // The printer prompt's key; then, once the pattern is out, the answer to "again?".
     static con::ScriptBackend& again(con::ScriptBackend& s, bool yes) {
         s.check([](const con::Screen& sc) {
@@ -33,6 +31,12 @@ protected:
         if (!yes) s.key(Down);
         return s.key(Enter);
     }
+    bool run(con::ScriptBackend& s, bool twoUp) {
+        return RunDialog(s, [twoUp] {
+            printing::PrintAlignmentTest(
+                prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
+        });
+    }
     PrinterFile printer;
 };
 
@@ -40,7 +44,6 @@ TEST_F(Alignment, OnePitchOfThePattern) {
     for (bool twoUp : {false, true}) {
         SCOPED_TRACE(twoUp);
         PrinterFile own;
-        TWOUP = twoUp;
         con::ScriptBackend s;
         s.check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(4, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
@@ -51,8 +54,8 @@ TEST_F(Alignment, OnePitchOfThePattern) {
         });
         s.key(Esc);  // any key goes on to printing, Esc too
         again(s, false);
-        ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
-        EXPECT_EQ(own.bytes(), twoUp ? TWOUPPATTERN : ONEUP);
+        ASSERT_TRUE(run(s, twoUp));
+        EXPECT_EQ(own.bytes(), twoUp ? kTwoUpPattern : kOneUpPattern);
         EXPECT_EQ(own.bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
         EXPECT_TRUE(s.finished());
     }
@@ -64,22 +67,21 @@ TEST_F(Alignment, KeysWhilePrinting) {
         int poll;
         std::string expected;
     } cases[] = {
-        {"x", 3, TWOUPPATTERN},                                    // any other key: no effect
+        {"x", 3, kTwoUpPattern},                                    // any other key: no effect
         {"\x1b", 1, ""},
-        {"\x1b", 2, XS},                                           // the line lacks its block
-        {"\x1b", 4, XS + std::string(8, ' ') + XS + "\r\n" + XS},
-        {"\x1b", 11, TWOUPPATTERN.substr(0, TWOUPPATTERN.size() - 2)},  // the empty line
+        {"\x1b", 2, kXs},                                           // the line lacks its block
+        {"\x1b", 4, kXs + std::string(8, ' ') + kXs + "\r\n" + kXs},
+        {"\x1b", 11, kTwoUpPattern.substr(0, kTwoUpPattern.size() - 2)},  // the empty line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.poll);
         PrinterFile own;
-        TWOUP = true;
         con::ScriptBackend s;
         s.type(" ").typeAtPoll(c.poll, c.key).check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
         });
         s.key(Down).key(Enter);
-        ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
+        ASSERT_TRUE(run(s, true));
         EXPECT_EQ(own.bytes(), c.expected);
         EXPECT_TRUE(s.finished());
     }
@@ -99,8 +101,8 @@ TEST_F(Alignment, PrintingScreenAndAgain) {
     s.key(Esc);  // ends the pause only
     again(s, true).type(" ");
     again(s, false);
-    ASSERT_TRUE(RunDialog(s, printing::PrintAlignmentTest));
-    EXPECT_EQ(printer.bytes(), ONEUP + ONEUP);
+    ASSERT_TRUE(run(s, false));
+    EXPECT_EQ(printer.bytes(), kOneUpPattern + kOneUpPattern);
     EXPECT_TRUE(s.finished());
 }
 
@@ -112,7 +114,7 @@ TEST(AlignmentFromTheMainMenu, TwoUpPatternThenBackToTheMenu) {
     });
     EXPECT_FALSE(RunScripted(s).halted);
     EXPECT_TRUE(s.finished());
-    EXPECT_EQ(printer.bytes(), TWOUPPATTERN);
+    EXPECT_EQ(printer.bytes(), kTwoUpPattern);
 }
 
 }  // namespace

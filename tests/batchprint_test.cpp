@@ -10,8 +10,8 @@ namespace {
 
 using namespace con::key;
 
-const labels::Label ONE{"Ann Smith", "12 Elm Street", "Springfield", "IL 62701"};
-const labels::Label TWO{"Bob Jones", "", "PO Box 7", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()"};
+const labels::Label kOne{"Ann Smith", "12 Elm Street", "Springfield", "IL 62701"};
+const labels::Label kTwo{"Bob Jones", "", "PO Box 7", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()"};
 
 con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
     for (int i = 1; i < n; ++i) s.key(Down);
@@ -39,12 +39,12 @@ con::ScriptBackend::Check progress(const std::string& name, int copy, int of) {
 }
 
 // Each guarded write tests the keyboard once; a pitch is ten writes.
-constexpr int WRITES = 10;
+constexpr int kWritesPerPitch = 10;
 
 TEST(BatchRun, TypedPrintedEditedPrintedAgainAndDropped) {
     BatchFolder f("/home/ann/labels");
-    f.label("home/ann/labels/ONE.LBL", ONE);
-    f.label("home/ann/labels/TWO.LBL", TWO);
+    f.label("home/ann/labels/ONE.LBL", kOne);
+    f.label("home/ann/labels/TWO.LBL", kTwo);
     con::ScriptBackend s;
     PastStartup(s).type("4").check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(7, 3, 35), "1.    Path : ~/labels            ");
@@ -59,8 +59,8 @@ TEST(BatchRun, TypedPrintedEditedPrintedAgainAndDropped) {
     });
     s.type(" ");
     // Pauses at the second copy of the first entry and the first copy of the second.
-    s.typeAtPoll(WRITES + 1, "P").check(progress("~/labels/ONE.LBL", 2, 3)).type(" ");
-    s.typeAtPoll(2 * WRITES, "P").check(progress("~/labels/TWO.LBL", 1, 2)).type(" ");
+    s.typeAtPoll(kWritesPerPitch + 1, "P").check(progress("~/labels/ONE.LBL", 2, 3)).type(" ");
+    s.typeAtPoll(2 * kWritesPerPitch, "P").check(progress("~/labels/TWO.LBL", 1, 2)).type(" ");
     s.check([](const con::Screen& sc) {
         EXPECT_TRUE(closingMenuShown(sc));
     });
@@ -86,29 +86,29 @@ TEST(BatchRun, TypedPrintedEditedPrintedAgainAndDropped) {
     ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
-    EXPECT_EQ(f.printed(), Times(Pitch(ONE), 3) + Times(Pitch(TWO), 2) + Times(Pitch(TWO), 2));
+    EXPECT_EQ(f.printed(), Times(Pitch(kOne), 3) + Times(Pitch(kTwo), 2) + Times(Pitch(kTwo), 2));
 }
 
 TEST(BatchRun, TwoUpPrintsPairsForEveryPass) {
     BatchFolder f;
-    f.label("L/ONE.LBL", ONE);
-    f.label("L/TWO.LBL", TWO);
+    f.label("L/ONE.LBL", kOne);
+    f.label("L/TWO.LBL", kTwo);
     con::ScriptBackend s;
     PastStartup(s, true).type("4" + PathKeys("/L") + "ONE\r3\r\rTWO\r1\r\r\r");
     s.check([](const con::Screen& sc) { EXPECT_EQ(sc.text(5, 53, 62), "4 label(s)"); });
     pick(s, 1).type(" ");
-    s.typeAtPoll(WRITES + 1, "P").check(progress("/L/ONE.LBL", 3, 3)).type(" ");
+    s.typeAtPoll(kWritesPerPitch + 1, "P").check(progress("/L/ONE.LBL", 3, 3)).type(" ");
     pick(s, 2);
     ScriptRun r = RunScripted(s);
     EXPECT_TRUE(s.finished());
     // Three asked of ONE: two pairs, four labels; one of TWO: a pair of its own.
-    EXPECT_EQ(f.printed(), Times(Pitch(ONE, true), 2) + Pitch(TWO, true));
+    EXPECT_EQ(f.printed(), Times(Pitch(kOne, true), 2) + Pitch(kTwo, true));
 }
 
 TEST(BatchRun, EscStopsTheRunAndTheNextRunPrintsEverything) {
     BatchFolder f;
-    f.label("ONE.LBL", ONE);
-    f.label("TWO.LBL", TWO);
+    f.label("ONE.LBL", kOne);
+    f.label("TWO.LBL", kTwo);
     con::ScriptBackend s;
     PastStartup(s).type("4" + PathKeys("") + "ONE\r2\r\rTWO\r1\r\r\r");
     pick(s, 1).type(" ");
@@ -121,12 +121,12 @@ TEST(BatchRun, EscStopsTheRunAndTheNextRunPrintsEverything) {
     pick(s, 2);
     ScriptRun r = RunScripted(s);
     EXPECT_TRUE(s.finished());
-    EXPECT_EQ(f.printed(), std::string("Ann Smith\r\n") + Times(Pitch(ONE), 2) + Pitch(TWO));
+    EXPECT_EQ(f.printed(), std::string("Ann Smith\r\n") + Times(Pitch(kOne), 2) + Pitch(kTwo));
 }
 
 TEST(BatchRun, AbortReturnsToTheMainMenuWithoutPrinting) {
     BatchFolder f;
-    f.label("ONE.LBL", ONE);
+    f.label("ONE.LBL", kOne);
     con::ScriptBackend s;
     PastStartup(s).type("4" + PathKeys("") + "ONE\r2\r\r\r");
     pick(s, 3).check([](const con::Screen& sc) { EXPECT_TRUE(mainMenuShown(sc)); });
@@ -137,18 +137,18 @@ TEST(BatchRun, AbortReturnsToTheMainMenuWithoutPrinting) {
 
 TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
     BatchFolder f;
-    f.label("ONE.LBL", ONE);
-    f.label("GONE.LBL", ONE);
-    f.file("SHORT.LBL", labels::EncodeLabel(TWO).substr(0, 163));
-    std::string badLength = labels::EncodeLabel(TWO);
+    f.label("ONE.LBL", kOne);
+    f.label("GONE.LBL", kOne);
+    f.file("SHORT.LBL", labels::EncodeLabel(kTwo).substr(0, 163));
+    std::string badLength = labels::EncodeLabel(kTwo);
     badLength[41] = 41;  // the second line claims 41 characters
     f.file("BADLEN.LBL", badLength);
-    f.label("TWO.LBL", TWO);
+    f.label("TWO.LBL", kTwo);
     con::ScriptBackend s;
     PastStartup(s).type("4" + PathKeys("") + "ONE\r1\r\rGONE\r1\r\rSHORT\r1\r\rBADLEN\r1\r\rTWO\r1\r\r\r");
     s.check([&](const con::Screen&) { f.remove("GONE.LBL"); });  // removed after it was listed
     pick(s, 1).type(" ");
-    s.typeAtPoll(WRITES + 1, "P").check([](const con::Screen& sc) {
+    s.typeAtPoll(kWritesPerPitch + 1, "P").check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(12, 3, 78),
                   "Not printed: /BADLEN.LBL cannot be read as a label." + std::string(25, ' '));
         EXPECT_EQ(sc.text(11, 3, 52), std::string(50, ' '));  // the guard's rows stay clear
@@ -161,7 +161,7 @@ TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
         EXPECT_EQ(sc.text(8, 3, 78), "3 filename(s) not printed.  -- Press A Key to Continue --" +
                                          std::string(19, ' '));
         EXPECT_EQ(sc.text(12, 3, 53), "Not printed: /BADLEN.LBL cannot be read as a label.");
-        EXPECT_EQ(f.printed(), Pitch(ONE) + Pitch(TWO));
+        EXPECT_EQ(f.printed(), Pitch(kOne) + Pitch(kTwo));
     });
     s.type(" ");
     s.check([](const con::Screen& sc) {
@@ -170,7 +170,7 @@ TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
     pick(s, 2);
     RunScripted(s);
     EXPECT_TRUE(s.finished());
-    EXPECT_EQ(f.printed(), Pitch(ONE) + Pitch(TWO));
+    EXPECT_EQ(f.printed(), Pitch(kOne) + Pitch(kTwo));
 }
 
 }  // namespace

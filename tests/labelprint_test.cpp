@@ -3,7 +3,6 @@
 #include "tests/support/scriptbackend.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -11,14 +10,14 @@ namespace {
 
 using namespace con::key;
 
-const std::string FORTY = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";
+const std::string kForty = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";
 
-labels::Label sample() { return {"Jo", FORTY, "123 Main St", ""}; }
+labels::Label sample() { return {"Jo", kForty, "123 Main St", ""}; }
 
 // The pitches of sample() as the printer must receive them.
-const std::string ONE =
-    "  Jo\r\n" + FORTY + "\r\n123 Main St\r\n    \r\n\r\n\r\n";
-const std::string PAIR = "  Jo" + std::string(41, ' ') + "Jo\r\n" + FORTY + "   " + FORTY +
+const std::string kOne =
+    "  Jo\r\n" + kForty + "\r\n123 Main St\r\n    \r\n\r\n\r\n";
+const std::string kPair = "  Jo" + std::string(41, ' ') + "Jo\r\n" + kForty + "   " + kForty +
                          "\r\n123 Main St" + std::string(32, ' ') + "123 Main St\r\n" +
                          std::string(47, ' ') + "\r\n\r\n\r\n";
 
@@ -54,11 +53,6 @@ TEST(CopiesOf, ReadsTheAnswerAsAWholeNumber) {
 
 class LabelPrinting : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RESETGLOBALS();
-        THELABEL = sample();
-        LABELNAME = "C:\\LABELS\\JO.LBL";
-    }
     // One cycle that prints: "Yes", the copies answer, a key at the printer prompt.
     static con::ScriptBackend& printCycle(con::ScriptBackend& s, const std::string& answer) {
         return s.key(Enter).type(answer + "\r").type(" ");
@@ -68,9 +62,14 @@ protected:
         for (int i = 1; i < choice; ++i) s.key(Down);
         return s.key(Enter);
     }
-    bool run(con::ScriptBackend& s) { return RunDialog(s, printing::PrintLabels); }
+    bool run(con::ScriptBackend& s) {
+        return RunDialog(s, [&] { answer = printing::PrintLabels(current, prn::Port::Lpt1, stock); });
+    }
 
     PrinterFile printer;
+    labels::CurrentLabel current{sample(), "C:\\LABELS\\JO.LBL"};
+    printing::Stock stock = printing::Stock::OneUp;
+    printing::AfterPrinting answer{};
 };
 
 TEST_F(LabelPrinting, PitchLayoutToTheByte) {
@@ -79,11 +78,12 @@ TEST_F(LabelPrinting, PitchLayoutToTheByte) {
         PrinterFile own;
         con::ScriptBackend s;
         ASSERT_TRUE(RunDialog(s, [&] {
-            ASSERT_TRUE(printing::OpenPrinter());
-            EXPECT_TRUE(printing::PrintPitch(sample(), pair));
-            printing::ClosePrinter();
+            ScreenRun run;
+            ASSERT_TRUE(run.opened());
+            EXPECT_TRUE(printing::PrintPitch(run.out(), sample(), pair));
+            run.Close();
         }));
-        EXPECT_EQ(own.bytes(), pair ? PAIR : ONE);
+        EXPECT_EQ(own.bytes(), pair ? kPair : kOne);
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(LabelPrinting, CopiesAnswersDecideHowManyLabels) {
         });
         more(s, 2);
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(own.bytes(), times(ONE, c.labels));
+        EXPECT_EQ(own.bytes(), times(kOne, c.labels));
         EXPECT_TRUE(s.finished());
     }
 }
@@ -113,11 +113,11 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
     struct Case {
         int copies;
         std::string expected;
-    } cases[] = {{1, ONE}, {2, PAIR}, {3, PAIR + ONE}, {5, PAIR + PAIR + ONE}, {6, times(PAIR, 3)}};
+    } cases[] = {{1, kOne}, {2, kPair}, {3, kPair + kOne}, {5, kPair + kPair + kOne}, {6, times(kPair, 3)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copies);
         PrinterFile own;
-        TWOUP = true;
+        stock = printing::Stock::TwoUp;
         con::ScriptBackend s;
         more(printCycle(s, std::to_string(c.copies)), 2);
         ASSERT_TRUE(run(s));
@@ -127,7 +127,7 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
 
 // The screens of one cycle, and the counter of a 2-up run of 5 (seen while paused with P).
 TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
-    TWOUP = true;
+    stock = printing::Stock::TwoUp;
     con::ScriptBackend s;
     s.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.at(1, 1).ch, 218);  // the single-line box over rows 1 to 6
@@ -135,7 +135,7 @@ TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
         EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(9, 0));
         EXPECT_EQ(sc.text(2, 2, 17), "       Title: Jo");
         EXPECT_EQ(sc.text(3, 2, 15), "  First Line: ");
-        EXPECT_EQ(sc.text(3, 16, 55), FORTY);
+        EXPECT_EQ(sc.text(3, 16, 55), kForty);
         EXPECT_EQ(sc.text(4, 2, 26), " Second Line: 123 Main St");
         EXPECT_EQ(sc.text(5, 2, 15), "  Third Line: ");
         EXPECT_EQ(sc.at(2, 2).attr, con::MakeAttr(11, 0));
@@ -171,7 +171,7 @@ TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
     }
     more(s, 2);
     ASSERT_TRUE(run(s));
-    EXPECT_EQ(printer.bytes(), PAIR + PAIR + ONE);
+    EXPECT_EQ(printer.bytes(), kPair + kPair + kOne);
     EXPECT_TRUE(s.finished());
 }
 
@@ -182,14 +182,14 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
         std::string expected;
     } cases[] = {
         {false, 1, ""},
-        {false, 13, ONE + "  Jo\r\n"},         // in the middle of the second label
+        {false, 13, kOne + "  Jo\r\n"},         // in the middle of the second label
         {true, 2, "  Jo"},                     // the right copy of the first line never goes
-        {true, 20, PAIR + ONE.substr(0, ONE.size() - 2)},  // the odd copy's last line end
+        {true, 20, kPair + kOne.substr(0, kOne.size() - 2)},  // the odd copy's last line end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.poll);
         PrinterFile own;
-        TWOUP = c.twoUp;
+        stock = c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ScriptBackend s;
         printCycle(s, "3").typeAtPoll(c.poll, "\x1b").check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
@@ -225,27 +225,25 @@ TEST_F(LabelPrinting, UnreachablePrinter) {
         more(s, 2);
         ASSERT_TRUE(run(s));
         EXPECT_TRUE(s.finished());
-        EXPECT_FALSE(DIFFERENT);
-        EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : ONE);
+        EXPECT_EQ(answer, printing::AfterPrinting::Done);
+        EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : kOne);
     }
 }
 
 TEST_F(LabelPrinting, TheClosingQuestion) {
     // "No" to printing goes straight to the closing question; nothing is printed.
-    for (int answer : {1, 2}) {
-        SCOPED_TRACE(answer);
-        DIFFERENT = false;
-        ABORT = true;
+    for (int choice : {1, 2}) {
+        SCOPED_TRACE(choice);
         con::ScriptBackend s;
         s.key(Down).key(Enter).check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
             EXPECT_EQ(sc.text(13, 30, 51), "         Yes          ");
             EXPECT_EQ(sc.text(15, 30, 51), "More of the SAME label");
         });
-        more(s, answer);
+        more(s, choice);
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(DIFFERENT, answer == 1);
-        EXPECT_FALSE(ABORT);
+        EXPECT_EQ(answer, choice == 1 ? printing::AfterPrinting::Another
+                                      : printing::AfterPrinting::Done);
     }
     EXPECT_EQ(printer.bytes(), "");
 }
@@ -258,8 +256,8 @@ TEST_F(LabelPrinting, MoreOfTheSameLabelAsksAgain) {
     });
     more(printCycle(s, "2"), 2);
     ASSERT_TRUE(run(s));
-    EXPECT_EQ(printer.bytes(), ONE + ONE + ONE);
-    EXPECT_FALSE(DIFFERENT);
+    EXPECT_EQ(printer.bytes(), kOne + kOne + kOne);
+    EXPECT_EQ(answer, printing::AfterPrinting::Done);
 }
 
 // The copy counter passes 32767 without wrapping, and the run ends with the last copy.
@@ -267,12 +265,11 @@ TEST_F(LabelPrinting, LargestCount) {
     for (bool twoUp : {false, true}) {
         SCOPED_TRACE(twoUp);
         PrinterFile own;
-        TWOUP = twoUp;
+        stock = twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ScriptBackend s;
         more(printCycle(s, "32767"), 2);
         ASSERT_TRUE(run(s));
-        EXPECT_EQ(own.bytes(), twoUp ? times(PAIR, 16383) + ONE : times(ONE, 32767));
-        EXPECT_EQ(NUMBER, 32767);
+        EXPECT_EQ(own.bytes(), twoUp ? times(kPair, 16383) + kOne : times(kOne, 32767));
         EXPECT_TRUE(s.finished());
     }
 }
@@ -282,7 +279,7 @@ TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
     PrinterFile printer;
     con::ScriptBackend s;
     PastStartup(s).type("1");
-    s.type("Jo").key(Enter).type(FORTY).key(Enter).type("123 Main St").key(F1);
+    s.type("Jo").key(Enter).type(kForty).key(Enter).type("123 Main St").key(F1);
     s.key(Enter);              // "Continue"
     s.key(Down).key(Enter);    // not saved
     s.key(Enter).type("2\r").type(" ");
@@ -292,7 +289,7 @@ TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
     const ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
-    EXPECT_EQ(printer.bytes(), ONE + ONE);
+    EXPECT_EQ(printer.bytes(), kOne + kOne);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scriptbackend.h"
-#include "app/globals.h"
+#include "app/mainmenu.h"
 #include "tests/support/scripted.h"
 
 namespace {
@@ -44,33 +44,22 @@ TEST(StartUp, TitleScreenWaitsForAKey) {
     EXPECT_TRUE(s.finished());
 }
 
-TEST(StartUp, CommandLinePort) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* port;
-    } cases[] = {
-        {{}, "LPT1"},         {{"LPT1"}, "LPT1"},  {{"lpt3"}, "LPT1"}, {{"LPT2:"}, "LPT1"},
-        {{"/LPT2"}, "LPT1"},  {{"LPT2"}, "LPT2"},  {{"lPt2"}, "LPT2"}, {{"lpt2", "LPT1"}, "LPT2"},
-        {{"LPT1", "LPT2"}, "LPT1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
-        con::ScriptBackend s;
-        PastStartup(s);
-        ScriptRun r = RunScripted(s, c.args);
-        EXPECT_FALSE(r.halted);
-        EXPECT_EQ(PORT, c.port);
-        EXPECT_TRUE(mainMenuShown(r.screen));
-    }
-}
-
-TEST(StartUp, OneUpOrTwoUp) {
-    for (bool two : {false, true}) {
-        con::ScriptBackend s;
-        PastStartup(s, two);
-        RunScripted(s);
-        EXPECT_EQ(TWOUP, two);
-    }
+// The state the main menu starts from: the port given on the command line, the stock chosen,
+// no label yet.
+TEST(StartUp, GivesThePortAndTheStockChosen) {
+    for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2})
+        for (bool two : {false, true}) {
+            SCOPED_TRACE(std::string(prn::PortName(port)) + (two ? " 2-up" : " 1-up"));
+            con::Reset();
+            con::ScriptBackend s;
+            PastStartup(s, two);
+            con::BackendScope scope(s);
+            const app::ProgramState state = app::StartUp(port);
+            EXPECT_EQ(state.port, port);
+            EXPECT_EQ(state.stock, two ? printing::Stock::TwoUp : printing::Stock::OneUp);
+            EXPECT_EQ(state.current.fileName, "");
+            EXPECT_TRUE(s.finished());
+        }
 }
 
 TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {

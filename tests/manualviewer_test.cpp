@@ -10,9 +10,7 @@
 #include "platform/halt.h"
 #include "platform/printerdev.h"
 #include "tests/support/scriptbackend.h"
-#include "printing/printerport.h"
 #include "manual/manualviewer.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
@@ -20,8 +18,8 @@ namespace {
 
 using namespace con::key;
 
-const std::string PROMPT = "-- Press a Key to Continue --";
-const std::string MISSING = "VANTOR.DOC must be in the current directory.  Halting...";
+const std::string kPrompt = "-- Press a Key to Continue --";
+const std::string kMissing = "VANTOR.DOC must be in the current directory.  Halting...";
 
 // n numbered lines "line 1" .. "line n", each ended by CR LF.
 std::string numbered(int n) {
@@ -37,15 +35,16 @@ std::string rowText(const con::Screen& s, int y) {
 
 class DocViewer : public ::testing::Test {
 protected:
-    DocViewer() : root_(dir_.path().string()) { RESETGLOBALS(); }
+    DocViewer() : root_(dir_.path().string()) {}
     void doc(const std::string& bytes) { dir_.write("VANTOR.DOC", bytes); }
-    bool run(con::ScriptBackend& s) { return RunDialog(s, manual::ShowManualMenu); }
+    bool run(con::ScriptBackend& s, prn::Port port = prn::Port::Lpt1) {
+        return RunDialog(s, [port] { manual::ShowManualMenu(port); });
+    }
     // The exit code when the viewer halted, -1 when it returned.
     int runHalting(con::ScriptBackend& s) {
         try {
             run(s);
         } catch (const platform::ProgramHalt& h) {
-            printing::AbandonPrinter();  // what the program does when it ends
             return h.code;
         }
         return -1;
@@ -97,7 +96,7 @@ TEST_F(DocViewer, ReadingPagesOf23Lines) {
             s.check([](const con::Screen& sc) {
                 EXPECT_EQ(rowText(sc, 1), "line 1");
                 EXPECT_EQ(rowText(sc, 23), "line 23");
-                EXPECT_EQ(rowText(sc, 24), PROMPT);
+                EXPECT_EQ(rowText(sc, 24), kPrompt);
                 EXPECT_EQ(sc.at(1, 24).attr, con::MakeAttr(9, 0));
                 EXPECT_EQ(sc.at(1, 23).attr, con::MakeAttr(11, 0));
                 EXPECT_EQ(sc.cursorX, 30);  // no line end after the page prompt
@@ -105,7 +104,7 @@ TEST_F(DocViewer, ReadingPagesOf23Lines) {
             s.type(" ");
         }
         s.check([&](const con::Screen& sc) {
-            EXPECT_EQ(rowText(sc, c.promptRow), PROMPT);
+            EXPECT_EQ(rowText(sc, c.promptRow), kPrompt);
             if (c.lines > 0) {
                 EXPECT_EQ(rowText(sc, c.promptRow - 1), "line " + std::to_string(c.lines));
             }
@@ -127,7 +126,7 @@ TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
         EXPECT_EQ(rowText(sc, 1), "line 23");
         EXPECT_EQ(rowText(sc, 2), "line 24");
         EXPECT_EQ(rowText(sc, 24), "line 46");
-        EXPECT_EQ(rowText(sc, 25), PROMPT);
+        EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
     // A line of 100 characters takes two rows but counts as one line.
     ASSERT_FALSE(run(s));
@@ -137,7 +136,7 @@ TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
         EXPECT_EQ(rowText(sc, 1), std::string(80, 'w'));
         EXPECT_EQ(rowText(sc, 2), std::string(20, 'w'));
         EXPECT_EQ(rowText(sc, 24), "line 22");
-        EXPECT_EQ(rowText(sc, 25), PROMPT);
+        EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
     ASSERT_FALSE(run(t));
 }
@@ -166,10 +165,9 @@ TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
 // The file is read as a DOS text file: CR LF (or a lone CR or LF) ends a line, Ctrl+Z ends
 // the file, and a line is cut at 255 characters.
 TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
-    for (const char* port : {"LPT1", "LPT2"}) {
-        SCOPED_TRACE(port);
+    for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2}) {
+        SCOPED_TRACE(prn::PortName(port));
         PrinterFile lpt1, lpt2("VANTOREL_LPT2");
-        PORT = port;
         doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
             "after the end\r\n");
         con::ScriptBackend s;
@@ -181,12 +179,12 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
             EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0, true));
         });
         s.type(" ");
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, port));
         EXPECT_TRUE(s.finished());
         const std::string expected = "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') +
                                      "\r\n\x84\xe1\tend\r\n";
-        EXPECT_EQ((PORT == "LPT1" ? lpt1 : lpt2).bytes(), expected);
-        EXPECT_EQ((PORT == "LPT1" ? lpt2 : lpt1).bytes(), "");
+        EXPECT_EQ((port == prn::Port::Lpt1 ? lpt1 : lpt2).bytes(), expected);
+        EXPECT_EQ((port == prn::Port::Lpt1 ? lpt2 : lpt1).bytes(), "");
     }
 }
 
@@ -241,14 +239,14 @@ TEST_F(DocViewer, MissingFileHaltsWithCode10) {
         con::ScriptBackend s;
         s.type("2");
         EXPECT_EQ(runHalting(s), 10);
-        EXPECT_EQ(rowText(con::GetScreen(), 1), MISSING);
+        EXPECT_EQ(rowText(con::GetScreen(), 1), kMissing);
         EXPECT_EQ(con::GetScreen().at(1, 1).attr, con::MakeAttr(3, 0));
     }
     {  // printing: after the printer prompts, once the printer is open
         con::ScriptBackend s;
         s.type("1").type(" ").type(" ");
         EXPECT_EQ(runHalting(s), 10);
-        EXPECT_EQ(rowText(con::GetScreen(), 3), MISSING);
+        EXPECT_EQ(rowText(con::GetScreen(), 3), kMissing);
         EXPECT_EQ(printer_.bytes(), "");
     }
     {  // only a regular file counts: a named pipe of that name is never waited on
@@ -307,7 +305,7 @@ TEST_F(DocViewer, FromTheMainMenu) {
         const ScriptRun r = RunScripted(s);
         EXPECT_TRUE(r.halted);
         EXPECT_EQ(r.code, 10);
-        EXPECT_EQ(r.report, MISSING);  // written to stderr once the terminal is back
+        EXPECT_EQ(r.report, kMissing);  // written to stderr once the terminal is back
     }
     doc(numbered(30));
     con::ScriptBackend s;

@@ -19,7 +19,6 @@
 #include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/tempdir.h"
 
@@ -77,12 +76,10 @@ protected:
         if (Sh("lpadmin -p labels -E -v file://" + d + "/out.prn -P " + d + "/raw.ppd") != 0)
             GTEST_SKIP() << "the test queue cannot be made";
         con::Reset();
-        RESETGLOBALS();
         prn::ForgetStatus();
     }
 
     void TearDown() override {
-        printing::AbandonPrinter();
         prn::SetStallLimit(std::chrono::seconds(5));
         if (cupsd_ > 0) {
             kill(cupsd_, SIGCONT);
@@ -132,17 +129,16 @@ protected:
 };
 
 TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
-    EXPECT_TRUE(printing::PrinterReady(1));
-    EXPECT_TRUE(printing::PrinterNotBusySelected(1));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
+    EXPECT_TRUE(printing::PrinterNotBusySelected(prn::Port::Lpt1));
     const std::string expected = "    \r\n abc\r\n" + std::string(40, 'x') + "\xB0\x01\r\n";
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("", 4);
-        printing::WriteLineToPrinter("abc", 4);
-        printing::WriteToPrinter(std::string(40, 'x'), 4);
-        printing::WriteLineToPrinter("\xB0\x01", 0);
-        EXPECT_FALSE(ASKABORT);
-        printing::ClosePrinter();
+        ScreenRun run;
+        EXPECT_TRUE(run.WriteLine("", 4));
+        EXPECT_TRUE(run.WriteLine("abc", 4));
+        EXPECT_TRUE(run.Write(std::string(40, 'x'), 4));
+        EXPECT_TRUE(run.WriteLine("\xB0\x01", 0));
+        run.Close();
     }));
     EXPECT_EQ(Delivered(expected.size()), expected);
     EXPECT_TRUE(script.finished());  // no failure was shown
@@ -151,24 +147,24 @@ TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
 TEST_F(Cups, AStoppedQueueIsNotReady) {
     ASSERT_EQ(Sh("cupsdisable labels"), 0);
     prn::ForgetStatus();
-    EXPECT_FALSE(printing::PrinterReady(1));
+    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
     ASSERT_EQ(Sh("cupsenable labels"), 0);
     prn::ForgetStatus();
-    EXPECT_TRUE(printing::PrinterReady(1));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
 }
 
 TEST_F(Cups, ARunWithoutBytesOrGivenUpLeavesNoJob) {
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
+        ScreenRun run;
+        ASSERT_TRUE(run.opened());
         EXPECT_NE(PendingJobs(), "");  // the run's job is there
-        printing::ClosePrinter();                // stopped before its first byte
+        run.Close();                   // stopped before its first byte
     }));
     EXPECT_EQ(PendingJobs(), "");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("halted", 0);
+        ScreenRun run;  // dropped unclosed, as when the program halts
+        EXPECT_TRUE(run.WriteLine("halted", 0));
         EXPECT_NE(PendingJobs(), "");
-        printing::AbandonPrinter();
     }));
     EXPECT_EQ(PendingJobs(), "");
     EXPECT_TRUE(script.finished());
@@ -182,7 +178,7 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
         }
         SetEnv("VANTOREL_LPT1", where);
         prn::ForgetStatus();
-        EXPECT_FALSE(printing::PrinterReady(1)) << where;
+        EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1)) << where;
         script = {};
         bool prompted = false;
         script.check([&](const con::Screen& s) {
@@ -190,7 +186,7 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
         });
         script.type("\x1b");
         bool opened = true;
-        ASSERT_TRUE(Play([&] { opened = printing::OpenPrinter(); }));
+        ASSERT_TRUE(Play([&] { opened = ScreenRun().opened(); }));
         EXPECT_TRUE(prompted) << where;
         EXPECT_FALSE(opened) << where;
     }
@@ -213,21 +209,19 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
     script.check([&](const con::Screen& s) { closing = s.text(11, 3, 78); }).type("x");
     const auto start = std::chrono::steady_clock::now();
     int lines = 0;
+    bool stopped = false;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("first", 0);
+        ScreenRun run;
+        EXPECT_TRUE(run.WriteLine("first", 0));
         kill(cupsd_, SIGSTOP);
-        for (; lines < 40000; ++lines) {
-            printing::WriteLineToPrinter(std::string(250, 'z'), 0);
-            if (ASKABORT) break;
-        }
-        printing::ClosePrinter();
+        for (; lines < 40000 && !stopped; ++lines) stopped = !run.WriteLine(std::string(250, 'z'), 0);
+        run.Close();
     }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     kill(cupsd_, SIGCONT);
     EXPECT_EQ(prompts, 2);
     EXPECT_LT(lines, 40000);
-    EXPECT_TRUE(ASKABORT);
+    EXPECT_TRUE(stopped);
     EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
               "the job was cancelled before the spooler had taken it");
     EXPECT_TRUE(script.finished());

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,7 +18,6 @@
 #include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 #include "tests/support/tempdir.h"
 
@@ -42,22 +42,19 @@ struct Pty {
 
 class Destinations : public ::testing::Test {
 protected:
-    void SetUp() override {
-        con::Reset();
-        RESETGLOBALS();
-    }
+    void SetUp() override { con::Reset(); }
     template <class Body>
     bool Play(Body body) {
         return PlayScript(script, body);
     }
-    // One print run of the given lines through the guard; false when it could not open.
-    bool PrintRun(std::initializer_list<std::string> lines) {
-        if (!printing::OpenPrinter()) return false;
-        for (const std::string& l : lines) {
-            printing::WriteLineToPrinter(l, 4);
-            if (ASKABORT) break;
-        }
-        printing::ClosePrinter();
+    // One print run of the given lines through the guard on port; false when it could not
+    // open.
+    bool PrintRun(std::initializer_list<std::string> lines, prn::Port port = prn::Port::Lpt1) {
+        ScreenRun run(port);
+        if (!run.opened()) return false;
+        for (const std::string& l : lines)
+            if (!run.WriteLine(l, 4)) break;
+        run.Close();
         return true;
     }
     bool PromptUp() const {
@@ -113,21 +110,19 @@ TEST(PrinterStatus, DriverStatusBytesBecomeTheBiosMeaning) {
 
 TEST_F(Destinations, AFileIsAppendedToByEachRun) {
     EnvVar lpt1("VANTOREL_LPT1", (dir / "out.prn").string());
-    EXPECT_TRUE(printing::PrinterReady(1));  // not there yet, but it can be made
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));  // not there yet, but it can be made
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"abc", ""})); }));
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"second run"})); }));
     EXPECT_EQ(dir.read("out.prn"), " abc\r\n    \r\nsecond run\r\n");
-    EXPECT_TRUE(printing::PrinterReady(1));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
 }
 
 TEST_F(Destinations, EachPortHasItsOwnDestination) {
     EnvVar lpt1("VANTOREL_LPT1", (dir / "missing" / "one.prn").string());
     EnvVar lpt2("VANTOREL_LPT2", (dir / "two.prn").string());
-    EXPECT_FALSE(printing::PrinterReady(1));
-    EXPECT_TRUE(printing::PrinterReady(2));
-    EXPECT_TRUE(printing::PrinterReady(0));  // anything but 1 is LPT2
-    PORT = "LPT2";
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"to two"})); }));
+    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt2));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"to two"}, prn::Port::Lpt2)); }));
     EXPECT_EQ(dir.read("two.prn"), "to two\r\n");
 }
 
@@ -146,9 +141,8 @@ TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
     EXPECT_TRUE(prompted);
     EXPECT_EQ(reason, ("LPT1 = " + path + ": No such file or directory").substr(0, 76));
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(ASKABORT);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    EXPECT_FALSE(printing::PrinterReady(1));
+    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
     EXPECT_EQ(prn::Trouble(prn::Port::Lpt1), "No such file or directory");  // the status test says so too
 }
 
@@ -161,7 +155,7 @@ TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
                  {"cups:", "no queue is named"}};
     for (const Case& c : cases) {
         EnvVar lpt1("VANTOREL_LPT1", c.destination);
-        EXPECT_FALSE(printing::PrinterReady(1)) << c.destination;
+        EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1)) << c.destination;
         script = {};
         std::string reason;
         script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
@@ -175,7 +169,7 @@ TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
 TEST_F(Destinations, AMissingDeviceIsNeverCreated) {
     const std::string dev = "/dev/vantorel-test-missing-lp";
     EnvVar lpt1("VANTOREL_LPT1", dev);
-    EXPECT_FALSE(printing::PrinterReady(1));
+    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
     script.type("x").type("\x1b");
     bool opened = true;
     ASSERT_TRUE(Play([&] { opened = PrintRun({"x"}); }));
@@ -200,7 +194,7 @@ TEST_F(Destinations, UnsetPortsFallBackToTheDeviceOrAFile) {
 
 TEST_F(Destinations, ACommandGetsTheBytesOfEachRun) {
     EnvVar lpt1("VANTOREL_LPT1", "|cat >> '" + (dir / "piped.prn").string() + "'");
-    EXPECT_TRUE(printing::PrinterReady(1));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"one", "two"})); }));
     EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\n");
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"three"})); }));
@@ -219,13 +213,11 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
         .check([&](const con::Screen& s) { closing = s.text(11, 3, 78); })
         .type("x");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("first", 0);
-        ASSERT_FALSE(ASKABORT);
+        ScreenRun run;
+        ASSERT_TRUE(run.WriteLine("first", 0));
         ASSERT_TRUE(StatusBecomes(prn::FAULT));  // the command has ended
-        printing::WriteLineToPrinter("second", 0);
-        EXPECT_TRUE(ASKABORT);
-        printing::ClosePrinter();
+        EXPECT_FALSE(run.WriteLine("second", 0));
+        run.Close();
     }));
     EXPECT_TRUE(prompted);
     EXPECT_EQ(dir.read("head.prn"), "first\r\n");
@@ -241,21 +233,22 @@ TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
     script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
     script.type("x");  // the failed close
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
+        ScreenRun run;
+        ASSERT_TRUE(run.opened());
         ASSERT_TRUE(StatusBecomes(prn::FAULT));
-        printing::WriteLineToPrinter("one", 0);
-        EXPECT_TRUE(ASKABORT);
-        printing::ClosePrinter();
+        EXPECT_FALSE(run.WriteLine("one", 0));
+        run.Close();
     }));
     EXPECT_EQ(reason, "LPT1 = |echo jam >&2; exit 4: the command ended with exit status 4: jam");
 }
 
 TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
     EnvVar lpt1("VANTOREL_LPT1", "|sleep 60");
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(printing::OpenPrinter()); }));
-    EXPECT_TRUE(printing::PrinterReady(1));
+    std::optional<ScreenRun> run;
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(run.emplace().opened()); }));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
     const auto start = std::chrono::steady_clock::now();
-    printing::AbandonPrinter();
+    run.reset();  // dropped unfinished, as when the program halts
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
@@ -264,7 +257,7 @@ TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
     ASSERT_GE(pty.master, 0);
     EnvVar lpt1("VANTOREL_LPT1", pty.slave);
     const int master = pty.master;
-    EXPECT_TRUE(printing::PrinterReady(1));  // no status ioctl: ready
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));  // no status ioctl: ready
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"dev", "\xB0\x01"})); }));
     std::string got;
     char buf[256];
@@ -285,20 +278,21 @@ TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
     int prompts = 0;
     auto prompt = [&](const con::Screen&) { prompts += PromptUp(); };
     script.check(prompt).type("x").check(prompt).type("\x1b");
+    bool stopped = false;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("a", 0);
+        ScreenRun run;
+        ASSERT_TRUE(run.WriteLine("a", 0));
         char buf[16];
         EXPECT_EQ(read(master, buf, sizeof buf), 3);
         pty.hangUp();  // unplugged
         for (const char* line : {"b", "c", "d"}) {
-            printing::WriteLineToPrinter(line, 0);
-            if (ASKABORT) break;
+            stopped = !run.WriteLine(line, 0);
+            if (stopped) break;
         }
-        printing::ClosePrinter();
+        run.Close();
     }));
     EXPECT_EQ(prompts, 2);
-    EXPECT_TRUE(ASKABORT);
+    EXPECT_TRUE(stopped);
     EXPECT_TRUE(script.finished());
 }
 
@@ -306,23 +300,22 @@ TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
     const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EnvVar lpt1("VANTOREL_LPT1", fifo);
-    EXPECT_FALSE(printing::PrinterReady(1));  // nobody reads it
+    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));  // nobody reads it
 
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     prn::ForgetStatus();
-    EXPECT_TRUE(printing::PrinterReady(1));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
     bool prompted = false;
     script.check([&](const con::Screen&) { prompted = PromptUp(); }).type("\x1b");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("one", 0);
+        ScreenRun run;
+        ASSERT_TRUE(run.WriteLine("one", 0));
         char buf[16];
         EXPECT_EQ(read(reader, buf, sizeof buf), 5);
         close(reader);  // the reader leaves: the next write is refused, with no SIGPIPE
-        printing::WriteLineToPrinter("two", 0);
-        EXPECT_TRUE(ASKABORT);
-        printing::ClosePrinter();
+        EXPECT_FALSE(run.WriteLine("two", 0));
+        run.Close();
     }));
     EXPECT_TRUE(prompted);
 }
@@ -343,15 +336,14 @@ TEST_F(Destinations, ARefusedLineGoesToTheNextReader) {
     script.type("x");
     std::string got;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("one", 0);
+        ScreenRun run;
+        ASSERT_TRUE(run.WriteLine("one", 0));
         close(reader);
-        printing::WriteLineToPrinter("two", 0);
-        EXPECT_FALSE(ASKABORT);
-        printing::WriteLineToPrinter("three", 0);
+        EXPECT_TRUE(run.WriteLine("two", 0));
+        EXPECT_TRUE(run.WriteLine("three", 0));
         char buf[64];
         for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, std::size_t(n));
-        printing::ClosePrinter();
+        run.Close();
     }));
     close(reader);
     EXPECT_EQ(reason, "LPT1 = " + fifo + ": no program reads this named pipe");
@@ -370,7 +362,7 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
     EXPECT_TRUE(StatusBecomes(prn::READY));  // once cat has opened its end
     prn::ForgetStatus();
-    EXPECT_TRUE(printing::PrinterReady(1));
+    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper
     bool opened = false;
     ASSERT_TRUE(Play([&] { opened = PrintRun({"one", "two"}); }));
@@ -400,14 +392,15 @@ struct SlowPrinter {
     int reader = -1;
 };
 
-// 100 lines of 100 characters, each written with WriteLineToPrinter: ten times the pipe's buffer.
-std::string HundredLines(bool write) {
+// 100 lines of 100 characters, each a guarded write of run (when given) until a stop: ten times
+// the pipe's buffer.
+std::string HundredLines(ScreenRun* run, bool* stopped = nullptr) {
     std::string all;
     for (int i = 0; i < 100; ++i) {
         const std::string line = std::to_string(i) + std::string(100 - std::to_string(i).size(), '.');
-        if (write) {
-            printing::WriteLineToPrinter(line, 0);
-            if (ASKABORT) break;
+        if (run && !run->WriteLine(line, 0)) {
+            if (stopped) *stopped = true;
+            break;
         }
         all += line + "\r\n";
     }
@@ -432,10 +425,10 @@ TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
     }
     EnvVar lpt1("VANTOREL_LPT1", "|cat > /dev/null; sleep 0.2");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteUnguardedLine("two");
+        ScreenRun run;
+        run.WriteUnguardedLine("two");
         con::Keys().push_back('7');  // the key that stopped a printout
-        printing::ClosePrinter();
+        run.Close();
     }));
     ASSERT_EQ(con::Keys().size(), 1u);
     EXPECT_EQ(con::Keys().front(), '7');
@@ -457,10 +450,11 @@ TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
             .type("x");
     std::string expected;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        expected = HundredLines(true);
-        EXPECT_FALSE(ASKABORT);
-        printing::ClosePrinter();
+        ScreenRun run;
+        bool stopped = false;
+        expected = HundredLines(&run, &stopped);
+        EXPECT_FALSE(stopped);
+        run.Close();
     }));
     slow.drain();
     EXPECT_GE(prompts, 2);
@@ -476,14 +470,15 @@ TEST_F(Destinations, EscStopsARunStuckOnAFullPrinter) {
     // About forty lines fill the buffer; the key arrives while the run waits for room.
     script.typeAtPoll(60, "\x1b");
     const auto start = std::chrono::steady_clock::now();
+    bool stopped = false;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        HundredLines(true);
-        printing::ClosePrinter();
+        ScreenRun run;
+        HundredLines(&run, &stopped);
+        run.Close();
     }));
-    const std::string expected = HundredLines(false);
+    const std::string expected = HundredLines(nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(ASKABORT);
+    EXPECT_TRUE(stopped);
     slow.drain();
     EXPECT_GE(slow.got.size(), 4000u);
     EXPECT_LT(slow.got.size(), expected.size());
@@ -501,12 +496,12 @@ TEST_F(Destinations, TheUnguardedPrintoutWaitsUntilAKey) {
     script.typeAtPoll(60, "k");  // one key test a line: the key comes once the buffer is full
     int lines = 0;
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
+        ScreenRun run;
         for (; lines < 100; ++lines) {
-            printing::WriteUnguardedLine(std::string(100, 'd'));
+            run.WriteUnguardedLine(std::string(100, 'd'));
             if (con::KeyPressed()) break;
         }
-        printing::ClosePrinter();
+        run.Close();
     }));
     EXPECT_GE(lines, 39);
     EXPECT_LT(lines, 100);

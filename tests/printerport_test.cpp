@@ -11,31 +11,32 @@
 #include "printing/statusbits.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
-#include "app/globals.h"
 #include "tests/printtest.h"
 
 namespace {
 
-const std::string NOTREADY1 = "The Printer is not responding.  Press [ESC] to abort printing";
-const std::string NOTREADY2 = "or any other key when you have fixed the printer.";
-const std::string PAUSED = "Press any key to resume printing...";
+const std::string kNotReady1 = "The Printer is not responding.  Press [ESC] to abort printing";
+const std::string kNotReady2 = "or any other key when you have fixed the printer.";
+const std::string kPaused = "Press any key to resume printing...";
 
-// A print run of lines L1..Ln through the guard, stopped as a printing Part stops it.
+// A print run of lines L1..Ln through the screen guard, ended at the first stop.
 struct PrintRun {
     bool opened = false;
+    bool stopped = false;
     int written = 0;  // guarded writes made
 };
 
 PrintRun PrintLines(int n) {
     PrintRun r;
-    r.opened = printing::OpenPrinter();
+    ScreenRun run;
+    r.opened = run.opened();
+    r.stopped = !r.opened;
     if (!r.opened) return r;
-    for (int i = 1; i <= n; ++i) {
-        printing::WriteLineToPrinter("L" + std::to_string(i), 0);
+    for (int i = 1; i <= n && !r.stopped; ++i) {
         ++r.written;
-        if (ASKABORT) break;
+        r.stopped = !run.WriteLine("L" + std::to_string(i), 0);
     }
-    printing::ClosePrinter();
+    run.Close();
     return r;
 }
 
@@ -47,10 +48,7 @@ std::string Lines(std::vector<int> numbers) {
 
 class Guard : public ::testing::Test {
 protected:
-    void SetUp() override {
-        con::Reset();
-        RESETGLOBALS();
-    }
+    void SetUp() override { con::Reset(); }
     // Runs body with the script's keys; false when the script ran out of keys first.
     template <class Body>
     bool Play(Body body) {
@@ -64,8 +62,8 @@ protected:
     con::ScriptBackend::Check PromptShown() {
         return [this](const con::Screen& s) {
             ++prompts;
-            EXPECT_EQ(s.text(10, 3, 2 + int(NOTREADY1.size())), NOTREADY1);
-            EXPECT_EQ(s.text(11, 3, 2 + int(NOTREADY2.size())), NOTREADY2);
+            EXPECT_EQ(s.text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
+            EXPECT_EQ(s.text(11, 3, 2 + int(kNotReady2.size())), kNotReady2);
             EXPECT_EQ(con::AttrFg(s.at(3, 10).attr), 9);
         };
     }
@@ -101,9 +99,10 @@ TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
     for (const Case& c : cases) {
         printer.statuses = {c.status};
         Play([&] {
-            EXPECT_EQ(printing::PrinterReady(1), c.ready) << int(c.status);
-            EXPECT_EQ(printing::PrinterReady(2), c.ready) << int(c.status);
-            EXPECT_EQ(printing::PrinterNotBusySelected(1), c.notBusySelected) << int(c.status);
+            EXPECT_EQ(printing::PrinterReady(prn::Port::Lpt1), c.ready) << int(c.status);
+            EXPECT_EQ(printing::PrinterReady(prn::Port::Lpt2), c.ready) << int(c.status);
+            EXPECT_EQ(printing::PrinterNotBusySelected(prn::Port::Lpt1), c.notBusySelected)
+                << int(c.status);
         });
     }
 }
@@ -127,12 +126,10 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
     for (const Case& c : cases) {
         printer.output.clear();
         Play([&] {
-            ASSERT_TRUE(printing::OpenPrinter());
-            if (c.lineEnd)
-                printing::WriteLineToPrinter(c.text, c.where);
-            else
-                printing::WriteToPrinter(c.text, c.where);
-            printing::ClosePrinter();
+            ScreenRun run;
+            ASSERT_TRUE(run.opened());
+            EXPECT_TRUE(c.lineEnd ? run.WriteLine(c.text, c.where) : run.Write(c.text, c.where));
+            run.Close();
         });
         EXPECT_EQ(printer.output, c.sent) << "'" << c.text << "' in " << c.where;
     }
@@ -140,14 +137,14 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
 
 TEST_F(Guard, EachWriteReachesTheDestinationAtOnce) {
     Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteToPrinter("ab", 3);
+        ScreenRun run;
+        ASSERT_TRUE(run.Write("ab", 3));
         EXPECT_EQ(printer.output, " ab");
         EXPECT_EQ(printer.writes, 1);
-        printing::WriteLineToPrinter("c", 0);
+        ASSERT_TRUE(run.WriteLine("c", 0));
         EXPECT_EQ(printer.output, " abc\r\n");
         EXPECT_EQ(printer.writes, 2);
-        printing::ClosePrinter();
+        run.Close();
     });
     EXPECT_EQ(printer.finishes, 1);
 }
@@ -156,11 +153,10 @@ TEST_F(Guard, EscStopsTheRunBeforeThatWrite) {
     script.typeAtPoll(3, "\x1b");
     PrintRun r;
     ASSERT_TRUE(Play([&] { r = PrintLines(5); }));
-    EXPECT_TRUE(ASKABORT);
+    EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(printer.output, Lines({1, 2}));
     EXPECT_EQ(printer.finishes, 1);
-    EXPECT_FALSE(ABORT);
 }
 
 TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
@@ -169,7 +165,7 @@ TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
             con::ScriptBackend s;
             s.typeAtPoll(2, pause)
                 .check([&](const con::Screen& sc) {
-                    EXPECT_EQ(sc.text(10, 3, 2 + int(PAUSED.size())), PAUSED);
+                    EXPECT_EQ(sc.text(10, 3, 2 + int(kPaused.size())), kPaused);
                     EXPECT_EQ(con::AttrFg(sc.at(3, 10).attr), 11);
                     EXPECT_EQ(printer.output, Lines({1}));  // held before the second write
                 })
@@ -179,7 +175,7 @@ TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
             con::Reset();
             PrintRun r;
             ASSERT_TRUE(Play([&] { r = PrintLines(4); }));
-            EXPECT_FALSE(ASKABORT) << pause << " then " << int(resume[0]);
+            EXPECT_FALSE(r.stopped) << pause << " then " << int(resume[0]);
             EXPECT_EQ(printer.output, Lines({1, 2, 3, 4}));
             EXPECT_EQ(Row(10, 3, 35), std::string(35, ' '));
             EXPECT_TRUE(script.finished());
@@ -191,8 +187,9 @@ TEST_F(Guard, OtherKeysAreTakenAndChangeNothing) {
     // An ordinary key and a two-part key (Down is 0 and 80, the code of "P"): both are one key,
     // taken whole, and neither pauses.
     script.typeAtPoll(2, "x").typeAtPoll(1, std::string("\0P", 2));
-    ASSERT_TRUE(Play([&] { PrintLines(5); }));
-    EXPECT_FALSE(ASKABORT);
+    PrintRun r;
+    ASSERT_TRUE(Play([&] { r = PrintLines(5); }));
+    EXPECT_FALSE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1, 2, 3, 4, 5}));
     EXPECT_TRUE(con::Keys().empty());
     EXPECT_TRUE(script.finished());
@@ -202,8 +199,9 @@ TEST_F(Guard, KeysTypedAheadAreTakenOneAGuardCall) {
     // Three keys arrive at once: x is taken by the first write, P by the second (the pause),
     // q ends the pause; the third write goes on.
     script.typeAtPoll(1, "xPq").type("\x1b");
-    ASSERT_TRUE(Play([&] { PrintLines(3); }));
-    EXPECT_FALSE(ASKABORT);
+    PrintRun r;
+    ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
+    EXPECT_FALSE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1, 2, 3}));
     EXPECT_FALSE(script.finished());  // the Esc was never needed
 }
@@ -220,9 +218,10 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
         script = {};
         script.check(PromptShown()).type(c.answer);
         prompts = 0;
-        ASSERT_TRUE(Play([&] { PrintLines(3); }));
+        PrintRun r;
+        ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
         EXPECT_EQ(prompts, 1);
-        EXPECT_EQ(ASKABORT, c.stopped);
+        EXPECT_EQ(r.stopped, c.stopped);
         EXPECT_EQ(printer.output, c.printed);
         ExpectRowsClear();
     }
@@ -239,9 +238,10 @@ TEST_F(Guard, OutOfPaperIsNotReadyToo) {
 TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
     printer.statuses = {prn::READY, prn::FAULT, prn::READY};
     script.typeAtPoll(2, "\x1b").check(PromptShown()).type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(3); }));
+    PrintRun r;
+    ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
     EXPECT_EQ(prompts, 1);
-    EXPECT_TRUE(ASKABORT);
+    EXPECT_TRUE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1}));
 }
 
@@ -279,9 +279,10 @@ TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
         script = {};
         for (const std::string& a : c.answers) script.check(PromptShown()).type(a);
         prompts = 0;
-        ASSERT_TRUE(Play([&] { PrintLines(3); }));
+        PrintRun r;
+        ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
         EXPECT_EQ(prompts, int(c.answers.size()));
-        EXPECT_EQ(ASKABORT, c.answers.back() == "\x1b");
+        EXPECT_EQ(r.stopped, c.answers.back() == "\x1b");
         EXPECT_EQ(printer.output, c.printed) << c.takes << " taken, " << c.answers.size();
         EXPECT_TRUE(script.finished());
     }
@@ -293,11 +294,11 @@ TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
     printer.statuses = {prn::READY, prn::READY, prn::PAPEROUT, prn::READY};
     script.check(PromptShown()).type("x");
     ASSERT_TRUE(Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteLineToPrinter("line one", 0);
-        printing::WriteLineToPrinter("line two", 0);
-        printing::WriteLineToPrinter("line three", 0);
-        printing::ClosePrinter();
+        ScreenRun run;
+        EXPECT_TRUE(run.WriteLine("line one", 0));
+        EXPECT_TRUE(run.WriteLine("line two", 0));
+        EXPECT_TRUE(run.WriteLine("line three", 0));
+        run.Close();
     }));
     EXPECT_EQ(printer.output, "line one\r\nline two\r\nline three\r\n");
 }
@@ -334,7 +335,7 @@ TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
     prompts = 0;
     ASSERT_TRUE(Play([&] { r = PrintLines(2); }));
     EXPECT_FALSE(r.opened);
-    EXPECT_TRUE(ASKABORT);
+    EXPECT_TRUE(r.stopped);
     EXPECT_EQ(prompts, 2);
     EXPECT_EQ(printer.opens, 2);
     EXPECT_EQ(printer.output, "");
@@ -363,7 +364,7 @@ TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
         printer.statuses = {c.status, prn::READY};
         script = {};
         script.check([&](const con::Screen& s) {
-            EXPECT_EQ(s.text(10, 3, 2 + int(NOTREADY1.size())), NOTREADY1);
+            EXPECT_EQ(s.text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
             if (c.line.empty()) {
                 EXPECT_EQ(s.text(12, 3, 2 + int(under.size())), under);
             } else {
@@ -408,9 +409,9 @@ TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
 
 TEST_F(Guard, UnguardedWritesAndTheHalt) {
     Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
-        printing::WriteUnguardedLine("manual line");
-        printing::AbandonPrinter();
+        ScreenRun run;  // dropped unclosed, as when the program halts
+        ASSERT_TRUE(run.opened());
+        run.WriteUnguardedLine("manual line");
     });
     EXPECT_EQ(printer.output, "manual line\r\n");
     EXPECT_EQ(printer.cancels, 1);
@@ -421,28 +422,28 @@ TEST_F(Guard, UnguardedWritesAndTheHalt) {
     printer.refusedWrites = {1};
     int code = -1;
     Play([&] {
-        ASSERT_TRUE(printing::OpenPrinter());
+        ScreenRun run;
+        ASSERT_TRUE(run.opened());
         try {
-            printing::WriteUnguardedLine("x");
+            run.WriteUnguardedLine("x");
         } catch (const platform::ProgramHalt& h) {
             code = h.code;
         }
-        printing::AbandonPrinter();
     });
     EXPECT_EQ(code, 5);
     EXPECT_EQ(printer.cancels, 1);
 }
 
-TEST_F(Guard, AskForPortOpensOnLpt1AndSetsTheChoice) {
+TEST_F(Guard, AskForPortOpensOnLpt1AndReturnsTheChoice) {
+    using prn::Port;
     struct Case {
-        std::string before;
         std::vector<int> keys;
-        std::string after;
-    } cases[] = {{"LPT2", {con::key::Enter}, "LPT1"},
-                 {"LPT1", {con::key::Down, con::key::Enter}, "LPT2"},
-                 {"LPT1", {con::key::Esc, con::key::Enter}, "LPT2"},  // Esc: to the last item
-                 {"LPT2", {'1'}, "LPT1"},
-                 {"LPT1", {'2'}, "LPT2"}};
+        Port chosen;
+    } cases[] = {{{con::key::Enter}, Port::Lpt1},
+                 {{con::key::Down, con::key::Enter}, Port::Lpt2},
+                 {{con::key::Esc, con::key::Enter}, Port::Lpt2},  // Esc: to the last item
+                 {{'1'}, Port::Lpt1},
+                 {{'2'}, Port::Lpt2}};
     for (const Case& c : cases) {
         script = {};
         bool seen = false;
@@ -460,10 +461,10 @@ TEST_F(Guard, AskForPortOpensOnLpt1AndSetsTheChoice) {
                       std::string::npos);
         });
         for (int k : c.keys) script.key(k);
-        PORT = c.before;
-        ASSERT_TRUE(Play([] { printing::AskForPort(); }));
+        Port chosen{};
+        ASSERT_TRUE(Play([&] { chosen = printing::AskForPort(); }));
         EXPECT_TRUE(seen);
-        EXPECT_EQ(PORT, c.after);
+        EXPECT_EQ(chosen, c.chosen);
     }
 }
 

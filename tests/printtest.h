@@ -1,13 +1,19 @@
 // What the printing tests share: running code on the scripted console, environment variables
-// set for one test, and a printer port sent to a file of the test's own.
+// set for one test, a printer port sent to a file of the test's own, and a print run made as
+// the printing dialogs make one.
 #pragma once
 
 #include <stdlib.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/printerdev.h"
+#include "printing/printerport.h"
+#include "printing/printrun.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
@@ -68,4 +74,28 @@ public:
 private:
     TempDir dir_;
     EnvVar env_;
+};
+
+// A print run on the screen: opened on port (the not-ready prompt while it cannot be), written
+// through the screen guard, closed with Close(); dropped unclosed, it is given up.
+class ScreenRun {
+public:
+    explicit ScreenRun(prn::Port port = prn::Port::Lpt1) : printer_(printing::OpenPrinter(port)) {
+        if (printer_) out_.emplace(*printer_, guard_);
+    }
+    bool opened() const { return printer_ != nullptr; }
+    // False once the guard stops the run (or when the run never opened).
+    bool Write(std::string_view text, int width) { return out_ && out_->Write(text, width); }
+    bool WriteLine(std::string_view text, int width) { return out_ && out_->WriteLine(text, width); }
+    void WriteUnguardedLine(std::string_view line) { printing::WriteUnguardedLine(*printer_, line); }
+    void Close() {
+        if (printer_) printing::ClosePrinter(*printer_);
+    }
+    prn::Printer& printer() { return *printer_; }
+    printing::GuardedPrinter& out() { return *out_; }
+
+private:
+    std::unique_ptr<prn::Printer> printer_;
+    printing::ScreenGuard guard_;
+    std::optional<printing::GuardedPrinter> out_;
 };

@@ -26,7 +26,6 @@
 #include "platform/dospath.h"
 #include "platform/printerdev.h"
 #include "tests/support/scriptbackend.h"
-#include "printing/printerport.h"
 #include "app/mainmenu.h"
 #include "tests/support/tempdir.h"
 
@@ -418,8 +417,7 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         else fs::remove_all(tree.printers / "gone");
         for (const auto& e : fs::recursive_directory_iterator(tree.printers))
             if (e.is_regular_file()) fs::resize_file(e.path(), 0);
-        static const std::vector<std::vector<std::string>> argSets = {{}, {}, {"LPT2"}, {"lpt2"}, {"LPT1"}, {"x", "y"}};
-        const auto& args = argSets[std::uniform_int_distribution<std::size_t>(0, argSets.size() - 1)(rng)];
+        const prn::Port port = std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? prn::Port::Lpt2 : prn::Port::Lpt1;
 
         fake = prn::FakePrinter{};
         RandomKeys keys(rng, realPrinters ? nullptr : &fake, tree.printers / "gone", beat);
@@ -431,9 +429,9 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         {
             con::BackendScope scope(keys);
             try {
-                const int code = app::RunProgram(args);
-                ++outcomes["halt " + std::to_string(code) +
-                           (app::HaltReport().empty() ? "" : " (" + app::HaltReport() + ")")];
+                const app::ProgramEnd end = app::RunProgram(port);
+                ++outcomes["halt " + std::to_string(end.code) +
+                           (end.report.empty() ? "" : " (" + end.report + ")")];
             } catch (const con::ScriptEnd&) {
                 ++outcomes["keys used up"];
             } catch (const Hang& h) {
@@ -441,7 +439,6 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
                                    " keys: " + h.what);
             }
         }
-        printing::AbandonPrinter();  // as at the end of the process: a run left open is given up
         fakeScope.reset();
         dos::ClearFaults();
         used += keys.used();

@@ -1,18 +1,18 @@
 #include "tests/support/scripted.h"
 
-#include "printing/printerport.h"
 #include "app/mainmenu.h"
 
-ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>& args) {
+ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port) {
     ScriptRun r;
     con::Reset();
     con::BackendScope scope(script);
     try {
-        r.code = app::RunProgram(args);
+        const app::ProgramEnd end = app::RunProgram(port);
         r.halted = true;
-        r.report = app::HaltReport();
+        r.code = end.code;
+        r.report = end.report;
     } catch (const con::ScriptEnd&) {
-        printing::AbandonPrinter();  // a run cut off by the script's end leaves no print job open
+        // a run cut off by the script's end was given up as its printer went out of scope
     }
     r.screen = con::GetScreen();
     return r;

@@ -1,6 +1,8 @@
 // Runs the whole program in-process on the scripted backend.
 #pragma once
 
+#include "platform/printerdev.h"
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ struct ScriptRun {
     con::Screen screen;   // the screen at the end
 };
 
-ScriptRun RunScripted(con::ScriptBackend& script, const std::vector<std::string>& args = {});
+ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port = prn::Port::Lpt1);
 
 // The script that gets past the title screen and the 1-up/2-up question (1-up, or 2-up).
 con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp = false);

@@ -1,0 +1,16 @@
+// What the full-screen program keeps between the main menu's choices.
+#pragma once
+
+#include "labels/labelfile.h"
+#include "platform/printerdev.h"
+#include "printing/stock.h"
+
+namespace app {
+
+struct ProgramState {
+    labels::CurrentLabel current;  // the label being worked on and its file name
+    prn::Port port = prn::Port::Lpt1;
+    printing::Stock stock = printing::Stock::OneUp;
+};
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#include "printing/printrun.h"
+
+#include <cerrno>
+
+#include "printing/printerstatus.h"
+
+namespace printing {
+
+GuardedPrinter::GuardedPrinter(prn::Printer& printer, PrintGuard& guard)
+    : printer_(printer), guard_(guard) {}
+
+bool GuardedPrinter::Write(std::string_view text, int width) { return Send(text, width, false); }
+
+bool GuardedPrinter::WriteLine(std::string_view text, int width) { return Send(text, width, true); }
+
+// The guard's say before a write: a stop, a ready printer, or one the guard calls fixed. A stop
+// asked for before the not-ready question stands whatever answers the question.
+GuardedPrinter::Checked GuardedPrinter::Check() {
+    const bool goOn = guard_.BeforeWrite(printer_);
+    const prn::Port port = printer_.port();
+    if (PrinterReady(port)) return goOn ? Checked::Ready : Checked::Stop;
+    const bool fixed = guard_.NotReady(printer_, prn::Trouble(port));
+    prn::ForgetStatus();  // said to be fixed: the next test asks the printer afresh
+    return goOn && fixed ? Checked::Fixed : Checked::Stop;
+}
+
+bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
+    if (Check() == Checked::Stop) return false;
+    const std::size_t len = text.size() < 255 ? text.size() : 255;
+    const std::size_t field = width < 0 ? 0 : width > 255 ? 255 : std::size_t(width);
+    out_.assign(len < field ? field - len : 0, ' ');
+    out_.append(text.substr(0, len));
+    if (lineEnd) out_.append("\r\n");
+    const PrintGuard::WaitTest waitEnds = guard_.WriteWaitEnds();
+    int result = printer_.write(out_, waitEnds);
+    // Taken nothing of for now (EAGAIN): the rest follows once the guard has answered. Refused:
+    // the rest follows only when the printer was not ready and is said to be fixed.
+    while (result != 0) {
+        const Checked checked = Check();
+        const bool refused = result != EAGAIN;
+        if (checked == Checked::Stop || (refused && checked == Checked::Ready)) {
+            if (refused) printer_.dropUnsent();
+            return checked != Checked::Stop;
+        }
+        result = printer_.write({}, waitEnds);
+    }
+    return true;
+}
+
+bool PrintLine(GuardedPrinter& out, std::string_view text, bool pair) {
+    if (!out.Write(text, 4)) return false;
+    return pair ? out.WriteLine(text, 43) : out.WriteLine({}, 0);
+}
+
+bool PrintPitch(GuardedPrinter& out, const labels::Label& label, bool pair) {
+    for (const std::string* text : {&label.name, &label.first, &label.second, &label.third})
+        if (!PrintLine(out, *text, pair)) return false;
+    return out.WriteLine({}, 0) && out.WriteLine({}, 0);
+}
+
+RunResult RunPrint(prn::Printer& printer, const std::vector<PrintJob>& jobs, Stock stock,
+                   Pairing pairing, PrintGuard& guard) {
+    GuardedPrinter out(printer, guard);
+    RunResult result;
+    const bool twoUp = stock == Stock::TwoUp;
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        const PrintJob& j = jobs[job];
+        long step = 1;  // from the first pair on, the copies count in twos
+        for (long copy = 1; copy <= j.copies; copy += step) {
+            guard.BeforePitch(job, copy);
+            const bool pair = twoUp && (pairing == Pairing::AlwaysPairs || copy != j.copies);
+            if (!PrintPitch(out, j.label, pair)) return result;
+            ++result.pitches;
+            if (pair) step = 2;
+        }
+    }
+    result.completed = true;
+    return result;
+}
+
+}  // namespace printing

@@ -1,0 +1,247 @@
+// The print run without a screen: a destination that records the bytes it takes, and a guard
+// that answers from a script.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/printerdev.h"
+#include "printing/printrun.h"
+
+namespace {
+
+using printing::Pairing;
+using printing::PrintJob;
+using printing::Stock;
+
+// Takes the bytes of every write call, except the scripted refusals (EIO) and waits (EAGAIN),
+// which take kTaken bytes first. Each status query gives the next scripted status (the last
+// repeats), with reason while it is not ready.
+struct Recorder {
+    std::vector<uint8_t> statuses{prn::READY};
+    std::string reason;
+    std::set<int> refused, waits;  // write calls counted from 1
+    std::size_t taken = 0;         // what a refused or waiting write takes first
+
+    std::string bytes;
+    int writes = 0, queries = 0;
+};
+
+class RecordingDestination : public prn::Destination {
+public:
+    explicit RecordingDestination(Recorder& r) : r_(r) {}
+    uint8_t status(std::string& why) override {
+        const std::size_t i = std::min<std::size_t>(r_.queries++, r_.statuses.size() - 1);
+        if (r_.statuses[i] != prn::READY) why = r_.reason;
+        return r_.statuses[i];
+    }
+    int write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
+        ++r_.writes;
+        const bool refuse = r_.refused.count(r_.writes) != 0, wait = r_.waits.count(r_.writes) != 0;
+        sent = refuse || wait ? std::min(r_.taken, bytes.size()) : bytes.size();
+        r_.bytes.append(bytes.substr(0, sent));
+        return refuse ? EIO : wait ? EAGAIN : 0;
+    }
+    std::string finish(bool (*)()) override { return {}; }
+    void cancel() override {}
+
+private:
+    Recorder& r_;
+};
+
+// Stops at the scripted write checks, answers the not-ready question from a script (go on when
+// it runs out) and records what it was told. Every check asks the printer afresh, so that each
+// scripted status is seen by exactly one check.
+struct ScriptedGuard : printing::PrintGuard {
+    std::set<int> stopAt;        // write checks counted from 1
+    std::vector<bool> fixes;     // answers to the not-ready question
+    int checks = 0;
+    std::vector<std::string> reasons;
+    std::vector<std::pair<std::size_t, long>> pitches;
+
+    bool BeforeWrite(prn::Printer&) override {
+        prn::ForgetStatus();
+        return stopAt.count(++checks) == 0;
+    }
+    bool NotReady(prn::Printer&, std::string_view reason) override {
+        reasons.emplace_back(reason);
+        const bool fixed = reasons.size() > fixes.size() || fixes[reasons.size() - 1];
+        prn::ForgetStatus();
+        return fixed;
+    }
+    void BeforePitch(std::size_t job, long copy) override { pitches.emplace_back(job, copy); }
+};
+
+// A printer on LPT1 whose bytes go to the recorder.
+std::unique_ptr<prn::Printer> Recording(Recorder& r) {
+    prn::ForgetStatus();
+    return std::make_unique<prn::Printer>(prn::Port::Lpt1, std::make_unique<RecordingDestination>(r));
+}
+
+std::string Right(const std::string& text, std::size_t width) {
+    return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+// A pitch as the paper must get it, made independently of the code under test.
+std::string Pitch(const labels::Label& l, bool pair) {
+    std::string p;
+    for (const std::string& t : {l.name, l.first, l.second, l.third})
+        p += Right(t, 4) + (pair ? Right(t, 43) : "") + "\r\n";
+    return p + "\r\n\r\n";
+}
+
+const labels::Label kAnn{"Ann", "12 Elm Street", "", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()"};
+const labels::Label kBob{"Bob Jones", "PO Box 7", "Springfield", "IL"};
+const std::string kAnnOne = Pitch(kAnn, false), kAnnPair = Pitch(kAnn, true);
+const std::string kBobOne = Pitch(kBob, false), kBobPair = Pitch(kBob, true);
+
+TEST(PrintRun, PitchesAndPairing) {
+    using Progress = std::vector<std::pair<std::size_t, long>>;
+    struct Case {
+        const char* what;
+        std::vector<PrintJob> jobs;
+        Stock stock;
+        Pairing pairing;
+        std::string paper;
+        Progress progress;
+    } cases[] = {
+        {"1-up", {{kAnn, 3}}, Stock::OneUp, Pairing::OddLastAlone, kAnnOne + kAnnOne + kAnnOne,
+         {{0, 1}, {0, 2}, {0, 3}}},
+        {"2-up odd", {{kAnn, 5}}, Stock::TwoUp, Pairing::OddLastAlone,
+         kAnnPair + kAnnPair + kAnnOne, {{0, 1}, {0, 3}, {0, 5}}},
+        {"2-up even", {{kAnn, 2}}, Stock::TwoUp, Pairing::OddLastAlone, kAnnPair, {{0, 1}}},
+        {"2-up one", {{kAnn, 1}}, Stock::TwoUp, Pairing::OddLastAlone, kAnnOne, {{0, 1}}},
+        {"2-up always pairs", {{kAnn, 3}}, Stock::TwoUp, Pairing::AlwaysPairs,
+         kAnnPair + kAnnPair, {{0, 1}, {0, 3}}},
+        {"two jobs 1-up", {{kAnn, 2}, {kBob, 1}}, Stock::OneUp, Pairing::AlwaysPairs,
+         kAnnOne + kAnnOne + kBobOne, {{0, 1}, {0, 2}, {1, 1}}},
+        {"two jobs never share a pitch", {{kAnn, 1}, {kBob, 1}}, Stock::TwoUp,
+         Pairing::AlwaysPairs, kAnnPair + kBobPair, {{0, 1}, {1, 1}}},
+        {"no copies", {{kAnn, 0}}, Stock::TwoUp, Pairing::OddLastAlone, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder rec;
+        ScriptedGuard guard;
+        const auto printer = Recording(rec);
+        const printing::RunResult r = printing::RunPrint(*printer, c.jobs, c.stock, c.pairing, guard);
+        EXPECT_TRUE(r.completed);
+        EXPECT_EQ(rec.bytes, c.paper);
+        EXPECT_EQ(r.pitches, long(c.progress.size()));
+        EXPECT_EQ(guard.pitches, c.progress);
+        EXPECT_EQ(rec.writes, 10 * int(c.progress.size()));  // one write call per guarded write
+    }
+}
+
+TEST(PrintRun, AStopSendsNothingMoreFromThatWriteOn) {
+    struct Case {
+        Stock stock;
+        int stopAt;  // the write check that says stop
+        std::string paper;
+        long pitches;
+    } cases[] = {
+        {Stock::OneUp, 1, "", 0},
+        {Stock::OneUp, 11, kAnnOne, 1},
+        {Stock::OneUp, 14, kAnnOne + " Ann\r\n12 Elm Street", 1},
+        {Stock::TwoUp, 2, " Ann", 0},  // the right copy of the line never goes
+        {Stock::TwoUp, 10, kAnnPair.substr(0, kAnnPair.size() - 2), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        Recorder rec;
+        ScriptedGuard guard;
+        guard.stopAt = {c.stopAt};
+        const auto printer = Recording(rec);
+        const printing::RunResult r =
+            printing::RunPrint(*printer, {{kAnn, 4}}, c.stock, Pairing::OddLastAlone, guard);
+        EXPECT_FALSE(r.completed);
+        EXPECT_EQ(r.pitches, c.pitches);
+        EXPECT_EQ(rec.bytes, c.paper);
+        EXPECT_EQ(guard.checks, c.stopAt);
+    }
+}
+
+// Guarded writes of L1, L2, L3 and what reaches the paper when the printer is not ready, a write
+// is refused or a write has to wait.
+TEST(GuardedPrinter, NotReadyRefusedAndWaitingWrites) {
+    const uint8_t R = prn::READY, F = prn::FAULT;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> statuses;
+        std::set<int> refused, waits, stopAt;
+        std::size_t taken;
+        std::vector<bool> fixes;
+        std::string paper;
+        int questions;
+        bool stopped;
+    } cases[] = {
+        {"not ready, fixed", {R, F, R}, {}, {}, {}, 0, {true}, "L1\r\nL2\r\nL3\r\n", 1, false},
+        {"not ready, given up", {R, F}, {}, {}, {}, 0, {false}, "L1\r\n", 1, true},
+        {"a stop stands whatever answers the question", {R, F, R}, {}, {}, {2}, 0, {true},
+         "L1\r\n", 1, true},
+        {"refused while ready: lost", {R}, {2}, {}, {}, 1, {}, "L1\r\nLL3\r\n", 0, false},
+        {"refused, fixed: the rest follows", {R, R, F, R}, {2}, {}, {}, 1, {true},
+         "L1\r\nL2\r\nL3\r\n", 1, false},
+        {"refused twice, fixed twice", {R, R, F, F, R}, {2, 3}, {}, {}, 1, {true, true},
+         "L1\r\nL2\r\nL3\r\n", 2, false},
+        {"refused, given up", {R, R, F}, {2}, {}, {}, 1, {false}, "L1\r\nL", 1, true},
+        {"waiting: the rest follows the check", {R}, {}, {2}, {}, 2, {}, "L1\r\nL2\r\nL3\r\n", 0,
+         false},
+        {"waiting, then a stop", {R}, {}, {2}, {3}, 2, {}, "L1\r\nL2", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder rec;
+        rec.statuses = c.statuses;
+        rec.reason = "out of paper";
+        rec.refused = c.refused;
+        rec.waits = c.waits;
+        rec.taken = c.taken;
+        ScriptedGuard guard;
+        guard.stopAt = c.stopAt;
+        guard.fixes = c.fixes;
+        const auto printer = Recording(rec);
+        printing::GuardedPrinter out(*printer, guard);
+        bool stopped = false;
+        for (const char* line : {"L1", "L2", "L3"})
+            if (!out.WriteLine(line, 0)) {
+                stopped = true;
+                break;
+            }
+        EXPECT_EQ(rec.bytes, c.paper);
+        EXPECT_EQ(stopped, c.stopped);
+        EXPECT_EQ(int(guard.reasons.size()), c.questions);
+        for (const std::string& why : guard.reasons) EXPECT_EQ(why, "out of paper");
+    }
+}
+
+TEST(GuardedPrinter, FieldWidths) {
+    struct Case {
+        std::string text;
+        int width;
+        bool lineEnd;
+        std::string sent;
+    } cases[] = {
+        {"Jo", 4, false, "  Jo"},
+        {std::string(40, 'y'), 43, true, "   " + std::string(40, 'y') + "\r\n"},
+        {"longer", 4, false, "longer"},
+        {"", 0, true, "\r\n"},
+        {"", 4, false, "    "},
+        {std::string(300, 'z'), 0, false, std::string(255, 'z')},  // at most 255 characters
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        ScriptedGuard guard;
+        const auto printer = Recording(rec);
+        printing::GuardedPrinter out(*printer, guard);
+        EXPECT_TRUE(c.lineEnd ? out.WriteLine(c.text, c.width) : out.Write(c.text, c.width));
+        EXPECT_EQ(rec.bytes, c.sent) << c.text.size() << " in " << c.width;
+        EXPECT_EQ(rec.writes, 1);
+    }
+}
+
+}  // namespace
