@@ -99,14 +99,14 @@ TEST(PrinterStatus, DriverStatusBytesBecomeTheBiosMeaning) {
         int state;
         const char* reasons;
         uint8_t bios;
-    } cups[] = {{3, "none", prn::READY},
-                {4, "", prn::READY},
-                {3, "toner-low-warning", prn::READY},
-                {5, "paused", prn::FAULT},
-                {3, "offline-report", prn::FAULT},
-                {4, "cover-open-error", prn::FAULT},
-                {3, "media-empty-error", prn::PAPEROUT},
-                {5, "paused,media-needed", prn::PAPEROUT}};
+    } cups[] = {{3, "none", prn::kReady},
+                {4, "", prn::kReady},
+                {3, "toner-low-warning", prn::kReady},
+                {5, "paused", prn::kFault},
+                {3, "offline-report", prn::kFault},
+                {4, "cover-open-error", prn::kFault},
+                {3, "media-empty-error", prn::kPaperOut},
+                {5, "paused,media-needed", prn::kPaperOut}};
     for (const CupsCase& c : cups)
         EXPECT_EQ(prn::StatusFromCups(c.state, c.reasons), c.bios) << c.state << c.reasons;
 }
@@ -222,7 +222,7 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
         ASSERT_TRUE(printing::OpenPrinter());
         printing::WriteLineToPrinter("first", 0);
         ASSERT_FALSE(ASKABORT);
-        ASSERT_TRUE(StatusBecomes(prn::FAULT));  // the command has ended
+        ASSERT_TRUE(StatusBecomes(prn::kFault));  // the command has ended
         printing::WriteLineToPrinter("second", 0);
         EXPECT_TRUE(ASKABORT);
         printing::ClosePrinter();
@@ -242,7 +242,7 @@ TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
     script.type("x");  // the failed close
     ASSERT_TRUE(Play([&] {
         ASSERT_TRUE(printing::OpenPrinter());
-        ASSERT_TRUE(StatusBecomes(prn::FAULT));
+        ASSERT_TRUE(StatusBecomes(prn::kFault));
         printing::WriteLineToPrinter("one", 0);
         EXPECT_TRUE(ASKABORT);
         printing::ClosePrinter();
@@ -368,7 +368,7 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
     pid_t cat = 0;
     ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
-    EXPECT_TRUE(StatusBecomes(prn::READY));  // once cat has opened its end
+    EXPECT_TRUE(StatusBecomes(prn::kReady));  // once cat has opened its end
     prn::ForgetStatus();
     EXPECT_TRUE(printing::PrinterReady(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper

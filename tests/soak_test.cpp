@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dospath.h"
-#include "platform/printerdev.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
 #include "app/mainmenu.h"
@@ -230,15 +230,15 @@ private:
         prn::FakePrinter& f = *fake_;
         switch (pick(6)) {
             case 0:  // ready again
-                f.statuses = {prn::READY};
+                f.statuses = {prn::kReady};
                 f.statusQueries = 0;
                 break;
             case 1:  // out of paper for a while
-                f.statuses = {prn::PAPEROUT, prn::PAPEROUT, prn::PAPEROUT, prn::READY};
+                f.statuses = {prn::kPaperOut, prn::kPaperOut, prn::kPaperOut, prn::kReady};
                 f.statusQueries = 0;
                 break;
             case 2:  // switched off until further notice
-                f.statuses = {prn::FAULT};
+                f.statuses = {prn::kFault};
                 f.statusQueries = 0;
                 break;
             case 3:  // unplugged in the middle of a run: the next writes are refused
