@@ -82,7 +82,7 @@ bool EntryFileExists(std::string_view pathandname) {
     std::size_t sep = pathandname.find_last_of("/\\");
     std::string_view name = sep == std::string_view::npos ? pathandname : pathandname.substr(sep + 1);
     if (name.find_first_of("*?") != std::string_view::npos) return false;
-    if (!dos::EXIST(pathandname)) return false;
+    if (!dos::Exists(pathandname)) return false;
     auto info = dos::Examine(pathandname);
     return !(info && info->isDir);
 }

@@ -67,7 +67,7 @@ void AskForSave() {
         LABELNAME = THEPATH + LABELNAME + ".LBL";
         con::TextColor(13);
 
-        if (named && dos::EXIST(LABELNAME)) {
+        if (named && dos::Exists(LABELNAME)) {
             if (ui::ShowMenu(existsMenu()).choice == 2) continue;
         }
 

@@ -148,6 +148,9 @@ struct PrinterHost {
     std::array<HeldFifo, 2> heldFifos;  // by port
     std::chrono::milliseconds stallLimit{5000};
 };
-PrinterHost& Host();
+inline PrinterHost& Host() {
+    static PrinterHost host;
+    return host;
+}
 
 }  // namespace prn::detail

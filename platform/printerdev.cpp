@@ -31,11 +31,6 @@ void NoWaiting(int fd) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-PrinterHost& Host() {
-    static PrinterHost host;
-    return host;
-}
-
 }  // namespace detail
 
 namespace {
@@ -98,10 +93,9 @@ public:
     }
 };
 
-Destinations& Current() {
-    static HostDestinations host;
-    Destinations* installed = Host().installed;
-    return installed ? *installed : host;
+Destinations& Current(detail::PrinterHost& host) {
+    static HostDestinations hostDestinations;
+    return host.installed ? *host.installed : hostDestinations;
 }
 
 }  // namespace
@@ -129,7 +123,7 @@ Printer::~Printer() {
 }
 
 std::unique_ptr<Printer> Printer::Open(Port port, std::string& reason) {
-    std::unique_ptr<Destination> d = Current().open(port, reason);
+    std::unique_ptr<Destination> d = Current(Host()).open(port, reason);
     ForgetStatus();
     if (!d) return nullptr;
     return std::make_unique<Printer>(port, std::move(d));
@@ -183,7 +177,7 @@ void Printer::cancel() {
 uint8_t Status(Port port) {
     detail::PrinterHost& host = Host();
     detail::CachedStatus& cache = host.cache;
-    Destinations& destinations = Current();
+    Destinations& destinations = Current(host);
     const bool reuse = destinations.reuseStatus();
     const long long now = reuse ? platform::CheapClockNs() : 0;
     if (reuse && cache.valid && cache.port == port && now - cache.atNs < kStatusReuseNs)

@@ -69,7 +69,7 @@ constexpr int kFatalSignals[] = {
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
 
 // The fatal signals as a set: those above and every real-time signal.
-sigset_t fatalSet() {
+sigset_t FatalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : kFatalSignals) sigaddset(&set, sig);
@@ -84,7 +84,7 @@ alignas(16) char g_altStack[32 * 1024];
 constexpr int kSignalWaitMs = 1000;
 
 // Puts stderr back and copies out what was written to it meanwhile. Async-signal-safe.
-void releaseStderr() {
+void ReleaseStderr() {
     if (g_sig.heldStderr < 0) return;
     dup2(g_sig.realStderr, STDERR_FILENO);
     lseek(g_sig.heldStderr, 0, SEEK_SET);
@@ -98,19 +98,19 @@ void releaseStderr() {
 }
 
 // Gives the terminal back from a signal handler: async-signal-safe calls only.
-void restoreFromSignal() {
+void RestoreFromSignal() {
     if (!g_sig.active) return;
     g_sig.active = 0;
     WriteAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen, kSignalWaitMs);
     tcsetattr(STDOUT_FILENO, TCSANOW, &g_sig.saved);
     tcflush(STDIN_FILENO, TCIFLUSH);
-    releaseStderr();
+    ReleaseStderr();
 }
 
 // Runs with the other fatal signals held back, so that it never runs twice at once.
-void onFatal(int sig, siginfo_t* info, void* context) {
+void OnFatal(int sig, siginfo_t* info, void* context) {
     prn::EndCommandFromSignal();
-    restoreFromSignal();
+    RestoreFromSignal();
     // A handler that was there before ours (a sanitizer's report) gets the signal next.
     if (sig > 0 && sig < kMaxHandled && g_sig.ours[sig]) {
         const struct sigaction& prev = g_sig.previous[sig];
@@ -128,7 +128,7 @@ void onFatal(int sig, siginfo_t* info, void* context) {
 }
 
 // True when the keys hold a Ctrl+C (byte 3 on its own, not the scan code of a two-part key).
-bool holdsCtrlC(const std::string& keys) {
+bool HoldsCtrlC(const std::string& keys) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == '\0')
             ++i;
@@ -138,7 +138,7 @@ bool holdsCtrlC(const std::string& keys) {
     return false;
 }
 
-void onWake(int sig) {
+void OnWake(int sig) {
     int saved = errno;
     char c = sig == SIGCONT ? 'c' : 'w';
     if (g_sig.wakeWrite >= 0) (void)!::write(g_sig.wakeWrite, &c, 1);
@@ -151,9 +151,9 @@ struct TerminalBackend::Impl {
     bool utf8 = true;
     std::unique_ptr<ScreenWriter> writer;
     milliseconds escDelay{kDefaultEscDelayMs};
-    std::vector<keys::Sequence> terminfoKeys;
-    std::unique_ptr<keys::Charset> charset;
-    keys::DecodeOptions opt;
+    std::vector<keydecode::Sequence> terminfoKeys;
+    std::unique_ptr<keydecode::Charset> charset;
+    keydecode::DecodeOptions opt;
     termios rawMode{};
 
     std::string raw;    // bytes read and not yet decoded
@@ -167,7 +167,7 @@ struct TerminalBackend::Impl {
 
     int wakeRead = -1;
     bool woken = false;
-    int rows = ROWS, cols = COLS;
+    int rows = kRows, cols = kCols;
     bool tooSmall = false;
     bool noticeShown = false;
     bool lost = false;  // a write failed: what the terminal shows is not known
@@ -213,7 +213,7 @@ void TerminalBackend::Impl::start() {
     opt.utf8 = utf8;
     // Other charsets through the C library; plain ASCII (the C locale) keeps taking Latin-1.
     if (!utf8 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
-        charset = std::make_unique<keys::Charset>(codeset);
+        charset = std::make_unique<keydecode::Charset>(codeset);
         if (charset->ok()) opt.charset = charset.get();
     }
     timespec res{};
@@ -249,7 +249,7 @@ void TerminalBackend::Impl::start() {
 
 void TerminalBackend::Impl::stop() {
     // Signals wait until the terminal is back, then act as they would have.
-    const sigset_t block = fatalSet();
+    const sigset_t block = FatalSet();
     sigset_t old;
     sigprocmask(SIG_BLOCK, &block, &old);
     if (g_sig.active) {
@@ -257,7 +257,7 @@ void TerminalBackend::Impl::stop() {
         WriteAll(STDOUT_FILENO, g_sig.restore, g_sig.restoreLen, kSignalWaitMs);
         tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_sig.saved);
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
-        releaseStderr();
+        ReleaseStderr();
     }
     restoreSignals();
     if (wakeRead >= 0) close(wakeRead);
@@ -277,7 +277,7 @@ void TerminalBackend::Impl::installSignals() {
         ss.ss_size = sizeof g_altStack;
         sigaltstack(&ss, nullptr);
     }
-    const sigset_t fatal = fatalSet();
+    const sigset_t fatal = FatalSet();
     auto install = [](int sig, struct sigaction& sa) {
         if (sig <= 0 || sig >= kMaxHandled) return;
         if (sigaction(sig, &sa, &g_sig.previous[sig]) == 0) g_sig.ours[sig] = true;
@@ -285,7 +285,7 @@ void TerminalBackend::Impl::installSignals() {
     // On the spare stack, so that even a stack overflow gives the terminal back. A signal the
     // program was started with ignored (nohup) stays ignored.
     struct sigaction onFatalAction{};
-    onFatalAction.sa_sigaction = onFatal;
+    onFatalAction.sa_sigaction = OnFatal;
     onFatalAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
     onFatalAction.sa_mask = fatal;
     for (int sig = 1; sig < kMaxHandled; ++sig) {
@@ -294,7 +294,7 @@ void TerminalBackend::Impl::installSignals() {
         if (now.sa_handler != SIG_IGN) install(sig, onFatalAction);
     }
     struct sigaction onWakeAction{};
-    onWakeAction.sa_handler = onWake;
+    onWakeAction.sa_handler = OnWake;
     onWakeAction.sa_flags = SA_RESTART;
     sigemptyset(&onWakeAction.sa_mask);
     for (int sig : kWakeSignals) install(sig, onWakeAction);
@@ -380,8 +380,8 @@ void TerminalBackend::Impl::send() {
 void TerminalBackend::Impl::askForRoom() {
     const char* term = std::getenv("TERM");
     if (!tooSmall || !term || std::strncmp(term, "xterm", 5) != 0) return;
-    out += "\x1b[8;" + std::to_string(std::max(rows, ROWS)) + ";" +
-           std::to_string(std::max(cols, COLS)) + "t";
+    out += "\x1b[8;" + std::to_string(std::max(rows, kRows)) + ";" +
+           std::to_string(std::max(cols, kCols)) + "t";
 }
 
 // Asks the terminal its size and starts a full repaint.
@@ -391,7 +391,7 @@ void TerminalBackend::Impl::updateSize() {
         rows = ws.ws_row;
         cols = ws.ws_col;
     }
-    tooSmall = rows < ROWS || cols < COLS;
+    tooSmall = rows < kRows || cols < kCols;
     writer->clear(rows, cols, out);
     noticeShown = false;
 }
@@ -429,7 +429,7 @@ void TerminalBackend::Impl::waitForRoom() {
     if (inputEnded) platform::IoErrorStop(inputError);
     pollInput(-1);
     decodeDue();
-    if (holdsCtrlC(ready)) platform::Halt(0);
+    if (HoldsCtrlC(ready)) platform::Halt(0);
     checkWake();
 }
 
@@ -461,7 +461,7 @@ void TerminalBackend::Impl::pollInput(int timeoutMs) {
 }
 
 void TerminalBackend::Impl::decode(bool final) {
-    std::size_t used = keys::DecodeKeys(raw, final, ready, opt);
+    std::size_t used = keydecode::DecodeKeys(raw, final, ready, opt);
     raw.erase(0, used);
 }
 

@@ -70,7 +70,7 @@ private:
 
     Screen shown_;
     bool valid_ = false;
-    int rows_ = ROWS, cols_ = COLS;
+    int rows_ = kRows, cols_ = kCols;
     int top_ = 0, left_ = 0;   // where the screen's first cell is on the terminal
     int row_ = -1, col_ = -1;  // the terminal's cursor; -1: not known
     Look look_;

@@ -12,7 +12,7 @@ namespace {
 bool g_loaded = false;
 
 // Padding ($<5>) only matters to terminals slower than any that runs this program.
-std::string unpadded(const char* s) {
+std::string Unpadded(const char* s) {
     std::string r;
     for (; *s; ++s) {
         if (s[0] == '$' && s[1] == '<') {
@@ -28,7 +28,7 @@ std::string unpadded(const char* s) {
     return r;
 }
 
-const char* raw(const char* cap) {
+const char* RawCap(const char* cap) {
     if (!g_loaded) return nullptr;
     char* s = tigetstr(cap);
     if (!s || s == reinterpret_cast<char*>(-1)) return nullptr;
@@ -50,8 +50,8 @@ void Unload() {
 }
 
 std::string Str(const char* cap) {
-    const char* s = raw(cap);
-    return s ? unpadded(s) : std::string();
+    const char* s = RawCap(cap);
+    return s ? Unpadded(s) : std::string();
 }
 
 std::string Str(const char* cap, int p1) { return Format(Str(cap), p1); }

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dospath.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
@@ -86,7 +87,7 @@ std::map<std::string, Entry> snapshot(const fs::path& dir) {
 }
 
 bool onScreen(const con::Screen& s, std::string_view text) {
-    for (int y = 1; y <= con::ROWS; ++y)
+    for (int y = 1; y <= con::kRows; ++y)
         if (s.text(y).find(text) != std::string::npos) return true;
     return false;
 }
