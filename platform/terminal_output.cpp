@@ -1,10 +1,14 @@
 #include "platform/terminal_output.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/terminal_terminfo.h"
@@ -227,6 +231,61 @@ bool WriteAll(int fd, const char* p, std::size_t n, int waitMs) {
         if (r <= 0 || !(pfd.revents & POLLOUT)) return false;  // failed, timed out, or hung up
     }
     return true;
+}
+
+void TerminalOutput::start() {
+    out_ = writer_.enter();
+    updateSize();
+    askForRoom();
+    send();
+}
+
+// One write for everything built up. After a failed write the terminal shows an unknown part
+// of it: the next frame is drawn anew.
+void TerminalOutput::send() {
+    if (!WriteAll(STDOUT_FILENO, out_.data(), out_.size())) lost_ = true;
+    out_.clear();
+}
+
+// xterm and its kin can be asked for a larger window; too small, it is asked for the screen's
+// size. Other terminals may not know the request, and are not sent it.
+void TerminalOutput::askForRoom() {
+    const char* term = std::getenv("TERM");
+    if (!tooSmall_ || !term || std::strncmp(term, "xterm", 5) != 0) return;
+    out_ += "\x1b[8;" + std::to_string(std::max(rows_, kRows)) + ";" +
+            std::to_string(std::max(cols_, kCols)) + "t";
+}
+
+void TerminalOutput::updateSize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows_ = ws.ws_row;
+        cols_ = ws.ws_col;
+    }
+    tooSmall_ = rows_ < kRows || cols_ < kCols;
+    writer_.clear(rows_, cols_, out_);
+    noticeShown_ = false;
+}
+
+bool TerminalOutput::takeLost() {
+    const bool lost = lost_;
+    lost_ = false;
+    return lost;
+}
+
+void TerminalOutput::showNotice() {
+    if (noticeShown_) return;
+    char now[48];
+    std::snprintf(now, sizeof now, "to 80 x 25 (now %d x %d).", cols_, rows_);
+    writer_.notice({"Please enlarge the terminal", now, "Ctrl+C quits."}, out_);
+    send();
+    noticeShown_ = !lost_;  // shown again after the next key or resize
+    lost_ = false;
+}
+
+void TerminalOutput::frame(const Screen& s) {
+    writer_.frame(s, out_);
+    send();
 }
 
 }  // namespace con
