@@ -148,7 +148,7 @@ void DelLine() {
 bool KeyPressed() {
     State& s = S();
     if (!s.keys.empty()) return true;
-    return B().pollKeys(s.keys, s.screen);
+    return (s.backend ? *s.backend : B()).pollKeys(s.keys, s.screen);
 }
 
 uint8_t ReadKey() {

@@ -82,7 +82,10 @@ int SendAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait, 
 }
 
 // SendAll with plain write() calls.
-int WriteFd(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait);
+inline int WriteFd(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait) {
+    return SendAll(fd, bytes, sent, wait,
+                   [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+}
 
 // Output never waits inside a write call: a printer that takes nothing leaves the program free
 // to read keys.

@@ -22,11 +22,6 @@ uint8_t Failed(uint8_t status, int err, std::string& why) {
     return status;
 }
 
-int WriteFd(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait) {
-    return SendAll(fd, bytes, sent, wait,
-                   [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
-}
-
 void NoWaiting(int fd) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }

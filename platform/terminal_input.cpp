@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cheapclock.h"
 #include "platform/keys.h"
 #include "platform/terminal_terminfo.h"
 
@@ -19,9 +18,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kDefaultEscDelayMs = 25;
-// A busy program tests for keys between every two steps of its work (a print run between its
-// writes); the terminal is asked at most this often, so that the tests cost next to nothing.
-constexpr long long kTestGapNs = 1'000'000;
 
 milliseconds EscDelay() {
     if (const char* d = std::getenv("VANTOREL_ESCDELAY")) {
@@ -114,13 +110,6 @@ void TerminalInput::decodeDue() {
 void TerminalInput::handOut(KeyQueue& q) {
     for (char c : ready_) q.push_back(static_cast<uint8_t>(c));
     ready_.clear();
-}
-
-bool TerminalInput::testDue() {
-    const long long ns = platform::CheapClockNs();
-    if (raw_.empty() && ns - lastTestNs_ < kTestGapNs) return false;
-    lastTestNs_ = ns;
-    return true;
 }
 
 int TerminalInput::msUntilDue() const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cheapclock.h"
 #include "platform/console.h"
 #include "platform/keydecode.h"
 
@@ -35,7 +36,12 @@ public:
     void handOut(KeyQueue& q);
     // False when a busy program's key test may skip the terminal this time: nothing is pending
     // and the terminal was asked less than a millisecond ago.
-    bool testDue();
+    bool testDue() {
+        const long long ns = platform::CheapClockNs();
+        if (raw_.empty() && ns - lastTestNs_ < kTestGapNs) return false;
+        lastTestNs_ = ns;
+        return true;
+    }
 
     bool hasKeys() const { return !ready_.empty(); }
     // Bytes of an unfinished sequence are waiting.
@@ -53,6 +59,10 @@ public:
     int error() const { return error_; }
 
 private:
+    // The terminal is asked at most this often by the key tests of a busy program, so that
+    // they cost next to nothing, and a key is still seen within a few milliseconds.
+    static constexpr long long kTestGapNs = 1'000'000;
+
     void decode(bool final);
     void learnKeys();
 
