@@ -148,7 +148,7 @@ bool EntryFileExists(std::string_view pathAndName) {
     std::size_t sep = pathAndName.find_last_of("/\\");
     std::string_view name = sep == std::string_view::npos ? pathAndName : pathAndName.substr(sep + 1);
     if (name.find_first_of("*?") != std::string_view::npos) return false;
-    if (!dos::EXIST(pathAndName)) return false;
+    if (!dos::Exists(pathAndName)) return false;
     auto info = dos::Examine(pathAndName);
     return !(info && info->isDir);
 }

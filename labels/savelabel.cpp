@@ -65,7 +65,7 @@ void AskForSave(CurrentLabel& current) {
         current.fileName = path + name + ".LBL";
         con::TextColor(13);
 
-        if (!name.empty() && dos::EXIST(current.fileName)) {
+        if (!name.empty() && dos::Exists(current.fileName)) {
             if (ui::ShowMenu(ExistsMenu(current.fileName)).choice == 2) continue;
         }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
+
 namespace con {
 namespace {
 
@@ -9,7 +11,7 @@ namespace {
 // key read can never hang.
 class NullBackend final : public Backend {
 public:
-    void waitKeys(KeyQueue& q, const Screen&) override { q.push_back(13); }
+    void waitKeys(KeyQueue& q, const Screen&) override { q.push_back(keys::kEnter); }
     bool pollKeys(KeyQueue&, const Screen&) override { return false; }
     void pause(int, const Screen&) override {}
     void present(const Screen&) override {}
@@ -17,7 +19,7 @@ public:
 
 struct State {
     Screen screen;
-    int wx1 = 1, wy1 = 1, wx2 = COLS, wy2 = ROWS;  // the text window, screen coordinates
+    int wx1 = 1, wy1 = 1, wx2 = kCols, wy2 = kRows;  // the text window, screen coordinates
     uint8_t attr = MakeAttr(7, 0);
     KeyQueue keys;
     Backend* backend = nullptr;
@@ -33,25 +35,25 @@ Backend& B() {
     return S().backend ? *S().backend : null;
 }
 
-void blankRow(int y, int x1, int x2) {
+void BlankRow(int y, int x1, int x2) {
     for (int x = x1; x <= x2; ++x) S().screen.at(x, y) = Cell{' ', S().attr};
 }
 
 // Moves the rows y1+1..y2 of the window up by one and blanks y2.
-void scrollUp(int y1, int y2) {
+void ScrollUp(int y1, int y2) {
     State& s = S();
     for (int y = y1; y < y2; ++y)
         for (int x = s.wx1; x <= s.wx2; ++x) s.screen.at(x, y) = s.screen.at(x, y + 1);
-    blankRow(y2, s.wx1, s.wx2);
+    BlankRow(y2, s.wx1, s.wx2);
 }
 
-void newLine() {
+void NewLine() {
     State& s = S();
     s.screen.cursorX = s.wx1;
     if (s.screen.cursorY < s.wy2)
         ++s.screen.cursorY;
     else
-        scrollUp(s.wy1, s.wy2);
+        ScrollUp(s.wy1, s.wy2);
 }
 
 }  // namespace
@@ -77,12 +79,12 @@ KeyQueue& Keys() { return S().keys; }
 
 void ClrScr() {
     State& s = S();
-    for (int y = s.wy1; y <= s.wy2; ++y) blankRow(y, s.wx1, s.wx2);
+    for (int y = s.wy1; y <= s.wy2; ++y) BlankRow(y, s.wx1, s.wx2);
     s.screen.cursorX = s.wx1;
     s.screen.cursorY = s.wy1;
 }
 
-void ClrEol() { blankRow(S().screen.cursorY, S().screen.cursorX, S().wx2); }
+void ClrEol() { BlankRow(S().screen.cursorY, S().screen.cursorX, S().wx2); }
 
 void GotoXY(int x, int y) {
     State& s = S();
@@ -96,7 +98,7 @@ int WhereX() { return S().screen.cursorX - S().wx1 + 1; }
 int WhereY() { return S().screen.cursorY - S().wy1 + 1; }
 
 void Window(int x1, int y1, int x2, int y2) {
-    if (x1 < 1 || y1 < 1 || x2 > COLS || y2 > ROWS || x1 > x2 || y1 > y2) return;
+    if (x1 < 1 || y1 < 1 || x2 > kCols || y2 > kRows || x1 > x2 || y1 > y2) return;
     State& s = S();
     s.wx1 = x1, s.wy1 = y1, s.wx2 = x2, s.wy2 = y2;
     s.screen.cursorX = x1;
@@ -125,7 +127,7 @@ void Write(std::string_view text) {
         if (s.screen.cursorX < s.wx2)
             ++s.screen.cursorX;
         else
-            newLine();
+            NewLine();
     }
 }
 
@@ -133,20 +135,20 @@ void Write(long n) { Write(std::to_string(n)); }
 
 void WriteLn(std::string_view text) {
     Write(text);
-    newLine();
+    NewLine();
 }
 
 void WriteLn(long n) { WriteLn(std::to_string(n)); }
 
 void DelLine() {
     State& s = S();
-    scrollUp(s.screen.cursorY, s.wy2);
+    ScrollUp(s.screen.cursorY, s.wy2);
 }
 
 bool KeyPressed() {
     State& s = S();
     if (!s.keys.empty()) return true;
-    return B().pollKeys(s.keys, s.screen);
+    return (s.backend ? *s.backend : B()).pollKeys(s.keys, s.screen);
 }
 
 uint8_t ReadKey() {
@@ -176,17 +178,17 @@ std::string ReadLn(std::size_t maxLen) {
             ReadKey();
             continue;
         }
-        if (k == 13) break;
-        if (k == 8) {
+        if (k == keys::kEnter) break;
+        if (k == keys::kBackspace) {
             if (!line.empty()) eraseLast();
-        } else if (k == 27) {
+        } else if (k == keys::kEsc) {
             while (!line.empty()) eraseLast();
-        } else if (k >= 32 && line.size() < maxLen) {
+        } else if (k >= keys::kSpace && line.size() < maxLen) {
             line.push_back(static_cast<char>(k));
             Write(std::string_view(&line.back(), 1));
         }
     }
-    newLine();
+    NewLine();
     return line;
 }
 

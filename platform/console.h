@@ -11,8 +11,8 @@
 
 namespace con {
 
-constexpr int COLS = 80;
-constexpr int ROWS = 25;
+constexpr int kCols = 80;
+constexpr int kRows = 25;
 
 // Attribute byte as on the PC: bits 0-3 foreground, 4-6 background, 7 blink.
 constexpr uint8_t MakeAttr(int fg, int bg, bool blink = false) {
@@ -32,13 +32,13 @@ enum class CursorShape { Normal, HalfBlock };
 
 // Everything a backend needs to present one frame.
 struct Screen {
-    std::array<Cell, COLS * ROWS> cells{};
+    std::array<Cell, kCols * kRows> cells{};
     int cursorX = 1, cursorY = 1;  // 1-based screen position
     CursorShape shape = CursorShape::Normal;
-    Cell& at(int x, int y) { return cells[(y - 1) * COLS + (x - 1)]; }
-    const Cell& at(int x, int y) const { return cells[(y - 1) * COLS + (x - 1)]; }
+    Cell& at(int x, int y) { return cells[(y - 1) * kCols + (x - 1)]; }
+    const Cell& at(int x, int y) const { return cells[(y - 1) * kCols + (x - 1)]; }
     // The characters of columns x1..x2 of row y, as raw CP437 bytes.
-    std::string text(int y, int x1 = 1, int x2 = COLS) const;
+    std::string text(int y, int x1 = 1, int x2 = kCols) const;
 };
 
 // Keys in the queue are DOS bytes: an ordinary key is its character code, a two-part key is

@@ -32,7 +32,7 @@ constexpr char32_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-constexpr char32_t codePoint(int b) {
+constexpr char32_t TableCodePoint(int b) {
     if (b < 0x20) return kLow[b];
     if (b == 0x7F) return 0x2302;
     if (b < 0x80) return static_cast<char32_t>(b);
@@ -44,7 +44,7 @@ using Utf8Table = std::array<std::array<char, 4>, 256>;
 constexpr Utf8Table makeUtf8() {
     Utf8Table t{};
     for (int b = 0; b < 256; ++b) {
-        char32_t c = codePoint(b);
+        char32_t c = TableCodePoint(b);
         auto& s = t[b];
         if (c < 0x80) {
             s[0] = static_cast<char>(c);
@@ -98,7 +98,7 @@ constexpr Plain kPlainHigh[128] = {
 
 }  // namespace
 
-char32_t CodePoint(uint8_t b) { return codePoint(b); }
+char32_t CodePoint(uint8_t b) { return TableCodePoint(b); }
 
 const char* Utf8(uint8_t b) { return kUtf8[b].data(); }
 

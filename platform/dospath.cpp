@@ -25,42 +25,44 @@ struct Layer {
     bool started = false;
 };
 
-Layer& L() {
-    static Layer layer;
-    return layer;
-}
-
-struct Faults {
-    std::optional<std::pair<WriteStep, int>> write;
-    std::optional<int> read;
+// The state of the path layer for the process: the layer in use, the layers that rooted
+// scopes replaced, a test's faults, and the count that names temporary files.
+struct PathState {
+    Layer layer;
+    std::vector<Layer> saved;
+    FileFaults* faults = nullptr;
+    unsigned tempCount = 0;
 };
-Faults& F() {
-    static Faults faults;
-    return faults;
+
+PathState& State() {
+    static PathState state;
+    return state;
 }
 
-std::string hostCwd() {
+Layer& L() { return State().layer; }
+
+std::string HostCwd() {
     char buf[PATH_MAX];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
 }
 
-void ensureStarted() {
+void EnsureStarted() {
     if (!L().started) StartProgram();
 }
 
-unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
 
-bool lessNoCase(std::string_view a, std::string_view b) {
+bool LessNoCase(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = lower(a[i]), y = lower(b[i]);
+        unsigned char x = Lower(a[i]), y = Lower(b[i]);
         if (x != y) return x < y;
     }
     if (a.size() != b.size()) return a.size() < b.size();
@@ -69,19 +71,19 @@ bool lessNoCase(std::string_view a, std::string_view b) {
 
 using Parts = std::vector<std::string>;
 
-std::string join(const Parts& parts) {
+std::string Join(const Parts& parts) {
     if (parts.empty()) return "/";
     std::string s;
     for (const auto& p : parts) s += "/" + p;
     return s;
 }
 
-std::string hostOf(const std::string& layerPath) {
+std::string HostOf(const std::string& layerPath) {
     if (!L().rooted) return layerPath;
     return layerPath == "/" ? L().root : L().root + layerPath;
 }
 
-std::string hostOf(const Parts& parts) { return hostOf(join(parts)); }
+std::string HostOf(const Parts& parts) { return HostOf(Join(parts)); }
 
 struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
@@ -90,7 +92,7 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // The entry of hostDir that a typed component names: the exact name first, else the first
 // entry in name order that differs only in letter case.
-std::optional<std::string> matchEntry(const std::string& hostDir, const std::string& name) {
+std::optional<std::string> MatchEntry(const std::string& hostDir, const std::string& name) {
     struct stat st;
     std::string base = hostDir == "/" ? "" : hostDir;
     if (lstat((base + "/" + name).c_str(), &st) == 0) return name;
@@ -99,13 +101,13 @@ std::optional<std::string> matchEntry(const std::string& hostDir, const std::str
     std::optional<std::string> best;
     while (dirent* e = readdir(d.get())) {
         std::string_view n = e->d_name;
-        if (equalNoCase(n, name) && (!best || n < *best)) best = std::string(n);
+        if (EqualNoCase(n, name) && (!best || n < *best)) best = std::string(n);
     }
     return best;
 }
 
 // The parts of a layer path.
-Parts split(std::string_view layerPath) {
+Parts Split(std::string_view layerPath) {
     Parts parts;
     std::size_t i = 0;
     while (i < layerPath.size()) {
@@ -117,12 +119,12 @@ Parts split(std::string_view layerPath) {
 }
 
 // In a rooted layer, links must not lead out of the root: the deepest part that exists decides.
-std::optional<Parts> insideRoot(Parts parts) {
+std::optional<Parts> InsideRoot(Parts parts) {
     if (!L().rooted) return parts;
     for (std::size_t n = parts.size() + 1; n-- > 0;) {
         Parts prefix(parts.begin(), parts.begin() + static_cast<long>(n));
         char buf[PATH_MAX];
-        if (!realpath(hostOf(prefix).c_str(), buf)) continue;
+        if (!realpath(HostOf(prefix).c_str(), buf)) continue;
         std::string real = buf;
         const std::string& r = L().root;
         bool inside = real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
@@ -134,8 +136,8 @@ std::optional<Parts> insideRoot(Parts parts) {
 }
 
 // A typed path as the parts of a layer path.
-std::optional<Parts> resolve(std::string_view typed) {
-    ensureStarted();
+std::optional<Parts> Resolve(std::string_view typed) {
+    EnsureStarted();
     // A NUL would cut the host path short of what was checked.
     if (typed.find('\0') != std::string_view::npos) return std::nullopt;
     std::string t(typed);
@@ -170,31 +172,31 @@ std::optional<Parts> resolve(std::string_view typed) {
             if (!parts.empty()) parts.pop_back();
             continue;
         }
-        if (auto m = matchEntry(hostOf(parts), c)) c = *m;
+        if (auto m = MatchEntry(HostOf(parts), c)) c = *m;
         parts.push_back(std::move(c));
     }
 
-    return insideRoot(std::move(parts));
+    return InsideRoot(std::move(parts));
 }
 
 // An entry of the current directory, its name taken as it stands.
-std::optional<Parts> resolveEntry(std::string_view name) {
-    ensureStarted();
+std::optional<Parts> ResolveEntry(std::string_view name) {
+    EnsureStarted();
     if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
         return std::nullopt;
-    Parts parts = split(L().current);
+    Parts parts = Split(L().current);
     if (name == "..") {
         if (!parts.empty()) parts.pop_back();
     } else if (name != ".") {
         parts.emplace_back(name);
     }
-    return insideRoot(std::move(parts));
+    return InsideRoot(std::move(parts));
 }
 
-bool hasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 // Splits a typed name at its last separator (or after its drive): directory part and name.
-std::pair<std::string, std::string> splitName(std::string_view typed) {
+std::pair<std::string, std::string> SplitName(std::string_view typed) {
     std::size_t p = typed.find_last_of("/\\");
     if (p == std::string_view::npos && typed.size() >= 2 && typed[1] == ':') p = 1;
     if (p == std::string_view::npos) return {"", std::string(typed)};
@@ -217,15 +219,15 @@ private:
     int fd_;
 };
 
-bool takeWriteFault(WriteStep step, int& err) {
-    auto& f = F().write;
-    if (!f || f->first != step) return false;
-    err = f->second;
-    f.reset();
+bool TakeWriteFault(WriteStep step, int& err) {
+    FileFaults* faults = State().faults;
+    const int fault = faults ? faults->writeFault(step) : 0;
+    if (fault == 0) return false;
+    err = fault;
     return true;
 }
 
-bool writeAll(int fd, std::string_view bytes, int& err) {
+bool WriteAll(int fd, std::string_view bytes, int& err) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -244,7 +246,7 @@ void StartProgram() {
     Layer& l = L();
     l.started = true;
     if (!l.rooted) {
-        l.start = hostCwd();
+        l.start = HostCwd();
         const char* h = std::getenv("HOME");
         l.home = h && *h == '/' ? h : "";
     }
@@ -252,12 +254,12 @@ void StartProgram() {
 }
 
 std::string StartDirectory() {
-    ensureStarted();
-    return hostOf(L().start);
+    EnsureStarted();
+    return HostOf(L().start);
 }
 
 std::string ProgramDirectory() {
-    ensureStarted();
+    EnsureStarted();
     if (L().rooted) return {};
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -265,24 +267,24 @@ std::string ProgramDirectory() {
 }
 
 std::string CurrentDirectory() {
-    ensureStarted();
-    return hostOf(L().current);
+    EnsureStarted();
+    return HostOf(L().current);
 }
 
 std::optional<std::string> HostPath(std::string_view dosname) {
-    auto parts = resolve(dosname);
+    auto parts = Resolve(dosname);
     if (!parts) return std::nullopt;
-    return hostOf(*parts);
+    return HostOf(*parts);
 }
 
 std::optional<std::string> HostPath(Entry entry) {
-    auto parts = resolveEntry(entry.name);
+    auto parts = ResolveEntry(entry.name);
     if (!parts) return std::nullopt;
-    return hostOf(*parts);
+    return HostOf(*parts);
 }
 
 std::string CurrentPath() {
-    ensureStarted();
+    EnsureStarted();
     return L().current;
 }
 
@@ -311,7 +313,7 @@ bool MatchMask(std::string_view mask, std::string_view name) {
     // Glob matching with backtracking to the last "*".
     std::size_t m = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || lower(mask[m]) == lower(name[n]))) {
+        if (m < mask.size() && (mask[m] == '?' || Lower(mask[m]) == Lower(name[n]))) {
             ++m;
             ++n;
         } else if (m < mask.size() && mask[m] == '*') {
@@ -328,10 +330,10 @@ bool MatchMask(std::string_view mask, std::string_view name) {
     return m == mask.size();
 }
 
-bool EXIST(std::string_view dosname) {
-    auto [dir, name] = splitName(dosname);
+bool Exists(std::string_view dosname) {
+    auto [dir, name] = SplitName(dosname);
     if (name.empty()) return false;
-    if (hasWildcards(name)) {
+    if (HasWildcards(name)) {
         auto list = ListDirectory(dir, name);
         return list && !list->empty();
     }
@@ -342,18 +344,18 @@ bool EXIST(std::string_view dosname) {
 
 namespace {
 
-bool changeTo(const std::optional<Parts>& parts) {
+bool ChangeTo(const std::optional<Parts>& parts) {
     if (!parts) return false;
     struct stat st;
-    if (stat(hostOf(*parts).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    L().current = join(*parts);
+    if (stat(HostOf(*parts).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    L().current = Join(*parts);
     return true;
 }
 
-std::optional<std::vector<DirEntry>> list(const std::optional<Parts>& parts,
+std::optional<std::vector<DirEntry>> ListParts(const std::optional<Parts>& parts,
                                           std::string_view mask) {
     if (!parts) return std::nullopt;
-    std::string host = hostOf(*parts);
+    std::string host = HostOf(*parts);
     DirHandle d(opendir(host.c_str()));
     if (!d) return std::nullopt;
     std::string prefix = host == "/" ? "/" : host + "/";
@@ -370,11 +372,11 @@ std::optional<std::vector<DirEntry>> list(const std::optional<Parts>& parts,
         out.push_back(std::move(entry));
     }
     std::sort(out.begin(), out.end(),
-              [](const DirEntry& a, const DirEntry& b) { return lessNoCase(a.name, b.name); });
+              [](const DirEntry& a, const DirEntry& b) { return LessNoCase(a.name, b.name); });
     return out;
 }
 
-std::optional<FileInfo> examine(const std::optional<std::string>& host) {
+std::optional<FileInfo> ExamineHost(const std::optional<std::string>& host) {
     struct stat st;
     if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
     return FileInfo{S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime};
@@ -382,25 +384,26 @@ std::optional<FileInfo> examine(const std::optional<std::string>& host) {
 
 }  // namespace
 
-bool ChangeDirectory(std::string_view dosname) { return changeTo(resolve(dosname)); }
-bool ChangeDirectory(Entry entry) { return changeTo(resolveEntry(entry.name)); }
+bool ChangeDirectory(std::string_view dosname) { return ChangeTo(Resolve(dosname)); }
+bool ChangeDirectory(Entry entry) { return ChangeTo(ResolveEntry(entry.name)); }
 
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir, std::string_view mask) {
-    return list(resolve(dosdir), mask);
+    return ListParts(Resolve(dosdir), mask);
 }
 std::optional<std::vector<DirEntry>> ListDirectory(Entry dir, std::string_view mask) {
-    return list(resolveEntry(dir.name), mask);
+    return ListParts(ResolveEntry(dir.name), mask);
 }
 
-std::optional<FileInfo> Examine(std::string_view dosname) { return examine(HostPath(dosname)); }
-std::optional<FileInfo> Examine(Entry entry) { return examine(HostPath(entry)); }
+std::optional<FileInfo> Examine(std::string_view dosname) { return ExamineHost(HostPath(dosname)); }
+std::optional<FileInfo> Examine(Entry entry) { return ExamineHost(HostPath(entry)); }
 
 std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t maxBytes,
                                         int& err) {
-    if (auto& f = F().read) {
-        err = *f;
-        f.reset();
-        return std::nullopt;
+    if (FileFaults* faults = State().faults) {
+        if (const int fault = faults->readFault()) {
+            err = fault;
+            return std::nullopt;
+        }
     }
     // Non-blocking, so that a FIFO or device named like a label file cannot hang the program.
     Fd fd(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -443,10 +446,10 @@ std::optional<std::string> ReadFile(std::string_view dosname, std::size_t maxByt
 }
 
 bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
-    // A name with wildcards names no single file (EXIST would match others with it), and DOS
+    // A name with wildcards names no single file (Exists would match others with it), and DOS
     // makes no file of a name without a base name (".LBL").
-    const std::string name = splitName(dosname).second;
-    if (hasWildcards(name) || name.empty() || name[0] == '.') {
+    const std::string name = SplitName(dosname).second;
+    if (HasWildcards(name) || name.empty() || name[0] == '.') {
         err = EINVAL;
         return false;
     }
@@ -480,14 +483,13 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     std::size_t slash = target.find_last_of('/');
     std::string dir = slash == 0 ? "/" : target.substr(0, slash);
 
-    if (takeWriteFault(WriteStep::Create, err)) return false;
+    if (TakeWriteFault(WriteStep::Create, err)) return false;
     // A short name of its own, so that a target name near the host's limit can be saved too.
-    static unsigned counter = 0;
     std::string temp;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
         temp = dir + "/.vantorel.tmp-" + std::to_string(getpid()) + "-" +
-               std::to_string(++counter);
+               std::to_string(++State().tempCount);
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) break;
     }
@@ -504,11 +506,11 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     };
     if (exists && fchmod(fd.get(), st.st_mode & 07777) != 0) return fail(errno);
     int e = 0;
-    if (takeWriteFault(WriteStep::Write, e) || !writeAll(fd.get(), bytes, e)) return fail(e);
-    if (takeWriteFault(WriteStep::Flush, e)) return fail(e);
+    if (TakeWriteFault(WriteStep::Write, e) || !WriteAll(fd.get(), bytes, e)) return fail(e);
+    if (TakeWriteFault(WriteStep::Flush, e)) return fail(e);
     if (fsync(fd.get()) != 0) return fail(errno);
     if (::close(fd.release()) != 0) return fail(errno);
-    if (takeWriteFault(WriteStep::Rename, e)) return fail(e);
+    if (TakeWriteFault(WriteStep::Rename, e)) return fail(e);
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
     // The rename itself is on disk once the directory is flushed.
     Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -516,15 +518,8 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     return true;
 }
 
-namespace {
-std::vector<Layer>& savedLayers() {
-    static std::vector<Layer> saved;
-    return saved;
-}
-}  // namespace
-
 RootScope::RootScope(const std::string& hostRoot, std::string start, std::string home) {
-    savedLayers().push_back(L());
+    State().saved.push_back(L());
     Layer l;
     l.rooted = true;
     char buf[PATH_MAX];
@@ -534,20 +529,20 @@ RootScope::RootScope(const std::string& hostRoot, std::string start, std::string
     L().current = "/";
     L().home = "/";
     L().start = "/";
-    auto s = resolve(start);
-    L().start = s ? join(*s) : "/";
-    auto h = resolve(home.empty() ? "/" : home);
-    L().home = home.empty() ? "" : (h ? join(*h) : "");
+    auto s = Resolve(start);
+    L().start = s ? Join(*s) : "/";
+    auto h = Resolve(home.empty() ? "/" : home);
+    L().home = home.empty() ? "" : (h ? Join(*h) : "");
     L().current = L().start;
 }
 
 RootScope::~RootScope() {
-    L() = savedLayers().back();
-    savedLayers().pop_back();
+    L() = State().saved.back();
+    State().saved.pop_back();
 }
 
-void InjectWriteFault(WriteStep step, int err) { F().write = {step, err}; }
-void InjectReadFault(int err) { F().read = err; }
-void ClearFaults() { F() = {}; }
+FileFaultsScope::FileFaultsScope(FileFaults& f) : prev_(State().faults) { State().faults = &f; }
+
+FileFaultsScope::~FileFaultsScope() { State().faults = prev_; }
 
 }  // namespace dos

@@ -59,7 +59,7 @@ bool MatchMask(std::string_view mask, std::string_view name);
 
 // True when a directory search for the name over all attributes finds an entry: a file, a
 // directory, a link (also a dangling one). The last component may hold the wildcards * and ?.
-bool EXIST(std::string_view dosname);
+bool Exists(std::string_view dosname);
 
 // Makes a directory the layer's current directory; false (and nothing changes) when the name
 // does not lead to a directory.
@@ -114,11 +114,26 @@ public:
     RootScope& operator=(const RootScope&) = delete;
 };
 
-// One-shot faults for tests: the next ReplaceFile fails at the given step with err (ENOSPC for a
-// full disk), or the next read fails to open with err.
+// Failures a test makes the file operations meet: asked at each step of ReplaceFile and before
+// each read, an error number fails that step (0 goes on).
 enum class WriteStep { Create, Write, Flush, Rename };
-void InjectWriteFault(WriteStep step, int err);
-void InjectReadFault(int err);
-void ClearFaults();
+class FileFaults {
+public:
+    virtual ~FileFaults() = default;
+    virtual int writeFault(WriteStep step) = 0;
+    virtual int readFault() = 0;
+};
+
+// Puts faults in place for the lifetime of this object; the previous ones come back after.
+class FileFaultsScope {
+public:
+    explicit FileFaultsScope(FileFaults& f);
+    ~FileFaultsScope();
+    FileFaultsScope(const FileFaultsScope&) = delete;
+    FileFaultsScope& operator=(const FileFaultsScope&) = delete;
+
+private:
+    FileFaults* prev_;
+};
 
 }  // namespace dos

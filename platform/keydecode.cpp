@@ -6,8 +6,9 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
-namespace con::keys {
+namespace con::keydecode {
 namespace {
 
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
@@ -18,34 +19,43 @@ struct NavScan {
     uint8_t plain, ctrl, alt;
 };
 constexpr NavScan kNav[] = {
-    {71, 119, 151}, {72, 141, 152}, {73, 132, 153}, {75, 115, 155}, {77, 116, 157},
-    {79, 117, 159}, {80, 145, 160}, {81, 118, 161}, {82, 146, 162}, {83, 147, 163},
+    {keys::kScanHome, keys::kScanCtrlHome, keys::kScanAltHome},
+    {keys::kScanUp, keys::kScanCtrlUp, keys::kScanAltUp},
+    {keys::kScanPgUp, keys::kScanCtrlPgUp, keys::kScanAltPgUp},
+    {keys::kScanLeft, keys::kScanCtrlLeft, keys::kScanAltLeft},
+    {keys::kScanRight, keys::kScanCtrlRight, keys::kScanAltRight},
+    {keys::kScanEnd, keys::kScanCtrlEnd, keys::kScanAltEnd},
+    {keys::kScanDown, keys::kScanCtrlDown, keys::kScanAltDown},
+    {keys::kScanPgDn, keys::kScanCtrlPgDn, keys::kScanAltPgDn},
+    {keys::kScanIns, keys::kScanCtrlIns, keys::kScanAltIns},
+    {keys::kScanDel, keys::kScanCtrlDel, keys::kScanAltDel},
 };
 
-constexpr uint8_t kShiftTab = 15, kAltBackspace = 14, kCtrlAt = 3;
+// The bytes terminals send for Esc and for the Backspace key (DEL).
+constexpr unsigned char kEscByte = keys::kEsc, kDelByte = 127;
 
-std::string twoPart(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
-std::string plain(char c) { return std::string(1, c); }
+std::string TwoPart(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string Plain(int c) { return std::string(1, static_cast<char>(c)); }
 
-std::string nav(Nav n, int mods) {
-    if (mods & kCtrl) return twoPart(kNav[n].ctrl);
-    if (mods & kAlt) return twoPart(kNav[n].alt);
-    return twoPart(kNav[n].plain);  // Shift+cursor keys give the plain codes, as on the PC
+std::string NavKey(Nav n, int mods) {
+    if (mods & kCtrl) return TwoPart(kNav[n].ctrl);
+    if (mods & kAlt) return TwoPart(kNav[n].alt);
+    return TwoPart(kNav[n].plain);  // Shift+cursor keys give the plain codes, as on the PC
 }
 
 // F1 to F10 (i = 0..9) plain and with Shift, Ctrl or Alt; F11 and F12 of the enhanced keyboard.
-std::string fkey(int i, int mods) {
-    if (i >= 10) return twoPart(static_cast<uint8_t>(133 + (i - 10)));
-    if (mods & kCtrl) return twoPart(static_cast<uint8_t>(94 + i));
-    if (mods & kAlt) return twoPart(static_cast<uint8_t>(104 + i));
-    if (mods & kShift) return twoPart(static_cast<uint8_t>(84 + i));
-    return twoPart(static_cast<uint8_t>(59 + i));
+std::string FunctionKey(int i, int mods) {
+    if (i >= 10) return TwoPart(static_cast<uint8_t>(keys::kScanF11 + (i - 10)));
+    if (mods & kCtrl) return TwoPart(static_cast<uint8_t>(keys::kScanCtrlF1 + i));
+    if (mods & kAlt) return TwoPart(static_cast<uint8_t>(keys::kScanAltF1 + i));
+    if (mods & kShift) return TwoPart(static_cast<uint8_t>(keys::kScanShiftF1 + i));
+    return TwoPart(static_cast<uint8_t>(keys::kScanF1 + i));
 }
 
 // Scan code of Alt with a letter (either case), 0 for anything else.
 uint8_t altScan(unsigned char c) {
     static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr uint8_t kFirst[3] = {16, 30, 44};
+    static constexpr uint8_t kFirst[3] = {keys::kScanAltQ, keys::kScanAltA, keys::kScanAltZ};
     if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
     for (int r = 0; r < 3; ++r)
         for (int k = 0; kRows[r][k]; ++k)
@@ -54,74 +64,76 @@ uint8_t altScan(unsigned char c) {
 }
 
 // Modifier bits from an xterm modifier parameter (2 = Shift, 3 = Alt, 5 = Ctrl, ...).
-int modsFrom(int param) {
+int ModsFrom(int param) {
     if (param < 2) return 0;
     int m = param - 1;
     return (m & (kShift | kAlt | kCtrl)) | ((m & 8) ? kAlt : 0);  // Meta counts as Alt
 }
 
 // An ordinary byte (below 128) as the PC delivers it.
-std::string ordinary(unsigned char b) {
-    if (b == 0) return twoPart(kCtrlAt);  // Ctrl+@ (Ctrl+Space)
-    if (b == '\n') return plain('\r');
-    if (b == 127) return plain('\b');
-    return plain(static_cast<char>(b));
+std::string Ordinary(unsigned char b) {
+    if (b == 0) return TwoPart(keys::kScanCtrlAt);  // Ctrl+@ (Ctrl+Space)
+    if (b == '\n') return Plain(keys::kEnter);
+    if (b == kDelByte) return Plain(keys::kBackspace);
+    return Plain(static_cast<char>(b));
 }
 
 // A PC byte above 127 for a typed code point; typed glyphs of control codes are dropped, as
 // they would act as Enter, Esc or Backspace.
-std::string typed(char32_t cp) {
+std::string Typed(char32_t cp) {
     int b = cp437::FromCodePoint(cp);
     if (b < 0x80) return {};
-    return plain(static_cast<char>(b));
+    return Plain(static_cast<char>(b));
 }
 
 // A key given by its character code and modifiers (CSI u and xterm's modifyOtherKeys).
-std::string byCode(int code, int mods) {
-    if (code == 9) return (mods & kShift) ? twoPart(kShiftTab) : plain('\t');
-    if (code == 13 || code == 27) return plain(static_cast<char>(code));
-    if (code == 8 || code == 127) return (mods & kAlt) ? twoPart(kAltBackspace) : plain('\b');
+std::string ByCode(int code, int mods) {
+    if (code == keys::kTab)
+        return (mods & kShift) ? TwoPart(keys::kScanShiftTab) : Plain(keys::kTab);
+    if (code == keys::kEnter || code == keys::kEsc) return Plain(static_cast<char>(code));
+    if (code == keys::kBackspace || code == kDelByte)
+        return (mods & kAlt) ? TwoPart(keys::kScanAltBackspace) : Plain(keys::kBackspace);
     if (code < 0) return {};
-    if (code >= 128) return typed(static_cast<char32_t>(code));
+    if (code >= 128) return Typed(static_cast<char32_t>(code));
     unsigned char c = static_cast<unsigned char>(code);
     if (c >= 'a' && c <= 'z' && (mods & kShift)) c = static_cast<unsigned char>(c - 'a' + 'A');
-    if ((mods & kAlt) && altScan(c)) return twoPart(altScan(c));
+    if ((mods & kAlt) && altScan(c)) return TwoPart(altScan(c));
     if (mods & kCtrl) {
-        if (c == ' ' || c == '@' || c == '2') return twoPart(kCtrlAt);
-        if ((c >= 'A' && c <= '_') || (c >= 'a' && c <= 'z')) return plain(static_cast<char>(c & 0x1F));
+        if (c == ' ' || c == '@' || c == '2') return TwoPart(keys::kScanCtrlAt);
+        if ((c >= 'A' && c <= '_') || (c >= 'a' && c <= 'z')) return Plain(static_cast<char>(c & 0x1F));
     }
-    return ordinary(c);
+    return Ordinary(c);
 }
 
 // The final bytes CSI and SS3 sequences share: the cursor keys, Home, End and F1 to F4.
-std::string sharedFinal(char f, int mods) {
+std::string SharedFinal(char f, int mods) {
     switch (f) {
-        case 'A': return nav(kUp, mods);
-        case 'B': return nav(kDown, mods);
-        case 'C': return nav(kRight, mods);
-        case 'D': return nav(kLeft, mods);
-        case 'H': return nav(kHome, mods);
-        case 'F': return nav(kEnd, mods);
-        case 'P': case 'Q': case 'R': case 'S': return fkey(f - 'P', mods);
+        case 'A': return NavKey(kUp, mods);
+        case 'B': return NavKey(kDown, mods);
+        case 'C': return NavKey(kRight, mods);
+        case 'D': return NavKey(kLeft, mods);
+        case 'H': return NavKey(kHome, mods);
+        case 'F': return NavKey(kEnd, mods);
+        case 'P': case 'Q': case 'R': case 'S': return FunctionKey(f - 'P', mods);
         default: return {};
     }
 }
 
-Decoded unfinished(bool final) {
-    if (final) return {1, plain('\x1b')};  // Esc, and the rest as ordinary keys
+Decoded Unfinished(bool final) {
+    if (final) return {1, Plain(keys::kEsc)};  // Esc, and the rest as ordinary keys
     return {0, {}};
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // ESC [ ... : CSI sequences of xterm, tmux, the Linux console, PuTTY and rxvt.
-Decoded csi(std::string_view in, bool final) {
+Decoded Csi(std::string_view in, bool final) {
     std::size_t i = 2;
-    if (i >= in.size()) return unfinished(final);
+    if (i >= in.size()) return Unfinished(final);
     if (in[i] == '[') {  // the Linux console's F1 to F5: ESC [ [ A .. ESC [ [ E
-        if (i + 1 >= in.size()) return unfinished(final);
+        if (i + 1 >= in.size()) return Unfinished(final);
         char c = in[i + 1];
-        if (c >= 'A' && c <= 'E') return {4, fkey(c - 'A', 0)};
+        if (c >= 'A' && c <= 'E') return {4, FunctionKey(c - 'A', 0)};
         return {4, {}};
     }
     bool privateMarker = false;
@@ -135,7 +147,7 @@ Decoded csi(std::string_view in, bool final) {
     bool sub = false;  // inside a ':' sub-parameter, which is ignored
     for (; i < in.size(); ++i) {
         char c = in[i];
-        if (isDigit(c)) {
+        if (IsDigit(c)) {
             if (!sub && n < kMaxParams)
                 p[n] = std::min((p[n] < 0 ? 0 : p[n]) * 10 + (c - '0'), 99999);
         } else if (c == ';') {
@@ -148,7 +160,7 @@ Decoded csi(std::string_view in, bool final) {
         }
         if (i > 64) return {i, {}};  // runaway: drop it
     }
-    if (i >= in.size()) return unfinished(final);
+    if (i >= in.size()) return Unfinished(final);
     unsigned char f = static_cast<unsigned char>(in[i]);
     if (f == '$' || f == '^' || f == '@') {  // rxvt's Shift / Ctrl / Ctrl+Shift keys
         int mods = f == '$' ? kShift : f == '^' ? kCtrl : (kCtrl | kShift);
@@ -156,7 +168,7 @@ Decoded csi(std::string_view in, bool final) {
         f = '~';
     } else if (f >= 0x20 && f <= 0x2F) {  // intermediate bytes: no key uses them
         while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x2F) ++i;
-        if (i >= in.size()) return unfinished(final);
+        if (i >= in.size()) return Unfinished(final);
         return {i + 1, {}};
     } else if (f < 0x40 || f > 0x7E) {
         return {i, {}};  // broken off; the byte that broke it is decoded on its own
@@ -164,97 +176,97 @@ Decoded csi(std::string_view in, bool final) {
     std::size_t used = i + 1;
     if (privateMarker) return {used, {}};  // mouse reports and terminal answers
     int first = p[0] < 0 ? 1 : p[0];
-    int mods = modsFrom(p[1]);
-    if (std::string k = sharedFinal(static_cast<char>(f), mods); !k.empty()) return {used, k};
+    int mods = ModsFrom(p[1]);
+    if (std::string k = SharedFinal(static_cast<char>(f), mods); !k.empty()) return {used, k};
     switch (f) {
-        case 'a': return {used, nav(kUp, 0)};  // rxvt: Shift+arrows
-        case 'b': return {used, nav(kDown, 0)};
-        case 'c': return {used, nav(kRight, 0)};
-        case 'd': return {used, nav(kLeft, 0)};
-        case 'Z': return {used, twoPart(kShiftTab)};
-        case 'u': return {used, byCode(p[0], mods)};
+        case 'a': return {used, NavKey(kUp, 0)};  // rxvt: Shift+arrows
+        case 'b': return {used, NavKey(kDown, 0)};
+        case 'c': return {used, NavKey(kRight, 0)};
+        case 'd': return {used, NavKey(kLeft, 0)};
+        case 'Z': return {used, TwoPart(keys::kScanShiftTab)};
+        case 'u': return {used, ByCode(p[0], mods)};
         case '~': break;
         default: return {used, {}};
     }
     switch (first) {
-        case 1: case 7: return {used, nav(kHome, mods)};
-        case 2: return {used, nav(kIns, mods)};
-        case 3: return {used, nav(kDel, mods)};
-        case 4: case 8: return {used, nav(kEnd, mods)};
-        case 5: return {used, nav(kPgUp, mods)};
-        case 6: return {used, nav(kPgDn, mods)};
-        case 11: case 12: case 13: case 14: case 15: return {used, fkey(first - 11, mods)};
-        case 17: case 18: case 19: case 20: case 21: return {used, fkey(first - 12, mods)};
-        case 23: case 24: return {used, fkey(first - 13, mods)};
-        case 27: return {used, byCode(p[2], mods)};  // xterm modifyOtherKeys
+        case 1: case 7: return {used, NavKey(kHome, mods)};
+        case 2: return {used, NavKey(kIns, mods)};
+        case 3: return {used, NavKey(kDel, mods)};
+        case 4: case 8: return {used, NavKey(kEnd, mods)};
+        case 5: return {used, NavKey(kPgUp, mods)};
+        case 6: return {used, NavKey(kPgDn, mods)};
+        case 11: case 12: case 13: case 14: case 15: return {used, FunctionKey(first - 11, mods)};
+        case 17: case 18: case 19: case 20: case 21: return {used, FunctionKey(first - 12, mods)};
+        case 23: case 24: return {used, FunctionKey(first - 13, mods)};
+        case 27: return {used, ByCode(p[2], mods)};  // xterm modifyOtherKeys
         default: return {used, {}};
     }
 }
 
 // ESC O ... : SS3 sequences (application cursor keys, F1 to F4, the keypad, rxvt's Ctrl keys).
-Decoded ss3(std::string_view in, bool final) {
-    if (in.size() < 3) return final ? Decoded{2, twoPart(altScan('o'))} : Decoded{0, {}};
+Decoded Ss3(std::string_view in, bool final) {
+    if (in.size() < 3) return final ? Decoded{2, TwoPart(altScan('o'))} : Decoded{0, {}};
     std::size_t i = 2;
     int mod = 0;  // some terminals put the modifier here: ESC O 5 D
-    while (i < in.size() && (isDigit(in[i]) || in[i] == ';')) {
-        if (isDigit(in[i])) mod = mod * 10 + (in[i] - '0');
+    while (i < in.size() && (IsDigit(in[i]) || in[i] == ';')) {
+        if (IsDigit(in[i])) mod = mod * 10 + (in[i] - '0');
         if (++i > 8) return {i, {}};
     }
-    if (i >= in.size()) return unfinished(final);
+    if (i >= in.size()) return Unfinished(final);
     char f = in[i];
     std::size_t used = i + 1;
-    int mods = modsFrom(mod);
-    if (std::string k = sharedFinal(f, mods); !k.empty()) return {used, k};
+    int mods = ModsFrom(mod);
+    if (std::string k = SharedFinal(f, mods); !k.empty()) return {used, k};
     switch (f) {
-        case 'M': return {used, plain('\r')};
-        case 'a': return {used, nav(kUp, kCtrl)};  // rxvt: Ctrl+arrows
-        case 'b': return {used, nav(kDown, kCtrl)};
-        case 'c': return {used, nav(kRight, kCtrl)};
-        case 'd': return {used, nav(kLeft, kCtrl)};
-        case 'j': return {used, plain('*')};
-        case 'k': return {used, plain('+')};
-        case 'l': return {used, plain(',')};
-        case 'm': return {used, plain('-')};
-        case 'n': return {used, plain('.')};
-        case 'o': return {used, plain('/')};
-        case 'X': return {used, plain('=')};
+        case 'M': return {used, Plain(keys::kEnter)};
+        case 'a': return {used, NavKey(kUp, kCtrl)};  // rxvt: Ctrl+arrows
+        case 'b': return {used, NavKey(kDown, kCtrl)};
+        case 'c': return {used, NavKey(kRight, kCtrl)};
+        case 'd': return {used, NavKey(kLeft, kCtrl)};
+        case 'j': return {used, Plain('*')};
+        case 'k': return {used, Plain('+')};
+        case 'l': return {used, Plain(',')};
+        case 'm': return {used, Plain('-')};
+        case 'n': return {used, Plain('.')};
+        case 'o': return {used, Plain('/')};
+        case 'X': return {used, Plain('=')};
         default:
-            if (f >= 'p' && f <= 'y') return {used, plain(static_cast<char>('0' + (f - 'p')))};
+            if (f >= 'p' && f <= 'y') return {used, Plain(static_cast<char>('0' + (f - 'p')))};
             return {used, {}};
     }
 }
 
-Decoded builtinEscape(std::string_view in, bool final) {
-    if (in.size() < 2) return unfinished(final);
+Decoded BuiltinEscape(std::string_view in, bool final) {
+    if (in.size() < 2) return Unfinished(final);
     unsigned char c = static_cast<unsigned char>(in[1]);
-    if (c == '[') return csi(in, final);
-    if (c == 'O') return ss3(in, final);
-    if (altScan(c)) return {2, twoPart(altScan(c))};
-    if (c == 127 || c == 8) return {2, twoPart(kAltBackspace)};
-    return {1, plain('\x1b')};  // Esc, then the next byte on its own
+    if (c == '[') return Csi(in, final);
+    if (c == 'O') return Ss3(in, final);
+    if (altScan(c)) return {2, TwoPart(altScan(c))};
+    if (c == kDelByte || c == keys::kBackspace) return {2, TwoPart(keys::kScanAltBackspace)};
+    return {1, Plain(keys::kEsc)};  // Esc, then the next byte on its own
 }
 
-Decoded escape(std::string_view in, bool final, const DecodeOptions& opt) {
-    Decoded r = builtinEscape(in, final);
+Decoded Escape(std::string_view in, bool final, const DecodeOptions& opt) {
+    Decoded r = BuiltinEscape(in, final);
     bool known = !r.key.empty() && !(r.used == 1 && in.size() > 1);
     if (known || r.used == 0 || !opt.extra) return r;
     // Second chance: the terminal's own description of its keys.
     const Sequence* best = nullptr;
     bool longer = false;
     for (const Sequence& s : *opt.extra) {
-        if (s.bytes.size() < 2 || s.bytes[0] != '\x1b') continue;
+        if (s.bytes.size() < 2 || s.bytes[0] != kEscByte) continue;
         if (in.starts_with(s.bytes)) {
             if (!best || s.bytes.size() > best->bytes.size()) best = &s;
         } else if (std::string_view(s.bytes).starts_with(in)) {
             longer = true;
         }
     }
-    if (best) return {best->bytes.size(), twoPart(best->scan)};
+    if (best) return {best->bytes.size(), TwoPart(best->scan)};
     if (longer && !final) return {0, {}};
     return r;
 }
 
-Decoded utf8(std::string_view in, bool final) {
+Decoded Utf8(std::string_view in, bool final) {
     unsigned char b = static_cast<unsigned char>(in[0]);
     std::size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
                       : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
@@ -268,14 +280,14 @@ Decoded utf8(std::string_view in, bool final) {
     }
     bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
     if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {len, {}};
-    return {len, typed(cp)};
+    return {len, Typed(cp)};
 }
 
 // A character of the locale's charset: its PC byte, if it has one.
-Decoded inCharset(std::string_view in, bool final, Charset& cs) {
+Decoded InCharset(std::string_view in, bool final, Charset& cs) {
     Charset::Char c = cs.Next(in, final);
     if (c.used == 0) return {0, {}};
-    return {c.used, c.valid ? typed(c.cp) : std::string()};
+    return {c.used, c.valid ? Typed(c.cp) : std::string()};
 }
 
 }  // namespace
@@ -320,12 +332,12 @@ Charset::Char Charset::Next(std::string_view in, bool final) {
 Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt) {
     if (in.empty()) return {0, {}};
     unsigned char b = static_cast<unsigned char>(in[0]);
-    if (b == 0x1B) return escape(in, final, opt);
-    if (b < 0x80) return {1, ordinary(b)};
-    if (opt.utf8) return utf8(in, final);
-    if (opt.charset && opt.charset->ok()) return inCharset(in, final, *opt.charset);
+    if (b == kEscByte) return Escape(in, final, opt);
+    if (b < 0x80) return {1, Ordinary(b)};
+    if (opt.utf8) return Utf8(in, final);
+    if (opt.charset && opt.charset->ok()) return InCharset(in, final, *opt.charset);
     if (b < 0xA0) return {1, {}};  // C1 control codes
-    return {1, typed(b)};          // Latin-1
+    return {1, Typed(b)};          // Latin-1
 }
 
 std::size_t DecodeKeys(std::string_view in, bool final, std::string& out,
@@ -340,4 +352,4 @@ std::size_t DecodeKeys(std::string_view in, bool final, std::string& out,
     return pos;
 }
 
-}  // namespace con::keys
+}  // namespace con::keydecode

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace con::keys {
+namespace con::keydecode {
 
 // An escape sequence learnt elsewhere (the terminal's terminfo entry) and the scan code it
 // stands for; consulted when the built-in rules do not know a sequence.
@@ -66,4 +66,4 @@ Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt = {}
 std::size_t DecodeKeys(std::string_view in, bool final, std::string& out,
                        const DecodeOptions& opt = {});
 
-}  // namespace con::keys
+}  // namespace con::keydecode

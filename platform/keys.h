@@ -26,9 +26,22 @@ constexpr int kMouseUp = 128, kMouseDown = 129, kMouseLeft = 130, kMouseRight = 
 constexpr int kTwoPart = 128;
 
 // Scan codes that follow a 0 from con::ReadKey.
-constexpr uint8_t kScanShiftTab = 15, kScanAltE = 18, kScanAltD = 32, kScanF1 = 59,
-                  kScanF10 = 68, kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75,
-                  kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanIns = 82,
-                  kScanDel = 83, kScanCtrlLeft = 115, kScanCtrlRight = 116;
+constexpr uint8_t kScanCtrlAt = 3, kScanAltBackspace = 14, kScanShiftTab = 15, kScanAltE = 18,
+                  kScanAltD = 32, kScanF1 = 59, kScanF10 = 68, kScanHome = 71, kScanUp = 72,
+                  kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80,
+                  kScanPgDn = 81, kScanIns = 82, kScanDel = 83, kScanCtrlLeft = 115,
+                  kScanCtrlRight = 116;
+// The first scan code of each row of letter keys, with Alt: Q, A and Z.
+constexpr uint8_t kScanAltQ = 16, kScanAltA = 30, kScanAltZ = 44;
+// F1 (F1 to F10 follow on) with Shift, Ctrl and Alt; F11 and F12 of the enhanced keyboard.
+constexpr uint8_t kScanShiftF1 = 84, kScanCtrlF1 = 94, kScanAltF1 = 104, kScanF11 = 133,
+                  kScanF12 = 134;
+// The cursor block with Ctrl and with Alt.
+constexpr uint8_t kScanCtrlHome = 119, kScanCtrlUp = 141, kScanCtrlPgUp = 132,
+                  kScanCtrlEnd = 117, kScanCtrlDown = 145, kScanCtrlPgDn = 118,
+                  kScanCtrlIns = 146, kScanCtrlDel = 147;
+constexpr uint8_t kScanAltHome = 151, kScanAltUp = 152, kScanAltPgUp = 153, kScanAltLeft = 155,
+                  kScanAltRight = 157, kScanAltEnd = 159, kScanAltDown = 160, kScanAltPgDn = 161,
+                  kScanAltIns = 162, kScanAltDel = 163;
 
 }  // namespace keys

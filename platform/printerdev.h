@@ -13,19 +13,17 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace prn {
 
 // Status bytes in the PC BIOS encoding.
-constexpr uint8_t TIMEOUT = 0x01, IOERROR = 0x08, SELECTED = 0x10, NOPAPER = 0x20,
-                  ACKNOWLEDGE = 0x40, NOTBUSY = 0x80;
-constexpr uint8_t READY = NOTBUSY | SELECTED;
-constexpr uint8_t FAULT = NOTBUSY | IOERROR;
-constexpr uint8_t PAPEROUT = NOTBUSY | SELECTED | NOPAPER;
+constexpr uint8_t kTimeout = 0x01, kIoError = 0x08, kSelected = 0x10, kNoPaper = 0x20,
+                  kAcknowledge = 0x40, kNotBusy = 0x80;
+constexpr uint8_t kReady = kNotBusy | kSelected;
+constexpr uint8_t kFault = kNotBusy | kIoError;
+constexpr uint8_t kPaperOut = kNotBusy | kSelected | kNoPaper;
 
 // The status register of the parallel-port lp driver (LPGETSTATUS) as a BIOS status byte.
 uint8_t StatusFromLp(int reg);
@@ -93,7 +91,7 @@ public:
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    Port port() const { return static_cast<Port>(port_); }
+    Port port() const { return port_; }
     // The destination's status (and why it is not ready, where known); a destination that
     // stalled a write counts as an I/O error until it takes bytes again.
     uint8_t status(std::string& why);
@@ -107,7 +105,7 @@ public:
     void cancel();
 
 private:
-    int port_;
+    Port port_;
     std::unique_ptr<Destination> dest_;
     std::string left_;     // bytes a stalled or refused write has not sent yet
     bool stalled_ = false;
@@ -122,40 +120,36 @@ std::string Trouble(Port port);
 // The next Status() asks afresh.
 void ForgetStatus();
 
-// A scripted destination for tests: replaces both ports while a FakePrinterScope lives.
-struct FakePrinter {
-    // Each status query takes the next status; the last one repeats.
-    std::vector<uint8_t> statuses{READY};
-    // Writes (counted from 1 over the scope's life) that are refused with EIO.
-    std::set<int> refusedWrites;
-    std::size_t refusedTakes = 0;  // the bytes a refused write takes before it refuses
-    int failingOpens = 0;          // the first opens fail
-    std::string finishFailure;     // the reason a finished run gives, when not empty
-    bool reuseStatus = false;      // let status answers be reused like a real destination's
-
-    // What happened.
-    std::string output;
-    int statusQueries = 0, writes = 0, opens = 0, finishes = 0, cancels = 0;
+// Where the destinations of the ports come from: the host's (named by DestinationOf), or
+// those a test puts in place with a DestinationsScope.
+class Destinations {
+public:
+    virtual ~Destinations() = default;
+    // Opens the destination of a run on port; nullptr and the reason when it cannot.
+    virtual std::unique_ptr<Destination> open(Port port, std::string& reason) = 0;
+    // The status of port without opening a run; why as for Destination::status.
+    virtual uint8_t status(Port port, std::string& why) = 0;
+    // True when Status() may reuse an answer for up to 100 ms.
+    virtual bool reuseStatus() const { return true; }
 };
 
-class FakePrinterScope {
+// Puts destinations in place of the host's for the lifetime of this object; the previous
+// ones come back after.
+class DestinationsScope {
 public:
-    explicit FakePrinterScope(FakePrinter& f);
-    ~FakePrinterScope();
-    FakePrinterScope(const FakePrinterScope&) = delete;
-    FakePrinterScope& operator=(const FakePrinterScope&) = delete;
+    explicit DestinationsScope(Destinations& d);
+    ~DestinationsScope();
+    DestinationsScope(const DestinationsScope&) = delete;
+    DestinationsScope& operator=(const DestinationsScope&) = delete;
 
 private:
-    FakePrinter* prev_;
+    Destinations* prev_;
 };
 
 // Ends a printing command that is still running; async-signal-safe, for the handlers of fatal
 // signals, so that a spooler never gets half a run as a finished job.
 void EndCommandFromSignal();
 
-// The CUPS destination "cups:QUEUE" (libcups loaded when first used).
-std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
-uint8_t ProbeCups(const std::string& queue, std::string& why);
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();
 

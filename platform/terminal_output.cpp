@@ -1,10 +1,14 @@
 #include "platform/terminal_output.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/terminal_terminfo.h"
@@ -16,12 +20,12 @@ namespace {
 constexpr int kGap = 3;
 
 // PC colour numbers to the terminal's (ANSI) numbers: the PC has blue where ANSI has red.
-int ansi(int pc) {
+int Ansi(int pc) {
     static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     return kMap[pc & 7] + (pc & 8);
 }
 
-void appendNumber(std::string& out, int n) {
+void AppendNumber(std::string& out, int n) {
     char buf[12];
     int len = 0;
     do {
@@ -39,8 +43,8 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, bool mono)
     sixteen_ = caps_.colors >= 16;
     if (!mono_) {
         for (int c = 0; c < 16; ++c)
-            fgSeq_[c] = terminfo::Format(caps_.setaf, sixteen_ ? ansi(c) : ansi(c & 7));
-        for (int c = 0; c < 8; ++c) bgSeq_[c] = terminfo::Format(caps_.setab, ansi(c));
+            fgSeq_[c] = terminfo::Format(caps_.setaf, sixteen_ ? Ansi(c) : Ansi(c & 7));
+        for (int c = 0; c < 8; ++c) bgSeq_[c] = terminfo::Format(caps_.setab, Ansi(c));
     }
     for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
         unsigned char from = static_cast<unsigned char>(caps_.acsc[i]);
@@ -72,9 +76,9 @@ std::string ScreenWriter::leave() const {
 std::string ScreenWriter::cup(int row, int col) const {
     if (!fastCup_) return terminfo::Format(caps_.cup, row, col);
     std::string r = "\x1b[";
-    appendNumber(r, row + 1);
+    AppendNumber(r, row + 1);
     r += ';';
-    appendNumber(r, col + 1);
+    AppendNumber(r, col + 1);
     r += 'H';
     return r;
 }
@@ -82,8 +86,8 @@ std::string ScreenWriter::cup(int row, int col) const {
 void ScreenWriter::clear(int rows, int cols, std::string& out) {
     rows_ = rows;
     cols_ = cols;
-    top_ = std::max(0, (rows - ROWS) / 2);
-    left_ = std::max(0, (cols - COLS) / 2);
+    top_ = std::max(0, (rows - kRows) / 2);
+    left_ = std::max(0, (cols - kCols) / 2);
     if (acsOn_) out += caps_.rmacs;
     acsOn_ = false;
     out += caps_.sgr0;
@@ -179,15 +183,15 @@ void ScreenWriter::cell(int row, int col, Cell c, std::string& out) {
 
 void ScreenWriter::frame(const Screen& s, std::string& out) {
     auto changed = [&](int i) { return !valid_ || s.cells[i] != shown_.cells[i]; };
-    for (int y = 0; y < ROWS; ++y) {
-        const int base = y * COLS;
-        for (int x = 0; x < COLS;) {
+    for (int y = 0; y < kRows; ++y) {
+        const int base = y * kCols;
+        for (int x = 0; x < kCols;) {
             if (!changed(base + x)) {
                 ++x;
                 continue;
             }
             int last = x;
-            for (int k = x + 1; k < COLS && k - last <= kGap; ++k)
+            for (int k = x + 1; k < kCols && k - last <= kGap; ++k)
                 if (changed(base + k)) last = k;
             for (int k = x; k <= last; ++k) cell(top_ + y, left_ + k, s.cells[base + k], out);
             x = last + 1;
@@ -205,7 +209,7 @@ void ScreenWriter::frame(const Screen& s, std::string& out) {
         else
             out += half && !caps_.cvvis.empty() ? caps_.cvvis : caps_.cnorm;
     }
-    int cx = std::clamp(s.cursorX, 1, COLS), cy = std::clamp(s.cursorY, 1, ROWS);
+    int cx = std::clamp(s.cursorX, 1, kCols), cy = std::clamp(s.cursorY, 1, kRows);
     moveTo(top_ + cy - 1, left_ + cx - 1, out);
 }
 
@@ -227,6 +231,61 @@ bool WriteAll(int fd, const char* p, std::size_t n, int waitMs) {
         if (r <= 0 || !(pfd.revents & POLLOUT)) return false;  // failed, timed out, or hung up
     }
     return true;
+}
+
+void TerminalOutput::start() {
+    out_ = writer_.enter();
+    updateSize();
+    askForRoom();
+    send();
+}
+
+// One write for everything built up. After a failed write the terminal shows an unknown part
+// of it: the next frame is drawn anew.
+void TerminalOutput::send() {
+    if (!WriteAll(STDOUT_FILENO, out_.data(), out_.size())) lost_ = true;
+    out_.clear();
+}
+
+// xterm and its kin can be asked for a larger window; too small, it is asked for the screen's
+// size. Other terminals may not know the request, and are not sent it.
+void TerminalOutput::askForRoom() {
+    const char* term = std::getenv("TERM");
+    if (!tooSmall_ || !term || std::strncmp(term, "xterm", 5) != 0) return;
+    out_ += "\x1b[8;" + std::to_string(std::max(rows_, kRows)) + ";" +
+            std::to_string(std::max(cols_, kCols)) + "t";
+}
+
+void TerminalOutput::updateSize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows_ = ws.ws_row;
+        cols_ = ws.ws_col;
+    }
+    tooSmall_ = rows_ < kRows || cols_ < kCols;
+    writer_.clear(rows_, cols_, out_);
+    noticeShown_ = false;
+}
+
+bool TerminalOutput::takeLost() {
+    const bool lost = lost_;
+    lost_ = false;
+    return lost;
+}
+
+void TerminalOutput::showNotice() {
+    if (noticeShown_) return;
+    char now[48];
+    std::snprintf(now, sizeof now, "to 80 x 25 (now %d x %d).", cols_, rows_);
+    writer_.notice({"Please enlarge the terminal", now, "Ctrl+C quits."}, out_);
+    send();
+    noticeShown_ = !lost_;  // shown again after the next key or resize
+    lost_ = false;
+}
+
+void TerminalOutput::frame(const Screen& s) {
+    writer_.frame(s, out_);
+    send();
 }
 
 }  // namespace con

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -70,13 +71,49 @@ private:
 
     Screen shown_;
     bool valid_ = false;
-    int rows_ = ROWS, cols_ = COLS;
+    int rows_ = kRows, cols_ = kCols;
     int top_ = 0, left_ = 0;   // where the screen's first cell is on the terminal
     int row_ = -1, col_ = -1;  // the terminal's cursor; -1: not known
     Look look_;
     bool lookKnown_ = false;
     bool acsOn_ = false;
     int shape_ = -1;
+};
+
+// The terminal's screen side: what the screen writer builds goes out in one write, and the
+// terminal's size tells whether the screen fits.
+class TerminalOutput {
+public:
+    TerminalOutput(TerminalCaps caps, bool utf8, bool mono)
+        : writer_(std::move(caps), utf8, mono) {}
+
+    bool monochrome() const { return writer_.monochrome(); }
+    // What gives the terminal back (attributes, cursor, the normal screen).
+    std::string leave() const { return writer_.leave(); }
+    // Takes the terminal over and blanks it.
+    void start();
+    // Takes it over again after the program was stopped and continued; the next send does it.
+    void resume() { out_ += writer_.enter(); }
+    // Asks the terminal its size and starts a full repaint.
+    void updateSize();
+    // True when a write failed since the last call: what the terminal shows is not known.
+    bool takeLost();
+    bool tooSmall() const { return tooSmall_; }
+    // The notice that asks for a larger terminal, unless it is up already.
+    void showNotice();
+    // Shows the screen.
+    void frame(const Screen& s);
+
+private:
+    void send();
+    void askForRoom();
+
+    ScreenWriter writer_;
+    std::string out_;  // bytes of the frame being built
+    int rows_ = kRows, cols_ = kCols;
+    bool tooSmall_ = false;
+    bool noticeShown_ = false;
+    bool lost_ = false;
 };
 
 // Writes all the bytes to the file. When it is non-blocking and full (a terminal left so by

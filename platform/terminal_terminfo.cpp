@@ -9,10 +9,11 @@
 namespace con::terminfo {
 namespace {
 
-bool g_loaded = false;
+// The terminal library holds one loaded description for the process.
+bool descriptionLoaded = false;
 
 // Padding ($<5>) only matters to terminals slower than any that runs this program.
-std::string unpadded(const char* s) {
+std::string Unpadded(const char* s) {
     std::string r;
     for (; *s; ++s) {
         if (s[0] == '$' && s[1] == '<') {
@@ -28,8 +29,8 @@ std::string unpadded(const char* s) {
     return r;
 }
 
-const char* raw(const char* cap) {
-    if (!g_loaded) return nullptr;
+const char* RawCap(const char* cap) {
+    if (!descriptionLoaded) return nullptr;
     char* s = tigetstr(cap);
     if (!s || s == reinterpret_cast<char*>(-1)) return nullptr;
     return s;
@@ -39,19 +40,19 @@ const char* raw(const char* cap) {
 
 bool Load() {
     int status = 0;
-    g_loaded = setupterm(nullptr, STDOUT_FILENO, &status) == OK;
-    return g_loaded;
+    descriptionLoaded = setupterm(nullptr, STDOUT_FILENO, &status) == OK;
+    return descriptionLoaded;
 }
 
 void Unload() {
-    if (!g_loaded) return;
+    if (!descriptionLoaded) return;
     del_curterm(cur_term);
-    g_loaded = false;
+    descriptionLoaded = false;
 }
 
 std::string Str(const char* cap) {
-    const char* s = raw(cap);
-    return s ? unpadded(s) : std::string();
+    const char* s = RawCap(cap);
+    return s ? Unpadded(s) : std::string();
 }
 
 std::string Str(const char* cap, int p1) { return Format(Str(cap), p1); }
@@ -63,8 +64,8 @@ std::string Format(const std::string& capString, int p1, int p2) {
     return s ? s : "";
 }
 
-int Num(const char* cap) { return g_loaded ? tigetnum(cap) : -1; }
-bool Flag(const char* cap) { return g_loaded && tigetflag(cap) > 0; }
+int Num(const char* cap) { return descriptionLoaded ? tigetnum(cap) : -1; }
+bool Flag(const char* cap) { return descriptionLoaded && tigetflag(cap) > 0; }
 
 TerminalCaps Caps() {
     TerminalCaps c;

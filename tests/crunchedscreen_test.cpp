@@ -173,8 +173,8 @@ TEST_F(UncrunchTest, TitleScreenKeepsItsPromises) {
     EXPECT_EQ(con::TextAttr(), con::MakeAttr(8, 0));
 
     std::set<int> fgs, bgs, high;
-    for (int y = 1; y <= con::ROWS; ++y) {
-        for (int x = 1; x <= con::COLS; ++x) {
+    for (int y = 1; y <= con::kRows; ++y) {
+        for (int x = 1; x <= con::kCols; ++x) {
             const con::Cell& c = s.at(x, y);
             const bool inside = x >= 2 && x <= 79 && y >= 3 && y <= 23;
             if (!inside) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dospath.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -232,7 +233,7 @@ TEST_F(DosPath, ExistFindsEveryKindOfEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dos::EXIST(c.name), c.found);
+        EXPECT_EQ(dos::Exists(c.name), c.found);
     }
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-using con::keys::DecodeKeys;
-using con::keys::DecodeOptions;
+using con::keydecode::DecodeKeys;
+using con::keydecode::DecodeOptions;
 
 // The input as C escapes, so that a failing case names its bytes.
 std::string Show(std::string_view bytes) {
@@ -177,7 +177,7 @@ TEST(KeyDecode, UnfinishedInputWaitsForMore) {
 }
 
 TEST(KeyDecode, TerminfoTableIsASecondChance) {
-    const std::vector<con::keys::Sequence> extra = {
+    const std::vector<con::keydecode::Sequence> extra = {
         {"\x1b[25~", 84},     // unknown to the built-in rules
         {"\x1b!x", 60},       // a prefix that would otherwise be Esc and '!'
         {"\x1b[A", 59},       // known built in: the built-in meaning wins
@@ -218,9 +218,9 @@ TEST(KeyDecode, TypedCharactersOfEachCharset) {
     for (const CharsetCase& c : cases) {
         DecodeOptions opt;
         opt.utf8 = c.codeset && std::string_view(c.codeset) == "UTF-8";
-        std::unique_ptr<con::keys::Charset> cs;
+        std::unique_ptr<con::keydecode::Charset> cs;
         if (c.codeset && !opt.utf8) {
-            cs = std::make_unique<con::keys::Charset>(c.codeset);
+            cs = std::make_unique<con::keydecode::Charset>(c.codeset);
             ASSERT_TRUE(cs->ok()) << "no converter from " << c.codeset;
             opt.charset = cs.get();
         }
@@ -232,7 +232,7 @@ TEST(KeyDecode, TypedCharactersOfEachCharset) {
 // A character of a multibyte charset split between two reads waits for its rest; at the
 // timeout its start is dropped, and bytes that are no character are dropped one by one.
 TEST(KeyDecode, UnfinishedCharsetCharacter) {
-    con::keys::Charset cs("GB18030");
+    con::keydecode::Charset cs("GB18030");
     ASSERT_TRUE(cs.ok());
     DecodeOptions opt;
     opt.utf8 = false;

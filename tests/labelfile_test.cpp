@@ -5,6 +5,7 @@
 
 #include "labels/labelfile.h"
 #include "platform/dospath.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;

@@ -35,7 +35,7 @@ std::string line(std::string_view text, char fill = '\0') {
 }
 
 bool onScreen(const con::Screen& sc, std::string_view text) {
-    for (int y = 1; y <= con::ROWS; ++y)
+    for (int y = 1; y <= con::kRows; ++y)
         if (sc.text(y).find(text) != std::string::npos) return true;
     return false;
 }

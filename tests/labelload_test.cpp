@@ -8,6 +8,7 @@
 #include "labels/loadlabel.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 

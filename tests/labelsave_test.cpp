@@ -11,6 +11,7 @@
 #include "labels/savelabel.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/dospath.h"
 #include "platform/halt.h"
-#include "platform/printerdev.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
 #include "manual/manualviewer.h"
 #include "tests/printtest.h"
@@ -203,7 +203,7 @@ TEST_F(DocViewer, PrintoutWaitsForNotBusyAndSelected) {
     doc(numbered(3));
     prn::FakePrinter fake;
     // Busy (no not-busy bit) passes the guard's test but not this one; then a fault; then ready.
-    fake.statuses = {0x10, prn::FAULT, prn::READY};
+    fake.statuses = {0x10, prn::kFault, prn::kReady};
     prn::FakePrinterScope scope(fake);
     con::ScriptBackend s;
     s.type("1").type(" ").type("a").type("b").check([](const con::Screen& sc) {

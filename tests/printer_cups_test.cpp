@@ -105,7 +105,8 @@ protected:
     // The jobs not yet completed or cancelled on the test queue.
     std::string PendingJobs() {
         std::string out = (dir / "jobs").string();
-        std::system(("PATH=/usr/sbin:/usr/bin:/bin lpstat -o labels > " + out + " 2>/dev/null").c_str());
+        [[maybe_unused]] const int listed = std::system(
+            ("PATH=/usr/sbin:/usr/bin:/bin lpstat -o labels > " + out + " 2>/dev/null").c_str());
         return dir.read("jobs");
     }
     // The bytes the queue delivered, once it has delivered at least n of them (or ten seconds).

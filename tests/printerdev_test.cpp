@@ -96,14 +96,14 @@ TEST(PrinterStatus, DriverStatusBytesBecomeTheBiosMeaning) {
         int state;
         const char* reasons;
         uint8_t bios;
-    } cups[] = {{3, "none", prn::READY},
-                {4, "", prn::READY},
-                {3, "toner-low-warning", prn::READY},
-                {5, "paused", prn::FAULT},
-                {3, "offline-report", prn::FAULT},
-                {4, "cover-open-error", prn::FAULT},
-                {3, "media-empty-error", prn::PAPEROUT},
-                {5, "paused,media-needed", prn::PAPEROUT}};
+    } cups[] = {{3, "none", prn::kReady},
+                {4, "", prn::kReady},
+                {3, "toner-low-warning", prn::kReady},
+                {5, "paused", prn::kFault},
+                {3, "offline-report", prn::kFault},
+                {4, "cover-open-error", prn::kFault},
+                {3, "media-empty-error", prn::kPaperOut},
+                {5, "paused,media-needed", prn::kPaperOut}};
     for (const CupsCase& c : cups)
         EXPECT_EQ(prn::StatusFromCups(c.state, c.reasons), c.bios) << c.state << c.reasons;
 }
@@ -215,7 +215,7 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
     ASSERT_TRUE(Play([&] {
         ScreenRun run;
         ASSERT_TRUE(run.WriteLine("first", 0));
-        ASSERT_TRUE(StatusBecomes(prn::FAULT));  // the command has ended
+        ASSERT_TRUE(StatusBecomes(prn::kFault));  // the command has ended
         EXPECT_FALSE(run.WriteLine("second", 0));
         run.Close();
     }));
@@ -235,7 +235,7 @@ TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
     ASSERT_TRUE(Play([&] {
         ScreenRun run;
         ASSERT_TRUE(run.opened());
-        ASSERT_TRUE(StatusBecomes(prn::FAULT));
+        ASSERT_TRUE(StatusBecomes(prn::kFault));
         EXPECT_FALSE(run.WriteLine("one", 0));
         run.Close();
     }));
@@ -360,7 +360,7 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
     pid_t cat = 0;
     ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
-    EXPECT_TRUE(StatusBecomes(prn::READY));  // once cat has opened its end
+    EXPECT_TRUE(StatusBecomes(prn::kReady));  // once cat has opened its end
     prn::ForgetStatus();
     EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper

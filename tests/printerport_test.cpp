@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/halt.h"
-#include "platform/printerdev.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
 #include "printing/statusbits.h"
 #include "printing/printerport.h"
@@ -214,7 +214,7 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
     } cases[] = {{"x", Lines({1, 2, 3}), false}, {"\x1b", Lines({1}), true}};
     for (const Case& c : cases) {
         printer = {};
-        printer.statuses = {prn::READY, prn::FAULT, prn::READY};
+        printer.statuses = {prn::kReady, prn::kFault, prn::kReady};
         script = {};
         script.check(PromptShown()).type(c.answer);
         prompts = 0;
@@ -228,7 +228,7 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
 }
 
 TEST_F(Guard, OutOfPaperIsNotReadyToo) {
-    printer.statuses = {prn::PAPEROUT, prn::READY};
+    printer.statuses = {prn::kPaperOut, prn::kReady};
     script.check(PromptShown()).type("x");
     ASSERT_TRUE(Play([&] { PrintLines(2); }));
     EXPECT_EQ(prompts, 1);
@@ -236,7 +236,7 @@ TEST_F(Guard, OutOfPaperIsNotReadyToo) {
 }
 
 TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
-    printer.statuses = {prn::READY, prn::FAULT, prn::READY};
+    printer.statuses = {prn::kReady, prn::kFault, prn::kReady};
     script.typeAtPoll(2, "\x1b").check(PromptShown()).type("x");
     PrintRun r;
     ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
@@ -273,9 +273,9 @@ TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
         printer = {};
         printer.refusedWrites = c.refused;
         printer.refusedTakes = c.takes;
-        printer.statuses = {prn::READY, prn::READY, prn::FAULT, prn::READY};
+        printer.statuses = {prn::kReady, prn::kReady, prn::kFault, prn::kReady};
         if (c.refused.size() > 1)
-            printer.statuses = {prn::READY, prn::READY, prn::FAULT, prn::FAULT, prn::READY};
+            printer.statuses = {prn::kReady, prn::kReady, prn::kFault, prn::kFault, prn::kReady};
         script = {};
         for (const std::string& a : c.answers) script.check(PromptShown()).type(a);
         prompts = 0;
@@ -291,7 +291,7 @@ TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
 TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
     printer.refusedWrites = {2};
     printer.refusedTakes = 2;
-    printer.statuses = {prn::READY, prn::READY, prn::PAPEROUT, prn::READY};
+    printer.statuses = {prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
     script.check(PromptShown()).type("x");
     ASSERT_TRUE(Play([&] {
         ScreenRun run;
@@ -305,7 +305,7 @@ TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
 
 TEST_F(Guard, StatusIsReusedButAskedAfreshAfterThePrompt) {
     printer.reuseStatus = true;
-    printer.statuses = {prn::FAULT, prn::READY};
+    printer.statuses = {prn::kFault, prn::kReady};
     script.check(PromptShown()).type("x");
     ASSERT_TRUE(Play([&] { PrintLines(200); }));
     EXPECT_EQ(prompts, 1);  // the answered prompt did not leave the old answer standing
@@ -350,18 +350,18 @@ TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
         uint8_t status;
         std::string line;  // row 12 while the prompt is up; empty: row 12 is left alone
     } cases[] = {
-        {"/home/ann/out/labels.prn", 1, prn::READY,
+        {"/home/ann/out/labels.prn", 1, prn::kReady,
          "LPT1 = /home/ann/out/labels.prn: the printer cannot be reached"},
-        {"/srv/labels.prn", 0, prn::PAPEROUT, "LPT1 = /srv/labels.prn: out of paper"},
-        {"/srv/" + std::string(80, 'd'), 0, prn::PAPEROUT,
+        {"/srv/labels.prn", 0, prn::kPaperOut, "LPT1 = /srv/labels.prn: out of paper"},
+        {"/srv/" + std::string(80, 'd'), 0, prn::kPaperOut,
          ("LPT1 = /srv/" + std::string(80, 'd')).substr(0, 76)},
-        {"/srv/labels.prn", 0, prn::FAULT, ""},
+        {"/srv/labels.prn", 0, prn::kFault, ""},
     };
     for (const Case& c : cases) {
         EnvVar lpt1("VANTOREL_LPT1", c.destination);
         printer = {};
         printer.failingOpens = c.failingOpens;
-        printer.statuses = {c.status, prn::READY};
+        printer.statuses = {c.status, prn::kReady};
         script = {};
         script.check([&](const con::Screen& s) {
             EXPECT_EQ(s.text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);

@@ -22,7 +22,7 @@ using printing::Stock;
 // which take kTaken bytes first. Each status query gives the next scripted status (the last
 // repeats), with reason while it is not ready.
 struct Recorder {
-    std::vector<uint8_t> statuses{prn::READY};
+    std::vector<uint8_t> statuses{prn::kReady};
     std::string reason;
     std::set<int> refused, waits;  // write calls counted from 1
     std::size_t taken = 0;         // what a refused or waiting write takes first
@@ -36,7 +36,7 @@ public:
     explicit RecordingDestination(Recorder& r) : r_(r) {}
     uint8_t status(std::string& why) override {
         const std::size_t i = std::min<std::size_t>(r_.queries++, r_.statuses.size() - 1);
-        if (r_.statuses[i] != prn::READY) why = r_.reason;
+        if (r_.statuses[i] != prn::kReady) why = r_.reason;
         return r_.statuses[i];
     }
     int write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
@@ -168,7 +168,7 @@ TEST(PrintRun, AStopSendsNothingMoreFromThatWriteOn) {
 // Guarded writes of L1, L2, L3 and what reaches the paper when the printer is not ready, a write
 // is refused or a write has to wait.
 TEST(GuardedPrinter, NotReadyRefusedAndWaitingWrites) {
-    const uint8_t R = prn::READY, F = prn::FAULT;
+    const uint8_t R = prn::kReady, F = prn::kFault;
     struct Case {
         const char* what;
         std::vector<uint8_t> statuses;

@@ -24,7 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dospath.h"
-#include "platform/printerdev.h"
+#include "tests/support/filefaults.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
 #include "app/mainmenu.h"
 #include "tests/support/tempdir.h"
@@ -85,7 +86,7 @@ std::map<std::string, Entry> snapshot(const fs::path& dir) {
 }
 
 bool onScreen(const con::Screen& s, std::string_view text) {
-    for (int y = 1; y <= con::ROWS; ++y)
+    for (int y = 1; y <= con::kRows; ++y)
         if (s.text(y).find(text) != std::string::npos) return true;
     return false;
 }
@@ -229,15 +230,15 @@ private:
         prn::FakePrinter& f = *fake_;
         switch (pick(6)) {
             case 0:  // ready again
-                f.statuses = {prn::READY};
+                f.statuses = {prn::kReady};
                 f.statusQueries = 0;
                 break;
             case 1:  // out of paper for a while
-                f.statuses = {prn::PAPEROUT, prn::PAPEROUT, prn::PAPEROUT, prn::READY};
+                f.statuses = {prn::kPaperOut, prn::kPaperOut, prn::kPaperOut, prn::kReady};
                 f.statusQueries = 0;
                 break;
             case 2:  // switched off until further notice
-                f.statuses = {prn::FAULT};
+                f.statuses = {prn::kFault};
                 f.statusQueries = 0;
                 break;
             case 3:  // unplugged in the middle of a run: the next writes are refused

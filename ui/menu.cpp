@@ -148,7 +148,7 @@ struct Painter {
         if (lay.x1 > 1) {
             con::Screen& s = con::MutableScreen();
             auto shade = [&s](int x, int y) {
-                if (x < 1 || x > con::COLS || y < 1 || y > con::ROWS) return;
+                if (x < 1 || x > con::kCols || y < 1 || y > con::kRows) return;
                 con::Cell& c = s.at(x, y);
                 c = con::Cell{' ', con::MakeAttr(con::AttrFg(c.attr), 0)};
             };

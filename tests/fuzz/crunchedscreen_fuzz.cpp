@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                          static_cast<int>(code.size()), stopOnKey);
     });
     const con::Screen& s = con::GetScreen();
-    FUZZ_EXPECT(s.cursorX >= 1 && s.cursorX <= con::COLS && s.cursorY >= 1 && s.cursorY <= con::ROWS);
+    FUZZ_EXPECT(s.cursorX >= 1 && s.cursorX <= con::kCols && s.cursorY >= 1 && s.cursorY <= con::kRows);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/dospath.h"
+#include "tests/support/filefaults.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/tempdir.h"
 
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 if (auto h = dos::HostPath(path)) FUZZ_EXPECT(inside(*h, r));
                 break;
             case 1:
-                (void)dos::EXIST(path);
+                (void)dos::Exists(path);
                 break;
             case 2:
                 (void)dos::ChangeDirectory(path);

@@ -3,14 +3,14 @@
 #include "platform/keydecode.h"
 #include "tests/fuzz/fuzzinput.h"
 
-using con::keys::DecodeKeys;
-using con::keys::DecodeOptions;
+using con::keydecode::DecodeKeys;
+using con::keydecode::DecodeOptions;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     DecodeOptions opt;
     opt.utf8 = in.flag();
-    const std::vector<con::keys::Sequence> learnt = {{"\x1b[25~", 68}, {"\x1bOq", 79}};
+    const std::vector<con::keydecode::Sequence> learnt = {{"\x1b[25~", 68}, {"\x1bOq", 79}};
     if (in.flag()) opt.extra = &learnt;
     const uint8_t cuts = in.byte();  // bit n: a read ends after byte n + 1
     const std::string_view bytes = in.rest();

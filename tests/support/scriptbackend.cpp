@@ -9,9 +9,9 @@ ScriptBackend& ScriptBackend::type(std::string_view chars) {
 
 ScriptBackend& ScriptBackend::key(int code) {
     std::string b;
-    if (code >= 128) {
+    if (code >= keys::kTwoPart) {
         b.push_back('\0');
-        b.push_back(static_cast<char>(code - 128));
+        b.push_back(static_cast<char>(code - keys::kTwoPart));
     } else {
         b.push_back(static_cast<char>(code));
     }

@@ -21,7 +21,8 @@ public:
 
     // Ordinary characters, delivered when the program next waits for a key.
     ScriptBackend& type(std::string_view chars);
-    // One key by its GetKey code (128 and above: a two-part key, sent as 0 and code - 128).
+    // One key by its GetKey code (keys::kTwoPart and above: a two-part key, sent as 0 and its
+    // scan code).
     ScriptBackend& key(int code);
     // Keys that arrive while the program is busy: delivered at the n-th key-waiting test after
     // the previous step (or at once if the program waits for a key first).
@@ -61,10 +62,11 @@ namespace key {
 constexpr int Enter = ::keys::kEnter, Esc = ::keys::kEsc, Backspace = ::keys::kBackspace,
               Tab = ::keys::kTab;
 constexpr int F1 = ::keys::kF1, F10 = ::keys::kF10, Home = ::keys::kHome, Up = ::keys::kUp,
-              PgUp = ::keys::kPgUp, Left = ::keys::kLeft, Right = ::keys::kRight, End = ::keys::kEnd,
-              Down = ::keys::kDown, PgDn = ::keys::kPgDn, Ins = ::keys::kIns, Del = ::keys::kDel,
-              ShiftTab = ::keys::kShiftTab, AltE = ::keys::kAltE, AltD = ::keys::kAltD,
-              CtrlLeft = ::keys::kCtrlLeft, CtrlRight = ::keys::kCtrlRight;
+              PgUp = ::keys::kPgUp, Left = ::keys::kLeft, Right = ::keys::kRight,
+              End = ::keys::kEnd, Down = ::keys::kDown, PgDn = ::keys::kPgDn,
+              Ins = ::keys::kIns, Del = ::keys::kDel, ShiftTab = ::keys::kShiftTab,
+              AltE = ::keys::kAltE, AltD = ::keys::kAltD, CtrlLeft = ::keys::kCtrlLeft,
+              CtrlRight = ::keys::kCtrlRight;
 }  // namespace key
 
 }  // namespace con

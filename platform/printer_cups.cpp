@@ -1,7 +1,7 @@
 // "cups:QUEUE": each print run is one raw job on a CUPS queue. libcups is loaded with dlopen
 // only when a run first uses such a destination, so that the program does not pay for it at
 // start-up.
-#include "platform/printerdev.h"
+#include "platform/printer_kinds.h"
 
 #ifdef VANTOREL_HAVE_CUPS
 
@@ -74,10 +74,10 @@ http_t* Connect(const CupsLib& c, int msec = 30000) {
 uint8_t StatusOf(int state, const std::string& reasons, bool accepting, std::string& why) {
     if (!accepting) {
         why = "the queue does not accept jobs";
-        return FAULT;
+        return kFault;
     }
     const uint8_t s = StatusFromCups(state, reasons);
-    if (s == READY) return s;
+    if (s == kReady) return s;
     if (!reasons.empty() && reasons != "none" && reasons != "paused")
         why = "the printer reports " + reasons;
     else if (state == 5)
@@ -89,7 +89,7 @@ uint8_t StatusOf(int state, const std::string& reasons, bool accepting, std::str
 uint8_t StatusOf(const CupsLib& c, cups_dest_t* dest, const std::string& queue, std::string& why) {
     if (!dest) {
         why = "no such queue: " + queue;
-        return FAULT;
+        return kFault;
     }
     const char* state = c.cupsGetOption("printer-state", dest->num_options, dest->options);
     const char* reasons =
@@ -100,7 +100,7 @@ uint8_t StatusOf(const CupsLib& c, cups_dest_t* dest, const std::string& queue, 
                     !accepting || std::strcmp(accepting, "false") != 0, why);
 }
 
-constexpr auto POLLTIME = std::chrono::milliseconds(20);
+constexpr auto kPollTime = std::chrono::milliseconds(20);
 
 // A job streams on a connection of its own. libcups waits inside a call while the spooler takes
 // no bytes, so every call that may send runs on a thread aside while the program reads keys;
@@ -118,7 +118,7 @@ public:
     uint8_t status(std::string& why) override {
         if (broken_) {
             why = brokenWhy_;
-            return FAULT;
+            return kFault;
         }
         http_t* ctl = control();
         const char* uri = c_.cupsGetOption("printer-uri-supported", dest_->num_options,
@@ -137,7 +137,7 @@ public:
             if (answer) c_.ippDelete(answer);
             dropControl();  // it may have given up mid-request: connect afresh next time
             why = std::string("the print spooler does not answer: ") + c_.cupsLastErrorString();
-            return FAULT;
+            return kFault;
         }
         ipp_attribute_t* state = c_.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
         ipp_attribute_t* reasons = c_.ippFindAttribute(answer, "printer-state-reasons",
@@ -249,7 +249,7 @@ private:
     template <class GiveUp>
     int awaitAside(GiveUp giveUp) {
         if (!aside_.valid()) return broken_ ? EIO : 0;
-        while (aside_.wait_for(POLLTIME) != std::future_status::ready)
+        while (aside_.wait_for(kPollTime) != std::future_status::ready)
             if (giveUp()) return EAGAIN;
         const std::string why = aside_.get();
         return why.empty() ? 0 : breakWith(why);
@@ -302,7 +302,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason) {
+std::unique_ptr<Destination> detail::OpenCups(const std::string& queue, std::string& reason) {
     const CupsLib* c = Lib(reason);
     if (!c) return nullptr;
     http_t* http = Connect(*c);
@@ -325,9 +325,9 @@ std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& rea
     return std::make_unique<CupsDestination>(*c, http, dest, info, job, queue);
 }
 
-uint8_t ProbeCups(const std::string& queue, std::string& why) {
+uint8_t detail::ProbeCups(const std::string& queue, std::string& why) {
     const CupsLib* c = Lib(why);
-    if (!c) return FAULT;
+    if (!c) return kFault;
     c->cupsSetServer(nullptr);
     cups_dest_t* d = c->cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
     const uint8_t s = StatusOf(*c, d, queue, why);
@@ -346,18 +346,38 @@ bool CupsAvailable() {
 
 namespace prn {
 
-constexpr const char* NOCUPS = "this build has no CUPS support";
+constexpr const char* kNoCups = "this build has no CUPS support";
 
-std::unique_ptr<Destination> OpenCups(const std::string&, std::string& reason) {
-    reason = NOCUPS;
+std::unique_ptr<Destination> detail::OpenCups(const std::string&, std::string& reason) {
+    reason = kNoCups;
     return nullptr;
 }
-uint8_t ProbeCups(const std::string&, std::string& why) {
-    why = NOCUPS;
-    return FAULT;
+uint8_t detail::ProbeCups(const std::string&, std::string& why) {
+    why = kNoCups;
+    return kFault;
 }
 bool CupsAvailable() { return false; }
 
 }  // namespace prn
 
 #endif
+
+namespace prn {
+
+uint8_t StatusFromCups(int state, std::string_view reasons) {
+    bool paper = false, fault = state == 5;  // stopped (paused or disabled)
+    while (!reasons.empty()) {
+        std::size_t comma = reasons.find(',');
+        std::string_view r = reasons.substr(0, comma);
+        reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
+        if (r.rfind("media-empty", 0) == 0 || r.rfind("media-needed", 0) == 0)
+            paper = true;
+        else if (r.rfind("offline", 0) == 0 || r == "paused" ||
+                 (r.size() > 6 && r.substr(r.size() - 6) == "-error"))
+            fault = true;
+    }
+    if (paper) return kPaperOut;
+    return fault ? kFault : kReady;
+}
+
+}  // namespace prn

@@ -1,0 +1,176 @@
+// "|command": the bytes of each run go to the standard input of /bin/sh -c command.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/printer_kinds.h"
+
+namespace prn {
+namespace {
+
+using detail::ErrorText;
+using detail::Fd;
+using detail::SendAll;
+
+// The process group of the printing command that is running, for the handlers of fatal
+// signals to end it (signal state, hence a plain variable).
+volatile sig_atomic_t runningCommandGroup = 0;
+
+class CommandDestination final : public Destination {
+public:
+    static std::unique_ptr<Destination> Start(const std::string& command, std::string& reason);
+    CommandDestination(pid_t pid, Fd in, Fd err)
+        : pid_(pid), in_(std::move(in)), err_(std::move(err)) {
+        runningCommandGroup = pid;
+    }
+    ~CommandDestination() override {
+        if (!reaped_) cancel();
+    }
+    uint8_t status(std::string& why) override {
+        if (!exited()) return kReady;
+        why = howItEnded();
+        return kFault;
+    }
+    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+        sent = 0;
+        if (!in_) return EPIPE;
+        const int fd = in_.get();
+        // A socket's MSG_NOSIGNAL turns a reader that went away into EPIPE, not a SIGPIPE.
+        return SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
+            return ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        });
+    }
+    std::string finish(bool (*giveUp)()) override {
+        in_.reset();  // end of input for the command
+        if (!giveUp && !reaped_) reap(0);
+        for (; !exited(); usleep(20000)) {
+            if (giveUp()) {
+                cancel();
+                return "the command was ended before it had finished";
+            }
+        }
+        if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return {};
+        return howItEnded();
+    }
+    void cancel() override {
+        in_.reset();
+        if (reaped_) return;
+        kill(-pid_, SIGTERM);
+        for (int i = 0; i < 100 && !exited(); ++i) usleep(10000);
+        if (!reaped_) {
+            kill(-pid_, SIGKILL);
+            reap(0);
+        }
+    }
+
+private:
+    // How the command ended, with the last line it wrote on its standard error.
+    std::string howItEnded() {
+        if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return "the command has ended";
+        std::string why = WIFEXITED(waitStatus_)
+                              ? "the command ended with exit status " +
+                                    std::to_string(WEXITSTATUS(waitStatus_))
+                              : "the command was ended by signal " +
+                                    std::to_string(WTERMSIG(waitStatus_));
+        std::string said = lastErrorLine();
+        return said.empty() ? why : why + ": " + said;
+    }
+    bool exited() {
+        if (!reaped_) reap(WNOHANG);
+        return reaped_;
+    }
+    void reap(int flags) {
+        int st = 0;
+        pid_t r;
+        do r = waitpid(pid_, &st, flags);
+        while (r < 0 && errno == EINTR);
+        if (r == pid_ || (r < 0 && errno == ECHILD)) {
+            reaped_ = true;
+            waitStatus_ = r == pid_ ? st : 0;
+            if (runningCommandGroup == pid_) runningCommandGroup = 0;
+        }
+    }
+    // The last line the command wrote on its standard error, cut to a screen line.
+    std::string lastErrorLine() {
+        if (!err_) return {};
+        char buf[4096];
+        off_t size = lseek(err_.get(), 0, SEEK_END);
+        off_t from = size > static_cast<off_t>(sizeof buf) ? size - static_cast<off_t>(sizeof buf) : 0;
+        ssize_t n = pread(err_.get(), buf, sizeof buf, from);
+        if (n <= 0) return {};
+        std::string text(buf, static_cast<std::size_t>(n));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        text = text.substr(text.find_last_of('\n') + 1);
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 32) c = ' ';
+        return text.substr(0, 200);
+    }
+
+    pid_t pid_;
+    Fd in_, err_;
+    bool reaped_ = false;
+    int waitStatus_ = 0;
+};
+
+std::unique_ptr<Destination> CommandDestination::Start(const std::string& command,
+                                                       std::string& reason) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+        reason = ErrorText(errno);
+        return nullptr;
+    }
+    Fd ours(sv[0]), theirs(sv[1]);
+    shutdown(ours.get(), SHUT_RD);
+    Fd err(memfd_create("vantorel-printer-stderr", MFD_CLOEXEC));
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, theirs.get(), 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (err)
+        posix_spawn_file_actions_adddup2(&fa, err.get(), 2);
+    else
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+
+    // The command starts with default signal handling, nothing blocked, in a process group of
+    // its own (so that ending a run ends every process of a pipeline).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETPGROUP);
+
+    std::string sh = "sh", dashc = "-c", cmd = command;
+    char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, "/bin/sh", &fa, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        reason = ErrorText(rc);
+        return nullptr;
+    }
+    return std::make_unique<CommandDestination>(pid, std::move(ours), std::move(err));
+}
+
+}  // namespace
+
+std::unique_ptr<Destination> detail::StartCommand(const std::string& command,
+                                                  std::string& reason) {
+    return CommandDestination::Start(command, reason);
+}
+
+void EndCommandFromSignal() {
+    if (const pid_t group = runningCommandGroup; group > 0) kill(-group, SIGTERM);
+}
+
+}  // namespace prn

@@ -1,0 +1,101 @@
+// A character device: the parallel-port lp driver, usblp, or any device without a status.
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/printer_kinds.h"
+
+namespace prn {
+namespace detail {
+namespace {
+
+constexpr unsigned kUsblpMajor = 180;
+
+uint8_t DeviceStatus(int fd, std::string& why) {
+    struct stat st {};
+    const bool usb = fstat(fd, &st) == 0 && major(st.st_rdev) == kUsblpMajor;
+    int value = 0;  // old drivers fill one byte only
+    if (ioctl(fd, LPGETSTATUS, &value) != 0)
+        return errno == ENOTTY || errno == EINVAL ? kReady : Failed(kFault, errno, why);
+    return usb ? StatusFromUsb(value) : StatusFromLp(value);
+}
+
+Fd OpenPath(const std::string& path, int extraFlags) {
+    return Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | extraFlags));
+}
+
+class DeviceDestination final : public FdDestination {
+public:
+    DeviceDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
+        prepare();
+    }
+    uint8_t status(std::string& why) override {
+        if (!fd_ && !reopen()) return Failed(kFault, errno, why);
+        return DeviceStatus(fd_.get(), why);
+    }
+    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+        sent = 0;
+        if (!fd_ && !reopen()) return errno ? errno : ENODEV;
+        const int err = WriteFd(fd_.get(), bytes, sent, wait);
+        // A device that went away (unplugged) is opened again at the next write or status.
+        if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
+        return err;
+    }
+
+private:
+    bool reopen() {
+        fd_ = OpenPath(path_, 0);
+        if (fd_) prepare();
+        return static_cast<bool>(fd_);
+    }
+    // Writes do not wait, and a terminal line would translate line ends: the printer gets the
+    // bytes as they are.
+    void prepare() {
+        NoWaiting(fd_.get());
+        struct termios t {};
+        if (isatty(fd_.get()) && tcgetattr(fd_.get(), &t) == 0 && (t.c_oflag & OPOST)) {
+            t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(fd_.get(), TCSADRAIN, &t);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Destination> OpenDevice(const std::string& path, std::string& reason) {
+    Fd fd = OpenPath(path, 0);
+    if (!fd) {
+        reason = ErrorText(errno);
+        return nullptr;
+    }
+    return std::make_unique<DeviceDestination>(path, std::move(fd));
+}
+
+uint8_t ProbeDevice(const std::string& path, std::string& why) {
+    Fd fd = OpenPath(path, O_NONBLOCK);
+    if (!fd) return Failed(errno == ENOSPC ? kPaperOut : kFault, errno, why);
+    return DeviceStatus(fd.get(), why);
+}
+
+}  // namespace detail
+
+uint8_t StatusFromLp(int reg) {
+    // The register has the error line active low and acknowledge active low; the BIOS byte
+    // turns both round and leaves bits 0 to 2 clear.
+    return static_cast<uint8_t>((reg ^ (LP_PERRORP | LP_PACK)) & 0xF8);
+}
+
+uint8_t StatusFromUsb(int usb) {
+    // USB printer class: 08h no error, 10h selected, 20h paper empty; there is no busy line.
+    uint8_t s = kNotBusy;
+    if (!(usb & 0x08)) s |= kIoError;
+    if (usb & 0x10) s |= kSelected;
+    if (usb & 0x20) s |= kNoPaper;
+    return s;
+}
+
+}  // namespace prn

@@ -1,0 +1,139 @@
+// A regular file, appended to by each run, or a named pipe whose reader gets the run.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "platform/printer_kinds.h"
+
+namespace prn::detail {
+namespace {
+
+constexpr const char* kNoReader = "no program reads this named pipe";
+
+// Free space of the file system an open file or directory lives on: out of paper when full.
+uint8_t SpaceStatus(int fd, std::string& why) {
+    struct statvfs vfs {};
+    if (fstatvfs(fd, &vfs) != 0) return Failed(kFault, errno, why);
+    const auto free = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+    return free == 0 ? Failed(kPaperOut, ENOSPC, why) : kReady;
+}
+
+// write() with SIGPIPE held back: a pipe whose reader went away refuses with EPIPE.
+ssize_t WriteNoSigpipe(int fd, const char* p, std::size_t n) {
+    sigset_t pipeSig, old;
+    sigemptyset(&pipeSig);
+    sigaddset(&pipeSig, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
+    ssize_t r = ::write(fd, p, n);
+    const int err = errno;
+    if (r < 0 && err == EPIPE) {
+        const struct timespec none {};
+        while (sigtimedwait(&pipeSig, nullptr, &none) > 0) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return r;
+}
+
+// Opens a printer file for appending, without waiting: a named pipe nobody reads is a printer
+// that does not respond. Writes to it do not wait either.
+Fd OpenForAppend(const std::string& path, int extraFlags) {
+    return Fd(::open(path.c_str(),
+                     O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags, 0666));
+}
+
+// True when nobody holds the named pipe open for reading (a writer end polls as an error).
+bool NoReader(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLERR);
+}
+
+HeldFifo& HeldFifoOf(Port port) { return Host().heldFifos[port == Port::Lpt1 ? 0 : 1]; }
+
+// Why a named pipe cannot be opened for writing, from the error number of the open.
+uint8_t NoFifo(int err, std::string& why) {
+    why = err == ENXIO ? kNoReader : ErrorText(err);
+    return kFault;
+}
+
+uint8_t ProbeFifo(Port port, const std::string& path, std::string& why) {
+    HeldFifo& h = HeldFifoOf(port);
+    if (h.path != path) h = {path, Fd()};
+    if (h.fd && NoReader(h.fd.get())) h.fd.reset();
+    if (!h.fd) h.fd = OpenForAppend(path, 0);
+    return h.fd ? kReady : NoFifo(errno, why);
+}
+
+// The descriptor a status test of the named pipe path left open, while someone reads it.
+Fd TakeHeldFifo(Port port, const std::string& path) {
+    HeldFifo& h = HeldFifoOf(port);
+    Fd fd = std::move(h.fd);
+    const bool usable = fd && h.path == path && !NoReader(fd.get());
+    h.path.clear();
+    return usable ? std::move(fd) : Fd();
+}
+
+class FileDestination final : public FdDestination {
+public:
+    FileDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
+        struct stat st {};
+        fifo_ = fstat(fd_.get(), &st) == 0 && S_ISFIFO(st.st_mode);
+    }
+    uint8_t status(std::string& why) override {
+        if (!fifo_) return SpaceStatus(fd_.get(), why);
+        return fd_ || reopen() ? kReady : NoFifo(errno, why);
+    }
+    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+        if (!fifo_) return WriteFd(fd_.get(), bytes, sent, wait);
+        sent = 0;
+        if (!fd_ && !reopen()) return ENXIO;
+        const int fd = fd_.get();
+        const int err = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
+            return WriteNoSigpipe(fd, p, n);
+        });
+        if (err == EPIPE) fd_.reset();  // the reader went: wait for the next one
+        return err;
+    }
+
+private:
+    bool reopen() {
+        fd_ = OpenForAppend(path_, 0);
+        return static_cast<bool>(fd_);
+    }
+    bool fifo_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Destination> OpenFile(Port port, const std::string& path, std::string& reason) {
+    Fd fd = TakeHeldFifo(port, path);
+    if (!fd) fd = OpenForAppend(path, O_CREAT);
+    if (!fd) {
+        reason = ErrorText(errno);
+        return nullptr;
+    }
+    return std::make_unique<FileDestination>(path, std::move(fd));
+}
+
+uint8_t ProbeFile(Port port, const std::string& path, std::string& why) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Failed(kFault, EISDIR, why);
+        if (S_ISFIFO(st.st_mode)) return ProbeFifo(port, path, why);
+        Fd fd = OpenForAppend(path, 0);
+        return fd ? SpaceStatus(fd.get(), why) : Failed(kFault, errno, why);
+    }
+    if (errno != ENOENT) return Failed(kFault, errno, why);
+    // Not there yet: the run would create it in its directory.
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    if (dir.empty()) dir = ".";
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return Failed(kFault, errno, why);
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd ? SpaceStatus(fd.get(), why) : Failed(kFault, errno, why);
+}
+
+}  // namespace prn::detail

@@ -1,0 +1,159 @@
+// Private to the printer destinations: what the kinds of destination (devices, files and named
+// pipes, commands, CUPS queues) share, and how printerdev.cpp reaches each kind.
+#pragma once
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/printerdev.h"
+
+namespace prn::detail {
+
+std::string ErrorText(int err);
+
+// A status that is not ready, with the error number that tells why.
+uint8_t Failed(uint8_t status, int err, std::string& why);
+
+// Owns a file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.release()) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) reset(o.release());
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now and tells whether the close went wrong (0 or its error number).
+    int close() {
+        int f = release();
+        if (f < 0) return 0;
+        return ::close(f) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Sends all of bytes with the given call on descriptor fd, which may refuse with EAGAIN when
+// it is full: then waits for room until wait gives up. 0, EAGAIN or the error number; sent
+// tells how many bytes went.
+template <typename Send>
+int SendAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait, Send send) {
+    sent = 0;
+    bool saidReady = false;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            wait.progressed();
+            continue;
+        }
+        if (n == 0) return EIO;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        if (wait.giveUp()) return EAGAIN;
+        // A device that cannot be polled (the lp driver) always says ready: wait a little then.
+        if (saidReady) usleep(20000);
+        pollfd p{fd, POLLOUT, 0};
+        saidReady = poll(&p, 1, 20) > 0;
+    }
+    return 0;
+}
+
+// SendAll with plain write() calls.
+inline int WriteFd(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait) {
+    return SendAll(fd, bytes, sent, wait,
+                   [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+}
+
+// Output never waits inside a write call: a printer that takes nothing leaves the program free
+// to read keys.
+void NoWaiting(int fd);
+
+// A destination written through one descriptor, opened again by its path when it went away.
+class FdDestination : public Destination {
+public:
+    std::string finish(bool (*)()) override {
+        int err = fd_.close();
+        return err ? ErrorText(err) : std::string();
+    }
+    void cancel() override { fd_.reset(); }
+
+protected:
+    FdDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    std::string path_;
+    Fd fd_;
+};
+
+// --- The kinds, each in a file of its own.
+
+// A character device (printer_device.cpp).
+std::unique_ptr<Destination> OpenDevice(const std::string& path, std::string& reason);
+uint8_t ProbeDevice(const std::string& path, std::string& why);
+
+// A regular file or a named pipe (printer_file.cpp).
+std::unique_ptr<Destination> OpenFile(Port port, const std::string& path, std::string& reason);
+uint8_t ProbeFile(Port port, const std::string& path, std::string& why);
+
+// "|command" (printer_command.cpp).
+std::unique_ptr<Destination> StartCommand(const std::string& command, std::string& reason);
+
+// "cups:QUEUE" (printer_cups.cpp; libcups loaded when first used).
+std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
+uint8_t ProbeCups(const std::string& queue, std::string& why);
+
+// --- What the printer layer keeps for the whole process.
+
+struct CachedStatus {
+    bool valid = false;
+    Port port = Port::Lpt1;
+    uint8_t status = 0;
+    bool known = false;  // a status of port was asked at all (Trouble answers for it)
+    std::string why;     // the reason given with a status that is not ready
+    long long atNs = 0;  // when it was asked, on the cache's clock
+};
+
+// A named pipe whose status was asked is held open until a run takes it: closing the only
+// writer end would end a reader (cat fifo) that waits for the run.
+struct HeldFifo {
+    std::string path;
+    Fd fd;
+};
+
+// The state of the printer layer: the open run, the last status with its reason, the named
+// pipes held open, a test's destinations and the stall limit. One object for the process,
+// made on first use.
+struct PrinterHost {
+    Printer* activeRun = nullptr;        // the open print run, if any
+    Destinations* installed = nullptr;   // destinations a DestinationsScope put in place
+    CachedStatus cache;
+    std::array<HeldFifo, 2> heldFifos;  // by port
+    std::chrono::milliseconds stallLimit{5000};
+};
+inline PrinterHost& Host() {
+    static PrinterHost host;
+    return host;
+}
+
+}  // namespace prn::detail

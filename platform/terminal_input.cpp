@@ -1,0 +1,131 @@
+#include "platform/terminal_input.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/keys.h"
+#include "platform/terminal_terminfo.h"
+
+namespace con {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kDefaultEscDelayMs = 25;
+
+milliseconds EscDelay() {
+    if (const char* d = std::getenv("VANTOREL_ESCDELAY")) {
+        char* end = nullptr;
+        long ms = std::strtol(d, &end, 10);
+        if (end != d && *end == '\0' && ms >= 1 && ms <= 10000) return milliseconds(ms);
+    }
+    return milliseconds(kDefaultEscDelayMs);
+}
+
+}  // namespace
+
+TerminalInput::TerminalInput() : escDelay_(EscDelay()) {
+    const char* codeset = nl_langinfo(CODESET);
+    opt_.utf8 = std::strcmp(codeset, "UTF-8") == 0;
+    // Other charsets through the C library; plain ASCII (the C locale) keeps taking Latin-1.
+    if (!opt_.utf8 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
+        charset_ = std::make_unique<keydecode::Charset>(codeset);
+        if (charset_->ok()) opt_.charset = charset_.get();
+    }
+    learnKeys();
+}
+
+// The terminal's own description of its keys: a second chance for sequences the decoder's
+// rules do not know.
+void TerminalInput::learnKeys() {
+    auto learn = [this](const std::string& name, int scan) {
+        std::string s = terminfo::Str(name.c_str());
+        if (s.size() >= 2 && s[0] == keys::kEsc)
+            terminfoKeys_.push_back({std::move(s), static_cast<uint8_t>(scan)});
+    };
+    // kf1 to kf10 are F1 to F10, kf11 and kf12 F11 and F12, kf13 to kf20 Shift+F1 to Shift+F8.
+    for (int n = 1; n <= 20; ++n)
+        learn("kf" + std::to_string(n), n <= 10   ? keys::kScanF1 + n - 1
+                                        : n <= 12 ? keys::kScanF11 + n - 11
+                                                  : keys::kScanShiftF1 + n - 13);
+    static constexpr struct {
+        const char* name;
+        uint8_t scan;
+    } kKeys[] = {
+        {"khome", keys::kScanHome},         {"kcuu1", keys::kScanUp},
+        {"kpp", keys::kScanPgUp},           {"kcub1", keys::kScanLeft},
+        {"kcuf1", keys::kScanRight},        {"kend", keys::kScanEnd},
+        {"kcud1", keys::kScanDown},         {"knp", keys::kScanPgDn},
+        {"kich1", keys::kScanIns},          {"kdch1", keys::kScanDel},
+        {"kcbt", keys::kScanShiftTab},      {"kLFT5", keys::kScanCtrlLeft},
+        {"kRIT5", keys::kScanCtrlRight},    {"kEND5", keys::kScanCtrlEnd},
+        {"kNXT5", keys::kScanCtrlPgDn},     {"kHOM5", keys::kScanCtrlHome},
+    };
+    for (const auto& k : kKeys) learn(k.name, k.scan);
+    opt_.extra = &terminfoKeys_;
+}
+
+void TerminalInput::poll(int timeoutMs) {
+    for (;;) {
+        pollfd p[2] = {{ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                       {woken_ ? -1 : wakeRead_, POLLIN, 0}};
+        int r = ::poll(p, 2, timeoutMs);
+        if (r < 0 && errno == EINTR) {
+            if (timeoutMs != 0) return;  // a signal: let the caller look at the clock again
+            continue;
+        }
+        if (r <= 0) return;
+        if (p[1].revents & POLLIN) woken_ = true;
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buf[4096];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n > 0) {
+                raw_.append(buf, static_cast<std::size_t>(n));
+                lastByte_ = Clock::now();
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                ended_ = true;
+                error_ = n == 0 ? EIO : errno;
+            }
+        }
+        timeoutMs = 0;  // take whatever else has arrived, without waiting
+    }
+}
+
+void TerminalInput::decode(bool final) {
+    std::size_t used = keydecode::DecodeKeys(raw_, final, ready_, opt_);
+    raw_.erase(0, used);
+}
+
+void TerminalInput::decodeDue() {
+    decode(false);
+    if (!raw_.empty() && Clock::now() - lastByte_ >= escDelay_) decode(true);
+}
+
+void TerminalInput::handOut(KeyQueue& q) {
+    for (char c : ready_) q.push_back(static_cast<uint8_t>(c));
+    ready_.clear();
+}
+
+int TerminalInput::msUntilDue() const {
+    if (raw_.empty()) return -1;
+    auto left = std::chrono::ceil<milliseconds>(lastByte_ + escDelay_ - Clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 1));
+}
+
+bool TerminalInput::holdsCtrlC() const {
+    for (std::size_t i = 0; i < ready_.size(); ++i) {
+        if (ready_[i] == '\0')
+            ++i;
+        else if (ready_[i] == keys::kCtrlC)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace con

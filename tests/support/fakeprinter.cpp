@@ -1,0 +1,54 @@
+#include "tests/support/fakeprinter.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace prn {
+namespace {
+
+uint8_t NextStatus(FakePrinter& f) {
+    const std::size_t i = static_cast<std::size_t>(f.statusQueries++);
+    if (f.statuses.empty()) return kReady;
+    return f.statuses[std::min(i, f.statuses.size() - 1)];
+}
+
+class FakeDestination final : public Destination {
+public:
+    explicit FakeDestination(FakePrinter& f) : f_(f) {}
+    uint8_t status(std::string&) override { return NextStatus(f_); }
+    int write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+        sent = 0;
+        if (f_.refusedWrites.count(++f_.writes)) {
+            sent = std::min(f_.refusedTakes, bytes.size());
+            f_.output.append(bytes.substr(0, sent));
+            return EIO;
+        }
+        f_.output.append(bytes);
+        sent = bytes.size();
+        return 0;
+    }
+    std::string finish(bool (*)()) override {
+        ++f_.finishes;
+        return f_.finishFailure;
+    }
+    void cancel() override { ++f_.cancels; }
+
+private:
+    FakePrinter& f_;
+};
+
+}  // namespace
+
+FakePrinterScope::FakePrinterScope(FakePrinter& f) : destinations_(f), scope_(destinations_) {}
+
+std::unique_ptr<Destination> FakePrinterScope::FakeDestinations::open(Port, std::string& reason) {
+    if (++fake_.opens <= fake_.failingOpens) {
+        reason = "the printer cannot be reached";
+        return nullptr;
+    }
+    return std::make_unique<FakeDestination>(fake_);
+}
+
+uint8_t FakePrinterScope::FakeDestinations::status(Port, std::string&) { return NextStatus(fake_); }
+
+}  // namespace prn

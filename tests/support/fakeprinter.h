@@ -1,0 +1,51 @@
+// A scripted printer for tests: stands in for the destinations of both ports while a
+// FakePrinterScope lives, and records what the program did with it.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/printerdev.h"
+
+namespace prn {
+
+struct FakePrinter {
+    // Each status query takes the next status; the last one repeats.
+    std::vector<uint8_t> statuses{kReady};
+    // Writes (counted from 1 over the scope's life) that are refused with EIO.
+    std::set<int> refusedWrites;
+    std::size_t refusedTakes = 0;  // the bytes a refused write takes before it refuses
+    int failingOpens = 0;          // the first opens fail
+    std::string finishFailure;     // the reason a finished run gives, when not empty
+    bool reuseStatus = false;      // let status answers be reused like a real destination's
+
+    // What happened.
+    std::string output;
+    int statusQueries = 0, writes = 0, opens = 0, finishes = 0, cancels = 0;
+};
+
+// The destinations of both ports answer from the fake while this object lives.
+class FakePrinterScope {
+public:
+    explicit FakePrinterScope(FakePrinter& f);
+    FakePrinterScope(const FakePrinterScope&) = delete;
+    FakePrinterScope& operator=(const FakePrinterScope&) = delete;
+
+private:
+    class FakeDestinations final : public Destinations {
+    public:
+        explicit FakeDestinations(FakePrinter& f) : fake_(f) {}
+        std::unique_ptr<Destination> open(Port port, std::string& reason) override;
+        uint8_t status(Port port, std::string& why) override;
+        bool reuseStatus() const override { return fake_.reuseStatus; }
+
+    private:
+        FakePrinter& fake_;
+    };
+    FakeDestinations destinations_;
+    DestinationsScope scope_;
+};
+
+}  // namespace prn
