@@ -44,7 +44,7 @@ public:
             return ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         });
     }
-    std::string finish(bool (*giveUp)()) override {
+    std::string finish(const GiveUpTest& giveUp) override {
         in_.reset();  // end of input for the command
         if (!giveUp && !reaped_) reap(0);
         for (; !exited(); usleep(20000)) {

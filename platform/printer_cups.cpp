@@ -185,7 +185,7 @@ public:
         return awaitAside(giveUp);
     }
 
-    std::string finish(bool (*giveUp)()) override {
+    std::string finish(const GiveUpTest& giveUp) override {
         if (!job_) return {};
         auto stop = [giveUp] { return giveUp && giveUp(); };
         const std::string gaveUp = "the job was cancelled before the spooler had taken it";

@@ -94,7 +94,7 @@ void NoWaiting(int fd);
 // A destination written through one descriptor, opened again by its path when it went away.
 class FdDestination : public Destination {
 public:
-    std::string finish(bool (*)()) override {
+    std::string finish(const GiveUpTest&) override {
         int err = fd_.close();
         return err ? ErrorText(err) : std::string();
     }

@@ -152,7 +152,7 @@ int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     return err;
 }
 
-std::string Printer::finish(bool (*giveUp)()) {
+std::string Printer::finish(const GiveUpTest& giveUp) {
     if (!dest_) return {};
     std::string r = dest_->finish(giveUp);
     dest_.reset();

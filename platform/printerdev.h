@@ -12,11 +12,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace prn {
+
+// Asked while a print run ends slowly (a command finishing its work): true gives the wait up.
+using GiveUpTest = std::function<bool()>;
 
 // Status bytes in the PC BIOS encoding.
 constexpr uint8_t kTimeout = 0x01, kIoError = 0x08, kSelected = 0x10, kNoPaper = 0x20,
@@ -75,7 +79,7 @@ public:
     // Ends the run normally: empty, or why the destination did not take the output. Where
     // ending takes a while (a command finishing its work), giveUp (may be null) is asked
     // meanwhile, and true gives the run up.
-    virtual std::string finish(bool (*giveUp)()) = 0;
+    virtual std::string finish(const GiveUpTest& giveUp) = 0;
     // Gives the run up at once: a spooled job is cancelled, a command ended.
     virtual void cancel() = 0;
 };
@@ -101,7 +105,7 @@ public:
     // goes first at the next write, unless dropUnsent() forgets it.
     int write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
     void dropUnsent() { left_.clear(); }
-    std::string finish(bool (*giveUp)() = nullptr);
+    std::string finish(const GiveUpTest& giveUp = {});
     void cancel();
 
 private:

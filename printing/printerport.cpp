@@ -74,21 +74,14 @@ public:
     static constexpr std::string_view kShown =
         "Waiting for the printer to finish.  Press [ESC] to stop it.";
 
-    ClosingWait() : since_(std::chrono::steady_clock::now()) {
-        previous_ = std::exchange(active, this);
-    }
+    ClosingWait() : since_(std::chrono::steady_clock::now()) {}
     ~ClosingWait() {
-        active = previous_;
         if (shown_) WriteAt(3, 10, std::string(kShown.size(), ' '));
     }
     ClosingWait(const ClosingWait&) = delete;
     ClosingWait& operator=(const ClosingWait&) = delete;
 
-    // The finishing run asks through a plain function, hence the wait in progress is reached
-    // through active.
-    static bool GivenUp() { return active != nullptr && active->Esc(); }
-
-private:
+    // True once Esc has been typed during the wait.
     bool Esc() {
         if (!started_) {  // the keys waiting when the run first has to wait stay
             con::KeyPressed();
@@ -110,14 +103,11 @@ private:
         return esc;
     }
 
-    static thread_local ClosingWait* active;
+private:
     std::chrono::steady_clock::time_point since_;
     std::size_t keysBefore_ = 0;
     bool started_ = false, shown_ = false;
-    ClosingWait* previous_ = nullptr;
 };
-
-thread_local ClosingWait* ClosingWait::active = nullptr;
 
 }  // namespace
 
@@ -174,7 +164,7 @@ void ClosePrinter(prn::Printer& printer) {
     std::string why;
     {
         ClosingWait wait;
-        why = printer.finish(ClosingWait::GivenUp);
+        why = printer.finish([&wait] { return wait.Esc(); });
     }
     if (why.empty()) return;
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";

@@ -27,7 +27,7 @@ public:
         sent = bytes.size();
         return 0;
     }
-    std::string finish(bool (*)()) override {
+    std::string finish(const prn::GiveUpTest&) override {
         ++f_.finishes;
         return f_.finishFailure;
     }
