@@ -282,7 +282,9 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     return Finish(out, err, kExitOk);
 }
 
-std::string Labels(long count) { return std::to_string(count) + (count == 1 ? " label" : " labels"); }
+std::string Labels(long count) {
+    return std::to_string(count) + (count == 1 ? " label" : " labels");
+}
 
 std::string Seconds(double seconds) {
     std::ostringstream text;
@@ -302,16 +304,14 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
     StopSignals signals;
-    CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, err);
+    CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
     bool completed = false;
     std::string trouble;
     if (std::unique_ptr<prn::Printer> printer = guard.Open(port)) {
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
-        completed = printing::RunPrint(*printer, jobs, stock, printing::Pairing::OddLastAlone, guard)
-                        .completed;
-        // What was sent stays sent: the run is finished, stopped or not, as on the screen.
-        StopSignals::StartFinishing();
-        trouble = printer->finish(StopSignals::GiveUpWaiting);
+        const printing::Pairing pairing = printing::Pairing::OddLastAlone;
+        completed = printing::RunPrint(*printer, jobs, stock, pairing, guard).completed;
+        trouble = guard.Finish(*printer);
     }
     guard.EndProgress();
     const std::string counted = std::to_string(guard.printed(completed)) + " of " +

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         std::setlocale(LC_ALL, "");
         return app::RunCommand(command, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
     }
-    const prn::Port port = std::get<app::FullScreen>(command).port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    const prn::Port port =
+        std::get<app::FullScreen>(command).port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     app::ProgramEnd end;
     {
         con::TerminalBackend terminal;  // restored when this block ends

@@ -14,8 +14,7 @@ namespace {
 
 // What the handlers of StopSignals note.
 volatile sig_atomic_t caughtSignal = 0;  // the first one
-volatile sig_atomic_t signalCount = 0;   // since the run began, or since it began to finish
-volatile sig_atomic_t finishing = 0;
+volatile sig_atomic_t signalCount = 0;   // since the run began, or since the count was cleared
 
 void OnStopSignal(int sig) {
     if (caughtSignal == 0) caughtSignal = sig;
@@ -32,7 +31,6 @@ bool AtOnce() { return true; }
 StopSignals::StopSignals() {
     caughtSignal = 0;
     signalCount = 0;
-    finishing = 0;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -53,16 +51,15 @@ StopSignals::~StopSignals() {
 
 int StopSignals::Caught() { return caughtSignal; }
 
-void StopSignals::StartFinishing() {
-    signalCount = 0;
-    finishing = 1;
-}
+int StopSignals::Count() { return signalCount; }
 
-bool StopSignals::GiveUpWaiting() { return signalCount >= (finishing ? 1 : 2); }
+void StopSignals::ClearCount() { signalCount = 0; }
+
+thread_local CommandGuard* CommandGuard::finishing_ = nullptr;
 
 CommandGuard::CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds,
-                           bool progress, std::ostream& err)
-    : waitSeconds_(waitSeconds), progress_(progress), err_(err) {
+                           bool progress, bool quiet, std::ostream& err)
+    : waitSeconds_(waitSeconds), progress_(progress), quiet_(quiet), err_(err) {
     // Beyond a few decades a wait is as good as endless, and still fits the clock.
     const double capped = std::min(waitSeconds, 1e9);
     wait_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
@@ -101,8 +98,10 @@ void CommandGuard::BeforePitch(std::size_t job, long copy) {
     err_ << line << std::flush;
 }
 
+// A write the printer takes nothing of waits on after the signal that stops the run, so that
+// the write goes out whole; a second signal ends the wait.
 printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
-    return StopSignals::GiveUpWaiting;
+    return [] { return StopSignals::Count() >= 2; };
 }
 
 std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Port port) {
@@ -111,6 +110,27 @@ std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Port port) {
     if (printer) return printer;
     WaitFor(port, reason, [&] { return (printer = prn::Printer::Open(port, reason)) != nullptr; });
     return printer;
+}
+
+std::string CommandGuard::Finish(prn::Printer& printer) {
+    StopSignals::ClearCount();  // the signals so far have stopped the run
+    finishStart_ = Clock::now();
+    finishShown_ = false;
+    finishing_ = this;
+    std::string why = printer.finish(FinishGivenUp);
+    finishing_ = nullptr;
+    return why;
+}
+
+bool CommandGuard::FinishGivenUp() {
+    CommandGuard* guard = finishing_;
+    if (StopSignals::Count() > 0) return true;
+    if (guard && !guard->quiet_ && !guard->finishShown_ &&
+        Clock::now() - guard->finishStart_ >= std::chrono::seconds(1)) {
+        guard->finishShown_ = true;
+        guard->Say("waiting for the printer to finish; Ctrl+C ends it");
+    }
+    return false;
 }
 
 void CommandGuard::Say(const std::string& line) {
@@ -126,6 +146,10 @@ void CommandGuard::EndProgress() {
 
 template <class Retry>
 bool CommandGuard::WaitFor(prn::Port port, std::string_view reason, Retry retry) {
+    if (StopSignals::Caught() != 0) {  // stopped already: nothing to wait for
+        ending_ = Ending::Signal;
+        return false;
+    }
     std::string line = std::string(prn::PortName(port)) + " = " + prn::DestinationOf(port) + ": ";
     line.append(reason.empty() ? std::string_view("not ready") : reason);
     if (waitSeconds_ > 0) line += "; waiting";
@@ -154,7 +178,8 @@ bool CommandGuard::SleepUntil(Clock::time_point until) {
         if (now >= until) return true;
         const auto step = std::min<Clock::duration>(until - now, std::chrono::milliseconds(50));
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
-        const timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        const timespec pause{static_cast<time_t>(ns / 1000000000),
+                             static_cast<long>(ns % 1000000000)};
         nanosleep(&pause, nullptr);
     }
 }

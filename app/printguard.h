@@ -29,11 +29,9 @@ public:
 
     // The first signal caught, or 0.
     static int Caught();
-    // The run's end is no longer waited for at the next signal: the ones caught so far have
-    // done their work (stopping the run).
-    static void StartFinishing();
-    // True once a signal came after StartFinishing, or a second one during the run.
-    static bool GiveUpWaiting();
+    // The signals caught since the start, or since the count was last cleared.
+    static int Count();
+    static void ClearCount();
 
 private:
     struct sigaction previous_[2] = {};
@@ -45,9 +43,9 @@ public:
     enum class Ending { Running, GaveUp, Signal };
 
     // jobs: what the run prints, for counting its labels. progress: a line on err that counts
-    // the labels, at most ten times a second.
+    // the labels, at most ten times a second. quiet: nothing said but the printer's trouble.
     CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds, bool progress,
-                 std::ostream& err);
+                 bool quiet, std::ostream& err);
 
     [[nodiscard]] bool BeforeWrite(prn::Printer& printer) override;
     [[nodiscard]] bool NotReady(prn::Printer& printer, std::string_view reason) override;
@@ -57,6 +55,10 @@ public:
     // Opens the run of port, waiting as for a printer that is not ready while it cannot be
     // opened; nullptr when given up or stopped.
     std::unique_ptr<prn::Printer> Open(prn::Port port);
+    // Ends the run, stopped or not, so that what was sent stays sent: empty, or why the
+    // destination did not take the output. A printing command still at work is waited for
+    // (said after a second); the next signal gives it up.
+    std::string Finish(prn::Printer& printer);
 
     Ending ending() const { return ending_; }
     long total() const { return total_; }
@@ -74,11 +76,17 @@ private:
     template <class Retry>
     bool WaitFor(prn::Port port, std::string_view reason, Retry retry);
     bool SleepUntil(Clock::time_point until);
+    // Asked while a run ends: true to give it up.
+    static bool FinishGivenUp();
+
+    static thread_local CommandGuard* finishing_;  // the guard whose run is ending
+    Clock::time_point finishStart_;
+    bool finishShown_ = false;
 
     std::vector<long> before_;  // the labels of the jobs before each job
     double waitSeconds_;
     Clock::duration wait_;
-    bool progress_;
+    bool progress_, quiet_;
     std::ostream& err_;
     long total_ = 0;
     long doneBefore_ = 0;  // the labels before the latest pitch

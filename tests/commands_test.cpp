@@ -348,7 +348,8 @@ std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) 
     con::ScriptBackend script;
     script.key(con::key::Enter).type(std::to_string(copies) + "\r").type(" ");
     script.key(con::key::Down).key(con::key::Enter);
-    EXPECT_TRUE(RunDialog(script, [&] { printing::PrintLabels({label, ""}, prn::Port::Lpt1, stock); }));
+    EXPECT_TRUE(
+        RunDialog(script, [&] { printing::PrintLabels({label, ""}, prn::Port::Lpt1, stock); }));
     return printer.output;
 }
 
@@ -372,7 +373,8 @@ protected:
 TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
     const std::string annFile = WriteLabel("ANN.LBL", ann);
     const std::string joFile = WriteLabel("jo.lbl", jo);
-    const std::string list = dir.write("list.csv", "line1,line2,copies\r\nBo,x,3\r\nCy,\"y, z\",\r\n").string();
+    const std::string list =
+        dir.write("list.csv", "line1,line2,copies\r\nBo,x,3\r\nCy,\"y, z\",\r\n").string();
     const Label bo{"Bo", "x", "", ""}, cy{"Cy", "y, z", "", ""};
     using printing::Stock;
     struct Case {
@@ -384,7 +386,9 @@ TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
         {{"-2", "-n", "5", joFile}, {{jo, 5}}, Stock::TwoUp},
         {{"-2", "-n", "4", joFile}, {{jo, 4}}, Stock::TwoUp},
         {{"-2", annFile}, {{ann, 1}}, Stock::TwoUp},
-        {{"-n", "2", "-2", joFile, list, annFile}, {{jo, 2}, {bo, 3}, {cy, 2}, {ann, 2}}, Stock::TwoUp},
+        {{"-n", "2", "-2", joFile, list, annFile},
+         {{jo, 2}, {bo, 3}, {cy, 2}, {ann, 2}},
+         Stock::TwoUp},
         {{list}, {{bo, 3}, {cy, 1}}, Stock::OneUp},
     };
     for (const auto& c : cases) {
@@ -407,7 +411,8 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
     const std::string file = WriteLabel("ANN.LBL", ann);
     const std::string expected = ScreenBytes(ann, 3, printing::Stock::OneUp);
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-n", "3", file}), out, err, true), 0);
+    const app::Command threeCopies = app::ParseCommandLine({"print", "-n", "3", file});
+    EXPECT_EQ(app::RunCommand(threeCopies, out, err, true), 0);
     // The count of the first label at once, then the line cleared away before the end line.
     const std::string first = "\rprinting label 1 of 3";
     EXPECT_EQ(err.str().rfind(first, 0), 0u) << err.str();
@@ -433,11 +438,14 @@ TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
     struct Case {
         const char* wait;
         std::string said;
+        double waitsAtLeast;  // seconds, loosely
     } cases[] = {
         {"0", "vantorel: LPT1 = " + destination + ": No such file or directory\n"
-              "vantorel: LPT1 not ready; 0 of 2 labels printed\n"},
+              "vantorel: LPT1 not ready; 0 of 2 labels printed\n",
+         0},
         {"1", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
-              "vantorel: LPT1 still not ready after 1 second; 0 of 2 labels printed\n"},
+              "vantorel: LPT1 still not ready after 1 second; 0 of 2 labels printed\n",
+         0.9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wait);
@@ -448,7 +456,7 @@ TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(r.err, c.said);
         EXPECT_FALSE(fs::exists(dir / "missing"));
-        if (std::string(c.wait) == "1") EXPECT_GE(took.count(), 0.9);  // it waited
+        EXPECT_GE(took.count(), c.waitsAtLeast);
     }
 }
 
@@ -466,6 +474,17 @@ TEST_F(PrintCommand, PrintsOnceThePrinterComesBackWithinTheWait) {
     EXPECT_EQ(r.err, "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n" +
                          EndLine(2));
     EXPECT_EQ(dir.read("later/printer.prn"), ScreenBytes(ann, 2, printing::Stock::OneUp));
+}
+
+TEST_F(PrintCommand, APrintingCommandThatFailsIsToldWithItsReason) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    const std::string command = "|cat > " + Path("got.prn") + "; echo jammed >&2; exit 3";
+    EnvVar lpt1("VANTOREL_LPT1", command);
+    Outcome r = RunVantorel({"print", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vantorel: LPT1 = " + command + ": the command ended with exit status 3: jammed\n");
+    EXPECT_EQ(dir.read("got.prn"), ScreenBytes(ann, 1, printing::Stock::OneUp));
 }
 
 TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {

@@ -118,9 +118,11 @@ protected:
 };
 
 TEST_F(PrintBinary, PrintsAListToAFileDestination) {
-    std::ofstream(dir / "list.csv") << "Name,Street,Copies\nAnn Smith,1 Main St,2\nJo,22 Oak Ave,\n";
+    std::ofstream(dir / "list.csv")
+        << "Name,Street,Copies\nAnn Smith,1 Main St,2\nJo,22 Oak Ave,\n";
     const std::string printer = (dir / "printer.prn").string();
-    EXPECT_EQ(Run(printer, {"--line1", "{Name}", "--line2", "{Street}", (dir / "list.csv").string()}), 0);
+    const std::string list = (dir / "list.csv").string();
+    EXPECT_EQ(Run(printer, {"--line1", "{Name}", "--line2", "{Street}", list}), 0);
     const std::string ann = OneUpPitch({"Ann Smith", "1 Main St", "", ""}).bytes;
     EXPECT_EQ(ReadFile(printer), ann + ann + OneUpPitch({"Jo", "22 Oak Ave", "", ""}).bytes);
     EXPECT_EQ(Said(), "3 labels printed on LPT1 (" + printer + ")\n");
