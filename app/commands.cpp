@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <sstream>
 
+#include "app/printguard.h"
 #include "lists/csv.h"
 #include "lists/labelnames.h"
 #include "lists/labelrows.h"
@@ -279,14 +282,60 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     return Finish(out, err, kExitOk);
 }
 
-int RunPrint(const Print& print, std::ostream& err) {
-    auto jobs = CollectPrintJobs(print);
-    if (auto* problems = std::get_if<std::vector<std::string>>(&jobs)) {
+std::string Labels(long count) {
+    return std::to_string(count) + (count == 1 ? " label" : " labels");
+}
+
+std::string Seconds(double seconds) {
+    std::ostringstream text;
+    text << seconds << (seconds == 1 ? " second" : " seconds");
+    return text.str();
+}
+
+// Prints the jobs as the full screen's label printing does: each label's copies in pairs on
+// 2-up stock, an odd last copy alone.
+int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
+    auto collected = CollectPrintJobs(print);
+    if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
         Report(err, *problems);
         return kExitFailed;
     }
-    err << kPrefix << "print is not available yet\n";
-    return kExitFailed;
+    const auto& jobs = std::get<std::vector<PrintJob>>(collected);
+    const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    const std::string portName(prn::PortName(port));
+    StopSignals signals;
+    CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
+    bool completed = false;
+    std::string trouble;
+    if (std::unique_ptr<prn::Printer> printer = guard.Open(port)) {
+        const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
+        const printing::Pairing pairing = printing::Pairing::OddLastAlone;
+        completed = printing::RunPrint(*printer, jobs, stock, pairing, guard).completed;
+        trouble = guard.Finish(*printer);
+    }
+    guard.EndProgress();
+    const std::string counted = std::to_string(guard.printed(completed)) + " of " +
+                                Labels(guard.total()) + " printed";
+    int status = kExitOk;
+    if (!trouble.empty()) {
+        guard.Say(portName + " = " + prn::DestinationOf(port) + ": " + trouble);
+        status = kExitFailed;
+    }
+    if (guard.ending() == CommandGuard::Ending::GaveUp) {
+        guard.Say(portName +
+                  (print.waitSeconds > 0 ? " still not ready after " + Seconds(print.waitSeconds)
+                                         : " not ready") +
+                  "; " + counted);
+        return kExitNotReady;
+    }
+    if (const int sig = StopSignals::Caught()) {
+        guard.Say("stopped; " + counted);
+        return 128 + sig;
+    }
+    if (status == kExitOk && !print.quiet)
+        err << Labels(guard.total()) << " printed on " << portName << " ("
+            << prn::DestinationOf(port) << ")\n";
+    return status;
 }
 
 }  // namespace
@@ -336,15 +385,17 @@ PrintJobs CollectPrintJobs(const Print& print) {
     return jobs;
 }
 
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err) {
+int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
+               bool errIsTerminal) {
     struct Runner {
         std::ostream& out;
         std::ostream& err;
+        bool errIsTerminal;
         int operator()(const FullScreen&) {
             err << kPrefix << "the full-screen program needs a terminal (try vantorel --help)\n";
             return kExitNoTerminal;
         }
-        int operator()(const Print& print) { return RunPrint(print, err); }
+        int operator()(const Print& print) { return RunPrint(print, err, errIsTerminal); }
         int operator()(const Show& show) { return RunShow(show, out, err); }
         int operator()(const Export& exportList) { return RunExport(exportList, out, err); }
         int operator()(const Import& import) { return RunImport(import, out, err); }
@@ -361,7 +412,7 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err) {
             return kExitUsage;
         }
     };
-    return std::visit(Runner{out, err}, command);
+    return std::visit(Runner{out, err, errIsTerminal}, command);
 }
 
 }  // namespace app

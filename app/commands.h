@@ -9,6 +9,7 @@
 
 #include "app/commandline.h"
 #include "labels/labelfile.h"
+#include "printing/printrun.h"
 
 namespace app {
 
@@ -16,13 +17,11 @@ namespace app {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;       // a file or row that cannot be used, a write that failed
 constexpr int kExitUsage = 2;        // a wrong command line
+constexpr int kExitNotReady = 3;     // the printer stayed not ready for the whole wait
 constexpr int kExitNoTerminal = 25;  // the full screen without a terminal
 
 // A label to print and how many copies of it.
-struct PrintJob {
-    labels::Label label;
-    long copies = 1;
-};
+using PrintJob = printing::PrintJob;
 
 // What a print command's files hold: every label in order (the files one after another, a
 // list's rows in order), or every problem found, one message each ("FILE: ...",
@@ -35,7 +34,9 @@ PrintJobs CollectPrintJobs(const Print& print);
 std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& path);
 
 // Runs a command, writing its results to out and its messages to err; the exit status.
-// FullScreen comes here only when there is no terminal to show it on.
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err);
+// FullScreen comes here only when there is no terminal to show it on. Progress is shown on err
+// only when it is a terminal. A print stopped by a signal ends with 128 and its number.
+int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
+               bool errIsTerminal = false);
 
 }  // namespace app

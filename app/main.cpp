@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
     if (!screen || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         // The commands show text in the user's charset; the full screen sets its own locale.
         std::setlocale(LC_ALL, "");
-        return app::RunCommand(command, std::cout, std::cerr);
+        return app::RunCommand(command, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
     }
-    const prn::Port port = std::get<app::FullScreen>(command).port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    const prn::Port port =
+        std::get<app::FullScreen>(command).port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     app::ProgramEnd end;
     {
         con::TerminalBackend terminal;  // restored when this block ends

@@ -1,7 +1,8 @@
 // The commands on many files, each beside a bare baseline measured in the same iteration:
 // import of 100,000 rows against a loop that creates the same files the same way (target:
-// within 1.5 times), and show of 10,000 label files against cat of them (target: within 2
-// times). The counter "ratio" is command time over baseline time.
+// within 1.5 times), show of 10,000 label files against cat of them (target: within 2
+// times), and print of a 100,000-row list to a file destination against a loop making the same
+// write() calls. The counter "ratio" is command time over baseline time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -139,5 +141,83 @@ BENCHMARK(BM_Show10000LabelsAgainstCat)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// The pieces one 1-up label pitch sends, a write each: every line right-aligned in 4 columns,
+// its line end, then two empty lines.
+std::vector<std::string> OneUpWrites(const labels::Label& label) {
+    std::vector<std::string> writes;
+    for (const std::string* text : {&label.name, &label.first, &label.second, &label.third}) {
+        writes.push_back(std::string(text->size() < 4 ? 4 - text->size() : 0, ' ') + *text);
+        writes.push_back("\r\n");
+    }
+    writes.push_back("\r\n");
+    writes.push_back("\r\n");
+    return writes;
+}
+
+// The baseline of print: the same bytes in the same write() calls on a file opened to append;
+// the bytes written.
+long WriteBare(const std::string& path, const std::vector<std::string>& writes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    long bytes = 0;
+    for (const std::string& w : writes) {
+        if (::write(fd, w.data(), w.size()) != static_cast<ssize_t>(w.size())) std::abort();
+        bytes += static_cast<long>(w.size());
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void BM_Print100000RowsAgainstBareLoop(benchmark::State& state) {
+    constexpr int kRows = 100000;
+    TempDir dir;
+    std::string csv = "line1,line2,line3,line4\r\n";
+    std::vector<std::string> writes;
+    for (int i = 0; i < kRows; ++i) {
+        labels::Label l = LabelFor(i);
+        csv += l.name + ",\"" + l.first + "\",\"" + l.second + "\"," + l.third + "\r\n";
+        for (std::string& w : OneUpWrites(l)) writes.push_back(std::move(w));
+    }
+    app::Print print;
+    print.quiet = true;
+    print.files = {dir.write("list.csv", csv).string()};
+    const std::string printer = (dir / "printer.prn").string();
+    const std::string bare = (dir / "bare.prn").string();
+    setenv("VANTOREL_LPT1", printer.c_str(), 1);
+    double printSeconds = 0, bareSeconds = 0, readSeconds = 0;
+    for (auto _ : state) {
+        fs::remove(printer);
+        fs::remove(bare);
+        auto start = Clock::now();
+        const long bareBytes = WriteBare(bare, writes);
+        bareSeconds += Since(start);
+
+        start = Clock::now();
+        const app::PrintJobs jobs = app::CollectPrintJobs(print);
+        readSeconds += Since(start);
+
+        std::ostringstream out, err;
+        start = Clock::now();
+        if (app::RunCommand(print, out, err) != 0) state.SkipWithError(err.str().c_str());
+        const double printed = Since(start);
+        state.SetIterationTime(printed);
+        printSeconds += printed;
+        if (static_cast<long>(fs::file_size(printer)) != bareBytes)
+            state.SkipWithError("the print and the bare loop wrote different amounts");
+        benchmark::DoNotOptimize(jobs);
+    }
+    unsetenv("VANTOREL_LPT1");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bare_s"] = bareSeconds / n;
+    state.counters["read_s"] = readSeconds / n;  // reading and checking the list alone
+    state.counters["ratio"] = bareSeconds > 0 ? printSeconds / bareSeconds : 0;
+    // The print path alone: the command without its reading of the list.
+    state.counters["print_path_ratio"] =
+        bareSeconds > 0 ? (printSeconds - readSeconds) / bareSeconds : 0;
+}
+BENCHMARK(BM_Print100000RowsAgainstBareLoop)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

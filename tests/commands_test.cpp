@@ -3,12 +3,17 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "app/commands.h"
+#include "printing/labelprint.h"
+#include "tests/printtest.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -327,13 +332,177 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
         EXPECT_EQ(Describe(app::CollectPrintJobs(std::get<app::Print>(command))), c.expected);
     }
 
-    // Until printing lands, usable files end in a plain notice; unusable ones are reported.
-    Outcome r = RunVantorel({"print", ann});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vantorel: print is not available yet\n");
-    r = RunVantorel({"print", ann, broken});
+    // An unusable file among usable ones: reported, and nothing is printed.
+    PrinterFile printer;
+    Outcome r = RunVantorel({"print", ann, broken});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (2 bytes, a label file has 164)\n");
+    EXPECT_EQ(printer.bytes(), "");
+}
+
+// What the full screen's label printing sends for copies of label on stock: "Yes", the copies,
+// a key at the printer prompt, then "No" to more labels.
+std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) {
+    prn::FakePrinter printer;
+    prn::FakePrinterScope scope(printer);
+    con::ScriptBackend script;
+    script.key(con::key::Enter).type(std::to_string(copies) + "\r").type(" ");
+    script.key(con::key::Down).key(con::key::Enter);
+    EXPECT_TRUE(
+        RunDialog(script, [&] { printing::PrintLabels({label, ""}, prn::Port::Lpt1, stock); }));
+    return printer.output;
+}
+
+std::string ScreenBytes(const std::vector<std::pair<Label, long>>& jobs, printing::Stock stock) {
+    std::string bytes;
+    for (const auto& [label, copies] : jobs) bytes += ScreenBytes(label, copies, stock);
+    return bytes;
+}
+
+class PrintCommand : public Commands {
+protected:
+    std::string EndLine(long labels) const {
+        return std::to_string(labels) + (labels == 1 ? " label" : " labels") +
+               " printed on LPT1 (" + prn::DestinationOf(prn::Port::Lpt1) + ")\n";
+    }
+    const Label ann{"Ann Smith", "1 Main St", "Springfield", ""};
+    const Label jo{"Jo", "22 Long Avenue, Apartment 1234567890 Ab", "", "USA"};
+    PrinterFile printer;
+};
+
+TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
+    const std::string annFile = WriteLabel("ANN.LBL", ann);
+    const std::string joFile = WriteLabel("jo.lbl", jo);
+    const std::string list =
+        dir.write("list.csv", "line1,line2,copies\r\nBo,x,3\r\nCy,\"y, z\",\r\n").string();
+    const Label bo{"Bo", "x", "", ""}, cy{"Cy", "y, z", "", ""};
+    using printing::Stock;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<Label, long>> jobs;
+        Stock stock;
+    } cases[] = {
+        {{"-n", "3", annFile}, {{ann, 3}}, Stock::OneUp},
+        {{"-2", "-n", "5", joFile}, {{jo, 5}}, Stock::TwoUp},
+        {{"-2", "-n", "4", joFile}, {{jo, 4}}, Stock::TwoUp},
+        {{"-2", annFile}, {{ann, 1}}, Stock::TwoUp},
+        {{"-n", "2", "-2", joFile, list, annFile},
+         {{jo, 2}, {bo, 3}, {cy, 2}, {ann, 2}},
+         Stock::TwoUp},
+        {{list}, {{bo, 3}, {cy, 1}}, Stock::OneUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const std::string expected = ScreenBytes(c.jobs, c.stock);
+        std::vector<std::string> args = {"print"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        PrinterFile own;
+        Outcome r = RunVantorel(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(own.bytes(), expected);
+        long labels = 0;
+        for (const auto& job : c.jobs) labels += job.second;
+        EXPECT_EQ(r.err, EndLine(labels));
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    const std::string expected = ScreenBytes(ann, 3, printing::Stock::OneUp);
+    std::ostringstream out, err;
+    const app::Command threeCopies = app::ParseCommandLine({"print", "-n", "3", file});
+    EXPECT_EQ(app::RunCommand(threeCopies, out, err, true), 0);
+    // The count of the first label at once, then the line cleared away before the end line.
+    const std::string first = "\rprinting label 1 of 3";
+    EXPECT_EQ(err.str().rfind(first, 0), 0u) << err.str();
+    const std::string cleared = "\r" + std::string(first.size() - 1, ' ') + "\r" + EndLine(3);
+    ASSERT_GE(err.str().size(), cleared.size());
+    EXPECT_EQ(err.str().substr(err.str().size() - cleared.size()), cleared);
+    EXPECT_EQ(printer.bytes(), expected);
+
+    for (bool terminal : {false, true}) {
+        std::ostringstream quietOut, quietErr;
+        EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-q", "-n", "3", file}), quietOut,
+                                  quietErr, terminal),
+                  0);
+        EXPECT_EQ(quietErr.str(), "");
+    }
+    EXPECT_EQ(printer.bytes(), expected + expected + expected);
+}
+
+TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    const std::string destination = Path("missing/printer.prn");
+    EnvVar lpt1("VANTOREL_LPT1", destination);
+    struct Case {
+        const char* wait;
+        std::string said;
+        double waitsAtLeast;  // seconds, loosely
+    } cases[] = {
+        {"0", "vantorel: LPT1 = " + destination + ": No such file or directory\n"
+              "vantorel: LPT1 not ready; 0 of 2 labels printed\n",
+         0},
+        {"1", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
+              "vantorel: LPT1 still not ready after 1 second; 0 of 2 labels printed\n",
+         0.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        const auto start = std::chrono::steady_clock::now();
+        // Quiet or not, the printer's trouble is told.
+        Outcome r = RunVantorel({"print", "-q", "-n", "2", "--wait", c.wait, file});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_FALSE(fs::exists(dir / "missing"));
+        EXPECT_GE(took.count(), c.waitsAtLeast);
+    }
+}
+
+TEST_F(PrintCommand, PrintsOnceThePrinterComesBackWithinTheWait) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    const std::string destination = Path("later/printer.prn");
+    EnvVar lpt1("VANTOREL_LPT1", destination);
+    std::thread comesBack([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fs::create_directory(dir / "later");
+    });
+    Outcome r = RunVantorel({"print", "--wait", "20", "-n", "2", file});
+    comesBack.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n" +
+                         EndLine(2));
+    EXPECT_EQ(dir.read("later/printer.prn"), ScreenBytes(ann, 2, printing::Stock::OneUp));
+}
+
+TEST_F(PrintCommand, APrintingCommandThatFailsIsToldWithItsReason) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    const std::string command = "|cat > " + Path("got.prn") + "; echo jammed >&2; exit 3";
+    EnvVar lpt1("VANTOREL_LPT1", command);
+    Outcome r = RunVantorel({"print", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vantorel: LPT1 = " + command + ": the command ended with exit status 3: jammed\n");
+    EXPECT_EQ(dir.read("got.prn"), ScreenBytes(ann, 1, printing::Stock::OneUp));
+}
+
+TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    const std::string expected = ScreenBytes(ann, 1, printing::Stock::TwoUp);
+    EnvVar lpt1("VANTOREL_LPT1", "test printer");
+    prn::FakePrinter fake;
+    // The third write takes two bytes and is refused; the printer is out of paper then, and
+    // ready again at the next look.
+    fake.refusedWrites = {3};
+    fake.refusedTakes = 2;
+    fake.statuses = {prn::READY, prn::READY, prn::READY, prn::PAPEROUT, prn::READY};
+    prn::FakePrinterScope scope(fake);
+    Outcome r = RunVantorel({"print", "-2", file});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" + EndLine(1));
+    EXPECT_EQ(fake.output, expected);
+    EXPECT_EQ(fake.finishes, 1);
 }
 
 }  // namespace

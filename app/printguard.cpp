@@ -1,0 +1,186 @@
+#include "app/printguard.h"
+
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <ostream>
+
+#include "printing/printerstatus.h"
+
+namespace app {
+namespace {
+
+// What the handlers of StopSignals note.
+volatile sig_atomic_t caughtSignal = 0;  // the first one
+volatile sig_atomic_t signalCount = 0;   // since the run began, or since the count was cleared
+
+void OnStopSignal(int sig) {
+    if (caughtSignal == 0) caughtSignal = sig;
+    signalCount = signalCount + 1;
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+
+// A probing write that takes what the destination takes at once, without waiting.
+bool AtOnce() { return true; }
+
+}  // namespace
+
+StopSignals::StopSignals() {
+    caughtSignal = 0;
+    signalCount = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a sleep ends at once
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        struct sigaction now {};
+        installed_[i] = false;
+        // A signal ignored when the run began (nohup, a background job) stays ignored.
+        if (sigaction(kStopSignals[i], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+        installed_[i] = sigaction(kStopSignals[i], &action, &previous_[i]) == 0;
+    }
+}
+
+StopSignals::~StopSignals() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        if (installed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
+}
+
+int StopSignals::Caught() { return caughtSignal; }
+
+int StopSignals::Count() { return signalCount; }
+
+void StopSignals::ClearCount() { signalCount = 0; }
+
+thread_local CommandGuard* CommandGuard::finishing_ = nullptr;
+
+CommandGuard::CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds,
+                           bool progress, bool quiet, std::ostream& err)
+    : waitSeconds_(waitSeconds), progress_(progress), quiet_(quiet), err_(err) {
+    // Beyond a few decades a wait is as good as endless, and still fits the clock.
+    const double capped = std::min(waitSeconds, 1e9);
+    wait_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
+    for (const printing::PrintJob& job : jobs) {
+        before_.push_back(total_);
+        total_ += job.copies;
+    }
+}
+
+bool CommandGuard::BeforeWrite(prn::Printer&) {
+    if (StopSignals::Caught() == 0) return true;
+    ending_ = Ending::Signal;
+    return false;
+}
+
+bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
+    // The rest of a write the printer did not take goes first; once it has gone and the
+    // printer says it is ready, the run goes on.
+    return WaitFor(printer.port(), reason, [&printer] {
+        if (printer.write({}, AtOnce) != 0) return false;
+        prn::ForgetStatus();
+        return printing::PrinterReady(printer.port());
+    });
+}
+
+void CommandGuard::BeforePitch(std::size_t job, long copy) {
+    doneBefore_ = before_[job] + copy - 1;
+    if (!progress_) return;
+    const Clock::time_point now = Clock::now();
+    if (shownWidth_ != 0 && now - shownAt_ < std::chrono::milliseconds(100)) return;
+    shownAt_ = now;
+    std::string line = "\rprinting label " + std::to_string(doneBefore_ + 1) + " of " +
+                       std::to_string(total_);
+    if (line.size() < shownWidth_) line.append(shownWidth_ - line.size(), ' ');
+    shownWidth_ = line.size();
+    err_ << line << std::flush;
+}
+
+// A write the printer takes nothing of waits on after the signal that stops the run, so that
+// the write goes out whole; a second signal ends the wait.
+printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
+    return [] { return StopSignals::Count() >= 2; };
+}
+
+std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Port port) {
+    std::string reason;
+    std::unique_ptr<prn::Printer> printer = prn::Printer::Open(port, reason);
+    if (printer) return printer;
+    WaitFor(port, reason, [&] { return (printer = prn::Printer::Open(port, reason)) != nullptr; });
+    return printer;
+}
+
+std::string CommandGuard::Finish(prn::Printer& printer) {
+    StopSignals::ClearCount();  // the signals so far have stopped the run
+    finishStart_ = Clock::now();
+    finishShown_ = false;
+    finishing_ = this;
+    std::string why = printer.finish(FinishGivenUp);
+    finishing_ = nullptr;
+    return why;
+}
+
+bool CommandGuard::FinishGivenUp() {
+    CommandGuard* guard = finishing_;
+    if (StopSignals::Count() > 0) return true;
+    if (guard && !guard->quiet_ && !guard->finishShown_ &&
+        Clock::now() - guard->finishStart_ >= std::chrono::seconds(1)) {
+        guard->finishShown_ = true;
+        guard->Say("waiting for the printer to finish; Ctrl+C ends it");
+    }
+    return false;
+}
+
+void CommandGuard::Say(const std::string& line) {
+    EndProgress();
+    err_ << "vantorel: " << line << '\n' << std::flush;
+}
+
+void CommandGuard::EndProgress() {
+    if (shownWidth_ == 0) return;
+    err_ << '\r' << std::string(shownWidth_ - 1, ' ') << '\r' << std::flush;
+    shownWidth_ = 0;
+}
+
+template <class Retry>
+bool CommandGuard::WaitFor(prn::Port port, std::string_view reason, Retry retry) {
+    if (StopSignals::Caught() != 0) {  // stopped already: nothing to wait for
+        ending_ = Ending::Signal;
+        return false;
+    }
+    std::string line = std::string(prn::PortName(port)) + " = " + prn::DestinationOf(port) + ": ";
+    line.append(reason.empty() ? std::string_view("not ready") : reason);
+    if (waitSeconds_ > 0) line += "; waiting";
+    Say(line);
+    const Clock::time_point start = Clock::now(), deadline = start + wait_;
+    for (Clock::time_point next = start + std::chrono::milliseconds(500);;
+         next += std::chrono::milliseconds(500)) {
+        if (Clock::now() >= deadline) {
+            ending_ = Ending::GaveUp;
+            return false;
+        }
+        if (!SleepUntil(std::min(next, deadline))) {
+            ending_ = Ending::Signal;
+            return false;
+        }
+        if (retry()) return true;
+    }
+}
+
+// Sleeps in short steps so that a signal that comes just before a step is seen soon after;
+// false when one came.
+bool CommandGuard::SleepUntil(Clock::time_point until) {
+    for (;;) {
+        if (StopSignals::Caught() != 0) return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= until) return true;
+        const auto step = std::min<Clock::duration>(until - now, std::chrono::milliseconds(50));
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
+        const timespec pause{static_cast<time_t>(ns / 1000000000),
+                             static_cast<long>(ns % 1000000000)};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,98 @@
+// The guard of `vantorel print`: a print run on standard error instead of the screen. While the
+// printer is not ready it says so once, tries again every half second and gives up after the
+// wait; Ctrl+C (or SIGTERM) stops the run after the write in progress.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/printerdev.h"
+#include "printing/printrun.h"
+
+namespace app {
+
+// While it lives, SIGINT and SIGTERM are caught (unless they were ignored when it began) and
+// noted for the guard; the handlers found are put back when it ends.
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The first signal caught, or 0.
+    static int Caught();
+    // The signals caught since the start, or since the count was last cleared.
+    static int Count();
+    static void ClearCount();
+
+private:
+    struct sigaction previous_[2] = {};
+    bool installed_[2] = {false, false};
+};
+
+class CommandGuard : public printing::PrintGuard {
+public:
+    enum class Ending { Running, GaveUp, Signal };
+
+    // jobs: what the run prints, for counting its labels. progress: a line on err that counts
+    // the labels, at most ten times a second. quiet: nothing said but the printer's trouble.
+    CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds, bool progress,
+                 bool quiet, std::ostream& err);
+
+    [[nodiscard]] bool BeforeWrite(prn::Printer& printer) override;
+    [[nodiscard]] bool NotReady(prn::Printer& printer, std::string_view reason) override;
+    void BeforePitch(std::size_t job, long copy) override;
+    WaitTest WriteWaitEnds() const override;
+
+    // Opens the run of port, waiting as for a printer that is not ready while it cannot be
+    // opened; nullptr when given up or stopped.
+    std::unique_ptr<prn::Printer> Open(prn::Port port);
+    // Ends the run, stopped or not, so that what was sent stays sent: empty, or why the
+    // destination did not take the output. A printing command still at work is waited for
+    // (said after a second); the next signal gives it up.
+    std::string Finish(prn::Printer& printer);
+
+    Ending ending() const { return ending_; }
+    long total() const { return total_; }
+    // The labels of the pitches sent whole: all of them when the run completed.
+    long printed(bool completed) const { return completed ? total_ : doneBefore_; }
+    // A message line on err, after the progress line is cleared away.
+    void Say(const std::string& line);
+    // Clears the progress line away.
+    void EndProgress();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // Waits until retry() is true, trying every half second; false when the wait ran out (or a
+    // signal came) first. The line for the not-ready printer of port is said first.
+    template <class Retry>
+    bool WaitFor(prn::Port port, std::string_view reason, Retry retry);
+    bool SleepUntil(Clock::time_point until);
+    // Asked while a run ends: true to give it up.
+    static bool FinishGivenUp();
+
+    static thread_local CommandGuard* finishing_;  // the guard whose run is ending
+    Clock::time_point finishStart_;
+    bool finishShown_ = false;
+
+    std::vector<long> before_;  // the labels of the jobs before each job
+    double waitSeconds_;
+    Clock::duration wait_;
+    bool progress_, quiet_;
+    std::ostream& err_;
+    long total_ = 0;
+    long doneBefore_ = 0;  // the labels before the latest pitch
+    std::size_t shownWidth_ = 0;
+    Clock::time_point shownAt_;
+    Ending ending_ = Ending::Running;
+};
+
+}  // namespace app
