@@ -14,6 +14,7 @@
 #include "app/commands.h"
 #include "printing/labelprint.h"
 #include "tests/printtest.h"
+#include "tests/support/fakeprinter.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -496,7 +497,7 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     // ready again at the next look.
     fake.refusedWrites = {3};
     fake.refusedTakes = 2;
-    fake.statuses = {prn::READY, prn::READY, prn::READY, prn::PAPEROUT, prn::READY};
+    fake.statuses = {prn::kReady, prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
     prn::FakePrinterScope scope(fake);
     Outcome r = RunVantorel({"print", "-2", file});
     EXPECT_EQ(r.status, 0);
