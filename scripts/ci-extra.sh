@@ -209,6 +209,11 @@ fresh_without_cups() {
         grep -q 'CUPS queues: no' "$log" &&
         cmake --build "$fresh_dir/nocups" -j"$jobs" --target vantorel >>"$log" 2>&1 ||
         { tail -n 40 "$log"; return 1; }
+    # A cups: destination of that build is a printer that is not ready, and says why.
+    local label=$fresh_dir/nocups/A.LBL said
+    printf '\001A%039d' 0 | tr 0 '\000' >"$label" && printf '%0123d' 0 | tr 0 '\000' >>"$label"
+    said=$(VANTOREL_LPT1=cups:labels "$fresh_dir/nocups/vantorel" print --wait 0 "$label" 2>&1)
+    [[ $? -eq 3 ]] && grep -q 'this build has no CUPS support' <<<"$said" || { echo "$said"; return 1; }
 }
 
 if wants fresh; then
@@ -255,7 +260,7 @@ deb_contents() {
     local f
     for f in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1.gz \
         ./usr/share/doc/vantorel/copyright ./usr/share/doc/vantorel/changelog.gz \
-        ./usr/share/vantorel/VANTOR.DOC; do
+        ./usr/share/vantorel/VANTOR.DOC ./usr/share/bash-completion/completions/vantorel; do
         grep -q " $f\$" <<<"$files" || { echo "missing $f"; ok=1; }
     done
     return $ok

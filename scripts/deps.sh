@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make libncurses-dev libcups2-dev libcsv-dev libcli11-dev)
-test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev)
+test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev bash-completion)
 # CI's extra checks: sanitizers and fuzzing with clang, and the Debian package.
 ci_pkgs=(clang-14 libc++-14-dev libc++abi-14-dev libclang-rt-14-dev dpkg-dev file man-db)
 
