@@ -54,7 +54,6 @@ int StopSignals::Count() { return signalCount; }
 
 void StopSignals::ClearCount() { signalCount = 0; }
 
-thread_local CommandGuard* CommandGuard::finishing_ = nullptr;
 
 CommandGuard::CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds,
                            bool progress, bool quiet, std::ostream& err)
@@ -115,19 +114,14 @@ std::string CommandGuard::Finish(prn::Printer& printer) {
     StopSignals::ClearCount();  // the signals so far have stopped the run
     finishStart_ = Clock::now();
     finishShown_ = false;
-    finishing_ = this;
-    std::string why = printer.finish(FinishGivenUp);
-    finishing_ = nullptr;
-    return why;
+    return printer.finish([this] { return FinishGivenUp(); });
 }
 
 bool CommandGuard::FinishGivenUp() {
-    CommandGuard* guard = finishing_;
     if (StopSignals::Count() > 0) return true;
-    if (guard && !guard->quiet_ && !guard->finishShown_ &&
-        Clock::now() - guard->finishStart_ >= std::chrono::seconds(1)) {
-        guard->finishShown_ = true;
-        guard->Say("waiting for the printer to finish; Ctrl+C ends it");
+    if (!quiet_ && !finishShown_ && Clock::now() - finishStart_ >= std::chrono::seconds(1)) {
+        finishShown_ = true;
+        Say("waiting for the printer to finish; Ctrl+C ends it");
     }
     return false;
 }

@@ -77,9 +77,8 @@ private:
     bool WaitFor(prn::Port port, std::string_view reason, Retry retry);
     bool SleepUntil(Clock::time_point until);
     // Asked while a run ends: true to give it up.
-    static bool FinishGivenUp();
+    bool FinishGivenUp();
 
-    static thread_local CommandGuard* finishing_;  // the guard whose run is ending
     Clock::time_point finishStart_;
     bool finishShown_ = false;
 
