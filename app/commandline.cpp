@@ -154,6 +154,10 @@ bool IsCsvFile(const std::string& path) {
 }
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
+    // The full screen's own forms are answered without building the parser.
+    if (args.empty()) return FullScreen{};
+    if (args.size() == 1)
+        if (const auto port = ParsePort(args[0])) return FullScreen{*port};
     CLI::App app{"", "vantorel"};
     app.set_help_flag("-h,--help");
     bool version = false;
