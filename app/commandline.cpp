@@ -47,7 +47,7 @@ constexpr const char* kPrintUsage =
     "  -n, --copies N       copies of each label, 1 to 32767 (default 1; a copies column\n"
     "                       of a list overrides it)\n"
     "  -2, --two-up         labels two across\n"
-    "  -q, --quiet          no progress messages\n"
+    "  -q, --quiet          neither progress nor the closing count\n"
     "      --wait S         seconds to wait for the printer (default 30; 0: at once)\n";
 
 constexpr const char* kShowUsage =
