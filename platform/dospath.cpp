@@ -13,6 +13,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/hostfile.h"
+
 namespace dos {
 namespace {
 
@@ -203,21 +205,7 @@ std::pair<std::string, std::string> SplitName(std::string_view typed) {
     return {std::string(typed.substr(0, p + 1)), std::string(typed.substr(p + 1))};
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-private:
-    int fd_;
-};
+using host::Fd;
 
 bool TakeWriteFault(WriteStep step, int& err) {
     FileFaults* faults = State().faults;
@@ -227,20 +215,45 @@ bool TakeWriteFault(WriteStep step, int& err) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& err) {
+}  // namespace
+
+namespace host {
+
+int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            return false;
+            return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
-}  // namespace
+int ReplaceRefusal(const std::string& path, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    // A device, pipe or socket under that name is no label file to replace.
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    // A read-only file stays as it is: the rename would replace it all the same.
+    if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return EACCES;
+    return 0;
+}
+
+Fd MakeTemporary(const std::string& dir, std::string& path, int& err) {
+    // A short name of its own, so that a target name near the host's limit can be saved too.
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        path = dir + "/.vantorel.tmp-" + std::to_string(getpid()) + "-" +
+               std::to_string(++State().tempCount);
+        raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (raw < 0 && errno != EEXIST) break;
+    }
+    if (raw < 0) err = errno;
+    return Fd(raw);
+}
+
+}  // namespace host
 
 void StartProgram() {
     Layer& l = L();
@@ -462,20 +475,7 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     struct stat st;
     bool exists = stat(target.c_str(), &st) == 0;
     if (exists) {
-        if (S_ISDIR(st.st_mode)) {
-            err = EISDIR;
-            return false;
-        }
-        // A device, pipe or socket under that name is no label file to replace.
-        if (!S_ISREG(st.st_mode)) {
-            err = EINVAL;
-            return false;
-        }
-        // A read-only label stays as it is: the rename below would replace it all the same.
-        if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
-            err = EACCES;
-            return false;
-        }
+        if ((err = host::ReplaceRefusal(target, st)) != 0) return false;
         // Replace what a link points to, not the link.
         char buf[PATH_MAX];
         if (realpath(target.c_str(), buf)) target = buf;
@@ -484,20 +484,9 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     std::string dir = slash == 0 ? "/" : target.substr(0, slash);
 
     if (TakeWriteFault(WriteStep::Create, err)) return false;
-    // A short name of its own, so that a target name near the host's limit can be saved too.
     std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = dir + "/.vantorel.tmp-" + std::to_string(getpid()) + "-" +
-               std::to_string(++State().tempCount);
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) break;
-    }
-    Fd fd(raw);
-    if (fd.get() < 0) {
-        err = errno;
-        return false;
-    }
+    Fd fd = host::MakeTemporary(dir, temp, err);
+    if (fd.get() < 0) return false;
     auto fail = [&](int e) {
         err = e;
         fd.reset();
@@ -506,7 +495,8 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     };
     if (exists && fchmod(fd.get(), st.st_mode & 07777) != 0) return fail(errno);
     int e = 0;
-    if (TakeWriteFault(WriteStep::Write, e) || !WriteAll(fd.get(), bytes, e)) return fail(e);
+    if (TakeWriteFault(WriteStep::Write, e) || (e = host::WriteAll(fd.get(), bytes)) != 0)
+        return fail(e);
     if (TakeWriteFault(WriteStep::Flush, e)) return fail(e);
     if (fsync(fd.get()) != 0) return fail(errno);
     if (::close(fd.release()) != 0) return fail(errno);

@@ -14,36 +14,12 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/hostfile.h"
+
 namespace dos {
 namespace {
 
-// A descriptor closed when it goes out of scope, unless closed by hand first.
-struct OpenFile {
-    int fd = -1;
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    // Closes now; the host error number, or 0.
-    int Close() {
-        int rc = ::close(std::exchange(fd, -1));
-        return rc == 0 ? 0 : errno;
-    }
-};
-
-// The host error number of a write that did not take all the bytes, or 0.
-int WriteAll(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n >= 0)
-            done += static_cast<std::size_t>(n);
-        else if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
+using host::Fd;
 
 // Where one file of the group goes, and what stood there before.
 struct Target {
@@ -75,9 +51,7 @@ int Prepare(const std::string& dir, const GroupFile& file, bool replace, Target&
     }
     if (!replace) return EEXIST;
     if (stat(target.path.c_str(), &st) != 0) return EINVAL;  // a dangling link
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return EINVAL;
-    if ((st.st_mode & 0222) == 0 || access(target.path.c_str(), W_OK) != 0) return EACCES;
+    if (int e = host::ReplaceRefusal(target.path, st)) return e;
     char real[PATH_MAX];
     if (realpath(target.path.c_str(), real)) target.path = real;
     target.folder = FolderOf(target.path);
@@ -87,23 +61,16 @@ int Prepare(const std::string& dir, const GroupFile& file, bool replace, Target&
 }
 
 // Makes, fills and closes the temporary file beside the target.
-int WriteTemporary(const GroupFile& file, unsigned& counter, Target& target) {
-    const std::string stem = target.folder + "/.vantorel.tmp-" + std::to_string(getpid()) + "-";
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        target.temp = stem + std::to_string(++counter);
-        raw = ::open(target.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) break;
-    }
-    if (raw < 0) {
-        int e = errno;
+int WriteTemporary(const GroupFile& file, Target& target) {
+    int e = 0;
+    Fd temp = host::MakeTemporary(target.folder, target.temp, e);
+    if (temp.get() < 0) {
         target.temp.clear();
         return e;
     }
-    OpenFile temp(raw);
-    if (target.existed && fchmod(temp.fd, target.mode) != 0) return errno;
-    if (int e = WriteAll(temp.fd, file.bytes)) return e;
-    return temp.Close();
+    if (target.existed && fchmod(temp.get(), target.mode) != 0) return errno;
+    if ((e = host::WriteAll(temp.get(), file.bytes)) != 0) return e;
+    return ::close(temp.release()) == 0 ? 0 : errno;
 }
 
 // Renames the temporary file over the name; without replace an entry that appeared meanwhile
@@ -136,12 +103,12 @@ int FlushFolders(const std::vector<Target>& targets) {
     for (const Target& t : targets) folders.insert(t.folder);
     std::set<dev_t> flushed;
     for (const std::string& folder : folders) {
-        OpenFile folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folderFile.fd < 0) return errno;
+        Fd folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folderFile.get() < 0) return errno;
         struct stat st;
-        if (fstat(folderFile.fd, &st) != 0) return errno;
+        if (fstat(folderFile.get(), &st) != 0) return errno;
         if (!flushed.insert(st.st_dev).second) continue;
-        if (syncfs(folderFile.fd) != 0) return errno;
+        if (syncfs(folderFile.get()) != 0) return errno;
     }
     return 0;
 }
@@ -149,13 +116,13 @@ int FlushFolders(const std::vector<Target>& targets) {
 }  // namespace
 
 std::optional<std::string> ReadWholeHostFile(const std::string& hostpath, int& err) {
-    OpenFile file(::open(hostpath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (file.fd < 0) {
+    Fd file(::open(hostpath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
         err = errno;
         return std::nullopt;
     }
     struct stat st;
-    if (fstat(file.fd, &st) != 0) {
+    if (fstat(file.get(), &st) != 0) {
         err = errno;
         return std::nullopt;
     }
@@ -167,7 +134,7 @@ std::optional<std::string> ReadWholeHostFile(const std::string& hostpath, int& e
     if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -204,9 +171,8 @@ std::optional<GroupFault> WriteFileGroup(const std::string& dir, const std::vect
     for (std::size_t i = 0; i < files.size(); ++i)
         if (int e = Prepare(dir, files[i], replace, targets[i])) return GroupFault{files[i].name, e};
 
-    unsigned counter = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (int e = WriteTemporary(files[i], counter, targets[i])) {
+        if (int e = WriteTemporary(files[i], targets[i])) {
             Undo(targets);
             return GroupFault{files[i].name, e};
         }
