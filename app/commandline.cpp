@@ -2,12 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cctype>
 #include <cmath>
 #include <locale>
 #include <sstream>
 
 #include "lists/labelrows.h"
+#include "ui/prompts.h"
 
 #ifndef VANTOREL_VERSION
 #define VANTOREL_VERSION "2.5"
@@ -80,13 +80,8 @@ UsageError Fail(const std::string& command, const std::string& what) {
     return {prefix + what + "\n\n" + CommandUsage(command)};
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::optional<int> ParsePort(const std::string& text) {
-    std::string upper = Upper(text);
+    std::string upper = ui::Caps(text);
     if (upper == "LPT1") return 1;
     if (upper == "LPT2") return 2;
     return std::nullopt;
@@ -111,7 +106,7 @@ std::optional<double> ParseSeconds(const std::string& text) {
 }
 
 std::optional<char> ParseDelimiter(const std::string& text) {
-    if (text == "\\t" || Upper(text) == "TAB" || text == "\t") return '\t';
+    if (text == "\\t" || ui::Caps(text) == "TAB" || text == "\t") return '\t';
     if (text.size() != 1) return std::nullopt;
     char c = text[0];
     if (c < 0x20 || c >= 0x7F || c == '"') return std::nullopt;
@@ -150,7 +145,7 @@ struct ListOptions {
 }  // namespace
 
 bool IsCsvFile(const std::string& path) {
-    return path.size() >= 4 && Upper(path.substr(path.size() - 4)) == ".CSV";
+    return path.size() >= 4 && ui::Caps(path.substr(path.size() - 4)) == ".CSV";
 }
 
 Command ParseCommandLine(const std::vector<std::string>& args) {

@@ -1,8 +1,5 @@
 #include "app/commands.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -17,90 +14,15 @@
 #include "lists/labelrows.h"
 #include "platform/dospath.h"
 #include "platform/filegroup.h"
+#include "platform/localetext.h"
+#include "ui/prompts.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kPrefix = "vantorel: ";
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string ErrorText(int err) { return std::strerror(err); }
-
-std::array<const std::string*, 4> LinesOf(const labels::Label& label) {
-    return {&label.name, &label.first, &label.second, &label.third};
-}
-
-// UTF-8 text in the charset of the locale; a character the charset lacks becomes '?'.
-class LocaleText {
-public:
-    LocaleText() {
-        const char* codeset = nl_langinfo(CODESET);
-        utf8_ = codeset && Upper(codeset) == "UTF-8";
-        if (!utf8_) converter_ = iconv_open(codeset ? codeset : "ASCII", "UTF-8");
-    }
-    ~LocaleText() {
-        if (converter_ != kNone) iconv_close(converter_);
-    }
-    LocaleText(const LocaleText&) = delete;
-    LocaleText& operator=(const LocaleText&) = delete;
-
-    void Append(std::string_view utf8, std::string& out) {
-        if (utf8_ || IsAscii(utf8)) {
-            out += utf8;
-            return;
-        }
-        while (!utf8.empty()) {
-            std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[0]));
-            if (length > utf8.size()) length = utf8.size();
-            std::string_view one = utf8.substr(0, length);
-            utf8.remove_prefix(length);
-            if (!AppendConverted(one, out)) out += '?';
-        }
-    }
-
-private:
-    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
-
-    static bool IsAscii(std::string_view s) {
-        for (char c : s)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        return true;
-    }
-    static std::size_t SequenceLength(unsigned char lead) {
-        if (lead < 0xC0) return 1;
-        if (lead < 0xE0) return 2;
-        if (lead < 0xF0) return 3;
-        return 4;
-    }
-    // One character; false when the charset has none for it.
-    bool AppendConverted(std::string_view one, std::string& out) {
-        if (one.size() == 1 && static_cast<unsigned char>(one[0]) < 0x80) {
-            out += one[0];
-            return true;
-        }
-        if (converter_ == kNone) return false;
-        char buffer[16];
-        char* in = const_cast<char*>(one.data());
-        std::size_t inLeft = one.size();
-        char* to = buffer;
-        std::size_t toLeft = sizeof buffer;
-        iconv(converter_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-        if (iconv(converter_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1))
-            return false;
-        // A stateful charset returns to its initial state at the end of each character.
-        iconv(converter_, nullptr, nullptr, &to, &toLeft);
-        out.append(buffer, static_cast<std::size_t>(to - buffer));
-        return true;
-    }
-
-    bool utf8_ = false;
-    iconv_t converter_ = kNone;
-};
 
 std::string CannotRead(const std::string& path, int err) {
     return path + ": cannot be read (" + ErrorText(err) + ")";
@@ -181,7 +103,7 @@ std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
 }
 
 int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
-    LocaleText text;
+    platform::LocaleText text;
     std::string buffer;
     bool headers = show.files.size() > 1;
     bool first = true;
@@ -203,7 +125,7 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
             buffer += " <==\n";
         }
         first = false;
-        for (const std::string* line : LinesOf(std::get<labels::Label>(label))) {
+        for (const std::string* line : labels::LinesOf(std::get<labels::Label>(label))) {
             text.Append(lists::Cp437ToUtf8(*line), buffer);
             buffer += '\n';
         }
@@ -226,7 +148,7 @@ int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
     std::string csv = lists::CsvRow({"file", "line1", "line2", "line3", "line4"});
     for (std::size_t i = 0; i < found.size(); ++i) {
         std::vector<std::string> fields{exportList.files[i]};
-        for (const std::string* line : LinesOf(found[i])) fields.push_back(lists::Cp437ToUtf8(*line));
+        for (const std::string* line : labels::LinesOf(found[i])) fields.push_back(lists::Cp437ToUtf8(*line));
         csv += lists::CsvRow(fields);
     }
     if (exportList.output.empty()) {
@@ -256,13 +178,13 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     // The label files already there, by their names without ".LBL" in capitals.
     std::map<std::string, std::string> onDisk;
     for (const std::string& name : *names) {
-        std::string upper = Upper(name);
+        std::string upper = ui::Caps(name);
         if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".LBL") == 0)
             onDisk.emplace(upper.substr(0, upper.size() - 4), name);
     }
     // Without --force a name on disk is taken; with it, the file there is replaced.
     lists::NamePicker picker([&](const std::string& candidate) {
-        return !import.force && onDisk.count(Upper(candidate)) > 0;
+        return !import.force && onDisk.count(ui::Caps(candidate)) > 0;
     });
     std::vector<dos::GroupFile> files;
     const auto& rows = std::get<std::vector<lists::LabelRow>>(list);
@@ -303,7 +225,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     const auto& jobs = std::get<std::vector<PrintJob>>(collected);
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
-    StopSignals signals;
+    platform::StopSignals signals;
     CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
     bool completed = false;
     std::string trouble;
@@ -328,7 +250,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
                   "; " + counted);
         return kExitNotReady;
     }
-    if (const int sig = StopSignals::Caught()) {
+    if (const int sig = platform::StopSignals::Caught()) {
         guard.Say("stopped; " + counted);
         return 128 + sig;
     }

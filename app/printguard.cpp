@@ -1,6 +1,5 @@
 #include "app/printguard.h"
 
-#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -11,48 +10,11 @@
 namespace app {
 namespace {
 
-// What the handlers of StopSignals note.
-volatile sig_atomic_t caughtSignal = 0;  // the first one
-volatile sig_atomic_t signalCount = 0;   // since the run began, or since the count was cleared
-
-void OnStopSignal(int sig) {
-    if (caughtSignal == 0) caughtSignal = sig;
-    signalCount = signalCount + 1;
-}
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};
-
 // A probing write that takes what the destination takes at once, without waiting.
 bool AtOnce() { return true; }
 
 }  // namespace
 
-StopSignals::StopSignals() {
-    caughtSignal = 0;
-    signalCount = 0;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a sleep ends at once
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-        struct sigaction now {};
-        installed_[i] = false;
-        // A signal ignored when the run began (nohup, a background job) stays ignored.
-        if (sigaction(kStopSignals[i], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
-        installed_[i] = sigaction(kStopSignals[i], &action, &previous_[i]) == 0;
-    }
-}
-
-StopSignals::~StopSignals() {
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        if (installed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
-}
-
-int StopSignals::Caught() { return caughtSignal; }
-
-int StopSignals::Count() { return signalCount; }
-
-void StopSignals::ClearCount() { signalCount = 0; }
 
 
 CommandGuard::CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds,
@@ -68,7 +30,7 @@ CommandGuard::CommandGuard(const std::vector<printing::PrintJob>& jobs, double w
 }
 
 bool CommandGuard::BeforeWrite(prn::Printer&) {
-    if (StopSignals::Caught() == 0) return true;
+    if (platform::StopSignals::Caught() == 0) return true;
     ending_ = Ending::Signal;
     return false;
 }
@@ -99,7 +61,7 @@ void CommandGuard::BeforePitch(std::size_t job, long copy) {
 // A write the printer takes nothing of waits on after the signal that stops the run, so that
 // the write goes out whole; a second signal ends the wait.
 printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
-    return [] { return StopSignals::Count() >= 2; };
+    return [] { return platform::StopSignals::Count() >= 2; };
 }
 
 std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Port port) {
@@ -111,14 +73,14 @@ std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Port port) {
 }
 
 std::string CommandGuard::Finish(prn::Printer& printer) {
-    StopSignals::ClearCount();  // the signals so far have stopped the run
+    platform::StopSignals::ClearCount();  // the signals so far have stopped the run
     finishStart_ = Clock::now();
     finishShown_ = false;
     return printer.finish([this] { return FinishGivenUp(); });
 }
 
 bool CommandGuard::FinishGivenUp() {
-    if (StopSignals::Count() > 0) return true;
+    if (platform::StopSignals::Count() > 0) return true;
     if (!quiet_ && !finishShown_ && Clock::now() - finishStart_ >= std::chrono::seconds(1)) {
         finishShown_ = true;
         Say("waiting for the printer to finish; Ctrl+C ends it");
@@ -139,7 +101,7 @@ void CommandGuard::EndProgress() {
 
 template <class Retry>
 bool CommandGuard::WaitFor(prn::Port port, std::string_view reason, Retry retry) {
-    if (StopSignals::Caught() != 0) {  // stopped already: nothing to wait for
+    if (platform::StopSignals::Caught() != 0) {  // stopped already: nothing to wait for
         ending_ = Ending::Signal;
         return false;
     }
@@ -166,7 +128,7 @@ bool CommandGuard::WaitFor(prn::Port port, std::string_view reason, Retry retry)
 // false when one came.
 bool CommandGuard::SleepUntil(Clock::time_point until) {
     for (;;) {
-        if (StopSignals::Caught() != 0) return false;
+        if (platform::StopSignals::Caught() != 0) return false;
         const Clock::time_point now = Clock::now();
         if (now >= until) return true;
         const auto step = std::min<Clock::duration>(until - now, std::chrono::milliseconds(50));

@@ -3,8 +3,6 @@
 // wait; Ctrl+C (or SIGTERM) stops the run after the write in progress.
 #pragma once
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstddef>
 #include <iosfwd>
@@ -14,29 +12,10 @@
 #include <vector>
 
 #include "platform/printerdev.h"
+#include "platform/stopsignals.h"
 #include "printing/printrun.h"
 
 namespace app {
-
-// While it lives, SIGINT and SIGTERM are caught (unless they were ignored when it began) and
-// noted for the guard; the handlers found are put back when it ends.
-class StopSignals {
-public:
-    StopSignals();
-    ~StopSignals();
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    // The first signal caught, or 0.
-    static int Caught();
-    // The signals caught since the start, or since the count was last cleared.
-    static int Count();
-    static void ClearCount();
-
-private:
-    struct sigaction previous_[2] = {};
-    bool installed_[2] = {false, false};
-};
 
 class CommandGuard : public printing::PrintGuard {
 public:

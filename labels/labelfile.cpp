@@ -7,13 +7,9 @@
 
 namespace labels {
 
-namespace {
-
-std::array<const std::string*, 4> LinesOf(const Label& l) {
-    return {&l.name, &l.first, &l.second, &l.third};
+std::array<const std::string*, 4> LinesOf(const Label& label) {
+    return {&label.name, &label.first, &label.second, &label.third};
 }
-
-}  // namespace
 
 std::string EncodeLabel(const Label& label) {
     std::string out(kFileSize, '\0');

@@ -2,6 +2,7 @@
 // 40 character places.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct CurrentLabel {
 
 constexpr std::size_t kLineSize = 40;
 constexpr std::size_t kFileSize = 4 * (1 + kLineSize);  // 164
+
+// The label's four lines in order.
+std::array<const std::string*, 4> LinesOf(const Label& label);
 
 // The file image of a label: each line cut to 40 bytes, zero bytes after each line's text.
 std::string EncodeLabel(const Label& label);

@@ -53,7 +53,7 @@ bool PrintLine(GuardedPrinter& out, std::string_view text, bool pair) {
 }
 
 bool PrintPitch(GuardedPrinter& out, const labels::Label& label, bool pair) {
-    for (const std::string* text : {&label.name, &label.first, &label.second, &label.third})
+    for (const std::string* text : labels::LinesOf(label))
         if (!PrintLine(out, *text, pair)) return false;
     return out.WriteLine({}, 0) && out.WriteLine({}, 0);
 }
