@@ -5,20 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/ptyprogram.h"
 
 namespace {
 
@@ -42,97 +39,28 @@ std::vector<std::string> PitchWrites() {
     return w;
 }
 
-// The program in its own 80x25 pseudo-terminal and temporary directory, its printer named.
-class Program {
-public:
-    explicit Program(const std::string& printer) {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-print-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dir = tmpl;
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-        if (pid_ == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            std::string home = "HOME=" + dir, lpt = "VANTOREL_LPT1=" + printer;
-            char* env[] = {const_cast<char*>("TERM=xterm-256color"),
-                           const_cast<char*>("LC_ALL=C.UTF-8"), home.data(), lpt.data(), nullptr};
-            char* argv[] = {const_cast<char*>(VANTOREL_BINARY), nullptr};
-            execve(VANTOREL_BINARY, argv, env);
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    // Reads the terminal until the text has come; false after the timeout.
-    bool waitFor(const std::string& text, int timeoutMs = 5000) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            if (seen_.find(text) != std::string::npos) {
-                seen_.erase(0, seen_.find(text) + text.size());
-                return true;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buf[65536];
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n <= 0) return false;
-            seen_.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    void type(const std::string& keys) {
-        if (write(master_, keys.data(), keys.size()) < 0) return;
-    }
-    double cpuSeconds() const {
-        clockid_t cid;
-        timespec ts{};
-        if (clock_getcpuclockid(pid_, &cid) != 0 || clock_gettime(cid, &ts) != 0) return -1;
-        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-    }
-
-    // From the start to the printer prompt of a typed label printed 1-up, not saved.
-    bool toPrinterPrompt(int copies) {
-        const std::string down = "\x1b[B";
-        if (!waitFor("Continue>")) return false;
-        type("\r");
-        if (!waitFor("1-up or 2-up")) return false;
-        type("\r");
-        if (!waitFor("Main Menu")) return false;
-        type("1");
-        if (!waitFor("Input Label")) return false;
-        for (const std::string& line : kLines) type(line + down);
-        type("\x1bOP");  // F1
-        if (!waitFor("What would you like to do?")) return false;
-        type("\r");
-        if (!waitFor("save this label to disk?")) return false;
-        type(down + "\r");
-        if (!waitFor("Do you want to print this label?")) return false;
-        type("\r");
-        if (!waitFor("How many copies")) return false;
-        type(std::to_string(copies) + "\r");
-        return waitFor("Make sure printer is ON");
-    }
-
-    std::string dir;
-
-private:
-    int master_ = -1;
-    pid_t pid_ = -1;
-    std::string seen_;
-};
+// From the start to the printer prompt of a typed label printed 1-up, not saved.
+bool ToPrinterPrompt(bench::PtyProgram& run, int copies) {
+    const std::string down = "\x1b[B";
+    if (!run.waitFor("Continue>")) return false;
+    run.type("\r");
+    if (!run.waitFor("1-up or 2-up")) return false;
+    run.type("\r");
+    if (!run.waitFor("Main Menu")) return false;
+    run.type("1");
+    if (!run.waitFor("Input Label")) return false;
+    for (const std::string& line : kLines) run.type(line + down);
+    run.type("\x1bOP");  // F1
+    if (!run.waitFor("What would you like to do?")) return false;
+    run.type("\r");
+    if (!run.waitFor("save this label to disk?")) return false;
+    run.type(down + "\r");
+    if (!run.waitFor("Do you want to print this label?")) return false;
+    run.type("\r");
+    if (!run.waitFor("How many copies")) return false;
+    run.type(std::to_string(copies) + "\r");
+    return run.waitFor("Make sure printer is ON");
+}
 
 constexpr int kFileFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_CREAT;
 
@@ -166,8 +94,8 @@ void BM_TerminalPrint32767OneUpToFile(benchmark::State& state) {
         const std::string bare = printer + ".bare";
         unlink(printer.c_str());
         unlink(bare.c_str());
-        Program run(printer);
-        if (!run.toPrinterPrompt(static_cast<int>(kCopies))) {
+        bench::PtyProgram run({"VANTOREL_LPT1=" + printer});
+        if (!ToPrinterPrompt(run, static_cast<int>(kCopies))) {
             state.SkipWithError("the printer prompt did not come");
             return;
         }
@@ -214,8 +142,8 @@ void BM_TerminalPrintToASlowPrinterCpu(benchmark::State& state) {
         const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         fcntl(reader, F_SETPIPE_SZ, 4096);  // the smallest buffer: the printer is full at once
         {
-            Program run(fifo);
-            if (!run.toPrinterPrompt(32767)) {
+            bench::PtyProgram run({"VANTOREL_LPT1=" + fifo});
+            if (!ToPrinterPrompt(run, 32767)) {
                 state.SkipWithError("the printer prompt did not come");
                 close(reader);
                 return;

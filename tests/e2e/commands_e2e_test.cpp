@@ -12,32 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
+#include "tmux_pane.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Outcome {
     int status = -1;
@@ -46,7 +28,7 @@ struct Outcome {
 
 // Runs the program with standard input from /dev/null, both outputs into files, and the locale
 // given (empty: the test's own).
-Outcome RunProgram(const Folder& folder, const std::vector<std::string>& args,
+Outcome RunProgram(const TempDir& folder, const std::vector<std::string>& args,
                    const std::string& locale = "") {
     const std::string outPath = (folder.path() / "stdout").string();
     const std::string errPath = (folder.path() / "stderr").string();
@@ -77,13 +59,13 @@ Outcome RunProgram(const Folder& folder, const std::vector<std::string>& args,
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadAll(outPath);
-    result.err = ReadAll(errPath);
+    result.out = e2e::ReadBytes(outPath);
+    result.err = e2e::ReadBytes(errPath);
     return result;
 }
 
 TEST(CommandsBinary, HelpWrongWordAndNoTerminal) {
-    Folder folder;
+    TempDir folder;
     Outcome help = RunProgram(folder, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: vantorel [LPT1|LPT2]\n", 0), 0u) << help.out;
@@ -106,7 +88,7 @@ TEST(CommandsBinary, HelpWrongWordAndNoTerminal) {
 }
 
 TEST(CommandsBinary, ShowsALabelFileInTheLocaleCharset) {
-    Folder folder;
+    TempDir folder;
     // "Zoë" with CP437's e-diaeresis (0x89), then three empty lines, padded with zeros.
     std::string label(164, '\0');
     label[0] = 3;

@@ -1,14 +1,13 @@
 // The bash completion the package installs, run by bash with the bash-completion library.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "tests/support/tempdir.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -47,16 +46,13 @@ std::string Output(const std::string& command) {
 
 TEST(Completion, CommandsOptionsPortsAndFiles) {
     if (!std::filesystem::exists(kLibrary)) GTEST_SKIP() << "bash-completion is not installed";
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vantorel-completion-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    for (const char* name : {"A.LBL", "b.csv", "c.txt"}) std::ofstream(dir / name) << "";
-    std::ofstream(dir / "offers.sh") << kScript;
+    TempDir dir;
+    for (const char* name : {"A.LBL", "b.csv", "c.txt"}) dir.write(name, "");
+    dir.write("offers.sh", kScript);
     const std::string out =
         Output("bash " + e2e::Quote((dir / "offers.sh").string()) + " " +
-            e2e::Quote(VANTOREL_SOURCE_DIR "/packaging/vantorel.bash-completion") + " " +
-            e2e::Quote(dir.string()) + " 2>&1");
-    std::filesystem::remove_all(dir);
+               e2e::Quote(VANTOREL_SOURCE_DIR "/packaging/vantorel.bash-completion") + " " +
+               e2e::Quote(dir.path().string()) + " 2>&1");
     EXPECT_EQ(out,
               "print \n"
               "--copies \n"

@@ -25,22 +25,8 @@ TEST(LabelsTerminal, TypeSaveAndLoadBackALabel) {
     ASSERT_TRUE(pane.WaitFor("Vantorel v2.5")) << pane.Dump();
 
     // Choice 1: type two lines, finish with F1, continue, and save as LEE in the current folder.
-    pane.Literal("1");
-    ASSERT_TRUE(pane.WaitFor("Input Label", 2)) << pane.Dump();
-    pane.Literal("Ann Lee");
-    pane.Keys({"Down"});
-    pane.Literal("12 Main St");
-    pane.Keys({"F1"});
-    ASSERT_TRUE(pane.WaitFor("What would you like to do?")) << pane.Dump();
-    pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.WaitFor("Would you like to save this label to disk?")) << pane.Dump();
-    pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.WaitFor("(Press [ENTER] for ~): ", 5)) << pane.Dump();
-    pane.Keys({"Enter"});
-    pane.Literal("lee");
-    pane.Keys({"Enter"});
     // The print dialog follows: not printing, no more labels.
-    ASSERT_TRUE(pane.WaitFor("Do you want to print this label?")) << pane.Dump();
+    ASSERT_TRUE(pane.TypeAndSaveLabel({"Ann Lee", "12 Main St"}, "lee")) << pane.Dump();
     EXPECT_EQ(ReadBytes(pane.dir() + "/LEE.LBL"),
               Line("Ann Lee") + Line("12 Main St") + Line("") + Line(""));
     pane.Keys({"Down", "Enter"});

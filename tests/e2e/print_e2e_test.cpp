@@ -17,16 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/tempdir.h"
+#include "tmux_pane.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A label's lines as one pitch of 1-up stock: each line right-aligned in 4 columns, two empty
 // lines after; and where each of its writes ends (a line's text and its line end are two).
@@ -60,15 +58,6 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 class PrintBinary : public ::testing::Test {
 protected:
-    PrintBinary() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-print-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~PrintBinary() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     // Starts the program with VANTOREL_LPT1 set to lpt1, standard input from /dev/null and
     // standard error into a file; SIGINT and SIGTERM as by default.
     pid_t Start(const std::string& lpt1, const std::vector<std::string>& args) {
@@ -112,9 +101,10 @@ protected:
         return ExitStatus(status);
     }
 
-    std::string Said() const { return ReadFile(dir / "stderr"); }
+    std::string Said() const { return e2e::ReadBytes((dir / "stderr").string()); }
 
-    fs::path dir;
+    TempDir folder;
+    const fs::path& dir = folder.path();
 };
 
 TEST_F(PrintBinary, PrintsAListToAFileDestination) {
@@ -124,7 +114,7 @@ TEST_F(PrintBinary, PrintsAListToAFileDestination) {
     const std::string list = (dir / "list.csv").string();
     EXPECT_EQ(Run(printer, {"--line1", "{Name}", "--line2", "{Street}", list}), 0);
     const std::string ann = OneUpPitch({"Ann Smith", "1 Main St", "", ""}).bytes;
-    EXPECT_EQ(ReadFile(printer), ann + ann + OneUpPitch({"Jo", "22 Oak Ave", "", ""}).bytes);
+    EXPECT_EQ(e2e::ReadBytes(printer), ann + ann + OneUpPitch({"Jo", "22 Oak Ave", "", ""}).bytes);
     EXPECT_EQ(Said(), "3 labels printed on LPT1 (" + printer + ")\n");
 }
 

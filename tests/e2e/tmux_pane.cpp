@@ -253,6 +253,26 @@ bool TmuxPane::PastStartup() {
     return WaitFor("Vantorel v2.5", 7) && WaitFor("8 - Quit from Vantorel and Exit to DOS", 18);
 }
 
+bool TmuxPane::TypeAndSaveLabel(const std::vector<std::string>& lines, const std::string& name) {
+    Literal("1");
+    if (!WaitFor("Input Label", 2)) return false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) Keys({"Down"});
+        Literal(lines[i]);
+    }
+    if (!lines.empty() && !WaitFor(lines[0], 4)) return false;
+    Keys({"F1"});
+    if (!WaitFor("What would you like to do?")) return false;
+    Keys({"Enter"});
+    if (!WaitFor("Would you like to save this label to disk?")) return false;
+    Keys({"Enter"});
+    if (!WaitFor("(Press [ENTER] for ~): ", 5)) return false;
+    Keys({"Enter"});
+    Literal(name);
+    Keys({"Enter"});
+    return WaitFor("Do you want to print this label?");
+}
+
 std::string TmuxPane::Dump() {
     std::string r;
     std::vector<std::string> rows = Rows();

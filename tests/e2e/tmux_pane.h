@@ -57,6 +57,10 @@ public:
     // The program's start: past the title screen and the 1-up/2-up question (1-up) to the
     // main menu; false when a screen did not come.
     bool PastStartup();
+    // From the main menu: choice 1, the label's lines typed (Down between them), F1 once the
+    // first line shows, "Continue", and the label saved in the current folder under name;
+    // false when a screen did not come, true once the print question after the save is shown.
+    bool TypeAndSaveLabel(const std::vector<std::string>& lines, const std::string& name);
     // The pane's text, for failure messages.
     std::string Dump();
 
