@@ -12,9 +12,9 @@
 #include "lists/csv.h"
 #include "lists/labelnames.h"
 #include "lists/labelrows.h"
-#include "platform/dospath.h"
-#include "platform/filegroup.h"
-#include "platform/localetext.h"
+#include "platform/files/dospath.h"
+#include "platform/files/filegroup.h"
+#include "platform/text/localetext.h"
 #include "ui/prompts.h"
 
 namespace app {

@@ -10,7 +10,7 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "app/mainmenu.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

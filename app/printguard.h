@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printerdev.h"
-#include "platform/stopsignals.h"
+#include "platform/printer/printerdev.h"
+#include "platform/process/stopsignals.h"
 #include "printing/printrun.h"
 
 namespace app {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "labels/labelfile.h"
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "printing/stock.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/lineeditor.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 

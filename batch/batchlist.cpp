@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "ui/lineeditor.h"
-#include "platform/console.h"
-#include "platform/dospath.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dospath.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 

@@ -5,7 +5,7 @@
 
 #include "batch/batcheditor.h"
 #include "labels/labelfile.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/menu.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "batch/batchlist.h"
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "printing/stock.h"
 
 namespace batch {

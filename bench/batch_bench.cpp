@@ -14,9 +14,9 @@
 #include "batch/batcheditor.h"
 #include "batch/batchprint.h"
 #include "labels/labelfile.h"
-#include "platform/console.h"
-#include "platform/dospath.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dospath.h"
+#include "platform/terminal/keys.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "labels/labelfile.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/filepicker.h"
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/support/scriptbackend.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/form.h"
 #include "ui/menu.h"
 #include "ui/painters.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 
 namespace labels {
 

@@ -2,9 +2,9 @@
 
 #include "ui/lineeditor.h"
 #include "labels/labelfile.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/filepicker.h"
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 

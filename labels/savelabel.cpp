@@ -2,8 +2,8 @@
 
 #include "ui/lineeditor.h"
 #include "labels/labelfile.h"
-#include "platform/console.h"
-#include "platform/dospath.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dospath.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "labels/labelfile.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace lists {
 namespace {

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dospath.h"
-#include "platform/halt.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dospath.h"
+#include "platform/process/halt.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
 #include "ui/prompts.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 
 namespace manual {
 

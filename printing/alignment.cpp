@@ -1,6 +1,6 @@
 #include "printing/alignment.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/painters.h"

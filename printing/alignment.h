@@ -1,7 +1,7 @@
 // The alignment test: a block of X one label pitch high, printed until the user is satisfied.
 #pragma once
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "printing/stock.h"
 
 namespace printing {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/menu.h"

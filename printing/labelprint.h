@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "labels/labelfile.h"
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "printing/stock.h"
 
 namespace printing {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/process/halt.h"
+#include "platform/terminal/keys.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "printing/printrun.h"
 
 namespace printing {

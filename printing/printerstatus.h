@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 
 namespace printing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "labels/labelfile.h"
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "printing/stock.h"
 
 namespace printing {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "batch/batcheditor.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/printtest.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "labels/labelfile.h"
-#include "platform/dospath.h"
-#include "platform/keys.h"
+#include "platform/files/dospath.h"
+#include "platform/terminal/keys.h"
 #include "tests/support/tempdir.h"
 
 class BatchFolder {

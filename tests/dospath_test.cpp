@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
 

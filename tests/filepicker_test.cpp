@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/filepicker.h"
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/form.h"
 #include "tests/support/scriptbackend.h"
 

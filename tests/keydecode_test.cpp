@@ -1,4 +1,4 @@
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/labeleditor.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
 
 namespace {

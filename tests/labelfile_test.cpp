@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/labelfile.h"
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/labelfile.h"
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/printtest.h"
 #include "tests/support/scripted.h"
 #include "tests/support/tempdir.h"

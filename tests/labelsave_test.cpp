@@ -9,8 +9,8 @@
 
 #include "labels/labelfile.h"
 #include "labels/savelabel.h"
-#include "platform/console.h"
-#include "platform/dospath.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dospath.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/lineeditor.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
 
 namespace {

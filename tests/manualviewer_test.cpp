@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/dospath.h"
-#include "platform/halt.h"
+#include "platform/files/dospath.h"
+#include "platform/process/halt.h"
 #include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
 #include "manual/manualviewer.h"

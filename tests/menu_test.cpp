@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
 #include "ui/menu.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"

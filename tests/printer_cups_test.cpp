@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"

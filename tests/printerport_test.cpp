@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/halt.h"
+#include "platform/process/halt.h"
 #include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
 #include "printing/statusbits.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 #include "printing/printrun.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/printerdev.h"
+#include "platform/terminal/console.h"
+#include "platform/printer/printerdev.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "tests/support/scriptbackend.h"

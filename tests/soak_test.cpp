@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dospath.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dospath.h"
+#include "platform/terminal/keys.h"
 #include "ui/painters.h"
 
 namespace ui {

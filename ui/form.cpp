@@ -1,7 +1,7 @@
 #include "ui/form.h"
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
 #include "ui/painters.h"
 
 namespace ui {

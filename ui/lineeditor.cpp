@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
 
 namespace ui {
 

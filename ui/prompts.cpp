@@ -1,6 +1,6 @@
 #include "ui/prompts.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 

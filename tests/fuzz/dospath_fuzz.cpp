@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/support/filefaults.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/tempdir.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
 
 class FuzzBytes {

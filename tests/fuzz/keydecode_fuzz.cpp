@@ -1,6 +1,6 @@
 // The terminal's key decoder on any bytes: every byte is taken once the input is final, each key
 // is one byte or 0 and a scan code, and bytes that arrive in pieces decode as they do whole.
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 #include "tests/fuzz/fuzzinput.h"
 
 using con::keydecode::DecodeKeys;

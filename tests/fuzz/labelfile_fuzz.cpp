@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "labels/labelfile.h"
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/tempdir.h"
 

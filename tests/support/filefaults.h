@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 
 namespace dos {
 

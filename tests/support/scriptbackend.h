@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
 
 namespace con {
 

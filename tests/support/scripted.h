@@ -1,7 +1,7 @@
 // Runs the whole program in-process on the scripted backend.
 #pragma once
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The bytes the screen writer sends, played on a small terminal emulator: what the terminal
 // then shows must be the model, frame after frame, and no control byte may reach it.
-#include "platform/terminal_output.h"
+#include "platform/terminal/terminal_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal_terminfo.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/terminal_terminfo.h"
 
 namespace {
 

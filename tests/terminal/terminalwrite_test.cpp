@@ -1,6 +1,6 @@
 // Writing frames to a terminal that another program left non-blocking, or that has gone away:
 // every byte arrives in order, or the write gives up without spinning.
-#include "platform/terminal_output.h"
+#include "platform/terminal/terminal_output.h"
 
 #include <fcntl.h>
 #include <poll.h>

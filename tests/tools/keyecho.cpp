@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal.h"
 
 int main() {
     con::TerminalBackend terminal;

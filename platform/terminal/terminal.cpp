@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/halt.h"
-#include "platform/printerdev.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_output.h"
-#include "platform/terminal_terminfo.h"
+#include "platform/process/halt.h"
+#include "platform/printer/printerdev.h"
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_output.h"
+#include "platform/terminal/terminal_terminfo.h"
 
 namespace con {
 namespace {

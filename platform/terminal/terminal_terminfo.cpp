@@ -1,4 +1,4 @@
-#include "platform/terminal_terminfo.h"
+#include "platform/terminal/terminal_terminfo.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // What the destinations share: which kind a destination text names, the print run of a port,
 // and the status of the ports with its short-lived cache.
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cheapclock.h"
-#include "platform/dospath.h"
-#include "platform/printer_kinds.h"
+#include "platform/process/cheapclock.h"
+#include "platform/files/dospath.h"
+#include "platform/printer/printer_kinds.h"
 
 namespace prn {
 namespace detail {

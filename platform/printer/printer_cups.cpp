@@ -1,7 +1,7 @@
 // "cups:QUEUE": each print run is one raw job on a CUPS queue. libcups is loaded with dlopen
 // only when a run first uses such a destination, so that the program does not pay for it at
 // start-up.
-#include "platform/printer_kinds.h"
+#include "platform/printer/printer_kinds.h"
 
 #ifdef VANTOREL_HAVE_CUPS
 

@@ -1,4 +1,4 @@
-#include "platform/dospath.h"
+#include "platform/files/dospath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/hostfile.h"
+#include "platform/files/hostfile.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/localetext.h"
+#include "platform/text/localetext.h"
 
 #include <langinfo.h>
 #include <strings.h>

@@ -1,8 +1,8 @@
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 #include <algorithm>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace con {
 namespace {

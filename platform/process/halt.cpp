@@ -1,4 +1,4 @@
-#include "platform/halt.h"
+#include "platform/process/halt.h"
 
 #include <cstring>
 #include <utility>

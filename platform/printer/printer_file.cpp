@@ -6,7 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "platform/printer_kinds.h"
+#include "platform/printer/printer_kinds.h"
 
 namespace prn::detail {
 namespace {

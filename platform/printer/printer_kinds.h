@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printerdev.h"
+#include "platform/printer/printerdev.h"
 
 namespace prn::detail {
 

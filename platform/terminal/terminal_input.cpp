@@ -1,4 +1,4 @@
-#include "platform/terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/keys.h"
-#include "platform/terminal_terminfo.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/terminal_terminfo.h"
 
 namespace con {
 namespace {

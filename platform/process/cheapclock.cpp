@@ -1,4 +1,4 @@
-#include "platform/cheapclock.h"
+#include "platform/process/cheapclock.h"
 
 namespace platform {
 

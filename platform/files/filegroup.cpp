@@ -1,4 +1,4 @@
-#include "platform/filegroup.h"
+#include "platform/files/filegroup.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/hostfile.h"
+#include "platform/files/hostfile.h"
 
 namespace dos {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/terminal_output.h"
+#include "platform/terminal/terminal_output.h"
 
 namespace con::terminfo {
 

@@ -1,12 +1,12 @@
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keys.h"
 
 namespace con::keydecode {
 namespace {

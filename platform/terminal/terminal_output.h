@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace con {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace con {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_output.h"
+#include "platform/terminal/terminal_output.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/terminal_terminfo.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/terminal_terminfo.h"
 
 namespace con {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cheapclock.h"
-#include "platform/console.h"
-#include "platform/keydecode.h"
+#include "platform/process/cheapclock.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keydecode.h"
 
 namespace con {
 

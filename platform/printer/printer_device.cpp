@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/printer_kinds.h"
+#include "platform/printer/printer_kinds.h"
 
 namespace prn {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "platform/stopsignals.h"
+#include "platform/process/stopsignals.h"
 
 #include <iterator>
 
