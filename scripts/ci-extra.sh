@@ -132,7 +132,7 @@ fuzz_build() {
     for t in "$src"/tests/fuzz/*_fuzz.cpp; do
         $fuzz_cxx $fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
             -I"$src" "$t" "$src/tests/support/tempdir.cpp" "$src/tests/support/scriptbackend.cpp" \
-            "$fuzz_dir/lib/libvantorel_core.a" \
+            "$fuzz_dir/lib/libvantorel_core.a" $(pkg-config --libs uchardet pugixml pangocairo) \
             -ldl -lpthread "$(g++ -print-file-name=libstdc++.so)" -o "$fuzz_dir/$(basename "$t" .cpp)" >>"$fuzz_dir/build.log" 2>&1 ||
             { tail -n 40 "$fuzz_dir/build.log"; return 1; }
     done

@@ -3,8 +3,10 @@
 # As root it runs apt-get; otherwise it prints the install line and stops.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make libncurses-dev libcups2-dev libcsv-dev libcli11-dev)
-test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev bash-completion)
+build_pkgs=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcsv-dev libcli11-dev
+  libtomlplusplus-dev libuchardet-dev libpugixml-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
+test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev bash-completion
+  locales poppler-utils glabels-data)
 # CI's extra checks: sanitizers and fuzzing with clang, and the Debian package.
 ci_pkgs=(clang-14 libc++-14-dev libc++abi-14-dev libclang-rt-14-dev dpkg-dev file man-db)
 
