@@ -1,0 +1,348 @@
+#include "lists/charset.h"
+
+#include <uchardet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace lists {
+namespace {
+
+const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+constexpr std::size_t kStartLimit = 4096;         // bytes looked at for UTF-16 without a mark
+constexpr std::size_t kSampleLimit = 256 * 1024;  // bytes given to the detector
+constexpr std::size_t kSampleContext = 64;        // ASCII kept before the first other byte
+constexpr std::size_t kJoinLimit = 16;            // longer than any character of any charset
+
+// "utf-8", "UTF8" and "utf_8" are one name to iconv.
+std::string Canonical(std::string_view name) {
+    std::string out;
+    for (char c : name)
+        if (c != '-' && c != '_') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsUtf8Name(std::string_view name) { return Canonical(name) == "UTF8"; }
+
+bool IconvReads(const std::string& name) {
+    iconv_t handle = iconv_open("UTF-8", name.c_str());
+    if (handle == kNone) return false;
+    iconv_close(handle);
+    return true;
+}
+
+struct Mark {
+    const char* charset;
+    std::string_view bytes;
+};
+constexpr Mark kMarks[] = {
+    {"UTF-8", "\xEF\xBB\xBF"},
+    {"UTF-16LE", "\xFF\xFE"},
+    {"UTF-16BE", "\xFE\xFF"},
+};
+
+const Mark* MarkOf(std::string_view start) {
+    for (const Mark& mark : kMarks)
+        if (start.substr(0, mark.bytes.size()) == mark.bytes) return &mark;
+    return nullptr;
+}
+
+// The length of the longest prefix that is UTF-8; cut is set when the bytes after it are the
+// beginning of a sequence that the end of the bytes interrupts.
+std::size_t Utf8Prefix(std::string_view s, bool& cut) {
+    cut = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;   // overlong
+            if (c == 0xED) high = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;   // overlong
+            if (c == 0xF4) high = 0x8F;  // beyond U+10FFFF
+        } else {
+            return i;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k == n) {
+                cut = true;
+                return i;
+            }
+            unsigned char b = p[i + k];
+            if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return i;
+        }
+        i += length;
+    }
+    return i;
+}
+
+// UTF-16 without a byte order mark: many NULs, nearly all in the high byte of each unit.
+const char* Utf16ByNuls(std::string_view start) {
+    std::size_t even = 0, odd = 0;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        if (start[i] == '\0') ++(i % 2 ? odd : even);
+    std::size_t nuls = even + odd;
+    if (nuls < 4 || nuls * 4 < start.size()) return nullptr;
+    if (odd * 10 >= nuls * 9) return "UTF-16LE";
+    if (even * 10 >= nuls * 9) return "UTF-16BE";
+    return nullptr;
+}
+
+// The bytes as UTF-8, or nothing when the charset does not read them; a character cut at the
+// end is left out.
+std::optional<std::string> Decode(const std::string& charset, std::string_view bytes) {
+    auto opened = Utf8Converter::Open({charset, CharsetSource::Named, 0});
+    auto* converter = std::get_if<Utf8Converter>(&opened);
+    if (!converter) return std::nullopt;
+    std::string out;
+    if (converter->Convert(bytes, out)) return std::nullopt;
+    return out;
+}
+
+// Spreadsheets on Windows write Windows-1252; the detector often names a Latin charset that
+// reads a short sample the same, or ISO-8859-1, whose 0x80-0x9F are controls no list holds.
+std::string PreferWindows1252(const std::string& detected, std::string_view sample) {
+    const std::string kWindows = "WINDOWS-1252";
+    if (Canonical(detected) == Canonical(kWindows)) return kWindows;
+    auto windows = Decode(kWindows, sample);
+    if (!windows) return detected;
+    if (Canonical(detected) == "ISO88591") return kWindows;
+    auto other = Decode(detected, sample);
+    return other && *other == *windows ? kWindows : detected;
+}
+
+struct DetectorDeleter {
+    void operator()(uchardet_t detector) const { uchardet_delete(detector); }
+};
+
+}  // namespace
+
+void CharsetDetector::Feed(std::string_view bytes) {
+    std::uint64_t offset = fed_;
+    fed_ += bytes.size();
+    if (start_.size() < kStartLimit)
+        start_.append(bytes.substr(0, kStartLimit - start_.size()));
+    if (utf8_) {
+        std::string joined;
+        std::string_view check = bytes;
+        if (!utf8Tail_.empty()) {
+            // Only the cut sequence and the start of this chunk need joining.
+            std::size_t take = std::min(bytes.size(), kJoinLimit);
+            joined = utf8Tail_ + std::string(bytes.substr(0, take));
+            bool cut;
+            std::size_t valid = Utf8Prefix(joined, cut);
+            if (valid < utf8Tail_.size() && !cut) {
+                utf8_ = false;
+            } else if (valid < utf8Tail_.size()) {
+                utf8Tail_ = joined.substr(valid);  // the chunk was shorter than the sequence
+                check = {};
+            } else {
+                check = bytes.substr(valid - utf8Tail_.size());
+                utf8Tail_.clear();
+            }
+        }
+        if (utf8_ && !check.empty()) {
+            bool cut;
+            std::size_t valid = Utf8Prefix(check, cut);
+            if (cut) utf8Tail_ = check.substr(valid);
+            else if (valid < check.size()) utf8_ = false;
+        }
+    }
+    FeedSample(bytes, offset);
+}
+
+void CharsetDetector::FeedSample(std::string_view bytes, std::uint64_t offset) {
+    if (sample_.size() >= kSampleLimit) return;
+    std::size_t from = 0;
+    if (sample_.empty()) {
+        auto other = std::find_if(bytes.begin(), bytes.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (other == bytes.end()) return;
+        std::size_t at = static_cast<std::size_t>(other - bytes.begin());
+        from = at > kSampleContext ? at - kSampleContext : 0;
+        sampleOffset_ = offset + from;
+    }
+    sample_.append(bytes.substr(from, kSampleLimit - sample_.size()));
+}
+
+bool CharsetDetector::Settled() const {
+    if (start_.size() >= 3 && MarkOf(start_)) return true;
+    return !utf8_ && sample_.size() >= kSampleLimit;
+}
+
+std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& choice) const {
+    const Mark* mark = MarkOf(start_);
+    if (choice.named) {
+        const std::string& name = *choice.named;
+        if (!IconvReads(name)) return "unknown charset \"" + name + "\" (iconv --list names them)";
+        // A mark of the named charset is still not text; "UTF-16" reads its own mark.
+        std::size_t skip = mark && Canonical(mark->charset) == Canonical(name) ? mark->bytes.size() : 0;
+        return Charset{name, CharsetSource::Named, skip};
+    }
+    if (mark) return Charset{mark->charset, CharsetSource::ByteOrderMark, mark->bytes.size()};
+    if (const char* utf16 = Utf16ByNuls(start_)) return Charset{utf16, CharsetSource::Detected, 0};
+    if (utf8_) return Charset{"UTF-8", CharsetSource::Utf8, 0};
+    if (choice.configured) {
+        const std::string& name = *choice.configured;
+        if (!IconvReads(name)) return "unknown charset \"" + name + "\" in lists.encoding";
+        return Charset{name, CharsetSource::Configured, 0};
+    }
+    std::unique_ptr<struct uchardet, DetectorDeleter> detector(uchardet_new());
+    if (!detector) return std::string("cannot tell the charset (say --encoding)");
+    uchardet_handle_data(detector.get(), sample_.data(), sample_.size());
+    uchardet_data_end(detector.get());
+    const char* found = uchardet_get_charset(detector.get());
+    std::string name = found ? found : "";
+    if (name.empty() || Canonical(name) == "ASCII")
+        return std::string("cannot tell the charset (say --encoding)");
+    // The sample may begin inside a character of a multibyte charset, which only the
+    // comparison with Windows-1252 decodes.
+    name = PreferWindows1252(name, sample_);
+    if (!IconvReads(name)) return "looks like " + name + ", which iconv cannot read (say --encoding)";
+    return Charset{name, CharsetSource::Detected, 0};
+}
+
+std::variant<Charset, std::string> ChooseCharset(std::string_view bytes,
+                                                 const CharsetChoice& choice) {
+    CharsetDetector detector;
+    detector.Feed(bytes);
+    return detector.Choose(choice);
+}
+
+std::string CharsetNotice(std::string_view listName, const Charset& charset) {
+    return std::string(listName) + " read as " + charset.name + " (say --encoding to choose)";
+}
+
+std::variant<Utf8Converter, std::string> Utf8Converter::Open(const Charset& charset) {
+    if (IsUtf8Name(charset.name)) return Utf8Converter(charset.name, charset.bomLength, kNone);
+    iconv_t handle = iconv_open("UTF-8", charset.name.c_str());
+    if (handle == kNone) return "unknown charset \"" + charset.name + "\"";
+    return Utf8Converter(charset.name, charset.bomLength, handle);
+}
+
+Utf8Converter::Utf8Converter(std::string name, std::size_t skip, iconv_t handle)
+    : name_(std::move(name)), skip_(skip), handle_(handle) {}
+
+Utf8Converter::Utf8Converter(Utf8Converter&& other) noexcept
+    : name_(std::move(other.name_)),
+      skip_(other.skip_),
+      handle_(std::exchange(other.handle_, kNone)),
+      offset_(other.offset_),
+      pending_(std::move(other.pending_)) {}
+
+Utf8Converter& Utf8Converter::operator=(Utf8Converter&& other) noexcept {
+    if (this != &other) {
+        Close();
+        name_ = std::move(other.name_);
+        skip_ = other.skip_;
+        handle_ = std::exchange(other.handle_, kNone);
+        offset_ = other.offset_;
+        pending_ = std::move(other.pending_);
+    }
+    return *this;
+}
+
+Utf8Converter::~Utf8Converter() { Close(); }
+
+void Utf8Converter::Close() {
+    if (handle_ != kNone) iconv_close(handle_);
+    handle_ = kNone;
+}
+
+std::optional<ConvertError> Utf8Converter::Convert(std::string_view chunk, std::string& out) {
+    std::size_t skip = std::min(skip_, chunk.size());
+    chunk.remove_prefix(skip);
+    skip_ -= skip;
+    offset_ += skip;
+    std::size_t used = 0;
+    if (!pending_.empty()) {
+        // Join the cut character with the start of this chunk, then go on in place.
+        std::size_t take = std::min(chunk.size(), kJoinLimit);
+        std::string joined = pending_ + std::string(chunk.substr(0, take));
+        if (auto error = Run(joined, out, used)) return error;
+        if (used < pending_.size()) {
+            if (take < chunk.size()) return BadByte(static_cast<unsigned char>(joined[used]), offset_ + used);
+            offset_ += used;
+            pending_ = joined.substr(used);
+            return std::nullopt;
+        }
+        chunk.remove_prefix(used - pending_.size());
+        offset_ += used;
+        pending_.clear();
+    }
+    if (auto error = Run(chunk, out, used)) return error;
+    offset_ += used;
+    pending_.assign(chunk.substr(used));
+    return std::nullopt;
+}
+
+std::optional<ConvertError> Utf8Converter::Finish(std::string& out) {
+    if (!pending_.empty())
+        return ConvertError{offset_, "the file ends inside a character (" + name_ + ")"};
+    if (handle_ != kNone) {
+        // A stateful charset may owe bytes that return it to its initial state.
+        char buffer[32];
+        char* to = buffer;
+        std::size_t left = sizeof buffer;
+        iconv(handle_, nullptr, nullptr, &to, &left);
+        out.append(buffer, static_cast<std::size_t>(to - buffer));
+    }
+    return std::nullopt;
+}
+
+std::optional<ConvertError> Utf8Converter::Run(std::string_view bytes, std::string& out,
+                                               std::size_t& used) {
+    if (handle_ == kNone) return Validate(bytes, out, used);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (true) {
+        std::size_t old = out.size();
+        out.resize(old + inLeft * 2 + 16);
+        char* to = out.data() + old;
+        std::size_t toLeft = out.size() - old;
+        std::size_t result = iconv(handle_, &in, &inLeft, &to, &toLeft);
+        int error = errno;
+        out.resize(static_cast<std::size_t>(to - out.data()));
+        used = bytes.size() - inLeft;
+        if (result != static_cast<std::size_t>(-1) || (result == static_cast<std::size_t>(-1) && error == EINVAL))
+            return std::nullopt;
+        if (error == EILSEQ) return BadByte(static_cast<unsigned char>(*in), offset_ + used);
+        if (error != E2BIG) return ConvertError{offset_ + used, "cannot convert from " + name_};
+    }
+}
+
+std::optional<ConvertError> Utf8Converter::Validate(std::string_view bytes, std::string& out,
+                                                    std::size_t& used) {
+    bool cut;
+    used = Utf8Prefix(bytes, cut);
+    out.append(bytes.substr(0, used));
+    if (!cut && used < bytes.size())
+        return BadByte(static_cast<unsigned char>(bytes[used]), offset_ + used);
+    return std::nullopt;
+}
+
+ConvertError Utf8Converter::BadByte(unsigned char byte, std::uint64_t offset) const {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", byte);
+    return ConvertError{offset, "byte " + std::string(hex) + " at offset " + std::to_string(offset) +
+                                    " is not " + name_};
+}
+
+}  // namespace lists
