@@ -23,7 +23,8 @@ constexpr std::size_t kJoinLimit = 16;            // longer than any character o
 std::string Canonical(std::string_view name) {
     std::string out;
     for (char c : name)
-        if (c != '-' && c != '_') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c != '-' && c != '_')
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -137,8 +138,7 @@ struct DetectorDeleter {
 void CharsetDetector::Feed(std::string_view bytes) {
     std::uint64_t offset = fed_;
     fed_ += bytes.size();
-    if (start_.size() < kStartLimit)
-        start_.append(bytes.substr(0, kStartLimit - start_.size()));
+    if (start_.size() < kStartLimit) start_.append(bytes.substr(0, kStartLimit - start_.size()));
     if (utf8_) {
         std::string joined;
         std::string_view check = bytes;
@@ -161,8 +161,10 @@ void CharsetDetector::Feed(std::string_view bytes) {
         if (utf8_ && !check.empty()) {
             bool cut;
             std::size_t valid = Utf8Prefix(check, cut);
-            if (cut) utf8Tail_ = check.substr(valid);
-            else if (valid < check.size()) utf8_ = false;
+            if (cut)
+                utf8Tail_ = check.substr(valid);
+            else if (valid < check.size())
+                utf8_ = false;
         }
     }
     FeedSample(bytes, offset);
@@ -193,7 +195,8 @@ std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& 
         const std::string& name = *choice.named;
         if (!IconvReads(name)) return "unknown charset \"" + name + "\" (iconv --list names them)";
         // A mark of the named charset is still not text; "UTF-16" reads its own mark.
-        std::size_t skip = mark && Canonical(mark->charset) == Canonical(name) ? mark->bytes.size() : 0;
+        std::size_t skip =
+            mark && Canonical(mark->charset) == Canonical(name) ? mark->bytes.size() : 0;
         return Charset{name, CharsetSource::Named, skip};
     }
     if (mark) return Charset{mark->charset, CharsetSource::ByteOrderMark, mark->bytes.size()};
@@ -215,7 +218,8 @@ std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& 
     // The sample may begin inside a character of a multibyte charset, which only the
     // comparison with Windows-1252 decodes.
     name = PreferWindows1252(name, sample_);
-    if (!IconvReads(name)) return "looks like " + name + ", which iconv cannot read (say --encoding)";
+    if (!IconvReads(name))
+        return "looks like " + name + ", which iconv cannot read (say --encoding)";
     return Charset{name, CharsetSource::Detected, 0};
 }
 
@@ -278,7 +282,8 @@ std::optional<ConvertError> Utf8Converter::Convert(std::string_view chunk, std::
         std::string joined = pending_ + std::string(chunk.substr(0, take));
         if (auto error = Run(joined, out, used)) return error;
         if (used < pending_.size()) {
-            if (take < chunk.size()) return BadByte(static_cast<unsigned char>(joined[used]), offset_ + used);
+            if (take < chunk.size())
+                return BadByte(static_cast<unsigned char>(joined[used]), offset_ + used);
             offset_ += used;
             pending_ = joined.substr(used);
             return std::nullopt;
@@ -321,8 +326,8 @@ std::optional<ConvertError> Utf8Converter::Run(std::string_view bytes, std::stri
         int error = errno;
         out.resize(static_cast<std::size_t>(to - out.data()));
         used = bytes.size() - inLeft;
-        if (result != static_cast<std::size_t>(-1) || (result == static_cast<std::size_t>(-1) && error == EINVAL))
-            return std::nullopt;
+        // EINVAL: a character cut at the end, kept for the next chunk.
+        if (result != static_cast<std::size_t>(-1) || error == EINVAL) return std::nullopt;
         if (error == EILSEQ) return BadByte(static_cast<unsigned char>(*in), offset_ + used);
         if (error != E2BIG) return ConvertError{offset_ + used, "cannot convert from " + name_};
     }
@@ -341,8 +346,8 @@ std::optional<ConvertError> Utf8Converter::Validate(std::string_view bytes, std:
 ConvertError Utf8Converter::BadByte(unsigned char byte, std::uint64_t offset) const {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte);
-    return ConvertError{offset, "byte " + std::string(hex) + " at offset " + std::to_string(offset) +
-                                    " is not " + name_};
+    return ConvertError{offset, "byte " + std::string(hex) + " at offset " +
+                                    std::to_string(offset) + " is not " + name_};
 }
 
 }  // namespace lists

@@ -96,8 +96,8 @@ private:
     void Close();
 
     std::string name_;
-    std::size_t skip_ = 0;  // bytes of byte order mark still to drop
-    iconv_t handle_;  // none for UTF-8, which is only checked
+    std::size_t skip_ = 0;      // bytes of byte order mark still to drop
+    iconv_t handle_;            // none for UTF-8, which is only checked
     std::uint64_t offset_ = 0;  // file offset of the first byte not yet converted
     std::string pending_;       // an incomplete character from the end of the last chunk
 };

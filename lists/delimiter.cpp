@@ -43,8 +43,10 @@ std::vector<std::size_t> FieldCounts(std::string_view text, char delimiter, bool
     for (std::size_t i = 0; i < text.size() && counts.size() < kRecordsJudged; ++i) {
         char c = text[i];
         if (state == State::Quoted) {
-            if (c == '"') state = State::QuoteInQuoted;
-            else content = true;
+            if (c == '"')
+                state = State::QuoteInQuoted;
+            else
+                content = true;
             continue;
         }
         if (state == State::QuoteInQuoted) {
@@ -85,7 +87,8 @@ std::vector<std::size_t> FieldCounts(std::string_view text, char delimiter, bool
 }  // namespace
 
 Delimiter ChooseDelimiter(std::string_view text, const DelimiterChoice& choice, bool whole) {
-    std::size_t mark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    std::size_t mark =
+        text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     char sep = 0;
     std::size_t sepLength = SepLine(text.substr(mark), sep);
     std::size_t skip = sepLength ? mark + sepLength : 0;

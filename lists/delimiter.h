@@ -31,7 +31,6 @@ constexpr char kDelimiters[] = {',', ';', '\t', '|'};
 // last row cut by the end of the text is not judged). Detection takes the candidate that splits
 // the header and the rows after it into one number of fields, more than one, quotes respected;
 // where several do, the one with most fields; where none does, the comma.
-Delimiter ChooseDelimiter(std::string_view text, const DelimiterChoice& choice,
-                          bool whole = false);
+Delimiter ChooseDelimiter(std::string_view text, const DelimiterChoice& choice, bool whole = false);
 
 }  // namespace lists
