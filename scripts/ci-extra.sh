@@ -5,8 +5,9 @@
 #   soak  the random-key soak with a million keys (in the sanitizer build)
 #   fresh the README's build with the test packages hidden, and with CUPS hidden (an error,
 #         then a build with -DVANTOREL_CUPS=OFF)
-#   deb   the Debian package built and checked (control data, documents, hardening), unpacked
-#         into a folder, its man page read and its program run in tmux to the manual
+#   deb   the Debian package built twice with dpkg-buildpackage and compared, checked (lintian,
+#         control data, documents, hardening), unpacked into a folder, its man page read and
+#         its program run in tmux to the manual; the README's build installed under a prefix
 # With no arguments all five run, in that order. The last line counts the checks passed and
 # failed; the exit code is non-zero when any failed.
 #
@@ -61,7 +62,8 @@ missing=0
 needs fuzz clang++-14 clang-14 /usr/lib/llvm-14/include/c++/v1/vector libc++-14-dev \
     /usr/lib/llvm-14/lib/libc++abi.so libc++abi-14-dev \
     '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' libclang-rt-14-dev
-needs deb cpack cmake dpkg-shlibdeps dpkg-dev file file man man-db tmux tmux readelf binutils
+needs deb cmake cmake dpkg-buildpackage dpkg-dev dh debhelper lintian lintian git git man man-db \
+    tmux tmux readelf binutils
 if [[ $missing -ne 0 ]]; then
     failed=$((failed + 1))
     finish
@@ -225,44 +227,91 @@ fi
 
 deb_dir=$out/build-deb
 deb_session=vantorel-ci-extra-$$
+# dpkg-buildpackage builds inside the tree and puts the packages beside it: each build gets a
+# copy of the repository's files (as a fresh clone has them, with any uncommitted change), in
+# folders of different names, so that the two builds also show that the path does not matter.
+deb_one=$deb_dir/one
+deb_two=$deb_dir/second
+
+deb_package() {  # deb_package DIR: the package built from a copy of the tree in DIR
+    local dir=$1 tree
+    tree=$dir/vantorel-$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version) || return 1
+    mkdir -p "$tree" && (cd "$src" && git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
+        xargs -0 cp -a --parents -t "$tree") || return 1
+    (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) \
+        >"$dir/build.log" 2>&1 || { tail -n 40 "$dir/build.log"; return 1; }
+    ls "$dir"/vantorel_*.deb "$dir"/vantorel-dbgsym_*.deb "$dir"/vantorel_*.changes
+}
 
 deb_build() {
-    rm -rf "$deb_dir" && mkdir -p "$deb_dir"
-    cmake -S "$src" -B "$deb_dir" -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF \
-        -DVANTOREL_BENCH=OFF "-DVANTOREL_MAINTAINER=CI <ci@example.org>" >/dev/null &&
-        cmake --build "$deb_dir" -j"$jobs" >"$deb_dir/build.log" 2>&1 &&
-        (cd "$deb_dir" && cpack -G DEB >>"$deb_dir/build.log" 2>&1) ||
-        { tail -n 40 "$deb_dir/build.log"; return 1; }
-    ls "$deb_dir"/vantorel_*.deb
+    rm -rf "$deb_dir" && mkdir -p "$deb_dir" && deb_package "$deb_one"
 }
 
-# cmake --install under a prefix of our own puts the program, manual and man page in place.
+# A second build of the same files gives the same package, byte for byte.
+deb_reproducible() {
+    deb_package "$deb_two" >/dev/null || return 1
+    local a b
+    a=$(ls "$deb_one"/vantorel_*.deb) && b=$(ls "$deb_two"/vantorel_*.deb) || return 1
+    cmp "$a" "$b" && return 0
+    diff <(dpkg-deb --contents "$a") <(dpkg-deb --contents "$b") | head -n 20
+    return 1
+}
+
+deb_lintian() {
+    lintian --fail-on error,warning --display-info "$deb_one"/vantorel_*.changes
+}
+
+# What the build leaves in the tree is all in .gitignore, so a build in a clone leaves it clean.
+deb_tree_clean() {
+    local tree left
+    tree=$(ls -d "$deb_one"/vantorel-*/) || return 1
+    left=$(cd "$tree" && find . -type f -printf '%P\n' | sort |
+        comm -23 - <(git -C "$src" ls-files --cached --others --exclude-standard | sort) |
+        git -C "$src" check-ignore --no-index --non-matching --verbose --stdin | sed -n 's/^::\t//p')
+    [[ -z $left ]] || { echo "not ignored: $left"; return 1; }
+}
+
+# The README's build of the program and its documents, then cmake --install under a prefix of
+# our own, puts the program, manual, man page and completion in place.
 prefix_install() {
-    local prefix=$deb_dir/prefix
-    cmake --install "$deb_dir" --prefix "$prefix" >/dev/null || return 1
-    [[ -x $prefix/bin/vantorel && -f $prefix/share/man/man1/vantorel.1.gz ]] || return 1
-    [[ -f $prefix/share/vantorel/VANTOR.DOC && -f $prefix/share/doc/vantorel/copyright ]]
+    local build=$deb_dir/readme prefix=$deb_dir/prefix
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build.log" 2>&1 &&
+        cmake --build "$build" -j"$jobs" --target vantorel vantorel_docs >>"$build.log" 2>&1 &&
+        cmake --install "$build" --prefix "$prefix" >>"$build.log" 2>&1 ||
+        { tail -n 40 "$build.log"; return 1; }
+    local f ok=0
+    for f in bin/vantorel share/man/man1/vantorel.1.gz share/vantorel/VANTOR.DOC \
+        share/doc/vantorel/copyright share/doc/vantorel/changelog.gz \
+        share/bash-completion/completions/vantorel; do
+        [[ -f $prefix/$f ]] || { echo "missing $f"; ok=1; }
+    done
+    return $ok
 }
 
-# The package's control data and documents, as a packager would check them.
+# The package's control data and documents, as a packager would check them; the man page is
+# dated by the changelog's top entry.
 deb_contents() {
     local deb info files
-    deb=$(ls "$deb_dir"/vantorel_*.deb) || return 1
+    deb=$(ls "$deb_one"/vantorel_*.deb) || return 1
     info=$(dpkg-deb --info "$deb") || return 1
     files=$(dpkg-deb --contents "$deb") || return 1
     local ok=0
-    grep -q '^ Maintainer: CI <ci@example.org>$' <<<"$info" || { echo "maintainer"; ok=1; }
-    grep -q '^ Recommends: .*libcups2' <<<"$info" || { echo "libcups2 not recommended"; ok=1; }
+    grep -q '^ Recommends: libcups2$' <<<"$info" || { echo "libcups2 not recommended"; ok=1; }
+    grep -q '^ Depends: .*fonts-dejavu-core' <<<"$info" || { echo "fonts not a dependency"; ok=1; }
     grep -q '^ Depends: .*libc6' <<<"$info" || { echo "no computed dependencies"; ok=1; }
-    local wide
-    wide=$(dpkg-deb --field "$deb" Description | awk 'length($0) > 80')
-    [[ -z $wide ]] || { echo "description lines over 80 columns: $wide"; ok=1; }
+    grep -q '^ Suggests: glabels-data$' <<<"$info" || { echo "glabels-data not suggested"; ok=1; }
     local f
     for f in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1.gz \
         ./usr/share/doc/vantorel/copyright ./usr/share/doc/vantorel/changelog.gz \
         ./usr/share/vantorel/VANTOR.DOC ./usr/share/bash-completion/completions/vantorel; do
         grep -q " $f\$" <<<"$files" || { echo "missing $f"; ok=1; }
     done
+    local date th
+    date=$(date -u -d "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Date)" +%F) &&
+        th=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/vantorel.1.gz |
+            gzip -dc | head -n 1) || return 1
+    [[ $th == ".TH VANTOREL 1 \"$date\" "* ]] || { echo "man page not dated $date: $th"; ok=1; }
     return $ok
 }
 
@@ -271,7 +320,7 @@ deb_dir_x=$deb_dir/unpacked
 # The program of the package is built with the hardening flags: stack protector, fortified
 # calls, full relro with bind-now.
 deb_hardened() {
-    rm -rf "$deb_dir_x" && dpkg-deb -x "$deb_dir"/vantorel_*.deb "$deb_dir_x" || return 1
+    rm -rf "$deb_dir_x" && dpkg-deb -x "$deb_one"/vantorel_*.deb "$deb_dir_x" || return 1
     local bin=$deb_dir_x/usr/bin/vantorel dyn syms
     dyn=$(readelf -d "$bin") && syms=$(readelf --dyn-syms -W "$bin") || return 1
     grep -q 'BIND_NOW' <<<"$dyn" || grep -q 'FLAGS.*NOW' <<<"$dyn" || { echo "no bind-now"; return 1; }
@@ -323,14 +372,17 @@ unpacked_runs() {
 }
 
 if wants deb; then
-    if check "Debian package builds" deb_build; then
-        check "cmake --install under a prefix" prefix_install
+    if check "Debian package builds with its debug symbols" deb_build; then
+        check "a second build gives the same package" deb_reproducible
+        check "lintian: no error, no warning" deb_lintian
+        check "the build leaves only ignored files in the tree" deb_tree_clean
         check "package control data and documents" deb_contents
         if check "unpacked program is hardened" deb_hardened; then
             check "man page reads" man_reads
             check "unpacked program shows its manual from an empty folder" unpacked_runs
         fi
     fi
+    check "the README's build installs under a prefix" prefix_install
 fi
 
 finish
