@@ -5,6 +5,7 @@
 
 #include "ui/lineeditor.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 
