@@ -5,6 +5,7 @@
 
 #include "ui/lineeditor.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 
@@ -127,9 +128,9 @@ bool ConfirmRemoval(int number, const BatchEntry& e) {
     con::GotoXY(3, 5);
     WriteIn(9, "Really delete this label? (Y/N) : ");
     for (;;) {
-        const char key = ui::Caps(std::string(1, static_cast<char>(ui::GetKey())))[0];
-        if (key == 'Y') return true;
-        if (key == 'N') return false;
+        const int typed = keys::TypedChar(keys::Capital(ui::GetKey()));
+        if (typed == 'Y') return true;
+        if (typed == 'N') return false;
     }
 }
 

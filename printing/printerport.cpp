@@ -17,14 +17,6 @@ namespace printing {
 
 namespace {
 
-// Reads one key. A two-part key is taken whole (0 and its scan code) and gives 0, so that its
-// scan code is never taken for a key of its own by a later guard call.
-uint8_t ReadOneKey() {
-    const uint8_t key = con::ReadKey();
-    if (key == 0) con::ReadKey();
-    return key;
-}
-
 void WriteAt(int x, int y, std::string_view text) {
     con::GotoXY(x, y);
     con::Write(text);
@@ -44,7 +36,7 @@ std::string TroubleLine(prn::Port port, std::string_view trouble) {
 
 // The not-ready prompt on rows 10 and 11, with the reason on row 12 where it is known; returns
 // the key that answered it. What the reason covered on row 12 comes back with the prompt's end.
-uint8_t NotReadyPrompt(prn::Port port, std::string_view trouble) {
+keys::Key NotReadyPrompt(prn::Port port, std::string_view trouble) {
     const std::string why = TroubleLine(port, trouble);
     std::vector<con::Cell> under;
     for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().at(x, 12));
@@ -55,7 +47,7 @@ uint8_t NotReadyPrompt(prn::Port port, std::string_view trouble) {
         WriteAt(3, 12, why);
         con::GotoXY(3 + 49, 11);  // the cursor stays where the prompt leaves it
     }
-    const uint8_t answer = ReadOneKey();
+    const keys::Key answer = con::ReadKey();
     WriteAt(3, 10, std::string(61, ' '));
     WriteAt(3, 11, std::string(49, ' '));
     for (std::size_t i = 0; i < under.size(); ++i)
@@ -97,7 +89,7 @@ public:
         con::KeyPressed();  // takes in what has been typed
         con::KeyQueue& queue = con::Keys();
         bool esc = false;
-        for (std::size_t i = keysBefore_; i < queue.size(); i += queue[i] == 0 ? 2 : 1)
+        for (std::size_t i = keysBefore_; i < queue.size(); ++i)
             esc = esc || queue[i] == keys::kEsc;
         queue.resize(std::min(queue.size(), keysBefore_));
         return esc;
@@ -128,12 +120,11 @@ ScreenGuard::ScreenGuard(Progress progress) : progress_(std::move(progress)) {}
 
 bool ScreenGuard::BeforeWrite(prn::Printer&) {
     if (!con::KeyPressed()) return true;
-    uint8_t key = ReadOneKey();
-    if (key == 'p') key = 'P';
-    if (key == 'P') {
+    const keys::Key key = keys::Capital(con::ReadKey());
+    if (key == keys::OnePart('P')) {
         con::TextColor(11);
         WriteAt(3, 10, "Press any key to resume printing...");
-        ReadOneKey();  // any key resumes, Esc included
+        con::ReadKey();  // any key resumes, Esc included
         WriteAt(3, 10, std::string(35, ' '));
     }
     return key != keys::kEsc;
@@ -172,7 +163,7 @@ void ClosePrinter(prn::Printer& printer) {
     con::TextColor(12);
     WriteAt(3, 10, said);
     WriteAt(3, 11, why);
-    ReadOneKey();
+    con::ReadKey();
     WriteAt(3, 10, std::string(said.size(), ' '));
     WriteAt(3, 11, std::string(why.size(), ' '));
 }

@@ -84,7 +84,6 @@ TEST_F(Console, LineInputEditsLikeTheDosConsole) {
         {"plain", "12\r", 126, "12"},
         {"backspace erases the last", "123\b\b4\r", 126, "14"},
         {"esc erases the line", "abc\x1b" "7\r", 126, "7"},
-        {"two-part keys are ignored", std::string("5\0\x48", 3) + "\r", 126, "5"},
         {"at most max characters", "abcdef\r", 4, "abcd"},
         {"backspace on an empty line", "\b\b9\r", 126, "9"},
     };
@@ -102,6 +101,13 @@ TEST_F(Console, LineInputEditsLikeTheDosConsole) {
     }
 }
 
+TEST_F(Console, LineReadIgnoresTwoPartKeysAndTakesPcLetters) {
+    con::ScriptBackend s;
+    s.type("5").key(con::key::Up).key(keys::kCtrlSpace).key(keys::kMouseLeftButton).type("\x81\r");
+    con::BackendScope scope(s);
+    EXPECT_EQ(con::ReadLn(126), "5\x81");
+}
+
 TEST_F(Console, KeyWaitingTestAndReadsShareOneQueue) {
     con::ScriptBackend s;
     s.typeAtPoll(2, "q").type("r");
@@ -109,8 +115,8 @@ TEST_F(Console, KeyWaitingTestAndReadsShareOneQueue) {
     EXPECT_FALSE(con::KeyPressed());
     EXPECT_TRUE(con::KeyPressed());
     EXPECT_TRUE(con::KeyPressed());  // still waiting: the test does not consume it
-    EXPECT_EQ(con::ReadKey(), 'q');
-    EXPECT_EQ(con::ReadKey(), 'r');
+    EXPECT_EQ(con::ReadKey(), con::key::Char('q'));
+    EXPECT_EQ(con::ReadKey(), con::key::Char('r'));
     EXPECT_THROW(con::ReadKey(), con::ScriptEnd);
 }
 

@@ -126,7 +126,7 @@ TEST_F(UncrunchTest, AbortableWithAKeyWaitingWritesOnlyTheMark) {
     EXPECT_EQ(s.at(5, 6).attr, con::MakeAttr(4, 0));
     EXPECT_EQ(Written(), 2);
     ASSERT_TRUE(con::KeyPressed());
-    EXPECT_EQ(con::ReadKey(), 'x');
+    EXPECT_EQ(con::ReadKey(), con::key::Char('x'));
 }
 
 TEST_F(UncrunchTest, AbortableStopsAtTheCursorWhenAKeyArrives) {
@@ -135,15 +135,15 @@ TEST_F(UncrunchTest, AbortableStopsAtTheCursorWhenAKeyArrives) {
     ui::DrawCrunched(1, 1, data.data(), 4, true);
     EXPECT_EQ(con::GetScreen().text(1, 1, 4), "AB^C");
     EXPECT_EQ(Written(), 4);
-    EXPECT_EQ(con::ReadKey(), 'x');
+    EXPECT_EQ(con::ReadKey(), con::key::Char('x'));
 }
 
 TEST_F(UncrunchTest, NotAbortableDrawsWholeAndLeavesTheKeyWaiting) {
-    con::Keys().push_back('x');
+    con::Keys().push_back(con::key::Char('x'));
     ui::DrawCrunched(2, 2, ui::kTitleScreen, ui::kTitleScreenSize);
     EXPECT_EQ(con::GetScreen().cursorY, 25);
     EXPECT_EQ(con::GetScreen().text(3, 2, 79).find('~'), std::string::npos);
-    EXPECT_EQ(con::ReadKey(), 'x');
+    EXPECT_EQ(con::ReadKey(), con::key::Char('x'));
 }
 
 // What start-up relies on: the title keeps to its frame and ends black on dark grey at (2, 25).

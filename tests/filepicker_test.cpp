@@ -124,7 +124,7 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
     t.write("empty/readme.txt", "");
     t.write("file.lbl", "");
     dos::RootScope root(t.path().string());
-    for (int k : {key::Enter, key::Esc}) {
+    for (key::Key k : {key::Enter, key::Esc}) {
         con::ScriptBackend s;
         s.check([](const con::Screen& sc) {
              EXPECT_EQ(sc.text(6, 17, 26), "No File(s)");

@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@ namespace key = con::key;
 // The label form: four 40-place fields at column 21 of rows 4 to 7.
 struct LabelForm {
     std::array<std::string, 5> line{};
-    int code = -1;
+    std::optional<::keys::Key> code;
     bool allowEsc = false;
     con::ScriptBackend script;
 
-    LabelForm& keys(const std::vector<int>& ks) {
-        for (int k : ks) script.key(k);
+    LabelForm& keys(const std::vector<key::Stroke>& ks) {
+        for (key::Stroke k : ks) script.key(k);
         return *this;
     }
     void run() {
@@ -57,7 +58,7 @@ TEST(FormEdit, SemicolonEndsTheFormAndEscIsRefused) {
     f.script.type("x").key(key::Esc).type("y;z");
     f.run();
     EXPECT_EQ(f.line[1], "xy");
-    EXPECT_EQ(f.code, ';');
+    EXPECT_EQ(f.code, key::Char(';'));
     EXPECT_EQ(f.script.pausedMs(), 150);  // the refused Esc
 }
 
@@ -74,7 +75,7 @@ TEST(FormEdit, EscEndsTheFormOnlyWhenAllowed) {
     std::string text = "kept";
     ui::Form second(2);
     second.DefineField(2, 2, 2, 2, 2, 1, 1, text, "**");
-    EXPECT_EQ(second.Edit(), 0);
+    EXPECT_EQ(second.Edit(), std::nullopt);
     EXPECT_EQ(text, "ke");  // cut to its format when defined
 }
 
@@ -82,7 +83,7 @@ TEST(FormEdit, EditingInsideAField) {
     struct Case {
         const char* what;
         std::string start;
-        std::vector<int> keys;
+        std::vector<key::Stroke> keys;
         std::string result;
     } cases[] = {
         {"overtype replaces and extends", "abc", {'X', 'Y', key::Right, 'Z', 'W'}, "XYcZW"},
@@ -93,7 +94,7 @@ TEST(FormEdit, EditingInsideAField) {
          "abX"},
         {"full line refuses inserts", std::string(40, 'A'), {key::Ins, 'B'}, std::string(40, 'A')},
         {"alt+d empties the field", "abc", {key::AltD, 'q'}, "q"},
-        {"control and high keys refused", "ab", {1, 255, key::Home, key::PgDn, 'X'}, "Xb"},
+        {"control and high keys refused", "ab", {key::Char(1), key::Char(255), key::Home, key::PgDn, 'X'}, "Xb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -29,22 +29,22 @@ std::string Show(std::string_view bytes) {
     return r;
 }
 
-// PC key bytes as GetKey codes: 0 and a scan code become 128 + scan code.
-std::vector<int> Codes(const std::string& dos) {
+// Keys as numbers for the tables: a one-part key (a typed character or a control key) is its
+// byte, a two-part key P(its scan code).
+constexpr int P(int scan) { return 1000 + scan; }
+
+std::vector<int> Codes(const std::vector<keys::Key>& ks) {
     std::vector<int> r;
-    for (std::size_t i = 0; i < dos.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(dos[i]);
-        if (b == 0 && i + 1 < dos.size())
-            r.push_back(128 + static_cast<unsigned char>(dos[++i]));
-        else
-            r.push_back(b);
+    for (keys::Key k : ks) {
+        EXPECT_FALSE(keys::IsMouse(k)) << "the terminal's bytes never make a mouse key";
+        r.push_back(keys::IsTwoPart(k) ? P(keys::ScanOf(k)) : keys::ValueOf(k));
     }
     return r;
 }
 
 // All keys of a complete input, as after the wait for more bytes is over.
 std::vector<int> Decode(std::string_view in, const DecodeOptions& opt = {}) {
-    std::string out;
+    std::vector<keys::Key> out;
     std::size_t used = DecodeKeys(in, true, out, opt);
     EXPECT_EQ(used, in.size()) << "input " << Show(in);
     return Codes(out);
@@ -59,68 +59,68 @@ struct Case {
 TEST(KeyDecode, SequencesOfRealTerminals) {
     const std::vector<Case> cases = {
         // xterm, normal cursor mode, and its modifier parameter
-        {"xterm F1", "\x1bOP", {187}},
-        {"xterm F4", "\x1bOS", {190}},
-        {"xterm F5", "\x1b[15~", {191}},
-        {"xterm F6", "\x1b[17~", {192}},
-        {"xterm F10", "\x1b[21~", {196}},
-        {"xterm Up", "\x1b[A", {200}},
-        {"xterm Down", "\x1b[B", {208}},
-        {"xterm Right", "\x1b[C", {205}},
-        {"xterm Left", "\x1b[D", {203}},
-        {"xterm Home", "\x1b[H", {199}},
-        {"xterm End", "\x1b[F", {207}},
-        {"xterm PgUp", "\x1b[5~", {201}},
-        {"xterm PgDn", "\x1b[6~", {209}},
-        {"xterm Ins", "\x1b[2~", {210}},
-        {"xterm Del", "\x1b[3~", {211}},
-        {"xterm Shift+Tab", "\x1b[Z", {143}},
-        {"xterm Ctrl+Left", "\x1b[1;5D", {243}},
-        {"xterm Ctrl+Right", "\x1b[1;5C", {244}},
-        {"xterm Shift+Up", "\x1b[1;2A", {200}},
-        {"xterm Ctrl+Home", "\x1b[1;5H", {247}},
-        {"xterm Shift+F1", "\x1b[1;2P", {212}},
-        {"xterm Ctrl+F2", "\x1b[1;5Q", {223}},
-        {"xterm Alt+F10", "\x1b[21;3~", {241}},
-        {"xterm Ctrl+Del", "\x1b[3;5~", {275}},
-        {"xterm Alt+D", "\x1b" "d", {160}},
-        {"xterm Alt+E", "\x1b" "e", {146}},
-        {"xterm Alt+Shift+D", "\x1b" "D", {160}},
-        {"xterm Alt+Q, Alt+M", "\x1bq\x1bm", {144, 178}},
-        {"xterm Alt+Backspace", "\x1b\x7f", {142}},
+        {"xterm F1", "\x1bOP", {P(59)}},
+        {"xterm F4", "\x1bOS", {P(62)}},
+        {"xterm F5", "\x1b[15~", {P(63)}},
+        {"xterm F6", "\x1b[17~", {P(64)}},
+        {"xterm F10", "\x1b[21~", {P(68)}},
+        {"xterm Up", "\x1b[A", {P(72)}},
+        {"xterm Down", "\x1b[B", {P(80)}},
+        {"xterm Right", "\x1b[C", {P(77)}},
+        {"xterm Left", "\x1b[D", {P(75)}},
+        {"xterm Home", "\x1b[H", {P(71)}},
+        {"xterm End", "\x1b[F", {P(79)}},
+        {"xterm PgUp", "\x1b[5~", {P(73)}},
+        {"xterm PgDn", "\x1b[6~", {P(81)}},
+        {"xterm Ins", "\x1b[2~", {P(82)}},
+        {"xterm Del", "\x1b[3~", {P(83)}},
+        {"xterm Shift+Tab", "\x1b[Z", {P(15)}},
+        {"xterm Ctrl+Left", "\x1b[1;5D", {P(115)}},
+        {"xterm Ctrl+Right", "\x1b[1;5C", {P(116)}},
+        {"xterm Shift+Up", "\x1b[1;2A", {P(72)}},
+        {"xterm Ctrl+Home", "\x1b[1;5H", {P(119)}},
+        {"xterm Shift+F1", "\x1b[1;2P", {P(84)}},
+        {"xterm Ctrl+F2", "\x1b[1;5Q", {P(95)}},
+        {"xterm Alt+F10", "\x1b[21;3~", {P(113)}},
+        {"xterm Ctrl+Del", "\x1b[3;5~", {P(147)}},
+        {"xterm Alt+D", "\x1b" "d", {P(32)}},
+        {"xterm Alt+E", "\x1b" "e", {P(18)}},
+        {"xterm Alt+Shift+D", "\x1b" "D", {P(32)}},
+        {"xterm Alt+Q, Alt+M", "\x1bq\x1bm", {P(16), P(50)}},
+        {"xterm Alt+Backspace", "\x1b\x7f", {P(14)}},
         {"xterm modifyOtherKeys Ctrl+Tab", "\x1b[27;5;9~", {9}},
-        {"kitty CSI u Alt+d", "\x1b[100;3u", {160}},
-        {"kitty CSI u Shift+Tab", "\x1b[9;2u", {143}},
+        {"kitty CSI u Alt+d", "\x1b[100;3u", {P(32)}},
+        {"kitty CSI u Shift+Tab", "\x1b[9;2u", {P(15)}},
         {"kitty CSI u Ctrl+a", "\x1b[97;5u", {1}},
         // xterm and tmux in application cursor mode, and the keypad
-        {"app Up", "\x1bOA", {200}},
-        {"app Home", "\x1bOH", {199}},
-        {"app End", "\x1bOF", {207}},
+        {"app Up", "\x1bOA", {P(72)}},
+        {"app Home", "\x1bOH", {P(71)}},
+        {"app End", "\x1bOF", {P(79)}},
         {"keypad Enter", "\x1bOM", {13}},
         {"keypad 7", "\x1bOw", {'7'}},
         // tmux (TERM=screen or tmux)
-        {"tmux Home", "\x1b[1~", {199}},
-        {"tmux End", "\x1b[4~", {207}},
-        {"tmux Ctrl+Left", "\x1b[1;5D", {243}},
-        {"tmux Shift+Tab", "\x1b[Z", {143}},
+        {"tmux Home", "\x1b[1~", {P(71)}},
+        {"tmux End", "\x1b[4~", {P(79)}},
+        {"tmux Ctrl+Left", "\x1b[1;5D", {P(115)}},
+        {"tmux Shift+Tab", "\x1b[Z", {P(15)}},
         // the Linux console
-        {"linux F1", "\x1b[[A", {187}},
-        {"linux F5", "\x1b[[E", {191}},
-        {"linux F6", "\x1b[17~", {192}},
-        {"linux Home", "\x1b[1~", {199}},
-        {"linux End", "\x1b[4~", {207}},
+        {"linux F1", "\x1b[[A", {P(59)}},
+        {"linux F5", "\x1b[[E", {P(63)}},
+        {"linux F6", "\x1b[17~", {P(64)}},
+        {"linux Home", "\x1b[1~", {P(71)}},
+        {"linux End", "\x1b[4~", {P(79)}},
         // PuTTY
-        {"putty F1", "\x1b[11~", {187}},
-        {"putty F4", "\x1b[14~", {190}},
-        {"putty F5", "\x1b[15~", {191}},
+        {"putty F1", "\x1b[11~", {P(59)}},
+        {"putty F4", "\x1b[14~", {P(62)}},
+        {"putty F5", "\x1b[15~", {P(63)}},
         // rxvt
-        {"rxvt Home", "\x1b[7~", {199}},
-        {"rxvt End", "\x1b[8~", {207}},
-        {"rxvt Ctrl+Left", "\x1bOd", {243}},
-        {"rxvt Ctrl+Right", "\x1bOc", {244}},
-        {"rxvt Shift+Up", "\x1b[a", {200}},
-        {"rxvt Shift+Del", "\x1b[3$", {211}},
-        {"rxvt Ctrl+PgDn", "\x1b[6^", {246}},
+        {"rxvt Home", "\x1b[7~", {P(71)}},
+        {"rxvt End", "\x1b[8~", {P(79)}},
+        {"rxvt Ctrl+Left", "\x1bOd", {P(115)}},
+        {"rxvt Ctrl+Right", "\x1bOc", {P(116)}},
+        {"rxvt Shift+Up", "\x1b[a", {P(72)}},
+        {"rxvt Shift+Del", "\x1b[3$", {P(83)}},
+        {"rxvt Ctrl+PgDn", "\x1b[6^", {P(118)}},
         // plain bytes
         {"Backspace as DEL", "\x7f", {8}},
         {"Backspace as ^H", "\x08", {8}},
@@ -128,8 +128,8 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         {"Enter as CR", "\r", {13}},
         {"Enter as LF", "\n", {13}},
         {"Ctrl+C", "\x03", {3}},
-        {"Ctrl+Space", std::string(1, '\0'), {131}},
-        {"letters and a key in one read", "ab\x1b[A7", {'a', 'b', 200, '7'}},
+        {"Ctrl+Space", std::string(1, '\0'), {P(3)}},
+        {"letters and a key in one read", "ab\x1b[A7", {'a', 'b', P(72), '7'}},
         // typed UTF-8 becomes the PC's character set
         {"e acute", "\xc3\xa9", {130}},
         {"u umlaut", "\xc3\xbc", {129}},
@@ -148,7 +148,7 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         {"Esc Esc", "\x1b\x1b", {27, 27}},
         {"Esc then a digit", "\x1b" "5", {27, '5'}},
         {"Esc then an unfinished CSI", "\x1b[", {27, '['}},
-        {"Esc O without more is Alt+O", "\x1bO", {152}},
+        {"Esc O without more is Alt+O", "\x1bO", {P(24)}},
         {"an unfinished sequence at the timeout", "\x1b[1;5", {27, '[', '1', ';', '5'}},
     };
     for (const Case& c : cases)
@@ -169,7 +169,7 @@ TEST(KeyDecode, UnfinishedInputWaitsForMore) {
         {"Esc, then ESC", "\x1b\x1b", {27}},
     };
     for (const Case& c : cases) {
-        std::string out;
+        std::vector<keys::Key> out;
         std::size_t used = DecodeKeys(c.bytes, false, out);
         EXPECT_LT(used, c.bytes.size()) << c.source << ": input " << Show(c.bytes);
         EXPECT_EQ(Codes(out), c.codes) << c.source << ": input " << Show(c.bytes);
@@ -184,10 +184,10 @@ TEST(KeyDecode, TerminfoTableIsASecondChance) {
     };
     DecodeOptions opt;
     opt.extra = &extra;
-    EXPECT_EQ(Decode("\x1b[25~", opt), std::vector<int>{212});
-    EXPECT_EQ(Decode("\x1b!x", opt), std::vector<int>{188});
-    EXPECT_EQ(Decode("\x1b[A", opt), std::vector<int>{200});
-    std::string out;
+    EXPECT_EQ(Decode("\x1b[25~", opt), std::vector<int>{P(84)});
+    EXPECT_EQ(Decode("\x1b!x", opt), std::vector<int>{P(60)});
+    EXPECT_EQ(Decode("\x1b[A", opt), std::vector<int>{P(72)});
+    std::vector<keys::Key> out;
     EXPECT_EQ(DecodeKeys("\x1b!", false, out, opt), 0u) << "waits for the rest of \\e!x";
     EXPECT_EQ(Decode("\x1b!", opt), (std::vector<int>{27, '!'}));
 }
@@ -237,9 +237,9 @@ TEST(KeyDecode, UnfinishedCharsetCharacter) {
     DecodeOptions opt;
     opt.utf8 = false;
     opt.charset = &cs;
-    std::string out;
+    std::vector<keys::Key> out;
     EXPECT_EQ(DecodeKeys("a\x81\x30", false, out, opt), 1u);
-    EXPECT_EQ(out, "a");
+    EXPECT_EQ(Codes(out), std::vector<int>{'a'});
     EXPECT_EQ(Decode("\x81\x30", opt), std::vector<int>{});
     EXPECT_EQ(Decode("\xff" "b", opt), std::vector<int>{'b'});
 }

@@ -17,12 +17,12 @@ struct Input {
     con::Screen screen;
 };
 
-// Runs one EditLine at column 10, row 5 with the keys given (GetKey codes).
-Input run(std::string_view start, int len, const std::vector<int>& keys,
+// Runs one EditLine at column 10, row 5 with the keys given.
+Input run(std::string_view start, int len, const std::vector<key::Stroke>& keys,
           ui::LineOptions options = {}, int fore = 13, int back = 1) {
     con::Reset();
     con::ScriptBackend script;
-    for (int k : keys) script.key(k);
+    for (key::Stroke k : keys) script.key(k);
     con::BackendScope scope(script);
     con::GotoXY(10, 5);
     Input r;
@@ -34,8 +34,8 @@ Input run(std::string_view start, int len, const std::vector<int>& keys,
     return r;
 }
 
-std::vector<int> chars(std::string_view text, std::vector<int> then = {key::Enter}) {
-    std::vector<int> k(text.begin(), text.end());
+std::vector<key::Stroke> chars(std::string_view text, std::vector<key::Stroke> then = {key::Enter}) {
+    std::vector<key::Stroke> k(text.begin(), text.end());
     k.insert(k.end(), then.begin(), then.end());
     return k;
 }
@@ -46,7 +46,7 @@ TEST(InputString, EditingKeys) {
         const char* what;
         const char* start;
         int len;
-        std::vector<int> keys;
+        std::vector<key::Stroke> keys;
         const char* result;
         int pos;  // cursor place in the field at the end, 1-based
     } cases[] = {

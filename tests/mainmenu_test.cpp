@@ -65,7 +65,7 @@ TEST(StartUp, GivesThePortAndTheStockChosen) {
 TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {
     struct Case {
         const char* name;
-        std::vector<int> keys;
+        std::vector<con::key::Stroke> keys;
         int anum;  // 0: the menu is still waiting
     } cases[] = {
         {"esc at once runs choice 1", {Esc}, 1},
@@ -78,7 +78,7 @@ TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {
         SCOPED_TRACE(c.name);
         con::ScriptBackend s;
         PastStartup(s);
-        for (int k : c.keys) s.key(k);
+        for (con::key::Stroke k : c.keys) s.key(k);
         s.check([&c](const con::Screen& sc) {
             EXPECT_EQ(choiceShown(sc), c.anum);
         });

@@ -150,16 +150,16 @@ TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
     EXPECT_EQ(rowText(sc, 4), "line 4");
     EXPECT_EQ(rowText(sc, 5), "");
     ASSERT_EQ(con::Keys().size(), 1u);
-    EXPECT_EQ(con::Keys().front(), '7');
+    EXPECT_EQ(con::Keys().front(), Char('7'));
 
-    // A cursor key at a page pause answers it with its first byte; the second ends the listing.
+    // A cursor key answers a page pause whole, as any other key: the listing goes on to its end.
     con::ScriptBackend t;
-    t.type("2").key(Down);
-    ASSERT_TRUE(run(t));
-    EXPECT_EQ(rowText(con::GetScreen(), 23), "line 23");
-    EXPECT_EQ(rowText(con::GetScreen(), 24), "");
-    ASSERT_EQ(con::Keys().size(), 1u);
-    EXPECT_EQ(con::Keys().front(), Down - 128);
+    t.type("2").key(Down).check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 23), "line 40");
+        EXPECT_EQ(rowText(sc, 24), kPrompt);
+    });
+    ASSERT_FALSE(run(t));
+    EXPECT_TRUE(con::Keys().empty());
 }
 
 // The file is read as a DOS text file: CR LF (or a lone CR or LF) ends a line, Ctrl+Z ends
@@ -224,7 +224,7 @@ TEST_F(DocViewer, PrintoutStopsAtAKeyAndEscGivesUpTheWait) {
     ASSERT_TRUE(run(s));
     EXPECT_EQ(printer_.bytes(), numbered(3));
     ASSERT_EQ(con::Keys().size(), 1u);
-    EXPECT_EQ(con::Keys().front(), '5');
+    EXPECT_EQ(con::Keys().front(), Char('5'));
 
     PrinterFile own;
     con::ScriptBackend t;

@@ -207,7 +207,7 @@ TEST_F(MenuRun, KeyLoop) {
     using namespace con::key;
     struct Case {
         const char* name;
-        std::vector<int> keys;
+        std::vector<con::key::Stroke> keys;
         int prefix;
         bool allowEsc;
         int choice, code;
@@ -223,7 +223,7 @@ TEST_F(MenuRun, KeyLoop) {
         {"nine and zero do nothing", {'9', '0', Enter}, 1, true, 1, 0},
         {"digits need a number prefix", {'4', Enter}, 0, true, 1, 0},
         {"letter with letter prefix, either case", {'c'}, 2, true, 3, 0},
-        {"function key with function-key prefix", {F1 + 4}, 3, true, 5, 0},
+        {"function key with function-key prefix", {keys::kF5}, 3, true, 5, 0},
         {"digit with function-key prefix", {'2'}, 3, true, 2, 0},
         {"other keys are ignored", {'x', Tab, F10, Enter}, 1, true, 1, 0},
         {"mouse down and up move without wrap",
@@ -236,7 +236,7 @@ TEST_F(MenuRun, KeyLoop) {
         SCOPED_TRACE(c.name);
         con::Reset();
         con::ScriptBackend s;
-        for (int k : c.keys) s.key(k);
+        for (con::key::Stroke k : c.keys) s.key(k);
         con::BackendScope scope(s);
         const ui::MenuAnswer a = ui::ShowMenu(menu(kMain, "h", "", 5, c.prefix, 0, 0, c.allowEsc));
         EXPECT_EQ(a.choice, c.choice);
@@ -300,11 +300,11 @@ TEST(Painters, ReplicateAndFill) {
 TEST(Getkey, TwoPartKeysAndDiscardedScanCodes) {
     con::Reset();
     con::ScriptBackend s;
-    s.type(std::string("a\0\x3b\0\xc8\0\x48", 7));
+    s.type("a").key(keys::TwoPart(0x3b)).key(keys::TwoPart(0xc8)).key(keys::TwoPart(0x48));
     con::BackendScope scope(s);
-    EXPECT_EQ(ui::GetKey(), 'a');
-    EXPECT_EQ(ui::GetKey(), 187);  // F1
-    EXPECT_EQ(ui::GetKey(), 200);  // scan 200 is discarded; Up follows
+    EXPECT_EQ(ui::GetKey(), con::key::Char('a'));
+    EXPECT_EQ(ui::GetKey(), con::key::F1);
+    EXPECT_EQ(ui::GetKey(), con::key::Up);  // scan 200 is discarded; Up follows
 }
 
 }  // namespace

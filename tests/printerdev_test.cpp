@@ -427,11 +427,11 @@ TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
     ASSERT_TRUE(Play([&] {
         ScreenRun run;
         run.WriteUnguardedLine("two");
-        con::Keys().push_back('7');  // the key that stopped a printout
+        con::Keys().push_back(con::key::Char('7'));  // the key that stopped a printout
         run.Close();
     }));
     ASSERT_EQ(con::Keys().size(), 1u);
-    EXPECT_EQ(con::Keys().front(), '7');
+    EXPECT_EQ(con::Keys().front(), con::key::Char('7'));
 }
 
 // A printer that stops taking bytes never freezes the program: after the stall limit it is a
@@ -505,7 +505,7 @@ TEST_F(Destinations, TheUnguardedPrintoutWaitsUntilAKey) {
     }));
     EXPECT_GE(lines, 39);
     EXPECT_LT(lines, 100);
-    EXPECT_EQ(con::ReadKey(), 'k');  // left for the menu
+    EXPECT_EQ(con::ReadKey(), con::key::Char('k'));  // left for the menu
 }
 
 }  // namespace

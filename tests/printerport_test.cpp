@@ -184,9 +184,9 @@ TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
 }
 
 TEST_F(Guard, OtherKeysAreTakenAndChangeNothing) {
-    // An ordinary key and a two-part key (Down is 0 and 80, the code of "P"): both are one key,
-    // taken whole, and neither pauses.
-    script.typeAtPoll(2, "x").typeAtPoll(1, std::string("\0P", 2));
+    // An ordinary key, a two-part key (Down, scan code 80, the code of "P") and a typed PC
+    // letter: each is one key, taken whole, and none pauses.
+    script.typeAtPoll(2, "x").keyAtPoll(1, con::key::Down).typeAtPoll(1, "\x81");
     PrintRun r;
     ASSERT_TRUE(Play([&] { r = PrintLines(5); }));
     EXPECT_FALSE(r.stopped);
@@ -437,7 +437,7 @@ TEST_F(Guard, UnguardedWritesAndTheHalt) {
 TEST_F(Guard, AskForPortOpensOnLpt1AndReturnsTheChoice) {
     using prn::Port;
     struct Case {
-        std::vector<int> keys;
+        std::vector<con::key::Stroke> keys;
         Port chosen;
     } cases[] = {{{con::key::Enter}, Port::Lpt1},
                  {{con::key::Down, con::key::Enter}, Port::Lpt2},
@@ -460,7 +460,7 @@ TEST_F(Guard, AskForPortOpensOnLpt1AndReturnsTheChoice) {
             EXPECT_NE(all.find("- LPT2 - Use if printer is connected to parallel port 2"),
                       std::string::npos);
         });
-        for (int k : c.keys) script.key(k);
+        for (con::key::Stroke k : c.keys) script.key(k);
         Port chosen{};
         ASSERT_TRUE(Play([&] { chosen = printing::AskForPort(); }));
         EXPECT_TRUE(seen);

@@ -119,7 +119,7 @@ public:
                                             std::to_string(MAXPOLLS) + " times without waiting"};
         if (left_ <= 0 || !chance(1, 400)) return !q.empty();
         // A key typed while the program is busy (printing): mostly a stop or a pause.
-        static constexpr int busy[] = {key::Esc, key::Esc, 'P', 'p', ' ', key::Enter, 'x'};
+        static constexpr key::Stroke busy[] = {key::Esc, key::Esc, 'P', 'p', ' ', key::Enter, 'x'};
         push(q, busy[pick(std::size(busy))]);
         return true;
     }
@@ -137,18 +137,13 @@ private:
     bool chance(int n, int outOf) { return std::uniform_int_distribution<int>(1, outOf)(rng_) <= n; }
     std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
-    void push(con::KeyQueue& q, int code) {
-        if (code >= 128) {
-            q.push_back(0);
-            q.push_back(static_cast<uint8_t>(code - 128));
-        } else {
-            q.push_back(static_cast<uint8_t>(code));
-        }
+    void push(con::KeyQueue& q, key::Key k) {
+        q.push_back(k);
         --left_;
         ++used_;
     }
 
-    int nextKey(con::KeyQueue& q, const con::Screen& s) {
+    key::Key nextKey(con::KeyQueue& q, const con::Screen& s) {
         // The quit question starts on "Yes": most of the time the answer turns to "No" first.
         if (onScreen(s, "Are you sure you want to quit?") && !chance(1, 8)) return key::Esc;
         // Batch entry accepts an entry only for a name that exists and a count: half of the
@@ -158,12 +153,12 @@ private:
                                                          "PIPE", "DIR", "OUT", "S*"};
             if (s.cursorX <= 35) return key::Enter;  // the path: keep the default
             if (s.cursorX == 49) return typeWord(q, names);
-            if (s.cursorX >= 75 && s.cursorX <= 77) return '1' + static_cast<int>(pick(9));
+            if (s.cursorX >= 75 && s.cursorX <= 77) return key::Char('1' + pick(9));
             return key::Enter;
         }
         struct Weighted {
             int weight;
-            std::vector<int> keys;  // one of them; an empty list: any character 32 to 126
+            std::vector<key::Stroke> keys;  // one of them; an empty list: any character 32 to 126
         };
         static const std::vector<Weighted> table = {
             {150, {key::Enter}},
@@ -179,8 +174,10 @@ private:
             {120, {'A', 'b', 'C', 'd', 'e', 'L', 'm', 'S', 's', 't', 'x', 'J', 'o', 'n'}},
             {35, {'\\', '/', '.', '.', ':', '*', '?', '~', '$', '-'}},
             {40, {}},
-            {10, {128, 129, 130, 131, 132, 133}},
-            {10, {key::F10, key::AltE, key::AltD, 188, 189, 190}},
+            {10, {keys::kMouseUp, keys::kMouseDown, keys::kMouseLeft, keys::kMouseRight,
+                  keys::kMouseRightButton, keys::kMouseLeftButton, keys::kCtrlSpace}},
+            {10, {key::F10, key::AltE, key::AltD, keys::kF2, keys::kF3, keys::kF4}},
+            {10, {'\x81', '\x82', '\x84', '\x85', '\x8e', '\xe1', '\xc4', '\xfe'}},
             {35, {}},  // a word: see typeWord
         };
         if (which_.probabilities().size() != table.size()) {
@@ -191,19 +188,19 @@ private:
         const std::size_t w = which_(rng_);
         if (w == table.size() - 1) return typeWord(q);
         const Weighted& e = table[w];
-        if (e.keys.empty()) return std::uniform_int_distribution<int>(32, 126)(rng_);
+        if (e.keys.empty()) return key::Char(std::uniform_int_distribution<int>(32, 126)(rng_));
         return e.keys[pick(e.keys.size())];
     }
 
     // The name of something in the tree, or of a path to it, typed at once (as type-ahead):
     // random letters alone seldom name a label file, and the batch dialogs need real ones.
     template <std::size_t N>
-    int typeWord(con::KeyQueue& q, const std::string_view (&words)[N]) {
+    key::Key typeWord(con::KeyQueue& q, const std::string_view (&words)[N]) {
         const std::string_view word = words[pick(N)];
-        for (std::size_t i = 0; i + 1 < word.size() && left_ > 1; ++i) push(q, word[i]);
-        return word.back();
+        for (std::size_t i = 0; i + 1 < word.size() && left_ > 1; ++i) push(q, key::Char(word[i]));
+        return key::Char(word.back());
     }
-    int typeWord(con::KeyQueue& q) {
+    key::Key typeWord(con::KeyQueue& q) {
         static constexpr std::string_view words[] = {
             "SMITH", "smith", "JONES", "Jones.lbl", "LABELS", "labels\\", "LABELS\\OLD\\",
             "OLD", "SHORT", "BADLEN", "LONG", "PIPE", "DIR", "OUT", "OUTDIR\\", "UP\\..\\",

@@ -158,7 +158,7 @@ PickAnswer PickFile(std::string& pathname, std::string mask, const PickerSetting
     if (!ReadEntries(p, "")) return unreadable;
     for (;;) {
         Draw(p);
-        int k = GetKey();
+        const keys::Key k = GetKey();
         const int n = p.Count();
         if (n == 0) {
             if (k == keys::kEnter || k == keys::kEsc) return left;

@@ -8,25 +8,11 @@ namespace ui {
 
 namespace {
 
-constexpr int kSemicolon = ';';
-// A typed character above 127 is its byte plus this, apart from the two-part keys' codes.
-constexpr int kTyped = 256;
+constexpr keys::Key kSemicolon = keys::OnePart(';');
 // Refused keys and moves between fields are followed by this pause.
 constexpr int kPauseMs = 150;
 
 void Refuse() { con::Delay(kPauseMs); }
-
-// The next key as GetKey codes it, except that a typed character above 127 (a PC letter or
-// symbol) is kTyped plus its byte rather than a code shared with a two-part key.
-int ReadFormKey() {
-    for (;;) {
-        uint8_t k = con::ReadKey();
-        if (k >= 128) return kTyped + k;
-        if (k != 0) return k;
-        uint8_t scan = con::ReadKey();
-        if (scan <= 127) return keys::kTwoPart + scan;
-    }
-}
 
 }  // namespace
 
@@ -95,7 +81,7 @@ void Form::TypeChar(char c) {
 }
 
 // Applies an editing key to the current field; false when the key is not one of them.
-bool Form::EditKey(int key) {
+bool Form::EditKey(keys::Key key) {
     Field& f = At(current_);
     std::string& t = *f.text;
     const int len = static_cast<int>(t.size());
@@ -120,24 +106,25 @@ bool Form::EditKey(int key) {
             f.cursor = 1;
             return true;
         default:
-            const bool ascii = key >= 32 && key <= 126 && key != kSemicolon;
-            if (ascii || (key >= kTyped + 128 && key <= kTyped + 254)) {
-                TypeChar(static_cast<char>(key & 0xFF));
+            // Printable characters: ASCII and the PC's letters, symbols and line characters.
+            const int typed = keys::TypedChar(key);
+            if ((typed >= 32 && typed <= 126) || (typed >= 128 && typed <= 254)) {
+                TypeChar(static_cast<char>(typed));
                 return true;
             }
             return false;
     }
 }
 
-int Form::Edit() {
-    if (!Valid(1)) return 0;
+std::optional<keys::Key> Form::Edit() {
+    if (!Valid(1)) return std::nullopt;
     current_ = 1;
     insert_ = false;
     DrawAll();
     PlaceCursor();
-    int endKey = 0;
+    keys::Key endKey{};
     for (;;) {
-        const int key = ReadFormKey();
+        const keys::Key key = GetKey();
         const Field& f = At(current_);
         if (key == keys::kF1 || key == kSemicolon || (key == keys::kEsc && allowEsc)) {
             endKey = key;

@@ -1,9 +1,12 @@
 // The input form: text fields edited in place on the screen, with keys that move between them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/terminal/keys.h"
 
 namespace ui {
 
@@ -23,8 +26,8 @@ public:
                      int y, std::string& text, std::string_view format);
 
     // Runs the form from its first field until F1, the semicolon key or (when allowed) Esc ends
-    // it, and returns the GetKey code of that key; 0 at once when field 1 is undefined.
-    [[nodiscard]] int Edit();
+    // it, and returns that key; none at once when field 1 is undefined.
+    [[nodiscard]] std::optional<keys::Key> Edit();
 
 private:
     struct Field {
@@ -43,7 +46,7 @@ private:
     void PlaceCursor() const;
     void MoveTo(int n);
     void TypeChar(char c);
-    bool EditKey(int key);
+    bool EditKey(keys::Key key);
 
     std::vector<Field> fields_;  // index 0 unused
     int current_ = 1;

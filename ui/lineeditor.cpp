@@ -40,41 +40,10 @@ LineAnswer EditLine(const LineOptions& options, std::string_view startText, int 
     int pos = static_cast<int>(start.size()) + 1;
     f.Place(pos);
 
-    uint8_t lastKey = 0;
+    keys::Key lastKey{};
     for (;;) {
-        uint8_t k = con::ReadKey();
+        const keys::Key k = con::ReadKey();
         lastKey = k;
-        if (k == 0) {
-            switch (con::ReadKey()) {
-                case keys::kScanLeft:
-                    if (pos > 1) f.Place(--pos);
-                    break;
-                case keys::kScanRight:
-                    if (pos < len) f.Place(++pos);
-                    break;
-                case keys::kScanHome:
-                    f.Place(pos = 1);
-                    break;
-                case keys::kScanEnd: {
-                    const std::size_t last = f.buf.find_last_not_of(' ');
-                    pos = last == std::string::npos ? 1 : static_cast<int>(last) + 2;
-                    f.Place(pos);
-                    break;
-                }
-                case keys::kScanDel:
-                    if (pos <= len) {
-                        f.buf.erase(static_cast<std::size_t>(pos - 1), 1).push_back(' ');
-                        f.Redraw(pos, pos);
-                    }
-                    break;
-                case keys::kScanIns:
-                    insertOn = !insertOn;
-                    break;
-                default:
-                    break;
-            }
-            continue;
-        }
         if (k == keys::kEnter) break;
         if (k == keys::kEsc) {
             if (options.allowEsc) break;
@@ -88,17 +57,36 @@ LineAnswer EditLine(const LineOptions& options, std::string_view startText, int 
             }
             continue;
         }
-        if (options.allCaps && k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
-        if (k < keys::kSpace || !options.charSet.Has(k) || pos > len) continue;
+        if (k == keys::kLeft) {
+            if (pos > 1) f.Place(--pos);
+        } else if (k == keys::kRight) {
+            if (pos < len) f.Place(++pos);
+        } else if (k == keys::kHome) {
+            f.Place(pos = 1);
+        } else if (k == keys::kEnd) {
+            const std::size_t last = f.buf.find_last_not_of(' ');
+            pos = last == std::string::npos ? 1 : static_cast<int>(last) + 2;
+            f.Place(pos);
+        } else if (k == keys::kDel) {
+            if (pos <= len) {
+                f.buf.erase(static_cast<std::size_t>(pos - 1), 1).push_back(' ');
+                f.Redraw(pos, pos);
+            }
+        } else if (k == keys::kIns) {
+            insertOn = !insertOn;
+        }
+        // Only typed characters are text: control, two-part and mouse keys have none.
+        const int typed = keys::TypedChar(options.allCaps ? keys::Capital(k) : k);
+        if (typed < 0 || !options.charSet.Has(static_cast<unsigned char>(typed)) || pos > len)
+            continue;
         auto at = static_cast<std::size_t>(pos - 1);
         if (insertOn) {
-            f.buf.insert(at, 1, static_cast<char>(k));
+            f.buf.insert(at, 1, static_cast<char>(typed));
             f.buf.pop_back();
-            f.Redraw(pos, pos + 1);
         } else {
-            f.buf[at] = static_cast<char>(k);
-            f.Redraw(pos, pos + 1);
+            f.buf[at] = static_cast<char>(typed);
         }
+        f.Redraw(pos, pos + 1);
         ++pos;
     }
 

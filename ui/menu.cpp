@@ -168,11 +168,14 @@ struct Painter {
 
 // The item a hot key chooses at once (digits and function keys by number, letters by letter,
 // as the prefix in force shows them); 0 when the key is no hot key of this menu.
-int HotItem(const MenuLayout& lay, int key) {
+int HotItem(const MenuLayout& lay, keys::Key key) {
     int hot = 0;
-    if ((lay.prefix == 1 || lay.prefix == 3) && key >= '1' && key <= '9') hot = key - '0';
-    if (lay.prefix == 2 && key >= 'A' && key <= 'Z') hot = key - 'A' + 1;
-    if (lay.prefix == 3 && key >= keys::kF1 && key <= keys::kF10) hot = key - keys::kF1 + 1;
+    const int typed = keys::TypedChar(key);
+    const int scan = keys::ScanOf(key);
+    if ((lay.prefix == 1 || lay.prefix == 3) && typed >= '1' && typed <= '9') hot = typed - '0';
+    if (lay.prefix == 2 && typed >= 'A' && typed <= 'Z') hot = typed - 'A' + 1;
+    if (lay.prefix == 3 && scan >= keys::kScanF1 && scan <= keys::kScanF10)
+        hot = scan - keys::kScanF1 + 1;
     return hot >= 1 && hot <= lay.count ? hot : 0;
 }
 
@@ -200,8 +203,7 @@ MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
 
     bool done = false;
     while (!done) {
-        int key = GetKey();
-        if (key >= 'a' && key <= 'z') key -= 32;
+        const keys::Key key = keys::Capital(GetKey());
         const int col = (k - 1) % lay.perLine + 1;
         switch (key) {
             case keys::kDown: case keys::kRight: case keys::kSpace:

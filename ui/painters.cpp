@@ -7,12 +7,10 @@
 
 namespace ui {
 
-uint8_t GetKey() {
+keys::Key GetKey() {
     for (;;) {
-        uint8_t k = con::ReadKey();
-        if (k != 0) return k;
-        uint8_t scan = con::ReadKey();
-        if (scan <= 127) return static_cast<uint8_t>(keys::kTwoPart + scan);
+        const keys::Key k = con::ReadKey();
+        if (keys::ScanOf(k) <= 127) return k;
     }
 }
 

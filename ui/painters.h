@@ -5,13 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/keys.h"
+
 namespace ui {
 
 // The box-growing speed the program runs at: 50 and above draw the frames with no pause.
 constexpr long kNoPauseSpeed = 50;
 
-// Waits for one key: an ordinary key gives its character code, a two-part key 128 + scan code.
-uint8_t GetKey();
+// Waits for one key; a two-part key of a scan code above 127 (the enhanced keyboard's extra
+// keys) is passed over, as the toolkit's reader had no code for it.
+keys::Key GetKey();
 
 // Sets every cell of the rectangle to the character in bg * 16 + fg.
 void FillScreen(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch);

@@ -151,10 +151,10 @@ bool KeyPressed() {
     return (s.backend ? *s.backend : B()).pollKeys(s.keys, s.screen);
 }
 
-uint8_t ReadKey() {
+keys::Key ReadKey() {
     State& s = S();
     while (s.keys.empty()) B().waitKeys(s.keys, s.screen);
-    uint8_t k = s.keys.front();
+    const keys::Key k = s.keys.front();
     s.keys.pop_front();
     return k;
 }
@@ -173,18 +173,15 @@ std::string ReadLn(std::size_t maxLen) {
         s.screen.at(s.screen.cursorX, s.screen.cursorY) = Cell{' ', s.attr};
     };
     for (;;) {
-        uint8_t k = ReadKey();
-        if (k == 0) {  // two-part keys have no meaning in a plain line read
-            ReadKey();
-            continue;
-        }
+        const keys::Key k = ReadKey();
+        const int typed = keys::TypedChar(k);  // two-part keys have no meaning in a line read
         if (k == keys::kEnter) break;
         if (k == keys::kBackspace) {
             if (!line.empty()) eraseLast();
         } else if (k == keys::kEsc) {
             while (!line.empty()) eraseLast();
-        } else if (k >= keys::kSpace && line.size() < maxLen) {
-            line.push_back(static_cast<char>(k));
+        } else if (typed >= 0 && line.size() < maxLen) {
+            line.push_back(static_cast<char>(typed));
             Write(std::string_view(&line.back(), 1));
         }
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/keys.h"
+
 namespace con {
 
 constexpr int kCols = 80;
@@ -41,15 +43,14 @@ struct Screen {
     std::string text(int y, int x1 = 1, int x2 = kCols) const;
 };
 
-// Keys in the queue are DOS bytes: an ordinary key is its character code, a two-part key is
-// 0 followed by its scan code.
-using KeyQueue = std::deque<uint8_t>;
+// The keys typed and not yet read, decoded by the backend that read them.
+using KeyQueue = std::deque<keys::Key>;
 
 // A presenter of the screen and source of keys. Exactly one is installed at a time.
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Block until at least one key byte has been appended to the queue.
+    // Block until at least one key has been appended to the queue.
     virtual void waitKeys(KeyQueue& q, const Screen& s) = 0;
     // Without blocking: append whatever has been typed; true when input is waiting (a pending
     // ESC byte of an unfinished sequence counts as waiting even before it is decoded).
@@ -105,7 +106,7 @@ void DelLine();  // delete the cursor's row inside the window; rows below move u
 
 // Keyboard.
 bool KeyPressed();
-uint8_t ReadKey();  // one byte; a two-part key gives 0 and then its scan code
+keys::Key ReadKey();
 // The console's buffered line input: echo, Backspace erases the last character, Esc erases the
 // line, Enter ends it (the cursor then goes to the next line); at most maxLen characters.
 std::string ReadLn(std::size_t maxLen = 126);

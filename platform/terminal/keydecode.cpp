@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/text/cp437.h"
 #include "platform/terminal/keys.h"
@@ -32,19 +33,25 @@ constexpr NavScan kNav[] = {
 };
 
 // The bytes terminals send for Esc and for the Backspace key (DEL).
-constexpr unsigned char kEscByte = keys::kEsc, kDelByte = 127;
+constexpr unsigned char kEscByte = 27, kDelByte = 127;
+// The bytes of the other control keys, as CSI u and modifyOtherKeys give their codes.
+constexpr int kBackspaceByte = 8, kTabByte = 9, kEnterByte = 13;
 
-std::string TwoPart(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
-std::string Plain(int c) { return std::string(1, static_cast<char>(c)); }
+// A key, or none for a sequence that means no key.
+using MaybeKey = std::optional<keys::Key>;
 
-std::string NavKey(Nav n, int mods) {
+MaybeKey TwoPart(uint8_t scan) { return keys::TwoPart(scan); }
+MaybeKey Plain(int c) { return keys::OnePart(static_cast<uint8_t>(c)); }
+MaybeKey Plain(keys::Key k) { return k; }
+
+MaybeKey NavKey(Nav n, int mods) {
     if (mods & kCtrl) return TwoPart(kNav[n].ctrl);
     if (mods & kAlt) return TwoPart(kNav[n].alt);
     return TwoPart(kNav[n].plain);  // Shift+cursor keys give the plain codes, as on the PC
 }
 
 // F1 to F10 (i = 0..9) plain and with Shift, Ctrl or Alt; F11 and F12 of the enhanced keyboard.
-std::string FunctionKey(int i, int mods) {
+MaybeKey FunctionKey(int i, int mods) {
     if (i >= 10) return TwoPart(static_cast<uint8_t>(keys::kScanF11 + (i - 10)));
     if (mods & kCtrl) return TwoPart(static_cast<uint8_t>(keys::kScanCtrlF1 + i));
     if (mods & kAlt) return TwoPart(static_cast<uint8_t>(keys::kScanAltF1 + i));
@@ -71,27 +78,27 @@ int ModsFrom(int param) {
 }
 
 // An ordinary byte (below 128) as the PC delivers it.
-std::string Ordinary(unsigned char b) {
+MaybeKey Ordinary(unsigned char b) {
     if (b == 0) return TwoPart(keys::kScanCtrlAt);  // Ctrl+@ (Ctrl+Space)
     if (b == '\n') return Plain(keys::kEnter);
     if (b == kDelByte) return Plain(keys::kBackspace);
-    return Plain(static_cast<char>(b));
+    return Plain(b);
 }
 
 // A PC byte above 127 for a typed code point; typed glyphs of control codes are dropped, as
 // they would act as Enter, Esc or Backspace.
-std::string Typed(char32_t cp) {
+MaybeKey Typed(char32_t cp) {
     int b = cp437::FromCodePoint(cp);
     if (b < 0x80) return {};
-    return Plain(static_cast<char>(b));
+    return Plain(b);
 }
 
 // A key given by its character code and modifiers (CSI u and xterm's modifyOtherKeys).
-std::string ByCode(int code, int mods) {
-    if (code == keys::kTab)
+MaybeKey ByCode(int code, int mods) {
+    if (code == kTabByte)
         return (mods & kShift) ? TwoPart(keys::kScanShiftTab) : Plain(keys::kTab);
-    if (code == keys::kEnter || code == keys::kEsc) return Plain(static_cast<char>(code));
-    if (code == keys::kBackspace || code == kDelByte)
+    if (code == kEnterByte || code == kEscByte) return Plain(code);
+    if (code == kBackspaceByte || code == kDelByte)
         return (mods & kAlt) ? TwoPart(keys::kScanAltBackspace) : Plain(keys::kBackspace);
     if (code < 0) return {};
     if (code >= 128) return Typed(static_cast<char32_t>(code));
@@ -100,13 +107,13 @@ std::string ByCode(int code, int mods) {
     if ((mods & kAlt) && altScan(c)) return TwoPart(altScan(c));
     if (mods & kCtrl) {
         if (c == ' ' || c == '@' || c == '2') return TwoPart(keys::kScanCtrlAt);
-        if ((c >= 'A' && c <= '_') || (c >= 'a' && c <= 'z')) return Plain(static_cast<char>(c & 0x1F));
+        if ((c >= 'A' && c <= '_') || (c >= 'a' && c <= 'z')) return Plain(c & 0x1F);
     }
     return Ordinary(c);
 }
 
 // The final bytes CSI and SS3 sequences share: the cursor keys, Home, End and F1 to F4.
-std::string SharedFinal(char f, int mods) {
+MaybeKey SharedFinal(char f, int mods) {
     switch (f) {
         case 'A': return NavKey(kUp, mods);
         case 'B': return NavKey(kDown, mods);
@@ -177,7 +184,7 @@ Decoded Csi(std::string_view in, bool final) {
     if (privateMarker) return {used, {}};  // mouse reports and terminal answers
     int first = p[0] < 0 ? 1 : p[0];
     int mods = ModsFrom(p[1]);
-    if (std::string k = SharedFinal(static_cast<char>(f), mods); !k.empty()) return {used, k};
+    if (MaybeKey k = SharedFinal(static_cast<char>(f), mods)) return {used, k};
     switch (f) {
         case 'a': return {used, NavKey(kUp, 0)};  // rxvt: Shift+arrows
         case 'b': return {used, NavKey(kDown, 0)};
@@ -216,7 +223,7 @@ Decoded Ss3(std::string_view in, bool final) {
     char f = in[i];
     std::size_t used = i + 1;
     int mods = ModsFrom(mod);
-    if (std::string k = SharedFinal(f, mods); !k.empty()) return {used, k};
+    if (MaybeKey k = SharedFinal(f, mods)) return {used, k};
     switch (f) {
         case 'M': return {used, Plain(keys::kEnter)};
         case 'a': return {used, NavKey(kUp, kCtrl)};  // rxvt: Ctrl+arrows
@@ -231,7 +238,7 @@ Decoded Ss3(std::string_view in, bool final) {
         case 'o': return {used, Plain('/')};
         case 'X': return {used, Plain('=')};
         default:
-            if (f >= 'p' && f <= 'y') return {used, Plain(static_cast<char>('0' + (f - 'p')))};
+            if (f >= 'p' && f <= 'y') return {used, Plain('0' + (f - 'p'))};
             return {used, {}};
     }
 }
@@ -242,13 +249,13 @@ Decoded BuiltinEscape(std::string_view in, bool final) {
     if (c == '[') return Csi(in, final);
     if (c == 'O') return Ss3(in, final);
     if (altScan(c)) return {2, TwoPart(altScan(c))};
-    if (c == kDelByte || c == keys::kBackspace) return {2, TwoPart(keys::kScanAltBackspace)};
+    if (c == kDelByte || c == kBackspaceByte) return {2, TwoPart(keys::kScanAltBackspace)};
     return {1, Plain(keys::kEsc)};  // Esc, then the next byte on its own
 }
 
 Decoded Escape(std::string_view in, bool final, const DecodeOptions& opt) {
     Decoded r = BuiltinEscape(in, final);
-    bool known = !r.key.empty() && !(r.used == 1 && in.size() > 1);
+    bool known = r.key.has_value() && !(r.used == 1 && in.size() > 1);
     if (known || r.used == 0 || !opt.extra) return r;
     // Second chance: the terminal's own description of its keys.
     const Sequence* best = nullptr;
@@ -287,7 +294,7 @@ Decoded Utf8(std::string_view in, bool final) {
 Decoded InCharset(std::string_view in, bool final, Charset& cs) {
     Charset::Char c = cs.Next(in, final);
     if (c.used == 0) return {0, {}};
-    return {c.used, c.valid ? Typed(c.cp) : std::string()};
+    return {c.used, c.valid ? Typed(c.cp) : MaybeKey()};
 }
 
 }  // namespace
@@ -340,13 +347,13 @@ Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt) {
     return {1, Typed(b)};          // Latin-1
 }
 
-std::size_t DecodeKeys(std::string_view in, bool final, std::string& out,
+std::size_t DecodeKeys(std::string_view in, bool final, std::vector<keys::Key>& out,
                        const DecodeOptions& opt) {
     std::size_t pos = 0;
     while (pos < in.size()) {
         Decoded d = DecodeKey(in.substr(pos), final, opt);
         if (d.used == 0) break;
-        out += d.key;
+        if (d.key) out.push_back(*d.key);
         pos += d.used;
     }
     return pos;

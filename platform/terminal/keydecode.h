@@ -1,13 +1,16 @@
-// Turns the bytes a terminal sends for key presses into the PC's key bytes: an ordinary key is
-// its character code, a two-part key (function, cursor, Alt and Ctrl keys) is 0 followed by
-// its scan code. Pure: the terminal backend feeds it what it reads.
+// Turns the bytes a terminal sends for key presses into keys: a typed character becomes its PC
+// byte, a control key its byte, and a function, cursor, Alt or Ctrl key the two-part key of its
+// PC scan code. Pure: the terminal backend feeds it what it reads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
+
+#include "platform/terminal/keys.h"
 
 namespace con::keydecode {
 
@@ -52,8 +55,8 @@ struct DecodeOptions {
 struct Decoded {
     // Input bytes taken. 0: the input is the start of a longer sequence, wait for more.
     std::size_t used = 0;
-    // The key: one byte, or 0 and a scan code; empty for a sequence that means no key.
-    std::string key;
+    // The key; none for a sequence that means no key.
+    std::optional<keys::Key> key;
 };
 
 // Decodes the first key of the input. `final` says that no more bytes are coming soon (the
@@ -61,9 +64,9 @@ struct Decoded {
 // sequence is Esc followed by ordinary keys.
 Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt = {});
 
-// Decodes keys from the front of the input until it ends or is unfinished; appends their
-// bytes to out and returns the number of input bytes taken.
-std::size_t DecodeKeys(std::string_view in, bool final, std::string& out,
+// Decodes keys from the front of the input until it ends or is unfinished; appends them to
+// out and returns the number of input bytes taken.
+std::size_t DecodeKeys(std::string_view in, bool final, std::vector<keys::Key>& out,
                        const DecodeOptions& opt = {});
 
 }  // namespace con::keydecode

@@ -1,31 +1,41 @@
-// Every key code the program reads, by name.
+// Every key the program reads, as one value type, and every key by name.
 //
-// GetKey codes: an ordinary key is its character code; a key that arrives as two parts (0, then
-// the PC keyboard's scan code: cursor, function, Alt and Ctrl keys) is 128 plus the scan code.
-// Mouse movements and buttons have codes of their own. The kScan... names are the raw scan codes
-// that follow a 0 from con::ReadKey, for the readers that take the two parts themselves.
+// A key is decoded once, by the backend that reads it, into a Key whose value keeps its kinds
+// apart: a one-part key is its byte (the control keys Enter, Esc, Tab, Backspace and Ctrl with a
+// letter below 32, and typed characters of the PC character set from 32 up), a two-part key
+// (cursor, function, Alt and Ctrl keys, which the PC keyboard reports as 0 and a scan code) is
+// kTwoPartBase plus its scan code, and a mouse movement or button is kMouseBase plus its number.
+// A typed character therefore never equals a function key or the mouse; readers compare a key
+// against the names below, or ask TypedChar what was typed.
 #pragma once
 
 #include <cstdint>
 
 namespace keys {
 
-constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
-constexpr int kCtrlC = 3, kCtrlZ = 26;
-constexpr int kShiftTab = 143, kAltE = 146, kAltD = 160;
-constexpr int kF1 = 187, kF2 = 188, kF3 = 189, kF4 = 190, kF5 = 191, kF6 = 192, kF7 = 193,
-              kF8 = 194, kF9 = 195, kF10 = 196;
-constexpr int kHome = 199, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205, kEnd = 207,
-              kDown = 208, kPgDn = 209, kIns = 210, kDel = 211;
-constexpr int kCtrlLeft = 243, kCtrlRight = 244;
-// The mouse: moved up, down, left, right; the right and the left button.
-constexpr int kMouseUp = 128, kMouseDown = 129, kMouseLeft = 130, kMouseRight = 131,
-              kMouseRightButton = 132, kMouseLeftButton = 133;
+enum class Key : uint16_t {};
 
-// The offset of a two-part key's GetKey code from its scan code.
-constexpr int kTwoPart = 128;
+constexpr uint16_t kTwoPartBase = 0x100, kMouseBase = 0x200;
 
-// Scan codes that follow a 0 from con::ReadKey.
+constexpr Key OnePart(uint8_t byte) { return Key{byte}; }
+constexpr Key TwoPart(uint8_t scan) { return Key(kTwoPartBase + scan); }
+
+constexpr uint16_t ValueOf(Key k) { return static_cast<uint16_t>(k); }
+constexpr bool IsTwoPart(Key k) { return ValueOf(k) >= kTwoPartBase && ValueOf(k) < kMouseBase; }
+constexpr bool IsMouse(Key k) { return ValueOf(k) >= kMouseBase; }
+// The scan code of a two-part key; 0 for any other key.
+constexpr uint8_t ScanOf(Key k) {
+    return IsTwoPart(k) ? static_cast<uint8_t>(ValueOf(k) - kTwoPartBase) : 0;
+}
+// The character typed (a PC byte of 32 or more); -1 for control, two-part and mouse keys.
+constexpr int TypedChar(Key k) { return ValueOf(k) >= 32 && ValueOf(k) <= 255 ? ValueOf(k) : -1; }
+// A typed letter a to z as its capital; every other key unchanged.
+constexpr Key Capital(Key k) {
+    const int c = TypedChar(k);
+    return c >= 'a' && c <= 'z' ? OnePart(static_cast<uint8_t>(c - 'a' + 'A')) : k;
+}
+
+// Scan codes that follow a 0 from the PC keyboard.
 constexpr uint8_t kScanCtrlAt = 3, kScanAltBackspace = 14, kScanShiftTab = 15, kScanAltE = 18,
                   kScanAltD = 32, kScanF1 = 59, kScanF10 = 68, kScanHome = 71, kScanUp = 72,
                   kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80,
@@ -43,5 +53,26 @@ constexpr uint8_t kScanCtrlHome = 119, kScanCtrlUp = 141, kScanCtrlPgUp = 132,
 constexpr uint8_t kScanAltHome = 151, kScanAltUp = 152, kScanAltPgUp = 153, kScanAltLeft = 155,
                   kScanAltRight = 157, kScanAltEnd = 159, kScanAltDown = 160, kScanAltPgDn = 161,
                   kScanAltIns = 162, kScanAltDel = 163;
+
+// One-part keys.
+constexpr Key kBackspace = OnePart(8), kTab = OnePart(9), kEnter = OnePart(13),
+              kEsc = OnePart(27), kSpace = OnePart(32);
+constexpr Key kCtrlC = OnePart(3), kCtrlZ = OnePart(26);
+// Two-part keys.
+constexpr Key kCtrlSpace = TwoPart(kScanCtrlAt), kShiftTab = TwoPart(kScanShiftTab),
+              kAltE = TwoPart(kScanAltE), kAltD = TwoPart(kScanAltD);
+constexpr Key kF1 = TwoPart(kScanF1), kF2 = TwoPart(kScanF1 + 1), kF3 = TwoPart(kScanF1 + 2),
+              kF4 = TwoPart(kScanF1 + 3), kF5 = TwoPart(kScanF1 + 4), kF6 = TwoPart(kScanF1 + 5),
+              kF7 = TwoPart(kScanF1 + 6), kF8 = TwoPart(kScanF1 + 7), kF9 = TwoPart(kScanF1 + 8),
+              kF10 = TwoPart(kScanF10);
+constexpr Key kHome = TwoPart(kScanHome), kUp = TwoPart(kScanUp), kPgUp = TwoPart(kScanPgUp),
+              kLeft = TwoPart(kScanLeft), kRight = TwoPart(kScanRight), kEnd = TwoPart(kScanEnd),
+              kDown = TwoPart(kScanDown), kPgDn = TwoPart(kScanPgDn), kIns = TwoPart(kScanIns),
+              kDel = TwoPart(kScanDel);
+constexpr Key kCtrlLeft = TwoPart(kScanCtrlLeft), kCtrlRight = TwoPart(kScanCtrlRight);
+// The mouse: moved up, down, left, right; the right and the left button.
+constexpr Key kMouseUp = Key(kMouseBase), kMouseDown = Key(kMouseBase + 1),
+              kMouseLeft = Key(kMouseBase + 2), kMouseRight = Key(kMouseBase + 3),
+              kMouseRightButton = Key(kMouseBase + 4), kMouseLeftButton = Key(kMouseBase + 5);
 
 }  // namespace keys

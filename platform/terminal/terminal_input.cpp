@@ -46,7 +46,7 @@ TerminalInput::TerminalInput() : escDelay_(EscDelay()) {
 void TerminalInput::learnKeys() {
     auto learn = [this](const std::string& name, int scan) {
         std::string s = terminfo::Str(name.c_str());
-        if (s.size() >= 2 && s[0] == keys::kEsc)
+        if (s.size() >= 2 && s[0] == '\x1b')
             terminfoKeys_.push_back({std::move(s), static_cast<uint8_t>(scan)});
     };
     // kf1 to kf10 are F1 to F10, kf11 and kf12 F11 and F12, kf13 to kf20 Shift+F1 to Shift+F8.
@@ -108,7 +108,7 @@ void TerminalInput::decodeDue() {
 }
 
 void TerminalInput::handOut(KeyQueue& q) {
-    for (char c : ready_) q.push_back(static_cast<uint8_t>(c));
+    q.insert(q.end(), ready_.begin(), ready_.end());
     ready_.clear();
 }
 
@@ -119,13 +119,7 @@ int TerminalInput::msUntilDue() const {
 }
 
 bool TerminalInput::holdsCtrlC() const {
-    for (std::size_t i = 0; i < ready_.size(); ++i) {
-        if (ready_[i] == '\0')
-            ++i;
-        else if (ready_[i] == keys::kCtrlC)
-            return true;
-    }
-    return false;
+    return std::find(ready_.begin(), ready_.end(), keys::kCtrlC) != ready_.end();
 }
 
 }  // namespace con

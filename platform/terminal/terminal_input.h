@@ -1,5 +1,5 @@
 // The keys typed on the terminal: reads its input without waiting longer than asked, turns the
-// bytes into PC key bytes (in the locale's charset, with the terminal's own key sequences as a
+// bytes into keys (in the locale's charset, with the terminal's own key sequences as a
 // second chance), and lets a busy program test for keys at a limited rate.
 #pragma once
 
@@ -32,7 +32,7 @@ public:
     void poll(int timeoutMs);
     // Decodes what is whole; an unfinished sequence becomes keys once the wait for it is over.
     void decodeDue();
-    // Hands the decoded key bytes to the queue.
+    // Hands the decoded keys to the queue.
     void handOut(KeyQueue& q);
     // False when a busy program's key test may skip the terminal this time: nothing is pending
     // and the terminal was asked less than a millisecond ago.
@@ -49,7 +49,7 @@ public:
     // Milliseconds (at least 1) until an unfinished sequence is decoded as it stands; -1 when
     // nothing waits.
     int msUntilDue() const;
-    // True when the decoded keys hold a Ctrl+C (not the scan code of a two-part key).
+    // True when the decoded keys hold a Ctrl+C.
     bool holdsCtrlC() const;
 
     bool woken() const { return woken_; }
@@ -72,7 +72,7 @@ private:
     keydecode::DecodeOptions opt_;
 
     std::string raw_;    // bytes read and not yet decoded
-    std::string ready_;  // decoded PC key bytes not yet handed out
+    std::vector<keys::Key> ready_;  // decoded keys not yet handed out
     Clock::time_point lastByte_{};
     long long lastTestNs_ = 0;
     int wakeRead_ = -1;

@@ -120,18 +120,19 @@ TEST(Terminal, KeysArriveAsTheirCodes) {
     ASSERT_TRUE(pane.WaitFor("keyecho", 1)) << pane.Dump();
     const struct {
         const char* key;
-        int code;
+        const char* code;  // a one-part key's byte, or 0 and a two-part key's scan code
     } cases[] = {
-        {"F1", 187},     {"F10", 196},     {"Up", 200},      {"Down", 208},  {"Left", 203},
-        {"Right", 205},  {"Home", 199},    {"End", 207},     {"PPage", 201}, {"NPage", 209},
-        {"IC", 210},     {"DC", 211},      {"BTab", 143},    {"C-Left", 243}, {"C-Right", 244},
-        {"Escape", 27},  {"M-d", 160},     {"M-e", 146},     {"Escape", 27}, {"C-c", 3},
-        {"BSpace", 8},   {"Tab", 9},       {"Enter", 13},
+        {"F1", "0 59"},     {"F10", "0 68"},     {"Up", "0 72"},      {"Down", "0 80"},
+        {"Left", "0 75"},   {"Right", "0 77"},   {"Home", "0 71"},    {"End", "0 79"},
+        {"PPage", "0 73"},  {"NPage", "0 81"},   {"IC", "0 82"},      {"DC", "0 83"},
+        {"BTab", "0 15"},   {"C-Left", "0 115"}, {"C-Right", "0 116"}, {"Escape", "27"},
+        {"M-d", "0 32"},    {"M-e", "0 18"},     {"Escape", "27"},    {"C-c", "3"},
+        {"BSpace", "8"},    {"Tab", "9"},        {"Enter", "13"},     {"C-Space", "0 3"},
     };
     // Each key is sent once the one before has shown, so an Esc is never taken for Alt.
     for (const auto& c : cases) {
         pane.Keys({c.key});
-        EXPECT_TRUE(pane.WaitForLastRow("KEY " + std::to_string(c.code)))
+        EXPECT_TRUE(pane.WaitForLastRow(std::string("KEY ") + c.code))
             << c.key << " should give " << c.code << "\n" << pane.Dump();
     }
     pane.Literal("\u00e9");  // typed UTF-8 becomes the PC's e acute
@@ -149,7 +150,7 @@ TEST(Terminal, EscDelaySettingLengthensTheWaitForASequence) {
         std::vector<std::string> rows;  // the key lines shown, in order
     } cases[] = {
         {{}, {"KEY 27", "KEY 100"}},
-        {{"VANTOREL_ESCDELAY=3000"}, {"KEY 160"}},
+        {{"VANTOREL_ESCDELAY=3000"}, {"KEY 0 32"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.env.empty() ? "default" : c.env[0]);

@@ -49,14 +49,18 @@ private:
 };
 
 // The bytes as keys, one key per wait of the program: a 0 byte and the byte after it form one
-// two-part key, every other byte is an ordinary key.
+// two-part key (that scan code), 0xFF and the byte after it a mouse key, every other byte is a
+// one-part key (a typed character or a control key).
 inline void AddKeys(con::ScriptBackend& script, std::string_view bytes) {
+    constexpr int kMouseKeys = 6;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\0' && i + 1 < bytes.size()) {
-            script.type(bytes.substr(i, 2));
-            ++i;
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if ((b == 0 || b == 0xFF) && i + 1 < bytes.size()) {
+            const auto next = static_cast<uint8_t>(bytes[++i]);
+            script.key(b == 0 ? keys::TwoPart(next)
+                              : keys::Key(keys::kMouseBase + next % kMouseKeys));
         } else {
-            script.type(bytes.substr(i, 1));
+            script.key(keys::OnePart(b));
         }
     }
 }

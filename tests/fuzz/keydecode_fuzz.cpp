@@ -1,5 +1,5 @@
-// The terminal's key decoder on any bytes: every byte is taken once the input is final, each key
-// is one byte or 0 and a scan code, and bytes that arrive in pieces decode as they do whole.
+// The terminal's key decoder on any bytes: every byte is taken once the input is final, no key
+// is a mouse key, and bytes that arrive in pieces decode as they do whole.
 #include "platform/terminal/keydecode.h"
 #include "tests/fuzz/fuzzinput.h"
 
@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t cuts = in.byte();  // bit n: a read ends after byte n + 1
     const std::string_view bytes = in.rest();
 
-    std::string whole;
+    std::vector<keys::Key> whole;
     FUZZ_EXPECT(DecodeKeys(bytes, true, whole, opt) == bytes.size());
-    for (std::size_t i = 0; i < whole.size(); ++i)
-        if (whole[i] == '\0') FUZZ_EXPECT(++i < whole.size());  // 0 is always followed by a scan code
+    for (keys::Key k : whole) FUZZ_EXPECT(!keys::IsMouse(k));
 
     // The same bytes in reads of a few bytes each.
-    std::string pending, pieces;
+    std::string pending;
+    std::vector<keys::Key> pieces;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         pending += bytes[i];
         if (i < 8 && !(cuts & (1u << i))) continue;

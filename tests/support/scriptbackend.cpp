@@ -1,26 +1,33 @@
 #include "tests/support/scriptbackend.h"
 
 namespace con {
+namespace {
+
+std::vector<keys::Key> Typed(std::string_view chars) {
+    std::vector<keys::Key> r;
+    for (char c : chars) r.push_back(keys::OnePart(static_cast<uint8_t>(c)));
+    return r;
+}
+
+}  // namespace
 
 ScriptBackend& ScriptBackend::type(std::string_view chars) {
-    steps_.push_back({std::string(chars), -1, {}});
+    steps_.push_back({Typed(chars), -1, {}});
     return *this;
 }
 
-ScriptBackend& ScriptBackend::key(int code) {
-    std::string b;
-    if (code >= keys::kTwoPart) {
-        b.push_back('\0');
-        b.push_back(static_cast<char>(code - keys::kTwoPart));
-    } else {
-        b.push_back(static_cast<char>(code));
-    }
-    steps_.push_back({b, -1, {}});
+ScriptBackend& ScriptBackend::key(keys::Key k) {
+    steps_.push_back({{k}, -1, {}});
     return *this;
 }
 
-ScriptBackend& ScriptBackend::typeAtPoll(int n, std::string_view bytes) {
-    steps_.push_back({std::string(bytes), n < 1 ? 1 : n, {}});
+ScriptBackend& ScriptBackend::typeAtPoll(int n, std::string_view chars) {
+    steps_.push_back({Typed(chars), n < 1 ? 1 : n, {}});
+    return *this;
+}
+
+ScriptBackend& ScriptBackend::keyAtPoll(int n, keys::Key k) {
+    steps_.push_back({{k}, n < 1 ? 1 : n, {}});
     return *this;
 }
 
@@ -37,8 +44,8 @@ void ScriptBackend::waitKeys(KeyQueue& q, const Screen& s) {
             st.check(s);
             continue;
         }
-        if (st.bytes.empty()) continue;
-        q.insert(q.end(), st.bytes.begin(), st.bytes.end());
+        if (st.keys.empty()) continue;
+        q.insert(q.end(), st.keys.begin(), st.keys.end());
         return;
     }
     throw ScriptEnd{};
@@ -50,8 +57,8 @@ bool ScriptBackend::pollKeys(KeyQueue& q, const Screen&) {
     if (++pollsSinceStep_ < steps_[next_].atPoll) return false;
     const Step& st = steps_[next_++];
     pollsSinceStep_ = 0;
-    q.insert(q.end(), st.bytes.begin(), st.bytes.end());
-    return !st.bytes.empty();
+    q.insert(q.end(), st.keys.begin(), st.keys.end());
+    return !st.keys.empty();
 }
 
 void ScriptBackend::pause(int ms, const Screen&) {
@@ -60,3 +67,16 @@ void ScriptBackend::pause(int ms, const Screen&) {
 }
 
 }  // namespace con
+
+namespace keys {
+
+void PrintTo(Key k, std::ostream* os) {
+    if (IsTwoPart(k))
+        *os << "two-part key, scan code " << int(ScanOf(k));
+    else if (IsMouse(k))
+        *os << "mouse " << (ValueOf(k) - kMouseBase);
+    else
+        *os << "one-part key " << ValueOf(k);
+}
+
+}  // namespace keys

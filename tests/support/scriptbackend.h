@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +20,15 @@ class ScriptBackend final : public Backend {
 public:
     using Check = std::function<void(const Screen&)>;
 
-    // Ordinary characters, delivered when the program next waits for a key.
+    // Characters typed (each byte a one-part key: a PC character, or a control key below 32),
+    // delivered when the program next waits for a key.
     ScriptBackend& type(std::string_view chars);
-    // One key by its GetKey code (keys::kTwoPart and above: a two-part key, sent as 0 and its
-    // scan code).
-    ScriptBackend& key(int code);
+    // One key, delivered when the program next waits for a key.
+    ScriptBackend& key(keys::Key k);
     // Keys that arrive while the program is busy: delivered at the n-th key-waiting test after
     // the previous step (or at once if the program waits for a key first).
-    ScriptBackend& typeAtPoll(int n, std::string_view bytes);
+    ScriptBackend& typeAtPoll(int n, std::string_view chars);
+    ScriptBackend& keyAtPoll(int n, keys::Key k);
     // A look at the screen at the moment the program asks for its next key.
     ScriptBackend& check(Check c);
 
@@ -44,7 +46,7 @@ public:
 
 private:
     struct Step {
-        std::string bytes;
+        std::vector<keys::Key> keys;
         int atPoll = -1;  // -1: on the next wait
         Check check;
     };
@@ -59,14 +61,33 @@ private:
 
 // Short names of the keys tests use most.
 namespace key {
-constexpr int Enter = ::keys::kEnter, Esc = ::keys::kEsc, Backspace = ::keys::kBackspace,
+using ::keys::Key;
+constexpr Key Enter = ::keys::kEnter, Esc = ::keys::kEsc, Backspace = ::keys::kBackspace,
               Tab = ::keys::kTab;
-constexpr int F1 = ::keys::kF1, F10 = ::keys::kF10, Home = ::keys::kHome, Up = ::keys::kUp,
+constexpr Key F1 = ::keys::kF1, F10 = ::keys::kF10, Home = ::keys::kHome, Up = ::keys::kUp,
               PgUp = ::keys::kPgUp, Left = ::keys::kLeft, Right = ::keys::kRight,
               End = ::keys::kEnd, Down = ::keys::kDown, PgDn = ::keys::kPgDn,
               Ins = ::keys::kIns, Del = ::keys::kDel, ShiftTab = ::keys::kShiftTab,
               AltE = ::keys::kAltE, AltD = ::keys::kAltD, CtrlLeft = ::keys::kCtrlLeft,
               CtrlRight = ::keys::kCtrlRight;
+// A typed character (a PC byte) as a key.
+constexpr Key Char(unsigned char c) { return ::keys::OnePart(c); }
+// One entry of a test's key table: a character typed ('a') or a key by name (key::Down).
+struct Stroke {
+    Key k;
+    constexpr Stroke(Key named) : k(named) {}
+    constexpr Stroke(char typed) : k(Char(static_cast<unsigned char>(typed))) {}
+    constexpr operator Key() const { return k; }
+};
 }  // namespace key
+
+}  // namespace con
+
+namespace keys {
+// How a failing test names a key.
+void PrintTo(Key k, std::ostream* os);
+}  // namespace keys
+
+namespace con {
 
 }  // namespace con

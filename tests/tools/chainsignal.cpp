@@ -41,7 +41,7 @@ int main() {
     con::BackendScope scope(terminal);
     con::ClrScr();
     con::WriteLn("chainsignal: Q ends");
-    while (con::ReadKey() != 'Q') {
+    while (con::ReadKey() != keys::OnePart('Q')) {
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-// Shows the GetKey code of every key typed, one per line, until Q: lets the end-to-end tests
+// Shows every key typed, one per line, until Q: lets the end-to-end tests
 // see what the terminal backend made of the bytes a terminal sent. After W it only tests for a
 // waiting key, as a print run does, and shows WAITING as soon as the test says yes, before the
 // key is read.
@@ -19,11 +19,16 @@ int main() {
                                    : "keyecho: type keys, Q ends");
     con::Window(1, 2, 80, 25);
     for (;;) {
-        int k = con::ReadKey();
-        if (k == 0) k = 128 + con::ReadKey();
-        con::WriteLn("KEY " + std::to_string(k));
-        if (k == 'Q') break;
-        if (k == 'W') {
+        // A one-part key as its byte, a two-part key as 0 and its scan code, the mouse apart.
+        const keys::Key k = con::ReadKey();
+        if (keys::IsTwoPart(k))
+            con::WriteLn("KEY 0 " + std::to_string(keys::ScanOf(k)));
+        else if (keys::IsMouse(k))
+            con::WriteLn("MOUSE " + std::to_string(keys::ValueOf(k) - keys::kMouseBase));
+        else
+            con::WriteLn("KEY " + std::to_string(keys::ValueOf(k)));
+        if (k == keys::OnePart('Q')) break;
+        if (k == keys::OnePart('W')) {
             con::WriteLn("POLLING");
             while (!con::KeyPressed()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             con::WriteLn("WAITING");
