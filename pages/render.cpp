@@ -118,6 +118,8 @@ void UseUnhintedMetrics(PangoContext* context) {
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
+    // Glyphs placed at whole points would make a line's width jump with the size.
+    pango_context_set_round_glyph_positions(context, FALSE);
 }
 
 FontDescriptionPtr Font(const std::string& family, double size) {

@@ -366,7 +366,7 @@ TemplateSet::Loaded TemplateSet::Load(const Sources& sources) {
     return loaded;
 }
 
-const Template* TemplateSet::Find(std::string_view name) const {
+const Template* TemplateSet::Find(std::string_view name) const& {
     auto it = templates_.find(FoldName(name));
     return it == templates_.end() ? nullptr : &it->second;
 }
@@ -386,7 +386,7 @@ std::vector<std::string> TemplateSet::Closest(std::string_view name, std::size_t
     return names;
 }
 
-std::variant<const Template*, std::string> TemplateSet::Lookup(std::string_view name) const {
+std::variant<const Template*, std::string> TemplateSet::Lookup(std::string_view name) const& {
     if (const Template* t = Find(name)) return t;
     std::string error = "unknown sheet \"" + std::string(name) + "\"";
     std::vector<std::string> closest = Closest(name);

@@ -75,12 +75,15 @@ public:
     // Only the built-in sheets.
     static TemplateSet BuiltIn();
 
-    // The sheet named "Brand Part" (letter case and runs of blanks ignored).
-    const Template* Find(std::string_view name) const;
+    // The sheet named "Brand Part" (letter case and runs of blanks ignored). The answer points
+    // into the set, so a set about to go is not asked.
+    const Template* Find(std::string_view name) const&;
+    const Template* Find(std::string_view name) const&& = delete;
     // The names closest to a name that was not found, best first.
     std::vector<std::string> Closest(std::string_view name, std::size_t count = 3) const;
     // The sheet, or the error naming the closest ones.
-    std::variant<const Template*, std::string> Lookup(std::string_view name) const;
+    std::variant<const Template*, std::string> Lookup(std::string_view name) const&;
+    std::variant<const Template*, std::string> Lookup(std::string_view name) const&& = delete;
     // Every sheet whose brand, part, paper or description holds word (any case), by name.
     std::vector<SheetListing> List(std::string_view word = {}) const;
 
