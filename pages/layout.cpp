@@ -1,42 +1,18 @@
 #include "pages/layout.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <optional>
-#include <system_error>
 
 namespace pages {
 
-namespace {
-
-std::optional<double> Number(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
 std::variant<Placement, std::string> ParseOffset(std::string_view text) {
-    std::size_t comma = text.find(',');
-    std::optional<double> x, y;
-    if (comma != std::string_view::npos) {
-        x = Number(text.substr(0, comma));
-        y = Number(text.substr(comma + 1));
-    }
-    if (!x || !y)
-        return "offset \"" + std::string(text) + "\" is not X,Y in mm, e.g. 1.5,-2";
-    if (std::abs(*x) > 100 || std::abs(*y) > 100)
+    auto xy = ParseNumberPair(text, ",");
+    if (!xy) return "offset \"" + std::string(text) + "\" is not X,Y in mm, e.g. 1.5,-2";
+    if (std::abs(xy->first) > 100 || std::abs(xy->second) > 100)
         return "offset \"" + std::string(text) + "\" is more than 100 mm";
     Placement p;
-    p.offsetXMm = *x;
-    p.offsetYMm = *y;
+    p.offsetXMm = xy->first;
+    p.offsetYMm = xy->second;
     return p;
 }
 

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <optional>
 #include <sstream>
-#include <system_error>
 
 namespace pages {
 
@@ -17,14 +15,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     return text;
-}
-
-std::optional<double> Number(std::string_view text) {
-    text = Trim(text);
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
 }
 
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
@@ -53,15 +43,9 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
     }
     if (StartsWithFolded(text, "roll:")) {
         std::string_view size = Trim(text.substr(5));
-        std::size_t x = size.find_first_of("xX");
-        std::optional<double> w, h;
-        if (x != std::string_view::npos) {
-            w = Number(size.substr(0, x));
-            h = Number(size.substr(x + 1));
-        }
-        if (!w || !h)
-            return "roll size \"" + std::string(size) + "\" is not WxH in mm, e.g. roll:89x28";
-        for (double side : {*w, *h})
+        auto wh = ParseNumberPair(size, "xX");
+        if (!wh) return "roll size \"" + std::string(size) + "\" is not WxH in mm, e.g. roll:89x28";
+        for (double side : {wh->first, wh->second})
             if (!(side >= kMinRollMm && side <= kMaxRollMm)) {
                 std::ostringstream error;
                 error << "roll size \"" << size << "\": each side must be " << kMinRollMm
@@ -69,8 +53,8 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
                 return error.str();
             }
         stock.kind = PageStock::Kind::Roll;
-        stock.rollWidthMm = *w;
-        stock.rollHeightMm = *h;
+        stock.rollWidthMm = wh->first;
+        stock.rollHeightMm = wh->second;
         return stock;
     }
     return "unknown stock \"" + std::string(text) + "\": " + kStockForms;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -109,6 +110,25 @@ std::optional<double> ParseLength(std::string_view text) {
     for (const auto& [name, scale] : kUnits)
         if (unit == name) return value * scale;
     return std::nullopt;
+}
+
+std::optional<std::pair<double, double>> ParseNumberPair(std::string_view text,
+                                                         std::string_view separators) {
+    auto number = [](std::string_view t) -> std::optional<double> {
+        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        double value = 0;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+        if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
+            return std::nullopt;
+        return value;
+    };
+    std::size_t at = text.find_first_of(separators);
+    if (at == std::string_view::npos) return std::nullopt;
+    auto a = number(text.substr(0, at)), b = number(text.substr(at + 1));
+    if (!a || !b) return std::nullopt;
+    return std::pair{*a, *b};
 }
 
 std::string UnsupportedShapeName(Shape shape) {

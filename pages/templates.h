@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct Template {
 
 // The length of a template file ("181.4" in points, or with pt, in, mm, cm or pc), in points.
 std::optional<double> ParseLength(std::string_view text);
+
+// Two decimal numbers with one of separators between them ("89x28", "1.5,-2"); blanks around
+// each and a + sign are allowed.
+std::optional<std::pair<double, double>> ParseNumberPair(std::string_view text,
+                                                         std::string_view separators);
 
 // The name of a shape that cannot be printed on ("round", "CD", "ellipse"); empty for a rectangle.
 std::string UnsupportedShapeName(Shape shape);
