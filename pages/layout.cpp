@@ -1,0 +1,41 @@
+#include "pages/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pages {
+
+std::variant<Placement, std::string> ParseOffset(std::string_view text) {
+    auto xy = ParseNumberPair(text, ",");
+    if (!xy) return "offset \"" + std::string(text) + "\" is not X,Y in mm, e.g. 1.5,-2";
+    if (std::abs(xy->first) > 100 || std::abs(xy->second) > 100)
+        return "offset \"" + std::string(text) + "\" is more than 100 mm";
+    Placement p;
+    p.offsetXMm = xy->first;
+    p.offsetYMm = xy->second;
+    return p;
+}
+
+std::variant<PageLayout, std::string> PageLayout::Make(const Template& t, const Placement& placement) {
+    PageLayout layout;
+    const double ox = placement.offsetXMm * kPointsPerMm, oy = placement.offsetYMm * kPointsPerMm;
+    for (const Layout& l : t.layouts)
+        for (int iy = 0; iy < l.ny; ++iy)
+            for (int ix = 0; ix < l.nx; ++ix)
+                layout.cells_.push_back({l.x0 + ix * l.dx + ox, l.y0 + iy * l.dy + oy,
+                                         t.labelWidth, t.labelHeight});
+    // Reading order over every grid: by rows (cells less than half a point apart share one),
+    // then left to right.
+    std::stable_sort(layout.cells_.begin(), layout.cells_.end(), [](const Rect& a, const Rect& b) {
+        if (std::abs(a.y - b.y) >= 0.5) return a.y < b.y;
+        return a.x < b.x;
+    });
+    if (layout.cells_.empty()) return t.Name() + " has no labels";
+    if (placement.first < 1 || placement.first > layout.CellsPerPage())
+        return "the first label must be 1 to " + std::to_string(layout.CellsPerPage()) + " on " +
+               t.Name() + ", not " + std::to_string(placement.first);
+    layout.first_ = placement.first;
+    return layout;
+}
+
+}  // namespace pages

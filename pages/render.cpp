@@ -1,0 +1,567 @@
+#include "pages/render.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "platform/text/cp437.h"
+
+#ifdef VANTOREL_HAVE_PAGES
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <pango/pangocairo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+#endif
+
+namespace pages {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+std::optional<Format> FormatOfName(std::string_view name) {
+    std::string n = Lower(name);
+    if (n == "pdf") return Format::Pdf;
+    if (n == "ps" || n == "postscript") return Format::PostScript;
+    if (n == "svg") return Format::Svg;
+    if (n == "png") return Format::Png;
+    return std::nullopt;
+}
+
+std::optional<Format> FormatOfPath(std::string_view path) {
+    std::size_t dot = path.rfind('.'), slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return std::nullopt;
+    std::string ending = Lower(path.substr(dot + 1));
+    return ending == "postscript" ? std::nullopt : FormatOfName(ending);
+}
+
+bool IsOneDocument(Format format) { return format == Format::Pdf || format == Format::PostScript; }
+
+std::variant<RenderSummary, std::string> RenderJob(const Template& t, const RenderOptions& options,
+                                                   const Output& output, const LabelSource& source) {
+    FontFit fit(t, options.fontFamily);
+    source([&](const labels::Label& label, int) { fit.Add(label); });
+    auto size = fit.Size();
+    if (auto* error = std::get_if<std::string>(&size)) return *error;
+    auto opened = PageWriter::Open(t, options, std::get<double>(size), output);
+    if (auto* error = std::get_if<std::string>(&opened)) return *error;
+    auto& writer = *std::get<std::unique_ptr<PageWriter>>(opened);
+    source([&](const labels::Label& label, int copies) { writer.Add(label, copies); });
+    return writer.Finish();
+}
+
+std::variant<RenderSummary, std::string> RenderLabels(const Template& t, const RenderOptions& options,
+                                                      const Output& output,
+                                                      const std::vector<labels::Label>& labels,
+                                                      int copies) {
+    return RenderJob(t, options, output, [&](const LabelVisitor& visit) {
+        for (const auto& label : labels) visit(label, copies);
+    });
+}
+
+#ifdef VANTOREL_HAVE_PAGES
+
+namespace {
+
+// The size the font is measured at; widths scale with the size since metrics are not hinted.
+constexpr double kReferenceSize = kMaxFontSize;
+
+struct SurfaceFree {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoFree {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+struct GObjectFree {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+struct FontDescriptionFree {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
+using ContextPtr = std::unique_ptr<PangoContext, GObjectFree>;
+using LayoutPtr = std::unique_ptr<PangoLayout, GObjectFree>;
+using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescriptionFree>;
+
+// The label line as Unicode text, blanks at its end left out (they would only narrow the font).
+std::string LineText(const std::string& cp437) {
+    std::size_t end = cp437.size();
+    while (end > 0 && (cp437[end - 1] == ' ' || cp437[end - 1] == '\0')) --end;
+    std::string out;
+    for (std::size_t i = 0; i < end; ++i) out += con::cp437::Utf8(static_cast<uint8_t>(cp437[i]));
+    return out;
+}
+
+// Unhinted metrics, the same on the PDF and on the pixel surfaces, so that a size found by
+// measuring fits wherever it is drawn.
+void UseUnhintedMetrics(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    // Glyphs placed at whole points would make a line's width jump with the size.
+    pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+FontDescriptionPtr Font(const std::string& family, double size) {
+    FontDescriptionPtr d(pango_font_description_new());
+    pango_font_description_set_family(d.get(), family.c_str());
+    pango_font_description_set_absolute_size(d.get(), size * PANGO_SCALE);
+    return d;
+}
+
+double LineHeight(PangoContext* context, const PangoFontDescription* font) {
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
+    double h = double(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
+               PANGO_SCALE;
+    pango_font_metrics_unref(metrics);
+    return h;
+}
+
+double TextWidth(PangoLayout* layout, const std::string& text) {
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return double(logical.width) / PANGO_SCALE;
+}
+
+std::string Mm(double points) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::round(points / kPointsPerMm * 10) / 10);
+    return text;
+}
+
+// A file replaced whole: the bytes go to a temporary file beside it, renamed over the name
+// only when the job has succeeded; dropped otherwise.
+class ReplacingFile {
+public:
+    static std::unique_ptr<ReplacingFile> Create(const std::string& path, std::string& error) {
+        std::string temp = path + ".XXXXXX";
+        int fd = mkstemp(temp.data());
+        if (fd < 0) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        // mkstemp makes the file private; give it the mode a new file would have.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        std::unique_ptr<ReplacingFile> file(new ReplacingFile(path, temp, fdopen(fd, "wb")));
+        if (!file->stream_) {
+            ::close(fd);
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        return file;
+    }
+    ~ReplacingFile() {
+        if (stream_) std::fclose(stream_);
+        if (!committed_) ::unlink(temp_.c_str());
+    }
+    bool Write(std::string_view bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size()) return true;
+        err_ = errno;
+        return false;
+    }
+    // Closes the temporary file; the error names the file's own name.
+    bool Close(std::string& error) {
+        if (FILE* s = std::exchange(stream_, nullptr); s && std::fclose(s) != 0 && !err_) err_ = errno;
+        if (err_) error = "cannot write " + path_ + ": " + std::strerror(err_);
+        return !err_;
+    }
+    bool Commit(std::string& error) {
+        if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+            error = "cannot write " + path_ + ": " + std::strerror(errno);
+            return false;
+        }
+        committed_ = true;
+        return true;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    ReplacingFile(std::string path, std::string temp, FILE* stream)
+        : path_(std::move(path)), temp_(std::move(temp)), stream_(stream) {}
+    std::string path_, temp_;
+    FILE* stream_;
+    int err_ = 0;
+    bool committed_ = false;
+};
+
+std::string PageFileName(const std::string& path, long page) {
+    std::size_t dot = path.rfind('.'), slash = path.rfind('/');
+    std::string number = "-" + std::to_string(page);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+}  // namespace
+
+bool HavePageSupport() { return true; }
+
+struct FontFit::Impl {
+    Template t;
+    std::string family;
+    ContextPtr context;
+    LayoutPtr layout;
+    double lineHeight = 0;  // at the reference size
+    double widest = 0;
+    std::string widestLine;
+};
+
+FontFit::FontFit(const Template& t, const std::string& fontFamily) : impl_(std::make_unique<Impl>()) {
+    impl_->t = t;
+    impl_->family = fontFamily;
+    impl_->context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    UseUnhintedMetrics(impl_->context.get());
+    FontDescriptionPtr font = Font(fontFamily, kReferenceSize);
+    impl_->layout.reset(pango_layout_new(impl_->context.get()));
+    pango_layout_set_font_description(impl_->layout.get(), font.get());
+    impl_->lineHeight = LineHeight(impl_->context.get(), font.get());
+}
+
+FontFit::~FontFit() = default;
+
+void FontFit::Add(const labels::Label& label) {
+    for (const std::string* line : labels::LinesOf(label)) {
+        std::string text = LineText(*line);
+        if (text.empty()) continue;
+        double w = TextWidth(impl_->layout.get(), text);
+        if (w > impl_->widest) {
+            impl_->widest = w;
+            impl_->widestLine = std::move(text);
+        }
+    }
+}
+
+std::variant<double, std::string> FontFit::Size() const {
+    const Rect& box = impl_->t.textBox;
+    double byHeight = box.height * kReferenceSize / (4 * impl_->lineHeight);
+    double byWidth = impl_->widest > 0 ? box.width * kReferenceSize / impl_->widest : kMaxFontSize;
+    // A tenth of a point down, so that rounding never lets a line touch the edge.
+    double size = std::floor(std::min({kMaxFontSize, byHeight, byWidth}) * 10) / 10;
+    if (size >= kMinFontSize) return size;
+    const std::string label = impl_->t.Name() + " (" + Mm(box.width) + " x " + Mm(box.height) +
+                              " mm for text)";
+    if (byWidth < kMinFontSize)
+        return "the line \"" + impl_->widestLine + "\" does not fit the labels of " + label +
+               " in " + std::to_string(int(kMinFontSize)) + " pt or more";
+    return "four lines do not fit the labels of " + label + " in " +
+           std::to_string(int(kMinFontSize)) + " pt or more (the longest line is \"" +
+           impl_->widestLine + "\")";
+}
+
+struct PageWriter::Impl {
+    Template t;
+    RenderOptions options;
+    double fontSize = 0;
+    Output output;
+    PageLayout layout;
+
+    SurfacePtr surface;
+    CairoPtr cr;
+    LayoutPtr text;
+    double lineHeight = 0;
+    std::unique_ptr<ReplacingFile> file;               // the one document, or the page's file
+    std::vector<std::unique_ptr<ReplacingFile>> done;  // pages written, renamed at the end
+    ByteSink sink;                                     // where cairo's bytes go now
+    std::string error;
+
+    long labels = 0;
+    long page = -1;  // the page being drawn
+    bool pageOpen = false;
+
+    Impl(const Template& tmpl, const RenderOptions& opts, double size, Output out, PageLayout l)
+        : t(tmpl), options(opts), fontSize(size), output(std::move(out)), layout(std::move(l)) {}
+
+    // A job given up still has cairo's surface open: it is destroyed without writing anywhere.
+    ~Impl() {
+        text.reset();
+        cr.reset();
+        sink = [](std::string_view) { return false; };
+        surface.reset();
+    }
+
+    bool Preview() const { return options.previewPage > 0; }
+
+    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+        auto* self = static_cast<Impl*>(closure);
+        if (self->sink(std::string_view(reinterpret_cast<const char*>(data), length)))
+            return CAIRO_STATUS_SUCCESS;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+
+    // The sink for a file of the job: the whole document, a page, or the preview's one file.
+    bool OpenFile(const std::string& path) {
+        file = ReplacingFile::Create(path, error);
+        if (!file) return false;
+        ReplacingFile* f = file.get();
+        sink = [f](std::string_view bytes) { return f->Write(bytes); };
+        return true;
+    }
+
+    bool CloseFile() {
+        if (!file) return true;
+        if (!file->Close(error)) return false;
+        done.push_back(std::move(file));
+        return true;
+    }
+
+    bool Check() {
+        if (!error.empty()) return false;
+        cairo_status_t s = cr ? cairo_status(cr.get()) : CAIRO_STATUS_SUCCESS;
+        if (s == CAIRO_STATUS_SUCCESS && surface) s = cairo_surface_status(surface.get());
+        return s == CAIRO_STATUS_SUCCESS || Fail(s);
+    }
+
+    // The error of a cairo status: a file's own write error where that is the cause.
+    bool Fail(cairo_status_t s) {
+        if (s == CAIRO_STATUS_WRITE_ERROR && file && !file->Close(error)) return false;
+        error = s == CAIRO_STATUS_WRITE_ERROR ? "cannot write the pages: the receiving end failed"
+                                              : std::string("cannot draw the pages: ") +
+                                                    cairo_status_to_string(s);
+        return false;
+    }
+
+    void UseContext() {
+        cr.reset(cairo_create(surface.get()));
+        if (output.format == Format::Png) {
+            cairo_scale(cr.get(), kPngDpi / 72, kPngDpi / 72);
+        }
+        text.reset(pango_cairo_create_layout(cr.get()));
+        PangoContext* context = pango_layout_get_context(text.get());
+        UseUnhintedMetrics(context);
+        FontDescriptionPtr font = Font(options.fontFamily, fontSize);
+        pango_layout_set_font_description(text.get(), font.get());
+        pango_layout_context_changed(text.get());
+        lineHeight = LineHeight(context, font.get());
+    }
+
+    std::string PagePath(long index) const {
+        return Preview() ? output.path : PageFileName(output.path, index + 1);
+    }
+
+    bool BeginPage(long index) {
+        page = index;
+        pageOpen = true;
+        const double w = t.pageWidth, h = t.pageHeight;
+        switch (output.format) {
+            case Format::Pdf:
+            case Format::PostScript:
+                if (!surface) {
+                    if (!output.sink && !OpenFile(output.path)) return false;
+                    if (output.sink) sink = output.sink;
+                    surface.reset(output.format == Format::Pdf
+                                      ? cairo_pdf_surface_create_for_stream(Write, this, w, h)
+                                      : cairo_ps_surface_create_for_stream(Write, this, w, h));
+                    if (output.format == Format::Pdf)
+                        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                                       "Vantorel");
+                    UseContext();
+                }
+                break;
+            case Format::Svg:
+                if (output.sink) {
+                    sink = output.sink;
+                } else if (!OpenFile(PagePath(index))) {
+                    return false;
+                }
+                surface.reset(cairo_svg_surface_create_for_stream(Write, this, w, h));
+                cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+                UseContext();
+                break;
+            case Format::Png:
+                if (!surface) {
+                    const int pw = int(std::ceil(w * kPngDpi / 72)), ph = int(std::ceil(h * kPngDpi / 72));
+                    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph));
+                    UseContext();
+                }
+                cairo_save(cr.get());
+                cairo_set_source_rgb(cr.get(), 1, 1, 1);
+                cairo_paint(cr.get());
+                cairo_restore(cr.get());
+                break;
+        }
+        if (Preview()) {
+            for (const Rect& cell : layout.Cells()) Outline(cell, 0.8);
+        }
+        return Check();
+    }
+
+    bool EndPage() {
+        pageOpen = false;
+        switch (output.format) {
+            case Format::Pdf:
+            case Format::PostScript:
+                cairo_show_page(cr.get());
+                return Check();
+            case Format::Svg:
+                cairo_show_page(cr.get());
+                if (!Check()) return false;
+                cr.reset();
+                text.reset();
+                cairo_surface_finish(surface.get());
+                if (!Check()) return false;
+                surface.reset();
+                return CloseFile();
+            case Format::Png: {
+                if (!output.sink && !OpenFile(PagePath(page))) return false;
+                if (output.sink) sink = output.sink;
+                cairo_surface_flush(surface.get());
+                cairo_status_t s = cairo_surface_write_to_png_stream(surface.get(), Write, this);
+                return s == CAIRO_STATUS_SUCCESS ? CloseFile() : Fail(s);
+            }
+        }
+        return true;
+    }
+
+    void Outline(const Rect& cell, double grey) {
+        cairo_t* c = cr.get();
+        const double r = std::clamp(t.round, 0.0, std::min(cell.width, cell.height) / 2);
+        const double x = cell.x, y = cell.y, w = cell.width, h = cell.height;
+        cairo_new_sub_path(c);
+        if (t.shape != Shape::Rectangle) {
+            // The path is kept in page space, so the stroke is not scaled with the circle.
+            cairo_save(c);
+            cairo_translate(c, x + w / 2, y + h / 2);
+            cairo_scale(c, w / 2, h / 2);
+            cairo_arc(c, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(c);
+        } else {
+            cairo_arc(c, x + w - r, y + r, r, -M_PI / 2, 0);
+            cairo_arc(c, x + w - r, y + h - r, r, 0, M_PI / 2);
+            cairo_arc(c, x + r, y + h - r, r, M_PI / 2, M_PI);
+            cairo_arc(c, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+            cairo_close_path(c);
+        }
+        cairo_set_source_rgb(c, grey, grey, grey);
+        cairo_set_line_width(c, 0.5);
+        cairo_stroke(c);
+    }
+
+    void DrawLabel(const Rect& cell, const std::array<std::string, 4>& lines) {
+        if (options.outline) Outline(cell, 0);
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) continue;
+            pango_layout_set_text(text.get(), lines[i].data(), static_cast<int>(lines[i].size()));
+            cairo_move_to(cr.get(), cell.x + t.textBox.x, cell.y + t.textBox.y + double(i) * lineHeight);
+            pango_cairo_show_layout(cr.get(), text.get());
+        }
+    }
+
+    bool Add(const labels::Label& label, int copies) {
+        if (!error.empty()) return false;
+        std::array<std::string, 4> lines;
+        bool converted = false;
+        for (int copy = 0; copy < copies; ++copy) {
+            PageLayout::Slot slot = layout.SlotOf(labels++);
+            if (Preview() && slot.page != options.previewPage - 1) continue;
+            if (!pageOpen || slot.page != page) {
+                if (pageOpen && !EndPage()) return false;
+                if (!BeginPage(slot.page)) return false;
+            }
+            if (!converted) {
+                auto source = labels::LinesOf(label);
+                for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = LineText(*source[i]);
+                converted = true;
+            }
+            DrawLabel(layout.Cells()[std::size_t(slot.cell)], lines);
+        }
+        return Check();
+    }
+
+    std::variant<RenderSummary, std::string> Finish() {
+        if (!error.empty()) return error;
+        const long pages = layout.PagesFor(labels);
+        if (labels == 0) return std::string("there are no labels to print");
+        if (Preview() && options.previewPage > pages)
+            return "page " + std::to_string(options.previewPage) + " is past the last page (" +
+                   std::to_string(pages) + ")";
+        if (pageOpen && !EndPage()) return error;
+        if (IsOneDocument(output.format)) {
+            cr.reset();
+            text.reset();
+            cairo_surface_finish(surface.get());
+            if (cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS) {
+                Fail(s);
+                return error;
+            }
+            surface.reset();
+            if (!CloseFile()) return error;
+        }
+        RenderSummary summary;
+        summary.labels = labels;
+        summary.pages = pages;
+        summary.fontSize = fontSize;
+        for (auto& f : done) {
+            if (!f->Commit(error)) return error;
+            summary.files.push_back(f->path());
+        }
+        return summary;
+    }
+};
+
+PageWriter::PageWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PageWriter::~PageWriter() = default;
+
+std::variant<std::unique_ptr<PageWriter>, std::string> PageWriter::Open(
+    const Template& t, const RenderOptions& options, double fontSize, Output output) {
+    if (output.sink && !IsOneDocument(output.format) && options.previewPage <= 0)
+        return std::string("SVG and PNG pages are written to files, one per page");
+    if (!output.sink && output.path.empty()) return std::string("no file to write the pages to");
+    if (options.previewPage < 0) return std::string("pages are counted from 1");
+    auto layout = PageLayout::Make(t, options.placement);
+    if (auto* error = std::get_if<std::string>(&layout)) return *error;
+    auto impl = std::make_unique<Impl>(t, options, fontSize, std::move(output),
+                                       std::get<PageLayout>(std::move(layout)));
+    return std::unique_ptr<PageWriter>(new PageWriter(std::move(impl)));
+}
+
+bool PageWriter::Add(const labels::Label& label, int copies) { return impl_->Add(label, copies); }
+
+std::variant<RenderSummary, std::string> PageWriter::Finish() { return impl_->Finish(); }
+
+#else  // no cairo and pango: every job says so
+
+bool HavePageSupport() { return false; }
+
+struct FontFit::Impl {};
+FontFit::FontFit(const Template&, const std::string&) {}
+FontFit::~FontFit() = default;
+void FontFit::Add(const labels::Label&) {}
+std::variant<double, std::string> FontFit::Size() const { return std::string(kNoPageSupport); }
+
+struct PageWriter::Impl {};
+PageWriter::PageWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PageWriter::~PageWriter() = default;
+std::variant<std::unique_ptr<PageWriter>, std::string> PageWriter::Open(const Template&,
+                                                                        const RenderOptions&,
+                                                                        double, Output) {
+    return std::string(kNoPageSupport);
+}
+bool PageWriter::Add(const labels::Label&, int) { return false; }
+std::variant<RenderSummary, std::string> PageWriter::Finish() { return std::string(kNoPageSupport); }
+
+#endif
+
+}  // namespace pages

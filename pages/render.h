@@ -1,0 +1,118 @@
+// Labels set on pages (PDF, PostScript, SVG, PNG) with pango on cairo: the four lines of each
+// label left-aligned in its cell's text box, one font size for the whole job. A job is read
+// twice: once to find the font size, once to draw, page by page as the labels come, so that
+// no more than one page is held.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "labels/labelfile.h"
+#include "pages/layout.h"
+#include "pages/templates.h"
+
+namespace pages {
+
+inline constexpr const char* kDefaultFontFamily = "DejaVu Sans Mono";
+constexpr double kMaxFontSize = 12, kMinFontSize = 6;  // points
+constexpr double kPngDpi = 300;
+// What every entry point says in a build without cairo and pango.
+inline constexpr const char* kNoPageSupport = "this build has no page support";
+
+// Whether this build draws pages at all.
+bool HavePageSupport();
+
+enum class Format { Pdf, PostScript, Svg, Png };
+
+// "pdf", "ps" (or "postscript"), "svg", "png", in any case.
+std::optional<Format> FormatOfName(std::string_view name);
+// By the file name's ending (.pdf, .ps, .svg, .png); nothing for another.
+std::optional<Format> FormatOfPath(std::string_view path);
+// PDF and PostScript are one document for all pages, so they can go to a byte sink.
+bool IsOneDocument(Format format);
+
+// Takes the document's bytes as they are made; false stops the job as a write failure.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
+struct Output {
+    Format format = Format::Pdf;
+    // The file, replaced whole once the job is done. SVG and PNG write one file per page:
+    // "out.png" gives out-1.png, out-2.png, ...; a preview writes its one page to path itself.
+    std::string path;
+    ByteSink sink;  // when set, the bytes go here instead (PDF and PostScript only)
+};
+
+struct RenderOptions {
+    std::string fontFamily = kDefaultFontFamily;
+    Placement placement;
+    bool outline = false;  // draw each label's outline (the alignment test for sheets)
+    // 0: every page. N: only page N, with all the sheet's label outlines in light grey.
+    long previewPage = 0;
+};
+
+// Pass one: the largest size (at most 12 pt) at which the job's longest line fits the text
+// box's width and four lines its height.
+class FontFit {
+public:
+    FontFit(const Template& t, const std::string& fontFamily);
+    ~FontFit();
+    FontFit(const FontFit&) = delete;
+    FontFit& operator=(const FontFit&) = delete;
+
+    void Add(const labels::Label& label);
+    // The size in points, or the fault (below 6 pt) naming the longest line.
+    std::variant<double, std::string> Size() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+struct RenderSummary {
+    long labels = 0;  // copies counted
+    long pages = 0;   // the job's pages (a preview draws one of them)
+    double fontSize = 0;
+    std::vector<std::string> files;  // the files written (none for a byte sink)
+};
+
+// Pass two: draws labels into their cells and hands each page out once it is full.
+class PageWriter {
+public:
+    static std::variant<std::unique_ptr<PageWriter>, std::string> Open(
+        const Template& t, const RenderOptions& options, double fontSize, Output output);
+    ~PageWriter();
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    // Copies of the label in the next cells; false once writing has failed (Finish says why).
+    bool Add(const labels::Label& label, int copies = 1);
+    // Ends the last page and the document: the summary, or what went wrong (nothing to print,
+    // a preview page past the last, a write failure). Files are left as they were on an error.
+    std::variant<RenderSummary, std::string> Finish();
+
+    struct Impl;
+
+private:
+    explicit PageWriter(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A job's labels, each with its copies; read once for the font size and once for drawing.
+using LabelVisitor = std::function<void(const labels::Label& label, int copies)>;
+using LabelSource = std::function<void(const LabelVisitor& visit)>;
+
+// Both passes over the source.
+std::variant<RenderSummary, std::string> RenderJob(const Template& t, const RenderOptions& options,
+                                                   const Output& output, const LabelSource& source);
+// The same for labels at hand, each copies times.
+std::variant<RenderSummary, std::string> RenderLabels(const Template& t, const RenderOptions& options,
+                                                      const Output& output,
+                                                      const std::vector<labels::Label>& labels,
+                                                      int copies = 1);
+
+}  // namespace pages

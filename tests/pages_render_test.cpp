@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "pages/render.h"
+#include "pages/stock.h"
+#include "support/tempdir.h"
+
+#ifdef VANTOREL_HAVE_PAGES
+#include <cairo.h>
+#endif
+
+using pages::kPointsPerMm;
+using pages::Output;
+using pages::RenderOptions;
+using pages::Template;
+
+namespace {
+
+std::string Run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool HaveTool(const char* name) {
+    return Run(std::string("command -v ") + name + " 2>/dev/null").find(name) != std::string::npos;
+}
+
+// A word that pdftotext found, its box in points from the page's top left.
+struct Word {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+std::vector<Word> Words(const std::string& pdf) {
+    std::string html = Run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+    std::vector<Word> words;
+    int page = -1;
+    static const std::regex kToken(
+        R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), kToken); it != std::sregex_iterator(); ++it) {
+        const auto& m = *it;
+        if (m.str(0) == "<page ") {
+            ++page;
+            continue;
+        }
+        words.push_back({page, std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
+                         std::stod(m.str(4)), m.str(5)});
+    }
+    return words;
+}
+
+std::string Info(const std::string& file, const std::string& key) {
+    std::string info = Run("pdfinfo '" + file + "' 2>/dev/null");
+    std::size_t at = info.find(key + ":");
+    if (at == std::string::npos) return {};
+    std::size_t start = info.find_first_not_of(' ', at + key.size() + 1);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+labels::Label Numbered(int n) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%03d", n);
+    return {std::string("N") + id, std::string("S") + id + " Street", "", std::string("T") + id};
+}
+
+Template Sheet(const char* name) {
+    const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
+    const Template* t = set.Find(name);
+    return t ? *t : Template{};
+}
+
+template <typename T>
+T Ok(std::variant<T, std::string> result) {
+    if (auto* error = std::get_if<std::string>(&result)) {
+        ADD_FAILURE() << *error;
+        return T{};
+    }
+    return std::get<T>(std::move(result));
+}
+
+class PagesRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+    }
+    void NeedPoppler() {
+        if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no poppler-utils";
+    }
+    std::string Path(const std::string& name) const { return (tmp_ / name).string(); }
+
+    pages::RenderSummary Render(const Template& t, const RenderOptions& options, const Output& output,
+                                int count, int copies = 1) {
+        std::vector<labels::Label> job;
+        for (int i = 0; i < count; ++i) job.push_back(Numbered(i));
+        return Ok(pages::RenderLabels(t, options, output, job, copies));
+    }
+
+    TempDir tmp_;
+};
+
+// The words of a document by their text (each label's words are its own).
+std::map<std::string, Word> ByText(const std::vector<Word>& words) {
+    std::map<std::string, Word> found;
+    for (const Word& w : words) found.emplace(w.text, w);
+    return found;
+}
+
+std::string Id(char kind, int n) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%c%03d", kind, n);
+    return id;
+}
+
+// Every label's words lie inside its cell's text box, on its page, its lines top to bottom.
+TEST_F(PagesRender, EveryLabelLiesInItsCellOnItsPage) {
+    NeedPoppler();
+    for (const char* name : {"Avery L7160", "Avery 5160"}) {
+        SCOPED_TRACE(name);
+        Template t = Sheet(name);
+        const std::string pdf = Path("sheet.pdf");
+        const int count = t.LabelsPerSheet() + 4;
+        auto summary = Render(t, {}, {pages::Format::Pdf, pdf, {}}, count);
+        EXPECT_EQ(summary.pages, 2);
+        EXPECT_EQ(summary.files, std::vector<std::string>{pdf});
+        EXPECT_EQ(Info(pdf, "Pages"), "2");
+        double width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(Info(pdf, "Page size").c_str(), "%lf x %lf", &width, &height), 2);
+        EXPECT_NEAR(width, t.pageWidth, 0.01);
+        EXPECT_NEAR(height, t.pageHeight, 0.01);
+
+        auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {}));
+        std::vector<Word> all = Words(pdf);
+        ASSERT_EQ(all.size(), std::size_t(count) * 4);  // N..., S... Street, T...
+        auto words = ByText(all);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const pages::Rect& cell = layout.Cells()[i % t.LabelsPerSheet()];
+            const double left = cell.x + t.textBox.x, top = cell.y + t.textBox.y;
+            double lastBottom = 0;
+            for (char kind : {'N', 'S', 'T'}) {
+                auto it = words.find(Id(kind, i));
+                ASSERT_NE(it, words.end()) << Id(kind, i);
+                const Word& w = it->second;
+                EXPECT_EQ(w.page, i / t.LabelsPerSheet());
+                EXPECT_NEAR(w.xMin, left, 0.5);  // left-aligned in the margin
+                EXPECT_LE(w.xMax, left + t.textBox.width);
+                EXPECT_GE(w.yMin, top - 0.5);
+                EXPECT_LE(w.yMax, top + t.textBox.height);
+                EXPECT_GT(w.yMax, lastBottom);
+                lastBottom = w.yMax;
+            }
+        }
+    }
+}
+
+TEST_F(PagesRender, FirstAndOffsetMoveTheLabels) {
+    NeedPoppler();
+    Template t = Sheet("Avery L7160");
+    Render(t, {}, {pages::Format::Pdf, Path("plain.pdf"), {}}, 21);
+    RenderOptions moved;
+    moved.placement = {5, 3, -2};
+    auto summary = Render(t, moved, {pages::Format::Pdf, Path("moved.pdf"), {}}, 20);
+    EXPECT_EQ(summary.pages, 2);  // labels 5 to 21 of the first sheet, then 3 on the next
+    auto plain = ByText(Words(Path("plain.pdf"))), shifted = ByText(Words(Path("moved.pdf")));
+    // The job's label 1 is where label 5 of a whole sheet is, moved 3 mm right and 2 mm up;
+    // label 18 starts the second sheet in its first cell.
+    struct Case {
+        int label, page, cellOnPlain;
+    } cases[] = {{0, 0, 4}, {16, 0, 20}, {17, 1, 0}, {19, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Word& a = shifted.at(Id('N', c.label));
+        const Word& b = plain.at(Id('N', c.cellOnPlain));
+        EXPECT_EQ(a.page, c.page);
+        EXPECT_NEAR(a.xMin - b.xMin, 3 * kPointsPerMm, 0.05);
+        EXPECT_NEAR(a.yMin - b.yMin, -2 * kPointsPerMm, 0.05);
+    }
+}
+
+TEST_F(PagesRender, OneFontSizeFitsTheLongestLine) {
+    NeedPoppler();
+    auto set = pages::TemplateSet::BuiltIn();
+    const Template& l7160 = *set.Find("Avery L7160");
+    const Template& l7173 = *set.Find("Avery L7173");
+    auto size = [](const Template& t, std::vector<labels::Label> job) {
+        pages::FontFit fit(t, pages::kDefaultFontFamily);
+        for (const auto& label : job) fit.Add(label);
+        return fit.Size();
+    };
+    EXPECT_EQ(std::get<double>(size(l7173, {{"Ann", "Main St 1", "", "Town"}})), 12);
+    EXPECT_EQ(std::get<double>(size(l7173, {})), 12);
+    // Trailing blanks are not text: they do not make the font smaller.
+    EXPECT_EQ(std::get<double>(size(l7173, {{"Ann" + std::string(37, ' '), "", "", ""}})), 12);
+
+    // A full line sets the size of the whole job, and fills the label's width.
+    const std::string full(40, 'W');
+    std::vector<labels::Label> job = {{"Ann", "B", "C", "D"}, {"E", full, "F", "G"}};
+    double fitted = std::get<double>(size(l7160, job));
+    EXPECT_LT(fitted, 12);
+    EXPECT_GE(fitted, 6);
+    const std::string pdf = Path("fit.pdf");
+    auto summary = Ok(pages::RenderLabels(l7160, {}, {pages::Format::Pdf, pdf, {}}, job));
+    EXPECT_EQ(summary.fontSize, fitted);
+    auto words = ByText(Words(pdf));
+    const auto& grid = l7160.layouts[0];
+    const double right = grid.x0 + grid.dx + l7160.textBox.x + l7160.textBox.width;  // cell 2
+    EXPECT_LE(words.at(full).xMax, right);
+    EXPECT_GE(words.at(full).xMax, right - 40 * 0.6 * 0.1);  // sizes go in tenths of a point
+    EXPECT_NEAR(words.at("Ann").yMax - words.at("Ann").yMin, words.at("B").yMax - words.at("B").yMin, 0.01);
+
+    // Low labels are limited by four lines' height.
+    double low = std::get<double>(size(pages::RollTemplate(80, 18), {{"A", "B", "C", "D"}}));
+    EXPECT_LT(low, 12);
+    EXPECT_GE(low, 6);
+
+    auto narrow = size(pages::RollTemplate(40, 30), {{"x", full, "", ""}});
+    ASSERT_TRUE(std::holds_alternative<std::string>(narrow));
+    EXPECT_EQ(std::get<std::string>(narrow),
+              "the line \"" + full + "\" does not fit the labels of Roll 40x30 (36 x 26 mm for text) in 6 pt or more");
+    auto flat = size(pages::RollTemplate(60, 10), {{"Ann", "Main St", "", ""}});
+    ASSERT_TRUE(std::holds_alternative<std::string>(flat));
+    EXPECT_EQ(std::get<std::string>(flat),
+              "four lines do not fit the labels of Roll 60x10 (58 x 8 mm for text) in 6 pt or more "
+              "(the longest line is \"Main St\")");
+}
+
+TEST_F(PagesRender, LabelBytesAreCodePage437) {
+    NeedPoppler();
+    const std::string pdf = Path("cp437.pdf");
+    Ok(pages::RenderLabels(Sheet("Avery L7163"), {}, {pages::Format::Pdf, pdf, {}},
+                           {{"M\x81ller", "Stra\xE1" "e 5", "\x9B" "12", "\x01"}}));
+    auto words = ByText(Words(pdf));
+    for (const char* w : {"Müller", "Straße", "¢12", "☺"}) EXPECT_TRUE(words.count(w)) << w;
+}
+
+TEST_F(PagesRender, StreamsToByteSinks) {
+    Template t = Sheet("Avery 5163");
+    for (auto [format, magic] : {std::pair{pages::Format::Pdf, "%PDF-"}, {pages::Format::PostScript, "%!PS"}}) {
+        std::string bytes;
+        auto summary = Render(t, {}, {format, "", [&](std::string_view b) {
+                                          bytes += b;
+                                          return true;
+                                      }}, 12);
+        EXPECT_EQ(summary.pages, 2);
+        EXPECT_TRUE(summary.files.empty());
+        EXPECT_EQ(bytes.rfind(magic, 0), 0u) << magic;
+    }
+    // A receiver that stops ends the job with an error.
+    std::vector<labels::Label> job(30, labels::Label{"A", "B", "C", "D"});
+    auto failed = pages::RenderLabels(t, {}, {pages::Format::Pdf, "", [](std::string_view) { return false; }}, job);
+    ASSERT_TRUE(std::holds_alternative<std::string>(failed));
+    EXPECT_EQ(std::get<std::string>(failed), "cannot write the pages: the receiving end failed");
+    auto svg = pages::PageWriter::Open(t, {}, 10, {pages::Format::Svg, "", [](std::string_view) { return true; }});
+    ASSERT_TRUE(std::holds_alternative<std::string>(svg));
+    EXPECT_EQ(std::get<std::string>(svg), "SVG and PNG pages are written to files, one per page");
+}
+
+TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
+    Template t = Sheet("Avery 5163");
+    // SVG: one file per page.
+    auto summary = Render(t, {}, {pages::Format::Svg, Path("out.svg"), {}}, 11);
+    EXPECT_EQ(summary.files, (std::vector<std::string>{Path("out-1.svg"), Path("out-2.svg")}));
+    EXPECT_NE(tmp_.read("out-2.svg").find("<svg"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(tmp_ / "out.svg"));
+
+    // A document replaces the file; a failed one leaves it as it was, and no temporary file.
+    tmp_.write("keep.pdf", "old");
+    Render(t, {}, {pages::Format::Pdf, Path("keep.pdf"), {}}, 1);
+    EXPECT_EQ(tmp_.read("keep.pdf").rfind("%PDF-", 0), 0u);
+    tmp_.write("keep.png", "old");
+    RenderOptions preview;
+    preview.previewPage = 3;
+    auto past = pages::RenderLabels(t, preview, {pages::Format::Png, Path("keep.png"), {}},
+                                    std::vector<labels::Label>(11));
+    ASSERT_TRUE(std::holds_alternative<std::string>(past));
+    EXPECT_EQ(std::get<std::string>(past), "page 3 is past the last page (2)");
+    EXPECT_EQ(tmp_.read("keep.png"), "old");
+    auto none = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("none.pdf"), {}}, {});
+    EXPECT_EQ(std::get<std::string>(none), "there are no labels to print");
+    auto missing = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("no/such/dir.pdf"), {}},
+                                       std::vector<labels::Label>(1));
+    EXPECT_EQ(std::get<std::string>(missing),
+              "cannot write " + Path("no/such/dir.pdf") + ": No such file or directory");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"keep.pdf", "keep.png", "out-1.svg", "out-2.svg"}));
+}
+
+#ifdef VANTOREL_HAVE_PAGES
+
+// A PNG read back: its size and the grey level of any pixel (0 black, 255 white).
+class Picture {
+public:
+    explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Picture() { cairo_surface_destroy(surface_); }
+    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+    int Grey(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+        return int((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
+    }
+    // The bounds of the pixels darker than limit inside [x0, x1) x [y0, y1): {x0, y0, x1, y1},
+    // or all -1 when there are none.
+    std::array<int, 4> Dark(int limit, int x0, int y0, int x1, int y1) const {
+        std::array<int, 4> b = {-1, -1, -1, -1};
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Grey(x, y) < limit) {
+                    if (b[0] < 0) b = {x, y, x, y};
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+                }
+        return b;
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+int Px(double points) { return int(std::lround(points * pages::kPngDpi / 72)); }
+
+TEST_F(PagesRender, PngPagesHaveTheTextInsideTheTextBox) {
+    Template roll = pages::RollTemplate(50, 25);
+    auto summary = Render(roll, {}, {pages::Format::Png, Path("roll.png"), {}}, 1, 2);
+    EXPECT_EQ(summary.files, (std::vector<std::string>{Path("roll-1.png"), Path("roll-2.png")}));
+    Picture png(Path("roll-2.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.width(), 591);  // 50 mm at 300 dpi, rounded up
+    EXPECT_EQ(png.height(), 296);
+    auto dark = png.Dark(128, 0, 0, png.width(), png.height());
+    const pages::Rect& box = roll.textBox;
+    EXPECT_GE(dark[0], Px(box.x));
+    EXPECT_LE(dark[0], Px(box.x) + 8);  // a glyph's own side bearing
+    EXPECT_GE(dark[1], Px(box.y));
+    EXPECT_LE(dark[2], Px(box.x + box.width));
+    EXPECT_LE(dark[3], Px(box.y + box.height));
+}
+
+TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
+    Template t = Sheet("Avery L7160");
+    auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {}));
+    auto cellInside = [&](const Picture& png, int cell) {
+        const pages::Rect& c = layout.Cells()[cell];
+        const int in = Px(t.round) + 4;  // clear of the rounded corners' outline
+        return png.Dark(250, Px(c.x) + in, Px(c.y) + in, Px(c.x + c.width) - in, Px(c.y + c.height) - in);
+    };
+    auto leftEdge = [&](const Picture& png, int cell) {
+        const pages::Rect& c = layout.Cells()[cell];
+        return png.Grey(Px(c.x), Px(c.y + c.height / 2));
+    };
+    RenderOptions preview;
+    preview.previewPage = 2;
+    auto summary = Render(t, preview, {pages::Format::Png, Path("preview.png"), {}}, 25);
+    EXPECT_EQ(summary.pages, 2);
+    EXPECT_EQ(summary.files, std::vector<std::string>{Path("preview.png")});
+    Picture png(Path("preview.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_NE(cellInside(png, 3)[0], -1);   // labels 22 to 25 fill cells 1 to 4 of page 2
+    EXPECT_EQ(cellInside(png, 4)[0], -1);
+    for (int cell : {0, 4, 20}) {
+        int grey = leftEdge(png, cell);
+        EXPECT_GT(grey, 150) << cell;  // light grey, not black
+        EXPECT_LT(grey, 240) << cell;
+    }
+
+    RenderOptions outline;
+    outline.outline = true;
+    Render(t, outline, {pages::Format::Png, Path("outline.png"), {}}, 2);
+    Picture outlined(Path("outline-1.png"));
+    EXPECT_LT(leftEdge(outlined, 1), 100);
+    EXPECT_EQ(leftEdge(outlined, 2), 255);  // a cell without a label has no outline
+}
+
+#else
+
+TEST(PagesRenderStandIn, SaysThisBuildHasNoPages) {
+    EXPECT_FALSE(pages::HavePageSupport());
+    auto result = pages::RenderLabels(pages::RollTemplate(50, 25), {}, {pages::Format::Pdf, "x.pdf", {}},
+                                      std::vector<labels::Label>(1));
+    EXPECT_EQ(std::get<std::string>(result), pages::kNoPageSupport);
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "pages/layout.h"
+#include "pages/templates.h"
+#include "support/tempdir.h"
+
+using pages::kPointsPerInch;
+using pages::kPointsPerMm;
+using pages::Template;
+using pages::TemplateSet;
+
+namespace {
+
+std::string TemplateFile(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<Glabels-templates>\n" + body + "</Glabels-templates>\n";
+}
+
+TEST(PagesTemplates, ParsesLengthsInEveryUnit) {
+    struct Case {
+        const char* text;
+        std::optional<double> points;
+    } cases[] = {
+        {"181.4", 181.4}, {"12pt", 12}, {"0.5in", 36}, {"25.4mm", 72}, {"2.54cm", 72},
+        {"2pc", 24},      {" 3 ", 3},   {"1IN", 72},  {"", std::nullopt}, {"mm", std::nullopt},
+        {"5furlong", std::nullopt},     {"1 in", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto got = pages::ParseLength(c.text);
+        ASSERT_EQ(got.has_value(), c.points.has_value());
+        if (got) {
+            EXPECT_NEAR(*got, *c.points, 1e-9);
+        }
+    }
+}
+
+TEST(PagesTemplates, BuiltInSheetsHaveTheirPublishedSizes) {
+    TemplateSet set = TemplateSet::BuiltIn();
+    struct Case {
+        const char* name;
+        const char* paper;
+        int across, down;
+        double width, height;  // of a label, in mm
+    } cases[] = {
+        {"Avery 5160", "US-Letter", 3, 10, 66.675, 25.4},
+        {"Avery 5161", "US-Letter", 2, 10, 101.6, 25.4},
+        {"Avery 5162", "US-Letter", 2, 7, 101.6, 33.867},
+        {"Avery 5163", "US-Letter", 2, 5, 101.6, 50.8},
+        {"Avery L7160", "A4", 3, 7, 63.5, 38.1},
+        {"Avery L7161", "A4", 3, 6, 63.5, 46.6},
+        {"Avery L7162", "A4", 2, 8, 99.1, 33.9},
+        {"Avery L7163", "A4", 2, 7, 99.1, 38.1},
+        {"Avery L7173", "A4", 2, 5, 99.1, 57},
+        {"Avery 3422", "A4", 3, 8, 70, 35},
+    };
+    EXPECT_EQ(set.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Template* t = set.Find(c.name);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->paper, c.paper);
+        EXPECT_EQ(t->LabelsPerSheet(), c.across * c.down);
+        EXPECT_NEAR(t->labelWidth / kPointsPerMm, c.width, 0.01);
+        EXPECT_NEAR(t->labelHeight / kPointsPerMm, c.height, 0.01);
+        // Every label lies on the paper, clear of its neighbours, and the grid is centred
+        // across the sheet.
+        auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(*t, {}));
+        const auto& cells = layout.Cells();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_GE(cells[i].x, -1e-6);
+            EXPECT_GE(cells[i].y, -1e-6);
+            EXPECT_LE(cells[i].x + cells[i].width, t->pageWidth + 1e-6);
+            EXPECT_LE(cells[i].y + cells[i].height, t->pageHeight + 1e-6);
+            if (i + 1 < cells.size() && cells[i + 1].y == cells[i].y) {
+                EXPECT_GE(cells[i + 1].x, cells[i].x + cells[i].width - 1e-6);
+            }
+        }
+        const auto& last = cells.back();
+        EXPECT_NEAR(cells.front().x, t->pageWidth - (last.x + last.width), 0.5 * kPointsPerMm);
+        EXPECT_NEAR(cells.front().y, t->pageHeight - (last.y + last.height), 0.5 * kPointsPerMm);
+    }
+}
+
+TEST(PagesTemplates, LookupIgnoresCaseAndNamesTheClosest) {
+    TemplateSet set = TemplateSet::BuiltIn();
+    EXPECT_EQ(set.Find("  avery   l7160 ")->Name(), "Avery L7160");
+    EXPECT_FALSE(set.Find("Avery L716"));
+    auto found = set.Lookup("Avery 516");
+    ASSERT_TRUE(std::holds_alternative<std::string>(found));
+    const std::string& error = std::get<std::string>(found);
+    EXPECT_EQ(error.rfind("unknown sheet \"Avery 516\"; the closest are Avery 516", 0), 0u) << error;
+    // Without its brand, the part alone still finds its sheet first.
+    EXPECT_EQ(set.Closest("l7173").front(), "Avery L7173");
+}
+
+TEST(PagesTemplates, ListsMatchingSheetsInAnyCase) {
+    TemplateSet set = TemplateSet::BuiltIn();
+    std::vector<std::string> parts;
+    for (const auto& row : set.List("L716")) parts.push_back(row.part);
+    EXPECT_EQ(parts, (std::vector<std::string>{"L7160", "L7161", "L7162", "L7163"}));
+    auto letter = set.List("us-letter");
+    ASSERT_EQ(letter.size(), 4u);
+    EXPECT_EQ(letter[0].brand, "Avery");
+    EXPECT_EQ(letter[0].part, "5160");
+    EXPECT_EQ(letter[0].paper, "US-Letter");
+    EXPECT_EQ(letter[0].labelsPerSheet, 30);
+    EXPECT_EQ(set.List().size(), set.size());
+    EXPECT_TRUE(set.List("no such word").empty());
+}
+
+// A database folder and a user file with sheets that replace each other, an alias, the paper
+// kinds, the margin kinds, a shape that is not printed on, and broken templates.
+class PagesTemplateFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tmp_.write("db/paper-sizes.xml",
+                   "<Glabels-paper-sizes><Paper-size id=\"A5\" width=\"148mm\" height=\"210mm\"/>"
+                   "</Glabels-paper-sizes>");
+        tmp_.write("db/test-templates.xml", TemplateFile(R"(
+  <Template brand="Avery" part="5160" size="US-Letter">
+    <Label-rectangle id="0" width="2in" height="1in"><Markup-margin size="2mm"/>
+      <Layout nx="1" ny="1" x0="0" y0="0" dx="0" dy="0"/></Label-rectangle>
+  </Template>
+  <Template brand="Avery" part="L7160" size="A4">
+    <Label-rectangle id="0" width="60mm" height="30mm">
+      <Layout nx="2" ny="2" x0="10mm" y0="10mm" dx="70mm" dy="40mm"/></Label-rectangle>
+  </Template>
+  <Template brand="Acme" part="A5-2" size="A5" _description="Two halves">
+    <Label-rectangle id="0" width="148mm" height="100mm" round="3mm">
+      <Markup-rect x1="5mm" y1="4mm" w="100mm" h="80mm"/>
+      <Layout nx="1" ny="1" x0="0" y0="0"/>
+      <Layout nx="1" ny="1" x0="0" y0="105mm"/></Label-rectangle>
+  </Template>
+  <Template brand="Acme" part="A5-2B" equiv="A5-2"/>
+  <Template brand="Acme" part="Disc" size="Other" width="100mm" height="200mm">
+    <Label-round id="0" radius="20mm"><Layout nx="2" ny="4" x0="5mm" y0="5mm" dx="50mm" dy="50mm"/>
+    </Label-round>
+  </Template>
+  <Template brand="Acme" part="NoLayout" size="A4">
+    <Label-rectangle id="0" width="10mm" height="10mm"/>
+  </Template>
+  <Template brand="Acme" part="Lost" equiv="Nowhere"/>
+)"));
+        tmp_.write("db/broken-templates.xml", "<Glabels-templates>\n<Template brand=\"x\"\n");
+        tmp_.write("db/notes.xml", "not read: only *-templates.xml files are");
+        tmp_.write("user.xml", TemplateFile(R"(
+  <Template brand="Avery" part="5160" size="US-Letter">
+    <Label-rectangle id="0" width="3in" height="1in">
+      <Layout nx="1" ny="2" x0="0" y0="0" dx="0" dy="1in"/></Label-rectangle>
+  </Template>
+  <Template brand="Mine" part="Copy" equiv="A5-2"/>
+  <Template brand="Acme" part="Copy" equiv="A5-2"/>
+)"));
+    }
+
+    TemplateSet::Loaded Load(bool withUser) const {
+        return TemplateSet::Load({tmp_ / "db", withUser ? tmp_ / "user.xml" : ""});
+    }
+
+    TempDir tmp_;
+};
+
+TEST_F(PagesTemplateFiles, UserWinsOverDatabaseWinsOverBuiltIn) {
+    auto db = Load(false);
+    EXPECT_NEAR(db.set.Find("Avery 5160")->labelWidth, 2 * kPointsPerInch, 1e-9);
+    EXPECT_NEAR(db.set.Find("Avery L7160")->labelWidth, 60 * kPointsPerMm, 1e-9);
+    EXPECT_NEAR(db.set.Find("Avery L7163")->labelWidth, 99.1 * kPointsPerMm, 1e-9);  // built in
+    auto user = Load(true);
+    EXPECT_NEAR(user.set.Find("Avery 5160")->labelWidth, 3 * kPointsPerInch, 1e-9);
+    EXPECT_EQ(user.set.Find("Avery 5160")->LabelsPerSheet(), 2);
+}
+
+TEST_F(PagesTemplateFiles, ReadsPapersMarginsAliasesAndEveryLayout) {
+    auto loaded = Load(true);
+    const Template* a5 = loaded.set.Find("acme a5-2");
+    ASSERT_TRUE(a5);
+    EXPECT_EQ(a5->description, "Two halves");
+    EXPECT_NEAR(a5->pageWidth, 148 * kPointsPerMm, 1e-9);
+    EXPECT_NEAR(a5->pageHeight, 210 * kPointsPerMm, 1e-9);
+    EXPECT_EQ(a5->LabelsPerSheet(), 2);
+    EXPECT_NEAR(a5->layouts[1].y0, 105 * kPointsPerMm, 1e-9);
+    EXPECT_NEAR(a5->textBox.x, 5 * kPointsPerMm, 1e-9);
+    EXPECT_NEAR(a5->textBox.height, 80 * kPointsPerMm, 1e-9);
+
+    const Template* alias = loaded.set.Find("Acme A5-2B");
+    ASSERT_TRUE(alias);
+    EXPECT_EQ(alias->Name(), "Acme A5-2B");
+    EXPECT_EQ(alias->LabelsPerSheet(), 2);
+    // An alias names a part of its own brand.
+    EXPECT_TRUE(loaded.set.Find("Acme Copy"));
+    EXPECT_FALSE(loaded.set.Find("Mine Copy"));
+
+    const Template* l7160 = loaded.set.Find("Avery L7160");  // no margin: the whole label
+    EXPECT_EQ(l7160->textBox.x, 0);
+    EXPECT_NEAR(l7160->textBox.width, l7160->labelWidth, 1e-9);
+
+    const Template* disc = loaded.set.Find("Acme Disc");
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->shape, pages::Shape::Round);
+    EXPECT_NEAR(disc->pageHeight, 200 * kPointsPerMm, 1e-9);
+    auto listed = loaded.set.List("disc");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_FALSE(listed[0].supported);
+    EXPECT_EQ(listed[0].paper, "100x200 mm");
+    EXPECT_EQ(listed[0].labelsPerSheet, 8);
+}
+
+TEST_F(PagesTemplateFiles, ProblemsNameFileAndRowAndLeaveTheRest) {
+    auto loaded = Load(true);
+    const std::string db = (tmp_ / "db").string();
+    std::set<std::string> expected = {
+        db + "/broken-templates.xml:2: Error parsing start element tag",
+        db + "/test-templates.xml:23: Acme NoLayout: no Layout",
+        db + "/test-templates.xml:26: Acme Lost: equiv \"Nowhere\" is not a template",
+        (tmp_ / "user.xml").string() + ":8: Mine Copy: equiv \"A5-2\" is not a template",
+    };
+    std::set<std::string> got(loaded.problems.begin(), loaded.problems.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(loaded.set.Find("Acme NoLayout"));
+    EXPECT_FALSE(loaded.set.Find("Acme Lost"));
+}
+
+// The installed database of label programs, where the package is present.
+TEST(PagesTemplateDatabase, EveryInstalledTemplateIsRead) {
+    const std::filesystem::path dir = pages::kTemplateDatabaseDir;
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no template database at " << dir;
+    auto loaded = TemplateSet::Load({dir, ""});
+    for (const auto& p : loaded.problems) ADD_FAILURE() << p;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (!entry.path().filename().string().ends_with("-templates.xml")) continue;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(entry.path().c_str())) << entry.path();
+        for (auto node : doc.child("Glabels-templates").children("Template")) {
+            std::string name = std::string(node.attribute("brand").value()) + " " +
+                               node.attribute("part").value();
+            EXPECT_TRUE(loaded.set.Find(name)) << name << " in " << entry.path();
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 500u);
+
+    TemplateSet builtIn = TemplateSet::BuiltIn();
+    for (const char* name : {"Avery L7160", "Avery 5160"}) {
+        SCOPED_TRACE(name);
+        const Template* fromDb = loaded.set.Find(name);
+        const Template* ours = builtIn.Find(name);
+        ASSERT_TRUE(fromDb && ours);
+        EXPECT_EQ(fromDb->shape, pages::Shape::Rectangle);
+        EXPECT_NEAR(fromDb->pageWidth, ours->pageWidth, 0.01);
+        EXPECT_NEAR(fromDb->pageHeight, ours->pageHeight, 0.01);
+        // The database's figures are rounded to points and differ from the maker's by a
+        // fraction of a millimetre.
+        const double mm = kPointsPerMm;
+        EXPECT_NEAR(fromDb->labelWidth, ours->labelWidth, 1 * mm);
+        EXPECT_NEAR(fromDb->labelHeight, ours->labelHeight, 0.1 * mm);
+        auto a = std::get<pages::PageLayout>(pages::PageLayout::Make(*fromDb, {}));
+        auto b = std::get<pages::PageLayout>(pages::PageLayout::Make(*ours, {}));
+        ASSERT_EQ(a.CellsPerPage(), b.CellsPerPage());
+        for (long i = 0; i < a.CellsPerPage(); ++i) {
+            EXPECT_NEAR(a.Cells()[i].x, b.Cells()[i].x, 1 * mm) << i;
+            EXPECT_NEAR(a.Cells()[i].y, b.Cells()[i].y, 1 * mm) << i;
+        }
+    }
+}
+
+}  // namespace
