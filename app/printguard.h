@@ -38,8 +38,9 @@ public:
     // opened; nullptr when given up or stopped.
     std::unique_ptr<prn::Printer> Open(prn::Port port);
     // Ends the run, stopped or not, so that what was sent stays sent: empty, or why the
-    // destination did not take the output (always said for a run that ended as Failed). A printing command still at work is waited for
-    // (said after a second); the next signal gives it up.
+    // destination did not take the output (always given for a run that ended as Failed). A
+    // printing command still at work is waited for (said after a second); the next signal
+    // gives it up.
     std::string Finish(prn::Printer& printer);
 
     Ending ending() const { return ending_; }

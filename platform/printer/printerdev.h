@@ -101,8 +101,9 @@ public:
 
     Port port() const { return port_; }
     // The destination's status (and why it is not ready, where known). A destination that
-    // refused a write, or stalled one, counts as an I/O error until it takes bytes again,
-    // whatever it says of itself (/dev/full, a terminal line: they have no status).
+    // refused a write, or stalled one, is not ready until it takes bytes again, even when it
+    // says it is ready (/dev/full, a terminal line: they have no status): an I/O error, with
+    // the refusal's reason.
     uint8_t status(std::string& why);
     // Sends what an earlier write left behind, then bytes. 0 when all went out; EAGAIN when
     // the destination took no more before a key was waiting (keyWaiting, may be null) or the
