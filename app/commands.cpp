@@ -225,7 +225,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     const auto& jobs = std::get<std::vector<PrintJob>>(collected);
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
-    platform::StopSignals signals;
+    platform::StopSignals signals(prn::EndRunFromSignal);
     CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
     bool completed = false;
     std::string trouble;
@@ -254,6 +254,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
         guard.Say("stopped; " + counted);
         return 128 + sig;
     }
+    if (status == kExitFailed && !completed) guard.Say(counted);
     if (status == kExitOk && !print.quiet)
         err << Labels(guard.total()) << " printed on " << portName << " ("
             << prn::DestinationOf(port) << ")\n";

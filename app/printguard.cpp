@@ -15,8 +15,6 @@ bool AtOnce() { return true; }
 
 }  // namespace
 
-
-
 CommandGuard::CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds,
                            bool progress, bool quiet, std::ostream& err)
     : waitSeconds_(waitSeconds), progress_(progress), quiet_(quiet), err_(err) {
@@ -36,13 +34,22 @@ bool CommandGuard::BeforeWrite(prn::Printer&) {
 }
 
 bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
+    // A run that can take nothing more (a command that has ended) is not waited for: the
+    // reason is told when the run is finished.
+    bool ended = printer.ended();
     // The rest of a write the printer did not take goes first; once it has gone and the
     // printer says it is ready, the run goes on.
-    return WaitFor(printer.port(), reason, [&printer] {
+    const bool back = !ended && WaitFor(printer.port(), reason, [&] {
+        if ((ended = printer.ended())) return true;
         if (printer.write({}, AtOnce) != 0) return false;
         prn::ForgetStatus();
         return printing::PrinterReady(printer.port());
     });
+    if (!ended) return back;
+    ending_ = Ending::Failed;
+    printer.status(failure_);
+    if (failure_.empty()) failure_ = reason;
+    return false;
 }
 
 void CommandGuard::BeforePitch(std::size_t job, long copy) {
@@ -73,14 +80,18 @@ std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Port port) {
 }
 
 std::string CommandGuard::Finish(prn::Printer& printer) {
-    platform::StopSignals::ClearCount();  // the signals so far have stopped the run
+    // The first signal stops the run and the next one gives its end up: a second that came
+    // already (it ended a stalled write) gives it up at once.
+    finishSignals_ = std::min(platform::StopSignals::Count(), 1);
     finishStart_ = Clock::now();
     finishShown_ = false;
-    return printer.finish([this] { return FinishGivenUp(); });
+    std::string why = printer.finish([this] { return FinishGivenUp(); });
+    // A command that ended well but before the run had gone is still a run that failed.
+    return why.empty() && ending_ == Ending::Failed ? failure_ : why;
 }
 
 bool CommandGuard::FinishGivenUp() {
-    if (platform::StopSignals::Count() > 0) return true;
+    if (platform::StopSignals::Count() > finishSignals_) return true;
     if (!quiet_ && !finishShown_ && Clock::now() - finishStart_ >= std::chrono::seconds(1)) {
         finishShown_ = true;
         Say("waiting for the printer to finish; Ctrl+C ends it");

@@ -1,6 +1,7 @@
 // The guard of `vantorel print`: a print run on standard error instead of the screen. While the
 // printer is not ready it says so once, tries again every half second and gives up after the
-// wait; Ctrl+C (or SIGTERM) stops the run after the write in progress.
+// wait; a run that can take nothing more ends at once. Ctrl+C (or SIGTERM) stops the run after
+// the write in progress; a second one ends a write that waits, and the end of the run.
 #pragma once
 
 #include <chrono>
@@ -19,7 +20,9 @@ namespace app {
 
 class CommandGuard : public printing::PrintGuard {
 public:
-    enum class Ending { Running, GaveUp, Signal };
+    // GaveUp: the printer stayed not ready; Signal: stopped by a signal; Failed: the run can
+    // take nothing more (a command that has ended), its reason told by Finish.
+    enum class Ending { Running, GaveUp, Signal, Failed };
 
     // jobs: what the run prints, for counting its labels. progress: a line on err that counts
     // the labels, at most ten times a second. quiet: nothing said but the printer's trouble.
@@ -35,8 +38,9 @@ public:
     // opened; nullptr when given up or stopped.
     std::unique_ptr<prn::Printer> Open(prn::Port port);
     // Ends the run, stopped or not, so that what was sent stays sent: empty, or why the
-    // destination did not take the output. A printing command still at work is waited for
-    // (said after a second); the next signal gives it up.
+    // destination did not take the output (always given for a run that ended as Failed). A
+    // printing command still at work is waited for (said after a second); the next signal
+    // gives it up.
     std::string Finish(prn::Printer& printer);
 
     Ending ending() const { return ending_; }
@@ -60,6 +64,8 @@ private:
 
     Clock::time_point finishStart_;
     bool finishShown_ = false;
+    int finishSignals_ = 0;  // the signals that stopped the run, at most one
+    std::string failure_;    // why a run that can take nothing more ended
 
     std::vector<long> before_;  // the labels of the jobs before each job
     double waitSeconds_;

@@ -13,19 +13,19 @@ bool GuardedPrinter::Write(std::string_view text, int width) { return Send(text,
 
 bool GuardedPrinter::WriteLine(std::string_view text, int width) { return Send(text, width, true); }
 
-// The guard's say before a write: a stop, a ready printer, or one the guard calls fixed. A stop
-// asked for before the not-ready question stands whatever answers the question.
-GuardedPrinter::Checked GuardedPrinter::Check() {
+// The guard's say before a write: true to go on (the printer ready, or said to be fixed). A
+// stop asked for before the not-ready question stands whatever answers the question.
+bool GuardedPrinter::Check() {
     const bool goOn = guard_.BeforeWrite(printer_);
     const prn::Port port = printer_.port();
-    if (PrinterReady(port)) return goOn ? Checked::Ready : Checked::Stop;
+    if (PrinterReady(port)) return goOn;
     const bool fixed = guard_.NotReady(printer_, prn::Trouble(port));
     prn::ForgetStatus();  // said to be fixed: the next test asks the printer afresh
-    return goOn && fixed ? Checked::Fixed : Checked::Stop;
+    return goOn && fixed;
 }
 
 bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
-    if (Check() == Checked::Stop) return false;
+    if (!Check()) return false;
     const std::size_t len = text.size() < 255 ? text.size() : 255;
     const std::size_t field = width < 0 ? 0 : width > 255 ? 255 : std::size_t(width);
     out_.assign(len < field ? field - len : 0, ' ');
@@ -33,15 +33,10 @@ bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
     if (lineEnd) out_.append("\r\n");
     const PrintGuard::WaitTest waitEnds = guard_.WriteWaitEnds();
     int result = printer_.write(out_, waitEnds);
-    // Taken nothing of for now (EAGAIN): the rest follows once the guard has answered. Refused:
-    // the rest follows only when the printer was not ready and is said to be fixed.
+    // Taken nothing of for now (EAGAIN) or refused: the rest follows once the guard has
+    // answered (a refusal makes the printer not ready, so the guard asks whether it is fixed).
     while (result != 0) {
-        const Checked checked = Check();
-        const bool refused = result != EAGAIN;
-        if (checked == Checked::Stop || (refused && checked == Checked::Ready)) {
-            if (refused) printer_.dropUnsent();
-            return checked != Checked::Stop;
-        }
+        if (!Check()) return false;
         result = printer_.write({}, waitEnds);
     }
     return true;

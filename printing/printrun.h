@@ -45,8 +45,9 @@ public:
 
 // Writes text right-aligned in a field through the guard. Each write asks the guard first and
 // goes to the destination in one call. A write the destination takes nothing of for now is
-// finished after the guard has had its say; of a refused write, the rest goes out only when the
-// guard says at the not-ready question that the printer is fixed, otherwise it is lost.
+// finished after the guard has had its say; a refused write makes the printer not ready, and
+// its rest goes out when the guard says at the not-ready question that the printer is fixed.
+// Nothing is dropped: a write either goes out whole or the run stops.
 class GuardedPrinter {
 public:
     GuardedPrinter(prn::Printer& printer, PrintGuard& guard);
@@ -59,8 +60,7 @@ public:
     [[nodiscard]] bool WriteLine(std::string_view text, int width);
 
 private:
-    enum class Checked { Stop, Ready, Fixed };
-    Checked Check();
+    bool Check();
     bool Send(std::string_view text, int width, bool lineEnd);
 
     prn::Printer& printer_;

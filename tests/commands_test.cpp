@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -507,3 +508,44 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
 }
 
 }  // namespace
+
+// A destination without a status that refuses writes is a printer that is not ready; a
+// printing command that has ended is final. Nothing that was not written counts as printed.
+TEST_F(PrintCommand, FailedWritesAreNeverCountedAsPrinted) {
+    struct stat st {};
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    {
+        EnvVar lpt1("VANTOREL_LPT1", "/dev/full");
+        Outcome r = RunVantorel({"print", "-n", "3000", "--wait", "0", file});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "vantorel: LPT1 = /dev/full: No space left on device\n"
+                         "vantorel: LPT1 not ready; 0 of 3000 labels printed\n");
+    }
+    // The command reads a few bytes and ends: no wait (a second start would be a second job),
+    // how it ended, then how many labels went whole.
+    struct Case {
+        std::string command, said;
+    } cases[] = {
+        {"|head -c 10 >/dev/null; echo jammed >&2; exit 4",
+         "the command ended with exit status 4: jammed"},
+        {"|head -c 10 >/dev/null", "the command has ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EnvVar lpt1("VANTOREL_LPT1", c.command);
+        Outcome r = RunVantorel({"print", "-n", "30000", "--wait", "30", file});
+        EXPECT_EQ(r.status, 1);
+        const std::string first = "vantorel: LPT1 = " + c.command + ": " + c.said + "\n";
+        ASSERT_EQ(r.err.substr(0, first.size()), first) << r.err;
+        long printed = -1;
+        char rest[64] = {};
+        ASSERT_EQ(std::sscanf(r.err.c_str() + first.size(), "vantorel: %ld of 30000 labels %63[^\n]",
+                              &printed, rest),
+                  2)
+            << r.err;
+        EXPECT_STREQ(rest, "printed");
+        EXPECT_GE(printed, 0);
+        EXPECT_LT(printed, 30000);
+    }
+}

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -268,6 +269,45 @@ TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
         got.append(buf, static_cast<std::size_t>(n));
     }
     EXPECT_EQ(got, " dev\r\n  \xB0\x01\r\n");  // as they are: no line-end translation
+}
+
+// The run sends bytes as they are (no output processing), and the line gets its own modes
+// back however the run ends: finished, given up, or by a signal that ends the program.
+TEST_F(Destinations, ATerminalLineGetsItsModesBack) {
+    Pty pty;
+    ASSERT_GE(pty.master, 0);
+    EnvVar lpt1("VANTOREL_LPT1", pty.slave);
+    const int line = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    auto processed = [line] {
+        struct termios t {};
+        return tcgetattr(line, &t) == 0 && (t.c_oflag & OPOST) != 0;
+    };
+    ASSERT_TRUE(processed());
+    struct Case {
+        const char* what;
+        void (*end)(ScreenRun&);  // null: the run is dropped unfinished
+    } cases[] = {
+        {"closed", [](ScreenRun& run) { run.Close(); }},
+        {"dropped", nullptr},
+        {"a fatal signal", [](ScreenRun&) { prn::EndRunFromSignal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool during = true, after = false;
+        ASSERT_TRUE(Play([&] {
+            ScreenRun run;
+            ASSERT_TRUE(run.WriteLine("x", 0));
+            during = processed();
+            if (!c.end) return;
+            c.end(run);
+            after = processed();
+        }));
+        EXPECT_FALSE(during);
+        EXPECT_TRUE(c.end == nullptr || after);
+        EXPECT_TRUE(processed());
+    }
+    close(line);
 }
 
 TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {

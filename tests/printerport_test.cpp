@@ -245,12 +245,21 @@ TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
     EXPECT_EQ(printer.output, Lines({1}));
 }
 
-TEST_F(Guard, ARefusedWriteIsLostWhileThePrinterSaysReady) {
-    // No prompt comes: the run goes on without the line.
+TEST_F(Guard, ARefusedWriteIsNotReadyWhileThePrinterSaysReady) {
+    // A destination without a status refuses: the prompt tells the refusal, and the line
+    // goes out once the printer is said to be fixed.
     printer.refusedWrites = {2};
+    std::string reason;
+    script.check([&](const con::Screen& s) {
+        PromptShown()(s);
+        reason = s.text(12, 3, 78);
+    });
+    script.type("x");
     ASSERT_TRUE(Play([&] { PrintLines(3); }));
-    EXPECT_EQ(printer.output, Lines({1, 3}));
-    EXPECT_EQ(printer.statusQueries, 4);  // the refusal asked once more
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(reason.substr(0, reason.find_last_not_of(' ') + 1),
+              "LPT1 = " + prn::DestinationOf(prn::Port::Lpt1) + ": Input/output error");
+    EXPECT_EQ(printer.output, Lines({1, 2, 3}));
 }
 
 TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {

@@ -178,12 +178,17 @@ TEST(GuardedPrinter, NotReadyRefusedAndWaitingWrites) {
         std::string paper;
         int questions;
         bool stopped;
+        std::string reason = "out of paper";  // told at each question
     } cases[] = {
         {"not ready, fixed", {R, F, R}, {}, {}, {}, 0, {true}, "L1\r\nL2\r\nL3\r\n", 1, false},
         {"not ready, given up", {R, F}, {}, {}, {}, 0, {false}, "L1\r\n", 1, true},
         {"a stop stands whatever answers the question", {R, F, R}, {}, {}, {2}, 0, {true},
          "L1\r\n", 1, true},
-        {"refused while ready: lost", {R}, {2}, {}, {}, 1, {}, "L1\r\nLL3\r\n", 0, false},
+        // A destination without a status (/dev/full) says ready: the refusal tells why not.
+        {"refused while it says ready: not ready", {R}, {2}, {}, {}, 1, {true},
+         "L1\r\nL2\r\nL3\r\n", 1, false, "Input/output error"},
+        {"refused while it says ready, given up", {R}, {2}, {}, {}, 1, {false}, "L1\r\nL", 1,
+         true, "Input/output error"},
         {"refused, fixed: the rest follows", {R, R, F, R}, {2}, {}, {}, 1, {true},
          "L1\r\nL2\r\nL3\r\n", 1, false},
         {"refused twice, fixed twice", {R, R, F, F, R}, {2, 3}, {}, {}, 1, {true, true},
@@ -215,7 +220,7 @@ TEST(GuardedPrinter, NotReadyRefusedAndWaitingWrites) {
         EXPECT_EQ(rec.bytes, c.paper);
         EXPECT_EQ(stopped, c.stopped);
         EXPECT_EQ(int(guard.reasons.size()), c.questions);
-        for (const std::string& why : guard.reasons) EXPECT_EQ(why, "out of paper");
+        for (const std::string& why : guard.reasons) EXPECT_EQ(why, c.reason);
     }
 }
 

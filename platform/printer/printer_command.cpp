@@ -40,9 +40,11 @@ public:
         if (!in_) return EPIPE;
         const int fd = in_.get();
         // A socket's MSG_NOSIGNAL turns a reader that went away into EPIPE, not a SIGPIPE.
-        return SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
+        const int err = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
             return ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         });
+        if (err == EPIPE || err == ECONNRESET) inputClosed_ = true;
+        return err;
     }
     std::string finish(const GiveUpTest& giveUp) override {
         in_.reset();  // end of input for the command
@@ -53,9 +55,11 @@ public:
                 return "the command was ended before it had finished";
             }
         }
-        if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return {};
+        // A command that stopped reading did not get the whole run, whatever its status.
+        if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0 && !inputClosed_) return {};
         return howItEnded();
     }
+    bool ended() override { return inputClosed_ || exited(); }
     void cancel() override {
         in_.reset();
         if (reaped_) return;
@@ -113,6 +117,7 @@ private:
     pid_t pid_;
     Fd in_, err_;
     bool reaped_ = false;
+    bool inputClosed_ = false;  // a write found that the command reads no more
     int waitStatus_ = 0;
 };
 
@@ -169,7 +174,7 @@ std::unique_ptr<Destination> detail::StartCommand(const std::string& command,
     return CommandDestination::Start(command, reason);
 }
 
-void EndCommandFromSignal() {
+void detail::EndCommandFromSignal() {
     if (const pid_t group = runningCommandGroup; group > 0) kill(-group, SIGTERM);
 }
 

@@ -1,6 +1,7 @@
 // A character device: the parallel-port lp driver, usblp, or any device without a status.
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -28,6 +29,43 @@ Fd OpenPath(const std::string& path, int extraFlags) {
     return Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | extraFlags));
 }
 
+// The modes of the terminal line that a run changed, for the handlers of fatal signals to put
+// back (signal state, hence plain data): fd is -1 while no line waits for its modes.
+struct SavedLine {
+    volatile sig_atomic_t fd;
+    struct termios modes;
+};
+SavedLine savedLine{-1, {}};
+
+// A terminal line's modes as a run found them, put back when the run ends (or is dropped).
+class LineModes {
+public:
+    LineModes() = default;
+    LineModes(const LineModes&) = delete;
+    LineModes& operator=(const LineModes&) = delete;
+    ~LineModes() { restore(); }
+
+    // Keeps the modes of fd, once per run: a line opened again keeps what was found first.
+    void keep(int fd, const struct termios& modes) {
+        if (line_) return;
+        line_ = Fd(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        if (!line_) return;
+        modes_ = modes;
+        savedLine.modes = modes;
+        savedLine.fd = line_.get();
+    }
+    void restore() {
+        if (!line_) return;
+        savedLine.fd = -1;
+        tcsetattr(line_.get(), TCSANOW, &modes_);
+        line_.reset();
+    }
+
+private:
+    Fd line_;  // a descriptor of its own: the run's may be closed and opened again
+    struct termios modes_ {};
+};
+
 class DeviceDestination final : public FdDestination {
 public:
     DeviceDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
@@ -45,6 +83,18 @@ public:
         if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
         return err;
     }
+    // What went out went with the run's modes (a line translates as it is written): the line
+    // gets its own back before it is closed.
+    std::string finish(const GiveUpTest& giveUp) override {
+        line_.restore();
+        return FdDestination::finish(giveUp);
+    }
+    // Given up: what the line still holds is dropped, so that closing it does not wait.
+    void cancel() override {
+        if (fd_ && isatty(fd_.get())) tcflush(fd_.get(), TCOFLUSH);
+        line_.restore();
+        FdDestination::cancel();
+    }
 
 private:
     bool reopen() {
@@ -53,15 +103,18 @@ private:
         return static_cast<bool>(fd_);
     }
     // Writes do not wait, and a terminal line would translate line ends: the printer gets the
-    // bytes as they are.
+    // bytes as they are. The line's modes come back at the end of the run.
     void prepare() {
         NoWaiting(fd_.get());
         struct termios t {};
         if (isatty(fd_.get()) && tcgetattr(fd_.get(), &t) == 0 && (t.c_oflag & OPOST)) {
+            line_.keep(fd_.get(), t);
             t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            tcsetattr(fd_.get(), TCSADRAIN, &t);
+            tcsetattr(fd_.get(), TCSANOW, &t);
         }
     }
+
+    LineModes line_;
 };
 
 }  // namespace
@@ -73,6 +126,10 @@ std::unique_ptr<Destination> OpenDevice(const std::string& path, std::string& re
         return nullptr;
     }
     return std::make_unique<DeviceDestination>(path, std::move(fd));
+}
+
+void RestoreLineFromSignal() {
+    if (const int fd = savedLine.fd; fd >= 0) tcsetattr(fd, TCSANOW, &savedLine.modes);
 }
 
 uint8_t ProbeDevice(const std::string& path, std::string& why) {

@@ -111,6 +111,8 @@ protected:
 // A character device (printer_device.cpp).
 std::unique_ptr<Destination> OpenDevice(const std::string& path, std::string& reason);
 uint8_t ProbeDevice(const std::string& path, std::string& why);
+// Gives the terminal line of an open run its modes back; async-signal-safe.
+void RestoreLineFromSignal();
 
 // A regular file or a named pipe (printer_file.cpp).
 std::unique_ptr<Destination> OpenFile(Port port, const std::string& path, std::string& reason);
@@ -118,6 +120,8 @@ uint8_t ProbeFile(Port port, const std::string& path, std::string& why);
 
 // "|command" (printer_command.cpp).
 std::unique_ptr<Destination> StartCommand(const std::string& command, std::string& reason);
+// Ends the process group of the command that is running; async-signal-safe.
+void EndCommandFromSignal();
 
 // "cups:QUEUE" (printer_cups.cpp; libcups loaded when first used).
 std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);

@@ -127,8 +127,10 @@ std::unique_ptr<Printer> Printer::Open(Port port, std::string& reason) {
 uint8_t Printer::status(std::string& why) {
     if (!dest_) return kFault;
     const uint8_t s = dest_->status(why);
-    if (!stalled_) return s;
-    if (why.empty()) why = "the printer has stopped taking bytes";
+    // What the destination says of itself comes first (out of paper tells more).
+    if ((!refused_ && !stalled_) || (s & (kIoError | kNoPaper))) return s;
+    if (why.empty())
+        why = refused_ ? detail::ErrorText(refused_) : "the printer has stopped taking bytes";
     return s | kIoError;
 }
 
@@ -143,12 +145,15 @@ int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     WriteWait wait(keyWaiting);
     std::size_t sent = 0;
     const int err = dest_->write(bytes, sent, wait);
-    if (err == 0 && !stalled_) return 0;  // the common case: all went, as before
+    if (err == 0 && !stalled_ && !refused_) return 0;  // the common case: all went, as before
     if (err) left_.assign(bytes.substr(sent));
     const bool stalled = err == EAGAIN && wait.timedOut();
-    // A refusal, or a change of the stall, is followed by a fresh look at the printer.
-    if (err || stalled != stalled_) ForgetStatus();
+    // A refusal holds until the destination takes bytes again (an empty write tells nothing).
+    const int refused = err != 0 && err != EAGAIN ? err : sent > 0 ? 0 : refused_;
+    // A refusal, or a change of the stall or the refusal, is followed by a fresh look.
+    if (err || stalled != stalled_ || refused != refused_) ForgetStatus();
     stalled_ = stalled;
+    refused_ = refused;
     return err;
 }
 
@@ -222,5 +227,10 @@ bool WriteWait::giveUp() {
 }
 
 void SetStallLimit(std::chrono::milliseconds limit) { Host().stallLimit = limit; }
+
+void EndRunFromSignal() {
+    detail::EndCommandFromSignal();
+    detail::RestoreLineFromSignal();
+}
 
 }  // namespace prn

@@ -82,6 +82,10 @@ public:
     virtual std::string finish(const GiveUpTest& giveUp) = 0;
     // Gives the run up at once: a spooled job is cancelled, a command ended.
     virtual void cancel() = 0;
+    // True when this run can take nothing more, whatever is done (a command that has ended or
+    // closed its input): waiting for it would be in vain, and starting it again would make a
+    // second job.
+    virtual bool ended() { return false; }
 };
 
 // The print run of one port: at most one is open at a time, and while it is, the status of
@@ -96,15 +100,18 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     Port port() const { return port_; }
-    // The destination's status (and why it is not ready, where known); a destination that
-    // stalled a write counts as an I/O error until it takes bytes again.
+    // The destination's status (and why it is not ready, where known). A destination that
+    // refused a write, or stalled one, is not ready until it takes bytes again, even when it
+    // says it is ready (/dev/full, a terminal line: they have no status): an I/O error, with
+    // the refusal's reason.
     uint8_t status(std::string& why);
     // Sends what an earlier write left behind, then bytes. 0 when all went out; EAGAIN when
     // the destination took no more before a key was waiting (keyWaiting, may be null) or the
     // stall limit passed; any other error is a refusal. Either way the unsent rest is kept and
-    // goes first at the next write, unless dropUnsent() forgets it.
+    // goes first at the next write.
     int write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
-    void dropUnsent() { left_.clear(); }
+    // True when the run can take nothing more (Destination::ended).
+    bool ended() { return dest_ && dest_->ended(); }
     std::string finish(const GiveUpTest& giveUp = {});
     void cancel();
 
@@ -113,6 +120,7 @@ private:
     std::unique_ptr<Destination> dest_;
     std::string left_;     // bytes a stalled or refused write has not sent yet
     bool stalled_ = false;
+    int refused_ = 0;      // the error of the latest refused write, until bytes go again
 };
 
 // The status of port 1 or 2: asked of the open run on that port, otherwise of the destination
@@ -150,9 +158,10 @@ private:
     Destinations* prev_;
 };
 
-// Ends a printing command that is still running; async-signal-safe, for the handlers of fatal
-// signals, so that a spooler never gets half a run as a finished job.
-void EndCommandFromSignal();
+// For the handlers of signals that end the program (async-signal-safe): ends a printing
+// command that is still running, so that a spooler never gets half a run as a finished job,
+// and gives a terminal line printed to its modes back.
+void EndRunFromSignal();
 
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();

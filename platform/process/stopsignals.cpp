@@ -1,48 +1,60 @@
 #include "platform/process/stopsignals.h"
 
-#include <iterator>
-
 namespace platform {
 namespace {
 
-// What the handlers of StopSignals note.
-volatile sig_atomic_t caughtSignal = 0;  // the first one
-volatile sig_atomic_t signalCount = 0;   // since the run began, or since the count was cleared
+// What the handlers of StopSignals use (signal state, hence plain data).
+volatile sig_atomic_t caughtSignal = 0;  // the first stop signal
+volatile sig_atomic_t signalCount = 0;   // the stop signals since the start
+StopSignals::EndAction volatile endAction = nullptr;
+bool ours[kMaxSignal];                      // by signal number: our handler is installed
+struct sigaction previousAction[kMaxSignal];  // the action it replaced
 
 void OnStopSignal(int sig) {
     if (caughtSignal == 0) caughtSignal = sig;
     signalCount = signalCount + 1;
 }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+// Runs with the other signals that end the program held back, so that it never runs twice.
+void OnEndingSignal(int sig) {
+    if (const StopSignals::EndAction end = endAction) end();
+    // The action found before (the default, a sanitizer's handler) gets the signal on return.
+    sigaction(sig, &previousAction[sig], nullptr);
+    raise(sig);
+}
 
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(EndAction onEnd) {
     caughtSignal = 0;
     signalCount = 0;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a sleep ends at once
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    endAction = onEnd;
+    const sigset_t fatal = FatalSignals();
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = 0;  // no restart: a sleep ends at once
+    struct sigaction ending {};
+    ending.sa_handler = OnEndingSignal;
+    ending.sa_mask = fatal;
+    for (int sig = 1; sig < kMaxSignal; ++sig) {
+        ours[sig] = false;
         struct sigaction now {};
-        installed_[i] = false;
-        // A signal ignored when the run began (nohup, a background job) stays ignored.
-        if (sigaction(kStopSignals[i], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
-        installed_[i] = sigaction(kStopSignals[i], &action, &previous_[i]) == 0;
+        if (sigismember(&fatal, sig) != 1 || sigaction(sig, nullptr, &now) != 0) continue;
+        if (now.sa_handler == SIG_IGN) continue;  // nohup, a background job
+        const bool isStop = sig == SIGINT || sig == SIGTERM;
+        ours[sig] = sigaction(sig, isStop ? &stop : &ending, &previousAction[sig]) == 0;
     }
 }
 
 StopSignals::~StopSignals() {
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        if (installed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
+    for (int sig = 1; sig < kMaxSignal; ++sig)
+        if (ours[sig]) sigaction(sig, &previousAction[sig], nullptr);
+    endAction = nullptr;
 }
 
 int StopSignals::Caught() { return caughtSignal; }
 
 int StopSignals::Count() { return signalCount; }
-
-void StopSignals::ClearCount() { signalCount = 0; }
 
 }  // namespace platform

@@ -1,29 +1,31 @@
 // Stopping a command from outside: SIGINT (Ctrl+C) and SIGTERM noted rather than ending the
-// program, so that a print run can stop between two writes.
+// program, so that a print run can stop between two writes; every other signal that ends the
+// program first lets the run put back what it holds.
 #pragma once
 
 #include <signal.h>
 
+#include "platform/process/fatalsignals.h"
+
 namespace platform {
 
-// While it lives, SIGINT and SIGTERM are caught (unless they were ignored when it began) and
-// noted for the guard; the handlers found are put back when it ends.
+// While it lives, SIGINT and SIGTERM are caught and noted for the guard. Every other signal
+// whose default ends the program runs onEnd first (async-signal-safe: ends a printing command,
+// gives a printer line its modes back), then acts as it would have without us. A signal
+// ignored when it began stays ignored; the handlers found are put back when it ends. One lives
+// at a time.
 class StopSignals {
 public:
-    StopSignals();
+    using EndAction = void (*)();
+    explicit StopSignals(EndAction onEnd = nullptr);
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
     // The first signal caught, or 0.
     static int Caught();
-    // The signals caught since the start, or since the count was last cleared.
+    // The stop signals caught since the start.
     static int Count();
-    static void ClearCount();
-
-private:
-    struct sigaction previous_[2] = {};
-    bool installed_[2] = {false, false};
 };
 
 }  // namespace platform

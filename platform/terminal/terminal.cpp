@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/fatalsignals.h"
 #include "platform/process/halt.h"
 #include "platform/printer/printerdev.h"
 #include "platform/terminal/terminal_input.h"
@@ -31,7 +32,7 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFrame{33};  // key tests show the screen at most about 30 times a second
 
-constexpr int kMaxHandled = 128;  // above the number of signals of any Linux
+constexpr int kMaxHandled = platform::kMaxSignal;
 
 // What the signal handlers need, as plain data: constant-initialised, filled in at start-up.
 struct SignalState {
@@ -47,26 +48,7 @@ struct SignalState {
 };
 SignalState signalState{0, -1, {}, {}, 0, -1, -1, {}, {}};
 
-// Every signal whose default action ends the process (the real-time ones are added when the
-// handlers are installed): the terminal is given back before it acts. The profiling timers'
-// signals are left to profilers.
-constexpr int kFatalSignals[] = {
-    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
-    SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
-
-// The fatal signals as a set: those above and every real-time signal.
-sigset_t FatalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kFatalSignals) sigaddset(&set, sig);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
-    return set;
-}
 
 // Room to restore the terminal even when the crash was a stack overflow.
 alignas(16) char altStack[32 * 1024];
@@ -100,7 +82,7 @@ void RestoreFromSignal() {
 
 // Runs with the other fatal signals held back, so that it never runs twice at once.
 void OnFatal(int sig, siginfo_t* info, void* context) {
-    prn::EndCommandFromSignal();
+    prn::EndRunFromSignal();
     RestoreFromSignal();
     // A handler that was there before ours (a sanitizer's report) gets the signal next.
     if (sig > 0 && sig < kMaxHandled && signalState.ours[sig]) {
@@ -185,7 +167,7 @@ void TerminalBackend::Impl::start() {
 
 void TerminalBackend::Impl::stop() {
     // Signals wait until the terminal is back, then act as they would have.
-    const sigset_t block = FatalSet();
+    const sigset_t block = platform::FatalSignals();
     sigset_t old;
     sigprocmask(SIG_BLOCK, &block, &old);
     if (signalState.active) {
@@ -213,7 +195,7 @@ void TerminalBackend::Impl::installSignals() {
         ss.ss_size = sizeof altStack;
         sigaltstack(&ss, nullptr);
     }
-    const sigset_t fatal = FatalSet();
+    const sigset_t fatal = platform::FatalSignals();
     auto install = [](int sig, struct sigaction& sa) {
         if (sig <= 0 || sig >= kMaxHandled) return;
         if (sigaction(sig, &sa, &signalState.previous[sig]) == 0) signalState.ours[sig] = true;

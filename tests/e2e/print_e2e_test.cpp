@@ -6,11 +6,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,7 +62,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 class PrintBinary : public ::testing::Test {
 protected:
     // Starts the program with VANTOREL_LPT1 set to lpt1, standard input from /dev/null and
-    // standard error into a file; SIGINT and SIGTERM as by default.
+    // standard error into a file; the signals the tests send as by default.
     pid_t Start(const std::string& lpt1, const std::vector<std::string>& args) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -71,8 +74,8 @@ protected:
         posix_spawnattr_init(&attr);
         sigset_t stops;
         sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1})
+            sigaddset(&stops, sig);
         posix_spawnattr_setsigdefault(&attr, &stops);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
         std::vector<std::string> words = {VANTOREL_BINARY, "print"};
@@ -102,6 +105,24 @@ protected:
     }
 
     std::string Said() const { return e2e::ReadBytes((dir / "stderr").string()); }
+
+    // Waits up to ten seconds for the program to end: its exit status, or -1 (it is killed).
+    static int WaitEnd(pid_t pid) {
+        int status = 0;
+        for (int i = 0; i < 1000; ++i, usleep(10000))
+            if (waitpid(pid, &status, WNOHANG) == pid) return ExitStatus(status);
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    // A list of one label of long lines, so that few copies fill any pipe.
+    std::string LongLabelList() const {
+        const std::string line(40, 'W');
+        std::ofstream(dir / "long.csv") << "line1,line2,line3,line4\n"
+                                        << line << ',' << line << ',' << line << ',' << line << '\n';
+        return (dir / "long.csv").string();
+    }
 
     TempDir folder;
     const fs::path& dir = folder.path();
@@ -193,6 +214,141 @@ TEST_F(PrintBinary, CtrlCStopsAfterAWholeWrite) {
         EXPECT_EQ(Said(), "vantorel: stopped; " + std::to_string(pitches) + " of " +
                               std::to_string(kCopies) + " labels printed\n");
     }
+}
+
+// The process id a printing command wrote to path (waited for up to five seconds), or 0.
+pid_t CommandPid(const fs::path& path) {
+    pid_t pid = 0;
+    for (int i = 0; i < 500 && pid == 0; ++i) {
+        std::ifstream(path) >> pid;
+        if (pid == 0) usleep(10000);
+    }
+    return pid;
+}
+
+// True once the process is gone or a zombie, waiting up to five seconds.
+bool EndsSoon(pid_t pid) {
+    for (int i = 0; i < 500; ++i, usleep(10000)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t paren = text.rfind(')');
+        if (paren == std::string::npos || text.compare(paren + 2, 1, "Z") == 0) return true;
+    }
+    return false;
+}
+
+// SIGQUIT would leave a core file where the tests run.
+class NoCoreFiles {
+public:
+    NoCoreFiles() {
+        getrlimit(RLIMIT_CORE, &saved_);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// A signal that ends the program while a printing command is at work ends the command's
+// processes too: a spooler must not get half a run as a finished job.
+TEST_F(PrintBinary, EverySignalThatEndsItEndsThePrintingCommand) {
+    NoCoreFiles noCores;
+    std::ofstream(dir / "list.csv") << "line1\nAnn\n";
+    for (int sig : {SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
+        SCOPED_TRACE(sig);
+        const fs::path pidFile = dir / ("command" + std::to_string(sig));
+        const pid_t pid = Start("|echo $$ > '" + pidFile.string() + "'; exec sleep 120",
+                                {(dir / "list.csv").string()});
+        ASSERT_GT(pid, 0);
+        const pid_t command = CommandPid(pidFile);
+        ASSERT_GT(command, 0) << "the printing command did not start";
+        kill(pid, sig);
+        EXPECT_EQ(WaitEnd(pid), 128 + sig);
+        const bool ended = EndsSoon(command);
+        EXPECT_TRUE(ended) << "the printing command outlived the program";
+        if (!ended) kill(command, SIGKILL);
+    }
+}
+
+// A pseudo-terminal's slave side as the printer; the master is never read, so the run stalls.
+struct PtyLine {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int slave = -1;
+    std::string path;
+    PtyLine() {
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        path = ptsname(master);
+        slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ~PtyLine() {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+    bool Processed() const {
+        termios t{};
+        return tcgetattr(slave, &t) == 0 && (t.c_oflag & OPOST) != 0;
+    }
+};
+
+// Printing to a terminal line turns its output processing off; however the program ends, the
+// line gets its modes back.
+TEST_F(PrintBinary, ATerminalLineGetsItsModesBack) {
+    NoCoreFiles noCores;
+    const std::string list = LongLabelList();
+    struct Case {
+        std::vector<int> signals;
+        int status;
+    } cases[] = {{{SIGHUP}, 128 + SIGHUP}, {{SIGQUIT}, 128 + SIGQUIT}, {{SIGINT, SIGINT}, 130}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signals.front());
+        PtyLine line;
+        ASSERT_GE(line.slave, 0);
+        ASSERT_TRUE(line.Processed());
+        const pid_t pid = Start(line.path, {"-n", "30000", list});
+        ASSERT_GT(pid, 0);
+        bool changed = false;
+        for (int i = 0; i < 500 && !changed; ++i, usleep(10000)) changed = !line.Processed();
+        EXPECT_TRUE(changed);
+        usleep(200000);  // the line's buffer fills: the run waits on a write
+        for (int sig : c.signals) {
+            kill(pid, sig);
+            usleep(200000);
+        }
+        EXPECT_EQ(WaitEnd(pid), c.status);
+        EXPECT_TRUE(line.Processed());
+    }
+}
+
+// While a write waits on a printer that takes nothing, the first Ctrl+C stops the run and the
+// second ends it: the command is not waited for.
+TEST_F(PrintBinary, TheSecondCtrlCEndsAStalledRun) {
+    const fs::path pidFile = dir / "command.pid";
+    const std::string command = "|echo $$ > '" + pidFile.string() + "'; exec sleep 120";
+    const pid_t pid = Start(command, {"-n", "30000", LongLabelList()});
+    ASSERT_GT(pid, 0);
+    const pid_t commandPid = CommandPid(pidFile);
+    ASSERT_GT(commandPid, 0);
+    usleep(500000);  // the command reads nothing: the pipe is full and a write waits
+    kill(pid, SIGINT);
+    usleep(300000);
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitEnd(pid), 130);
+    EXPECT_TRUE(EndsSoon(commandPid));
+    const std::string said = Said();
+    const std::string givenUp =
+        "vantorel: LPT1 = " + command + ": the command was ended before it had finished\n";
+    ASSERT_EQ(said.substr(0, givenUp.size()), givenUp);
+    long printed = -1;
+    char rest[64] = {};
+    ASSERT_EQ(std::sscanf(said.c_str() + givenUp.size(), "vantorel: stopped; %ld of 30000 labels %63[^\n]",
+                          &printed, rest),
+              2)
+        << said;
+    EXPECT_STREQ(rest, "printed");
+    EXPECT_LT(printed, 30000);
 }
 
 }  // namespace
