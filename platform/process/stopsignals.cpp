@@ -14,7 +14,7 @@ void OnStopSignal(int sig) {
     signalCount = signalCount + 1;
 }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 

@@ -1,13 +1,13 @@
-// Stopping a command from outside: SIGINT (Ctrl+C) and SIGTERM noted rather than ending the
-// program, so that a print run can stop between two writes.
+// Stopping a command from outside: SIGINT (Ctrl+C), SIGTERM and SIGHUP noted rather than ending
+// the program, so that a print run can stop between two writes and an import can be undone.
 #pragma once
 
 #include <signal.h>
 
 namespace platform {
 
-// While it lives, SIGINT and SIGTERM are caught (unless they were ignored when it began) and
-// noted for the guard; the handlers found are put back when it ends.
+// While it lives, SIGINT, SIGTERM and SIGHUP are caught (unless they were ignored when it
+// began) and noted for the guard; the handlers found are put back when it ends.
 class StopSignals {
 public:
     StopSignals();
@@ -22,8 +22,8 @@ public:
     static void ClearCount();
 
 private:
-    struct sigaction previous_[2] = {};
-    bool installed_[2] = {false, false};
+    struct sigaction previous_[3] = {};
+    bool installed_[3] = {false, false, false};
 };
 
 }  // namespace platform
