@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/commands.h"
+#include "labels/labelfile.h"
 #include "printing/labelprint.h"
 #include "tests/printtest.h"
 #include "tests/support/fakeprinter.h"
@@ -122,7 +123,9 @@ TEST_F(Commands, ShowSeveralNamesEachAndGoesOnPastAFileThatIsNoLabel) {
     EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (10 bytes, a label file has 164)\n");
 }
 
-TEST_F(Commands, FilesThatAreNoLabelsAreNamedWithTheirFault) {
+// A label file is its first 164 bytes, whatever follows them; the commands and the full
+// screen's reader take and refuse the same files.
+TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
     std::string tooLong = labels::EncodeLabel({"a", "b", "c", "d"});
     tooLong[2 * 41] = 41;  // line 3's length byte
     std::string twoRecords =
@@ -139,6 +142,8 @@ TEST_F(Commands, FilesThatAreNoLabelsAreNamedWithTheirFault) {
          ": not a label file (163 bytes, a label file has 164)"},
         {"LONG.LBL", tooLong, ": not a label file (line 3 has the length 41, at most 40)"},
         {"TWO.LBL", twoRecords, ""},
+        {"TAIL.LBL", twoRecords.substr(0, 165), ""},
+        {"JUNK.LBL", twoRecords.substr(0, 164) + std::string(4096, '\xFF'), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +156,9 @@ TEST_F(Commands, FilesThatAreNoLabelsAreNamedWithTheirFault) {
             ASSERT_TRUE(std::holds_alternative<std::string>(read));
             EXPECT_EQ(std::get<std::string>(read), Path(c.name) + c.message);
         }
+        Label onScreen;
+        EXPECT_EQ(labels::ReadLabelHostFile(Path(c.name), onScreen), c.message.empty());
+        if (c.message.empty()) EXPECT_EQ(onScreen.name, "First");
     }
 }
 
