@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "lists/labelrows.h"
 #include "platform/files/dospath.h"
 #include "platform/files/filegroup.h"
+#include "platform/process/stopsignals.h"
 #include "platform/text/localetext.h"
 #include "ui/prompts.h"
 
@@ -97,6 +99,14 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// "a and b", "a, b and c".
+std::string JoinedNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
 std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
     std::string where = fault.name.empty() ? dir : dir + "/" + fault.name;
     return where + ": cannot be written (" + ErrorText(fault.err) + ")";
@@ -156,7 +166,10 @@ int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
         return Finish(out, err, kExitOk);
     }
     auto [dir, name] = SplitPath(exportList.output);
-    if (auto fault = dos::WriteFileGroup(dir, {{name, csv}}, true)) {
+    dos::GroupWrite how;
+    how.replace = true;
+    how.throughLinks = true;  // the output file the user named, wherever a link there points
+    if (auto fault = dos::WriteFileGroup(dir, {{name, csv}}, how)) {
         err << kPrefix << WriteFault(dir, *fault) << '\n';
         return kExitFailed;
     }
@@ -169,33 +182,63 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
         Report(err, *problems);
         return kExitFailed;
     }
+    // From here on a stop undoes everything, and says so.
+    platform::StopSignals signals;
+    const auto stopped = [&] {
+        err << kPrefix << "stopped; nothing written to " << import.dir << '\n';
+        return 128 + platform::StopSignals::Caught();
+    };
     int e = 0;
     auto names = dos::FolderNames(import.dir, e);
     if (!names) {
         err << kPrefix << CannotRead(import.dir, e) << '\n';
         return kExitFailed;
     }
-    // The label files already there, by their names without ".LBL" in capitals.
-    std::map<std::string, std::string> onDisk;
+    // The label files already there, by their names without ".LBL" in capitals; two names that
+    // differ only in letter case share one.
+    std::map<std::string, std::vector<std::string>> onDisk;
     for (const std::string& name : *names) {
         std::string upper = ui::Caps(name);
         if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".LBL") == 0)
-            onDisk.emplace(upper.substr(0, upper.size() - 4), name);
+            onDisk[upper.substr(0, upper.size() - 4)].push_back(name);
     }
     // Without --force a name on disk is taken; with it, the file there is replaced.
     lists::NamePicker picker([&](const std::string& candidate) {
         return !import.force && onDisk.count(ui::Caps(candidate)) > 0;
     });
     std::vector<dos::GroupFile> files;
+    std::vector<std::string> problems;
     const auto& rows = std::get<std::vector<lists::LabelRow>>(list);
     files.reserve(rows.size());
     for (const lists::LabelRow& row : rows) {
         std::string name = picker.Pick(lists::NameForRow(row.file.value_or(""), row.lines[0]));
         auto there = onDisk.find(name);
-        files.push_back({there != onDisk.end() ? there->second : name + ".LBL",
-                         labels::EncodeLabel(LabelOf(row))});
+        if (there == onDisk.end()) {
+            files.push_back({name + ".LBL", labels::EncodeLabel(LabelOf(row))});
+            continue;
+        }
+        // Only --force reaches a name on disk: one regular file of that name is replaced.
+        std::vector<std::string> found = there->second;
+        std::sort(found.begin(), found.end());
+        const std::string where = import.csvFile + ":" + std::to_string(row.record) + ": ";
+        if (found.size() > 1)
+            problems.push_back(where + JoinedNames(found) +
+                               (found.size() == 2 ? " both" : " all") + " match " + name + ".LBL");
+        else if (dos::IsSymbolicLink(import.dir + "/" + found[0]))
+            problems.push_back(where + found[0] + " is a symbolic link");
+        else
+            files.push_back({found[0], labels::EncodeLabel(LabelOf(row))});
     }
-    if (auto fault = dos::WriteFileGroup(import.dir, files, import.force)) {
+    if (!problems.empty()) {
+        Report(err, problems);
+        return kExitFailed;
+    }
+    if (platform::StopSignals::Caught()) return stopped();
+    dos::GroupWrite how;
+    how.replace = import.force;
+    how.stopped = [] { return platform::StopSignals::Caught() != 0; };
+    if (auto fault = dos::WriteFileGroup(import.dir, files, how)) {
+        if (platform::StopSignals::Caught()) return stopped();
         err << kPrefix << WriteFault(import.dir, *fault) << '\n';
         return kExitFailed;
     }

@@ -60,16 +60,18 @@ void AskForSave(CurrentLabel& current) {
         con::Write(".LBL");
         con::GotoXY(35, 6);
         const std::string name = AskLine(8);
-        // An empty name makes no file (the write refuses it): no question about a ".LBL" that
-        // the folder may hold, only the error question.
+        // A name that DOS could not make (empty, or holding a separator or a drive that would
+        // lead out of the directory typed) gets no question about what is there, only the
+        // error question.
+        const bool usable = !name.empty() && dos::IsBaseName(name);
         current.fileName = path + name + ".LBL";
         con::TextColor(13);
 
-        if (!name.empty() && dos::Exists(current.fileName)) {
+        if (usable && dos::Exists(current.fileName)) {
             if (ui::ShowMenu(ExistsMenu(current.fileName)).choice == 2) continue;
         }
 
-        if (WriteLabelFile(current.fileName, current.label)) {
+        if (usable && WriteLabelFile(current.fileName, current.label)) {
             con::TextColor(11);
             con::Write("Label successfully written.");
             return;

@@ -7,12 +7,16 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <utility>
 
 #include "app/commands.h"
+#include "labels/labelfile.h"
 #include "printing/labelprint.h"
 #include "tests/printtest.h"
 #include "tests/support/fakeprinter.h"
@@ -120,7 +124,9 @@ TEST_F(Commands, ShowSeveralNamesEachAndGoesOnPastAFileThatIsNoLabel) {
     EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (10 bytes, a label file has 164)\n");
 }
 
-TEST_F(Commands, FilesThatAreNoLabelsAreNamedWithTheirFault) {
+// A label file is its first 164 bytes, whatever follows them; the commands and the full
+// screen's reader take and refuse the same files.
+TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
     std::string tooLong = labels::EncodeLabel({"a", "b", "c", "d"});
     tooLong[2 * 41] = 41;  // line 3's length byte
     std::string twoRecords =
@@ -137,6 +143,8 @@ TEST_F(Commands, FilesThatAreNoLabelsAreNamedWithTheirFault) {
          ": not a label file (163 bytes, a label file has 164)"},
         {"LONG.LBL", tooLong, ": not a label file (line 3 has the length 41, at most 40)"},
         {"TWO.LBL", twoRecords, ""},
+        {"TAIL.LBL", twoRecords.substr(0, 165), ""},
+        {"JUNK.LBL", twoRecords.substr(0, 164) + std::string(4096, '\xFF'), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +157,9 @@ TEST_F(Commands, FilesThatAreNoLabelsAreNamedWithTheirFault) {
             ASSERT_TRUE(std::holds_alternative<std::string>(read));
             EXPECT_EQ(std::get<std::string>(read), Path(c.name) + c.message);
         }
+        Label onScreen;
+        EXPECT_EQ(labels::ReadLabelHostFile(Path(c.name), onScreen), c.message.empty());
+        if (c.message.empty()) EXPECT_EQ(onScreen.name, "First");
     }
 }
 
@@ -202,11 +213,24 @@ TEST_F(Commands, ImportNamesFilesFromLineOneOrTheFileColumnAroundNamesTaken) {
     EXPECT_EQ(dir.read("out2/smith.lbl"), jones);
 }
 
-TEST_F(Commands, ImportReplacesFilesOnlyWithForceAndWritesThroughLinks) {
+// Every entry of a folder with what it holds: a link as "-> target", a file as its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (fs::is_symlink(entry.symlink_status())) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else {
+            std::ifstream file(entry.path(), std::ios::binary);
+            entries[name].assign(std::istreambuf_iterator<char>(file), {});
+        }
+    }
+    return entries;
+}
+
+TEST_F(Commands, ImportReplacesRegularFilesOnlyWithForce) {
     const std::string old = labels::EncodeLabel({"old", "", "", ""});
     dir.write("out/smith.lbl", old);
-    dir.write("elsewhere/real.lbl", old);
-    fs::create_symlink("../elsewhere/real.lbl", dir / "out/JONES.LBL");
     chmod(Path("out/smith.lbl").c_str(), 0640);
     dir.write("list.csv", "file,line1\nSMITH,New Smith\njones,New Jones\n");
 
@@ -216,8 +240,49 @@ TEST_F(Commands, ImportReplacesFilesOnlyWithForceAndWritesThroughLinks) {
     EXPECT_EQ(dir.read("out/smith.lbl"), labels::EncodeLabel({"New Smith", "", "", ""}));
     EXPECT_EQ(fs::status(dir / "out/smith.lbl").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_TRUE(fs::is_symlink(dir / "out/JONES.LBL"));
-    EXPECT_EQ(dir.read("elsewhere/real.lbl"), labels::EncodeLabel({"New Jones", "", "", ""}));
+}
+
+// A link at a name is never followed, and a name that two files match in different letter case
+// names neither: --force refuses the row and writes nothing, without it the import numbers
+// around them. The files and links there stay as they were either way.
+TEST_F(Commands, ImportNeverReplacesLinksOrNamesOfTwoFiles) {
+    const std::string old = labels::EncodeLabel({"old", "", "", ""});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+        std::vector<std::pair<std::string, std::string>> links;  // name, target
+        std::string message;  // after "vantorel: " and the list's path
+    } cases[] = {
+        {"a link to a label file", {}, {{"JONES.LBL", "../elsewhere/real.lbl"}},
+         ":3: JONES.LBL is a symbolic link"},
+        {"a link to nowhere", {}, {{"jones.lbl", "../nowhere"}}, ":3: jones.lbl is a symbolic link"},
+        {"two names in different case", {{"smith.lbl", old}, {"Smith.Lbl", old}}, {},
+         ":2: Smith.Lbl and smith.lbl both match SMITH.LBL"},
+    };
+    dir.write("elsewhere/real.lbl", "precious");
+    const std::string csv = dir.write("list.csv", "file,line1\nSMITH,New Smith\njones,New Jones\n");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = "out" + std::to_string(++n);
+        const fs::path folder = dir / sub;
+        fs::create_directory(folder);
+        for (const auto& [name, bytes] : c.files) dir.write(sub + "/" + name, bytes);
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, folder / name);
+        const auto before = Snapshot(folder);
+
+        Outcome r = RunVantorel({"import", "-d", folder.string(), "--force", csv});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vantorel: " + csv + c.message + "\n");
+        EXPECT_EQ(Snapshot(folder), before);
+
+        r = RunVantorel({"import", "-d", folder.string(), csv});
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto after = Snapshot(folder);
+        for (const auto& [name, held] : before) EXPECT_EQ(after[name], held) << name;
+        EXPECT_EQ(after.size(), before.size() + 2);
+        EXPECT_EQ(dir.read("elsewhere/real.lbl"), "precious");
+    }
 }
 
 TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {

@@ -140,6 +140,13 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     ASSERT_EQ(mkfifo((t / "pipe.lbl").c_str(), 0644), 0);
     fs::create_symlink("pipe.lbl", t / "topipe.lbl");
     t.write(".LBL", "hidden");  // an older save under an empty name
+    t.write("Labels/Smith.lbl", "linked");
+    fs::create_symlink("Labels/Smith.lbl", t / "smith.lbl");
+    fs::create_symlink("nowhere", t / "gone.lbl");
+    t.write("case.lbl", "small");
+    t.write("floppy/.keep", "");
+    setenv("VANTOREL_DRIVE_A", "/floppy", 1);
+    t.write("Case.Lbl", "capital");
     struct Case {
         const char* what;
         const char* dir;
@@ -155,6 +162,12 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         {"a named pipe", "", "pipe", true, {}},
         {"a link to a named pipe", "", "topipe", true, {}},
         {"an empty name", "", "", false, {}},  // no question about the hidden .LBL
+        {"a link to a label file", "", "smith", true, {}},
+        {"a link to nowhere", "", "gone", true, {}},
+        {"two names in different case", "", "case", true, {}},
+        {"a name that leads up", "labels", "../evil", false, {}},
+        {"a name that holds a folder", "", "labels\\x", false, {}},
+        {"a name that holds a drive", "", "a:x", false, {}},
         {"disk full", "", "full", true, dos::WriteStep::Write},
         {"flush fails", "", "full", true, dos::WriteStep::Flush},
         {"cannot create", "", "new", false, dos::WriteStep::Create},
@@ -182,6 +195,12 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         EXPECT_TRUE(fs::is_symlink(t / "topipe.lbl"));
         EXPECT_EQ(t.read(".LBL"), "hidden");
         EXPECT_FALSE(fs::exists(t / "new.lbl") || fs::exists(t / "NEW.LBL"));
+        EXPECT_EQ(t.read("Labels/Smith.lbl"), "linked");
+        EXPECT_TRUE(fs::is_symlink(t / "smith.lbl") && fs::is_symlink(t / "gone.lbl"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(t / "nowhere")));
+        EXPECT_EQ(t.read("case.lbl") + t.read("Case.Lbl"), "smallcapital");
+        EXPECT_FALSE(fs::exists(t / "EVIL.LBL") || fs::exists(t / "Labels/X.LBL") ||
+                     fs::exists(t / "floppy/X.LBL"));
     }
     EXPECT_EQ(current.fileName, "NEW.LBL");  // the name that failed
 
@@ -200,39 +219,9 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
 }
 
-// A label file reached through a link is written where the link points, also when that name is
-// near the host's limit; a failed write leaves both the link and the file as they were.
-TEST_F(SaveDialog, LinksAreWrittenThrough) {
-    const std::string longName = std::string(246, 'L') + ".lbl";
-    t.write("Labels/Smith.lbl", "old smith");
-    t.write("Labels/" + longName, "old long");
-    fs::create_symlink("Labels/Smith.lbl", t / "smith.lbl");
-    fs::create_symlink("Labels/" + longName, t / "long.lbl");
-    for (const char* name : {"smith", "long"}) {
-        SCOPED_TRACE(name);
-        const fs::path link = t / (std::string(name) + ".lbl");
-        const std::string file = fs::read_symlink(link).string();
-        const std::string before = t.read(file);
-
-        dos::InjectWriteFault(dos::WriteStep::Write, ENOSPC);
-        s = con::ScriptBackend{};
-        s.key(key::Enter);
-        answer("", name).key(key::Enter);  // Overwrite it
-        s.key(key::Down).key(key::Enter);  // disk full: no other name
-        run();
-        EXPECT_TRUE(s.finished());
-        EXPECT_EQ(t.read(file), before);
-
-        s = con::ScriptBackend{};
-        s.key(key::Enter);
-        answer("", name).key(key::Enter);
-        run();
-        EXPECT_EQ(t.read(file), written());
-        EXPECT_TRUE(fs::is_symlink(link));
-    }
-    EXPECT_EQ(std::distance(fs::directory_iterator(t / "Labels"), fs::directory_iterator{}), 2);
-
-    // The long name itself, given directly.
+// A name near the host's limit is saved too: the temporary file beside it has a short name.
+TEST_F(SaveDialog, NameNearTheHostLimit) {
+    fs::create_directory(t / "Labels");
     ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
     ASSERT_TRUE(labels::WriteLabelFile(std::string(246, 'M') + ".LBL", current.label));
     EXPECT_EQ(t.read("Labels/" + std::string(246, 'M') + ".LBL"), written());

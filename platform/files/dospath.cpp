@@ -195,6 +195,15 @@ std::optional<Parts> ResolveEntry(std::string_view name) {
     return InsideRoot(std::move(parts));
 }
 
+// How many entries of hostDir are named name, letter case ignored.
+std::size_t NoCaseMatches(const std::string& hostDir, std::string_view name) {
+    DirHandle d(opendir(hostDir.c_str()));
+    std::size_t count = 0;
+    while (dirent* e = d ? readdir(d.get()) : nullptr)
+        if (EqualNoCase(e->d_name, name)) ++count;
+    return count;
+}
+
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 // Splits a typed name at its last separator (or after its drive): directory part and name.
@@ -240,12 +249,15 @@ int ReplaceRefusal(const std::string& path, const struct stat& st) {
     return 0;
 }
 
+std::string FreshName(const std::string& dir, std::string_view kind) {
+    return dir + "/.vantorel." + std::string(kind) + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(++State().tempCount);
+}
+
 Fd MakeTemporary(const std::string& dir, std::string& path, int& err) {
-    // A short name of its own, so that a target name near the host's limit can be saved too.
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        path = dir + "/.vantorel.tmp-" + std::to_string(getpid()) + "-" +
-               std::to_string(++State().tempCount);
+        path = FreshName(dir, "tmp");
         raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) break;
     }
@@ -319,6 +331,10 @@ std::string ShownPath(std::string_view path, std::size_t maxLen) {
 std::string WithClosingSeparator(std::string path) {
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     return path;
+}
+
+bool IsBaseName(std::string_view name) {
+    return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
 bool MatchMask(std::string_view mask, std::string_view name) {
@@ -471,17 +487,24 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
         err = ENOENT;
         return false;
     }
-    std::string target = *host;
-    struct stat st;
-    bool exists = stat(target.c_str(), &st) == 0;
-    if (exists) {
-        if ((err = host::ReplaceRefusal(target, st)) != 0) return false;
-        // Replace what a link points to, not the link.
-        char buf[PATH_MAX];
-        if (realpath(target.c_str(), buf)) target = buf;
-    }
+    const std::string& target = *host;
     std::size_t slash = target.find_last_of('/');
     std::string dir = slash == 0 ? "/" : target.substr(0, slash);
+    struct stat st;
+    const bool exists = lstat(target.c_str(), &st) == 0;
+    if (exists) {
+        // A link at the name is never followed: in a shared folder anyone may plant one.
+        if (S_ISLNK(st.st_mode)) {
+            err = ELOOP;
+            return false;
+        }
+        if ((err = host::ReplaceRefusal(target, st)) != 0) return false;
+        // Two names that differ only in letter case: which one the user meant is unknown.
+        if (NoCaseMatches(dir, target.substr(slash + 1)) > 1) {
+            err = EEXIST;
+            return false;
+        }
+    }
 
     if (TakeWriteFault(WriteStep::Create, err)) return false;
     std::string temp;

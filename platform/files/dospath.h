@@ -51,6 +51,9 @@ std::string ShownPath(std::string_view path, std::size_t maxLen);
 // A directory answer completed with a closing separator: "/" appended unless the text already
 // ends in "/" or "\" (empty stays empty: it names the current directory).
 std::string WithClosingSeparator(std::string path);
+// True when a typed name names a file and nothing more: no separator ("/" or "\\"), no drive
+// colon, no NUL, so that it cannot lead out of the directory it is typed for.
+bool IsBaseName(std::string_view name);
 // True when name (no directory part) matches the DOS mask, letter case ignored: "*" any run of
 // characters, "?" any one; "*.*" matches every name.
 bool MatchMask(std::string_view mask, std::string_view name);
@@ -94,7 +97,8 @@ std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t
                                         int& err);
 // Replaces the file's content without ever losing the old one: the bytes go to a new file
 // beside it, which is flushed to disk and renamed into place, keeping the old file's permission
-// bits; a link to a file is written through. Refused, with nothing touched: a file that may not
+// bits. Refused, with nothing touched: a symbolic link at the name, which is never followed
+// (ELOOP), a name that two entries match in different letter case (EEXIST), a file that may not
 // be written (EACCES), a directory (EISDIR), anything else that is no regular file, wildcards
 // and a name without a base name such as ".LBL" (EINVAL). On failure (err set) the old file is
 // as it was and no temporary file remains.

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,12 +25,14 @@ using host::Fd;
 
 // Where one file of the group goes, and what stood there before.
 struct Target {
-    std::string path;     // the name, or what a link at the name points to
-    std::string folder;   // the folder of path, where the temporary file is made
+    std::string path;      // the name, or (written through) what a link at the name points to
+    std::string folder;    // the folder of path, where the temporary and the old file are kept
     bool existed = false;
-    mode_t mode = 0;      // the replaced file's permission bits
-    std::string temp;     // the temporary file, once made
-    bool placed = false;  // renamed into place
+    mode_t mode = 0;       // the replaced file's permission bits
+    std::string temp;      // the new content, until it is placed
+    std::string aside;     // the replaced file, kept until the whole group is in place
+    bool asideLinked = false;  // aside is a second link: the name still held the old file
+    bool placed = false;   // renamed into place
 };
 
 std::string FolderOf(const std::string& path) {
@@ -37,24 +41,43 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Blocks the signals that end a program while it lives, so that an undo runs to its end; one
+// that came meanwhile is delivered afterwards.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 // Checks one name; the fault's err when it may not be written.
-int Prepare(const std::string& dir, const GroupFile& file, bool replace, Target& target) {
+int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how, Target& target) {
     if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." ||
         file.name == "..")
         return EINVAL;
     target.path = dir + "/" + file.name;
+    target.folder = dir;
     struct stat st;
-    if (lstat(target.path.c_str(), &st) != 0) {
-        if (errno != ENOENT) return errno;
-        target.folder = dir;
-        return 0;
+    if (lstat(target.path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!how.replace) return EEXIST;
+    if (S_ISLNK(st.st_mode)) {
+        if (!how.throughLinks) return ELOOP;
+        if (stat(target.path.c_str(), &st) != 0) return EINVAL;  // a dangling link
+        char real[PATH_MAX];
+        if (!realpath(target.path.c_str(), real)) return errno;
+        target.path = real;
+        target.folder = FolderOf(target.path);
     }
-    if (!replace) return EEXIST;
-    if (stat(target.path.c_str(), &st) != 0) return EINVAL;  // a dangling link
     if (int e = host::ReplaceRefusal(target.path, st)) return e;
-    char real[PATH_MAX];
-    if (realpath(target.path.c_str(), real)) target.path = real;
-    target.folder = FolderOf(target.path);
     target.existed = true;
     target.mode = st.st_mode & 07777;
     return 0;
@@ -73,10 +96,29 @@ int WriteTemporary(const GroupFile& file, Target& target) {
     return ::close(temp.release()) == 0 ? 0 : errno;
 }
 
-// Renames the temporary file over the name; without replace an entry that appeared meanwhile
-// is kept (and the rename refused).
-int Place(bool replace, Target& target) {
-    if (replace) {
+// Keeps the file to be replaced under a name of its own: a second link where the file system
+// has them (the name never stands empty), else the file itself moved aside.
+int PutAside(Target& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        target.aside = host::FreshName(target.folder, "old");
+        if (::link(target.path.c_str(), target.aside.c_str()) == 0) {
+            target.asideLinked = true;
+            return 0;
+        }
+        if (errno == EEXIST) continue;
+        if (::rename(target.path.c_str(), target.aside.c_str()) == 0) return 0;
+        break;
+    }
+    const int e = errno;
+    target.aside.clear();
+    return e;
+}
+
+// Renames the temporary file to the name: over the file put aside when one is replaced, else
+// never over an entry that appeared meanwhile (the rename is refused then).
+int Place(Target& target) {
+    if (target.existed) {
+        if (int e = PutAside(target)) return e;
         if (::rename(target.temp.c_str(), target.path.c_str()) != 0) return errno;
     } else if (renameat2(AT_FDCWD, target.temp.c_str(), AT_FDCWD, target.path.c_str(),
                          RENAME_NOREPLACE) != 0) {
@@ -90,10 +132,19 @@ int Place(bool replace, Target& target) {
     return 0;
 }
 
+// Takes back everything the group did, newest first.
 void Undo(std::vector<Target>& targets) {
-    for (Target& t : targets) {
-        if (!t.temp.empty()) ::unlink(t.temp.c_str());
-        if (t.placed && !t.existed) ::unlink(t.path.c_str());
+    SignalsHeld held;
+    for (auto t = targets.rbegin(); t != targets.rend(); ++t) {
+        if (!t->temp.empty()) ::unlink(t->temp.c_str());
+        if (!t->aside.empty()) {
+            if (t->placed || !t->asideLinked)
+                ::rename(t->aside.c_str(), t->path.c_str());
+            else
+                ::unlink(t->aside.c_str());
+        } else if (t->placed && !t->existed) {
+            ::unlink(t->path.c_str());
+        }
     }
 }
 
@@ -166,25 +217,37 @@ std::optional<std::vector<std::string>> FolderNames(const std::string& hostDir, 
 }
 
 std::optional<GroupFault> WriteFileGroup(const std::string& dir, const std::vector<GroupFile>& files,
-                                         bool replace) {
+                                         const GroupWrite& how) {
+    auto stopped = [&how] { return how.stopped && how.stopped(); };
     std::vector<Target> targets(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (int e = Prepare(dir, files[i], replace, targets[i])) return GroupFault{files[i].name, e};
-
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (int e = WriteTemporary(files[i], targets[i])) {
-            Undo(targets);
-            return GroupFault{files[i].name, e};
-        }
+        if (stopped()) return GroupFault{"", EINTR};
+        if (int e = Prepare(dir, files[i], how, targets[i])) return GroupFault{files[i].name, e};
+    }
+    // Each step of each file, then the flush; a stop is looked for before each.
+    auto fail = [&](std::string name, int e) {
+        Undo(targets);
+        return GroupFault{std::move(name), e};
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (stopped()) return fail("", EINTR);
+        if (int e = WriteTemporary(files[i], targets[i])) return fail(files[i].name, e);
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (int e = Place(replace, targets[i])) {
-            Undo(targets);
-            return GroupFault{files[i].name, e};
-        }
+        if (stopped()) return fail("", EINTR);
+        if (int e = Place(targets[i])) return fail(files[i].name, e);
     }
-    if (int e = FlushFolders(targets)) return GroupFault{"", e};
+    if (int e = FlushFolders(targets)) return fail("", e);
+    if (stopped()) return fail("", EINTR);
+    // The group is in place: the replaced files go.
+    for (const Target& t : targets)
+        if (!t.aside.empty()) ::unlink(t.aside.c_str());
     return std::nullopt;
+}
+
+bool IsSymbolicLink(const std::string& hostpath) {
+    struct stat st;
+    return lstat(hostpath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace dos

@@ -2,6 +2,7 @@
 // writing a group of files into a folder so that every one of them is whole or absent.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,19 +22,33 @@ struct GroupFile {
 };
 
 struct GroupFault {
-    std::string name;  // the file it happened to (empty: the folder itself)
-    int err = 0;
+    std::string name;  // the file it happened to (empty: the folder itself, or a stop)
+    int err = 0;       // EINTR: stopped from outside
 };
 
-// Writes every file into the host folder dir. Each goes to a temporary file beside its name,
-// is closed and renamed over the name, so a name never holds a half-written file; the folder is
-// flushed to disk once after the last rename. An existing name is refused (EEXIST) unless
-// replace is set; also then refused: a directory (EISDIR), anything else that is not a regular
-// file or a link to one (EINVAL), a file that may not be written (EACCES). A link to a file is
-// written through, and a replaced file keeps its permission bits. Every name is checked before
-// anything is written; when a step fails, the temporary files go and the names this call had
-// newly made are removed again.
+// How WriteFileGroup treats the names it is given.
+struct GroupWrite {
+    // An existing regular file of the name is replaced; else an existing name is refused (EEXIST).
+    bool replace = false;
+    // A link at a name is written through to the regular file it points to (an output file the
+    // user named); else a link at a name is never followed and refused (ELOOP).
+    bool throughLinks = false;
+    // Asked between the steps; true stops the group, which is undone (the fault's err: EINTR).
+    std::function<bool()> stopped;
+};
+
+// Writes every file into the host folder dir, all or nothing. Each goes to a temporary file
+// beside its name, is closed and renamed over the name, so a name never holds a half-written
+// file; the folder is flushed to disk once after the last rename. Refused before anything is
+// written: an existing name (see GroupWrite), a directory (EISDIR), anything else that is not
+// a regular file (EINVAL), a file that may not be written (EACCES). A replaced file keeps its
+// permission bits and stays beside its name as ".vantorel.old-*" until the whole group is in
+// place. When a step fails or the group is stopped, the temporary files go, the names this
+// call made are removed and the replaced files are put back, with the stop signals held off.
 std::optional<GroupFault> WriteFileGroup(const std::string& dir, const std::vector<GroupFile>& files,
-                                         bool replace);
+                                         const GroupWrite& how);
+
+// True when the host path names a symbolic link (not followed).
+bool IsSymbolicLink(const std::string& hostpath);
 
 }  // namespace dos

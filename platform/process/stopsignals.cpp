@@ -42,7 +42,7 @@ StopSignals::StopSignals(EndAction onEnd) {
         struct sigaction now {};
         if (sigismember(&fatal, sig) != 1 || sigaction(sig, nullptr, &now) != 0) continue;
         if (now.sa_handler == SIG_IGN) continue;  // nohup, a background job
-        const bool isStop = sig == SIGINT || sig == SIGTERM;
+        const bool isStop = sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
         ours[sig] = sigaction(sig, isStop ? &stop : &ending, &previousAction[sig]) == 0;
     }
 }

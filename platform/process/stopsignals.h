@@ -1,6 +1,6 @@
-// Stopping a command from outside: SIGINT (Ctrl+C) and SIGTERM noted rather than ending the
-// program, so that a print run can stop between two writes; every other signal that ends the
-// program first lets the run put back what it holds.
+// Stopping a command from outside: SIGINT (Ctrl+C), SIGTERM and SIGHUP noted rather than ending
+// the program, so that a print run can stop between two writes and an import can be undone;
+// every other signal that ends the program first lets the run put back what it holds.
 #pragma once
 
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// While it lives, SIGINT and SIGTERM are caught and noted for the guard. Every other signal
+// While it lives, SIGINT, SIGTERM and SIGHUP are caught and noted for the guard. Every other signal
 // whose default ends the program runs onEnd first (async-signal-safe: ends a printing command,
 // gives a printer line its modes back), then acts as it would have without us. A signal
 // ignored when it began stays ignored; the handlers found are put back when it ends. One lives

@@ -1,0 +1,116 @@
+// The group writer of the commands: all or nothing, also when it is stopped or a step fails
+// half-way, with the replaced files put back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "platform/files/filegroup.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry of a folder: its bytes and permission bits (a folder: "folder").
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_directory()) {
+            entries[entry.path().filename().string()] = "folder";
+            continue;
+        }
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(file), {});
+        const auto perms = static_cast<unsigned>(entry.status().permissions());
+        entries[entry.path().filename().string()] = bytes + " " + std::to_string(perms);
+    }
+    return entries;
+}
+
+const std::vector<dos::GroupFile> kGroup = {
+    {"A.LBL", "new a"}, {"b.lbl", "new b"}, {"C.LBL", "new c"}, {"D.LBL", "new d"}};
+
+class FileGroup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("A.LBL", "old a");
+        dir.write("b.lbl", "old b");
+        fs::permissions(dir / "b.lbl", fs::perms(0640));
+    }
+    std::string Folder() const { return dir.path().string(); }
+    TempDir dir;
+};
+
+// Stopped before each of its steps in turn (a step is one file's check, write or rename, or the
+// flush), the group leaves the folder exactly as it was; let run, it replaces and adds.
+TEST_F(FileGroup, AStopAtAnyStepUndoesEverything) {
+    const auto before = Snapshot(dir.path());
+    int steps = 0;
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        dos::GroupWrite how;
+        how.replace = true;
+        how.stopped = [&] { return ++asked == stopAt; };
+        auto fault = dos::WriteFileGroup(Folder(), kGroup, how);
+        if (!fault) {
+            steps = stopAt - 1;
+            break;
+        }
+        EXPECT_EQ(fault->err, EINTR);
+        EXPECT_EQ(Snapshot(dir.path()), before);
+        ASSERT_LT(stopAt, 100);
+    }
+    EXPECT_EQ(steps, 4 * 3 + 1);
+    auto after = Snapshot(dir.path());
+    EXPECT_EQ(after.size(), 4u);  // nothing kept aside, no temporary file
+    EXPECT_EQ(after["A.LBL"].rfind("new a ", 0), 0u);
+    EXPECT_EQ(after["b.lbl"], "new b 416");  // 0640 kept
+    EXPECT_EQ(after["D.LBL"].rfind("new d ", 0), 0u);
+}
+
+// A rename that fails half-way (a name taken meanwhile) undoes the renames before it; the
+// replaced files are back and the entry that appeared is left alone.
+TEST_F(FileGroup, AFailedRenameUndoesTheFilesBefore) {
+    const auto before = Snapshot(dir.path());
+    int asked = 0;
+    dos::GroupWrite how;
+    how.replace = true;
+    how.stopped = [&] {
+        // Before the last file's rename: someone makes that name.
+        if (++asked == 4 * 2 + 4) fs::create_directory(dir / "D.LBL");
+        return false;
+    };
+    auto fault = dos::WriteFileGroup(Folder(), kGroup, how);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->name, "D.LBL");
+    auto expected = before;
+    expected["D.LBL"] = "folder";
+    EXPECT_EQ(Snapshot(dir.path()), expected);
+}
+
+TEST_F(FileGroup, LinksAtANameAreRefusedUnlessWrittenThrough) {
+    dir.write("real/target.csv", "old");
+    fs::create_symlink("real/target.csv", dir / "out.csv");
+    dos::GroupWrite how;
+    how.replace = true;
+    auto fault = dos::WriteFileGroup(Folder(), {{"out.csv", "new"}}, how);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->err, ELOOP);
+    EXPECT_EQ(dir.read("real/target.csv"), "old");
+
+    how.throughLinks = true;
+    EXPECT_FALSE(dos::WriteFileGroup(Folder(), {{"out.csv", "new"}}, how));
+    EXPECT_EQ(dir.read("real/target.csv"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir / "out.csv"));
+    EXPECT_EQ(Snapshot(dir / "real").size(), 1u);
+}
+
+}  // namespace
