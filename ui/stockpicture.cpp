@@ -70,9 +70,9 @@ StockGeometry ContinuousStock(bool twoUp, int rows) {
 
 void MarkRun(StockGeometry& geometry, int first, int count) {
     geometry.filled.resize(geometry.cells.size(), false);
-    const int start = std::max(first, 1) - 1;
-    const int end = std::min<long>(long(first) - 1 + std::max(count, 0), long(geometry.cells.size()));
-    for (int i = start; i < end; ++i) geometry.filled[i] = true;
+    const long size = long(geometry.cells.size());
+    const long end = std::min(long(first) - 1 + std::max(count, 0), size);
+    for (long i = std::max(first, 1) - 1; i < end; ++i) geometry.filled[std::size_t(i)] = true;
 }
 
 PixelPicture RenderStock(const StockGeometry& geometry, const LabelLines& lines, int width,
