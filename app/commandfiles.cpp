@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/commandline.h"
 #include "platform/files/hoststream.h"
 #include "ui/prompts.h"
 
@@ -16,9 +17,8 @@ std::string CannotRead(const std::string& path, int err) {
     return path + ": cannot be read (" + std::strerror(err) + ")";
 }
 
-bool EndsWith(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    return path.size() >= n && ui::Caps(path.substr(path.size() - n)) == ending;
+bool IsLabelName(const std::string& path) {
+    return path.size() >= 4 && ui::Caps(path.substr(path.size() - 4)) == ".LBL";
 }
 
 // The label in the first bytes of a label file, or what is wrong with them.
@@ -62,8 +62,8 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimit
     int e = 0;
     auto reader = dos::HostReader::Open(path, e);
     if (!reader) return CannotRead(path, e);
-    const bool labelByName = expect == Expect::Label || EndsWith(path, ".LBL");
-    const bool listByName = !labelByName && EndsWith(path, ".CSV");
+    const bool labelByName = expect == Expect::Label || IsLabelName(path);
+    const bool listByName = !labelByName && IsCsvFile(path);
 
     std::string bytes;
     if (labelByName) {
