@@ -9,12 +9,14 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/commandfiles.h"
 #include "app/printguard.h"
 #include "lists/csv.h"
 #include "lists/labelnames.h"
 #include "lists/labelrows.h"
 #include "platform/files/dospath.h"
 #include "platform/files/filegroup.h"
+#include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/localetext.h"
 #include "ui/prompts.h"
@@ -56,20 +58,22 @@ lists::LineTemplates ParsedTemplates(const TemplateTexts& texts) {
     return templates;
 }
 
-// The usable rows of a CSV list, or every problem of it.
-std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
-    const std::string& path, char delimiter, const TemplateTexts& templates, bool wantCopies) {
-    int e = 0;
-    auto bytes = dos::ReadWholeHostFile(path, e);
-    if (!bytes) return std::vector<std::string>{CannotRead(path, e)};
-    auto table = lists::ReadCsv(*bytes, delimiter);
-    if (auto* error = std::get_if<lists::CsvError>(&table))
-        return std::vector<std::string>{path + ":" + std::to_string(error->record) + ": " +
-                                        error->what};
-    auto rows = lists::RowsToLabels(path, std::get<lists::CsvTable>(table),
-                                    ParsedTemplates(templates), wantCopies);
+// The usable rows of a list's table, or every problem of it.
+std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ListRows(
+    const std::string& path, const lists::CsvTable& table, const TemplateTexts& templates,
+    bool wantCopies) {
+    auto rows = lists::RowsToLabels(path, table, ParsedTemplates(templates), wantCopies);
     if (!rows.problems.empty()) return std::move(rows.problems);
     return std::move(rows.rows);
+}
+
+// The usable rows of a list, or every problem of it.
+std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
+    const std::string& path, char delimiter, const TemplateTexts& templates, bool wantCopies) {
+    auto file = ReadCommandFile(path, Expect::List, delimiter);
+    if (auto* problem = std::get_if<std::string>(&file))
+        return std::vector<std::string>{std::move(*problem)};
+    return ListRows(path, std::get<lists::CsvTable>(file), templates, wantCopies);
 }
 
 labels::Label LabelOf(const lists::LabelRow& row) {
@@ -108,7 +112,9 @@ std::string JoinedNames(const std::vector<std::string>& names) {
 }
 
 std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
-    std::string where = fault.name.empty() ? dir : dir + "/" + fault.name;
+    std::string where = fault.name.empty()                           ? dir
+                        : !dir.empty() && dir.back() == '/' ? dir + fault.name
+                                                                     : dir + "/" + fault.name;
     return where + ": cannot be written (" + ErrorText(fault.err) + ")";
 }
 
@@ -164,6 +170,14 @@ int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
     if (exportList.output.empty()) {
         out << csv;
         return Finish(out, err, kExitOk);
+    }
+    // A FIFO or device (/dev/null) is written to as it stands, as ">" would.
+    if (dos::IsHostStream(exportList.output)) {
+        if (int e = dos::WriteHostStream(exportList.output, csv)) {
+            err << kPrefix << exportList.output << ": cannot be written (" << ErrorText(e) << ")\n";
+            return kExitFailed;
+        }
+        return kExitOk;
     }
     auto [dir, name] = SplitPath(exportList.output);
     dos::GroupWrite how;
@@ -307,39 +321,25 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
 }  // namespace
 
 std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& path) {
-    int e = 0;
-    auto bytes = dos::ReadHostFile(path, labels::kFileSize, e);
-    if (!bytes) return CannotRead(path, e);
-    if (bytes->size() < labels::kFileSize)
-        return path + ": not a label file (" + std::to_string(bytes->size()) +
-               " bytes, a label file has " + std::to_string(labels::kFileSize) + ")";
-    auto label = labels::DecodeLabel(*bytes);
-    if (!label) {
-        // DecodeLabel refuses only a length byte above 40: name the line.
-        std::size_t line = 0;
-        while (line < 3 && static_cast<unsigned char>((*bytes)[line * (labels::kLineSize + 1)]) <=
-                               labels::kLineSize)
-            ++line;
-        unsigned length = static_cast<unsigned char>((*bytes)[line * (labels::kLineSize + 1)]);
-        return path + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
-               std::to_string(length) + ", at most " + std::to_string(labels::kLineSize) + ")";
-    }
-    return std::move(*label);
+    auto file = ReadCommandFile(path, Expect::Label);
+    if (auto* problem = std::get_if<std::string>(&file)) return std::move(*problem);
+    return std::get<labels::Label>(std::move(file));
 }
 
 PrintJobs CollectPrintJobs(const Print& print) {
     std::vector<PrintJob> jobs;
     std::vector<std::string> problems;
     for (const std::string& file : print.files) {
-        if (!IsCsvFile(file)) {
-            auto label = ReadLabelForCommand(file);
-            if (auto* problem = std::get_if<std::string>(&label))
-                problems.push_back(std::move(*problem));
-            else
-                jobs.push_back({std::move(std::get<labels::Label>(label)), print.copies});
+        auto read = ReadCommandFile(file, Expect::Either, print.delimiter);
+        if (auto* problem = std::get_if<std::string>(&read)) {
+            problems.push_back(std::move(*problem));
             continue;
         }
-        auto list = ReadList(file, print.delimiter, print.templates, true);
+        if (auto* label = std::get_if<labels::Label>(&read)) {
+            jobs.push_back({std::move(*label), print.copies});
+            continue;
+        }
+        auto list = ListRows(file, std::get<lists::CsvTable>(read), print.templates, true);
         if (auto* listProblems = std::get_if<std::vector<std::string>>(&list)) {
             problems.insert(problems.end(), listProblems->begin(), listProblems->end());
             continue;

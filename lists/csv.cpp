@@ -3,22 +3,27 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace lists {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kEmptyFirstRow = "the first row is empty (it names the columns)";
 
 // Collects the parser's fields and records; blank lines are reported by the parser too, so
 // that every line break outside quotes counts as a record.
 struct Collector {
     CsvTable table;
-    bool haveHeader = false;
     std::size_t number = 0;  // records finished so far
     std::vector<std::string> fields;
     bool lastEndedByCr = false;
+    bool emptyFirstRecord = false;
+    bool tooLong = false;  // a field longer than kMaxCsvField was met
 
     void Field(const void* data, std::size_t size) {
+        if (size > kMaxCsvField) tooLong = true;
         fields.emplace_back(size ? static_cast<const char*>(data) : "", size);
     }
 
@@ -30,14 +35,11 @@ struct Collector {
         ++number;
         bool empty = std::all_of(fields.begin(), fields.end(),
                                  [](const std::string& f) { return f.empty(); });
-        if (!empty) {
-            CsvRecord record{number, std::move(fields)};
-            if (haveHeader) {
-                table.records.push_back(std::move(record));
-            } else {
-                table.header = std::move(record);
-                haveHeader = true;
-            }
+        if (number == 1) {
+            emptyFirstRecord = empty;
+            table.header = CsvRecord{number, std::move(fields)};
+        } else if (!empty) {
+            table.records.push_back(CsvRecord{number, std::move(fields)});
         }
         fields.clear();
     }
@@ -55,10 +57,29 @@ void OnRecord(int terminator, void* collector) {
 // tabs are data, since a tab may be the delimiter. Quoted spaces are kept.
 int IsSpace(unsigned char c) { return c == ' '; }
 
+// The parser keeps the field it is reading in one buffer: refusing to grow it well past the
+// cap makes an endless field an error (libcsv reports it as out of memory); a field just over
+// the cap is caught when it ends.
+void* CappedRealloc(void* block, std::size_t size) {
+    return size > kMaxCsvField + 4096 ? nullptr : std::realloc(block, size);
+}
+
+// A size as a message gives it: "64 KiB", "1 GiB".
+std::string Size(std::uint64_t bytes) {
+    for (auto [shift, unit] : {std::pair{30, " GiB"}, std::pair{20, " MiB"}, std::pair{10, " KiB"}})
+        if (bytes >> shift && bytes % (std::uint64_t{1} << shift) == 0)
+            return std::to_string(bytes >> shift) + unit;
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string FieldTooLong() { return "a field longer than " + Size(kMaxCsvField); }
+
 // The libcsv parser, freed when it goes out of scope.
 class Parser {
 public:
-    explicit Parser(unsigned char options) : ready_(csv_init(&parser_, options) == 0) {}
+    explicit Parser(unsigned char options) : ready_(csv_init(&parser_, options) == 0) {
+        if (ready_) csv_set_realloc_func(&parser_, CappedRealloc);
+    }
     ~Parser() {
         if (ready_) csv_free(&parser_);
     }
@@ -74,25 +95,97 @@ private:
 
 }  // namespace
 
-std::variant<CsvTable, CsvError> ReadCsv(std::string_view bytes, char delimiter) {
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        bytes.remove_prefix(kByteOrderMark.size());
-    Parser parser(CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
-    if (!parser.Ready()) return CsvError{1, "out of memory"};
-    csv_parser* p = parser.Get();
+struct CsvReader::State {
+    Parser parser{CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL};
+    Collector collector;
+    std::string start;      // the first bytes, held until a byte order mark is ruled out
+    bool started = false;   // the byte order mark has been dealt with
+    std::uint64_t total = 0;
+    std::uint64_t maxText = kMaxCsvText;
+    std::optional<CsvError> error;
+
+    CsvError ParserError() {
+        csv_parser* p = parser.Get();
+        std::size_t record = collector.number + 1;
+        switch (csv_error(p)) {
+        case CSV_EPARSE: return {record, "a quote in the wrong place"};
+        case CSV_ENOMEM:
+        case CSV_ETOOBIG: return {record, FieldTooLong()};
+        default: return {record, csv_strerror(csv_error(p))};
+        }
+    }
+
+    bool Parse(std::string_view bytes) {
+        if (bytes.empty()) return true;
+        std::size_t used =
+            csv_parse(parser.Get(), bytes.data(), bytes.size(), OnField, OnRecord, &collector);
+        if (used != bytes.size()) error = ParserError();
+        else if (collector.tooLong)
+            error = CsvError{collector.number + (collector.fields.empty() ? 0 : 1), FieldTooLong()};
+        else if (collector.emptyFirstRecord)
+            error = CsvError{1, kEmptyFirstRow};
+        return !error;
+    }
+};
+
+CsvReader::CsvReader(char delimiter, std::uint64_t maxText) : state_(std::make_unique<State>()) {
+    state_->maxText = maxText;
+    if (!state_->parser.Ready()) {
+        state_->error = CsvError{0, "out of memory"};
+        return;
+    }
+    csv_parser* p = state_->parser.Get();
     csv_set_delim(p, static_cast<unsigned char>(delimiter));
     csv_set_space_func(p, IsSpace);
+}
 
-    Collector collector;
-    std::size_t used = csv_parse(p, bytes.data(), bytes.size(), OnField, OnRecord, &collector);
-    if (used != bytes.size()) {
-        if (csv_error(p) == CSV_EPARSE)
-            return CsvError{collector.number + 1, "a quote in the wrong place"};
-        return CsvError{collector.number + 1, csv_strerror(csv_error(p))};
+CsvReader::~CsvReader() = default;
+
+bool CsvReader::Feed(std::string_view bytes) {
+    State& s = *state_;
+    if (s.error) return false;
+    s.total += bytes.size();
+    if (s.total > s.maxText) {
+        s.error = CsvError{0, "longer than " + Size(s.maxText) + ", more than a list may hold"};
+        return false;
     }
-    if (csv_fini(p, OnField, OnRecord, &collector) != 0)
-        return CsvError{collector.number + 1, "a quoted field is not closed"};
-    return std::move(collector.table);
+    if (!s.started) {
+        // A byte order mark may arrive split over pieces.
+        s.start.append(bytes);
+        std::size_t common = std::min(s.start.size(), kByteOrderMark.size());
+        if (s.start.compare(0, common, kByteOrderMark.substr(0, common)) == 0 &&
+            s.start.size() < kByteOrderMark.size())
+            return true;
+        std::string_view text = s.start;
+        if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            text.remove_prefix(kByteOrderMark.size());
+        s.started = true;
+        bool ok = s.Parse(text);
+        s.start.clear();
+        return ok;
+    }
+    return s.Parse(bytes);
+}
+
+std::variant<CsvTable, CsvError> CsvReader::Finish() {
+    State& s = *state_;
+    if (!s.started && !s.error) {
+        s.started = true;
+        s.Parse(s.start);  // a text shorter than a byte order mark
+    }
+    if (s.error) return *s.error;
+    if (csv_fini(s.parser.Get(), OnField, OnRecord, &s.collector) != 0)
+        return CsvError{s.collector.number + 1, "a quoted field is not closed"};
+    if (s.collector.tooLong) return CsvError{s.collector.number, FieldTooLong()};
+    if (s.collector.emptyFirstRecord)
+        return CsvError{1, kEmptyFirstRow};
+    return std::move(s.collector.table);
+}
+
+std::variant<CsvTable, CsvError> ReadCsv(std::string_view bytes, char delimiter) {
+    CsvReader reader(delimiter);
+    reader.Feed(bytes);
+    return reader.Finish();
 }
 
 std::string CsvField(std::string_view field, char delimiter) {

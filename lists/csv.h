@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,16 +18,42 @@ struct CsvRecord {
     std::vector<std::string> fields;
 };
 
-// The first non-empty record names the columns; the rest follow. Records whose fields are all
-// empty, blank lines included, are left out but still counted in the numbering.
+// The first record names the columns; the rest follow. Records whose fields are all empty,
+// blank lines included, are left out but still counted in the numbering. A text without any
+// record has a header numbered 0.
 struct CsvTable {
     CsvRecord header;
     std::vector<CsvRecord> records;
 };
 
 struct CsvError {
-    std::size_t record = 0;  // the record being read when it went wrong
+    std::size_t record = 0;  // the record being read when it went wrong (0: the whole text)
     std::string what;
+};
+
+// The most a field and a whole list may hold, so that an endless stream (/dev/zero) ends with
+// an error instead of taking all memory.
+constexpr std::size_t kMaxCsvField = 64 * 1024;
+constexpr std::uint64_t kMaxCsvText = std::uint64_t{1} << 30;
+
+// Reads a table from its text piece by piece, as it arrives from a file or pipe, with the rules
+// of ReadCsv. A first record whose fields are all empty is an error: it names the columns. A
+// text longer than maxText bytes is an error as soon as the piece that makes it so arrives.
+class CsvReader {
+public:
+    explicit CsvReader(char delimiter = ',', std::uint64_t maxText = kMaxCsvText);
+    ~CsvReader();
+    CsvReader(const CsvReader&) = delete;
+    CsvReader& operator=(const CsvReader&) = delete;
+
+    // Parses the next piece; false once the text has an error (Finish then gives it).
+    bool Feed(std::string_view bytes);
+    // The table after the last piece, or the first error.
+    std::variant<CsvTable, CsvError> Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Parses UTF-8 (or any ASCII-compatible) text: a leading byte order mark is skipped, records end

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "labels/labelfile.h"
 #include "platform/text/cp437.h"
@@ -22,13 +23,129 @@ std::string_view TrimSpaces(std::string_view s) {
     return s;
 }
 
-// The column's index in the header (names compared without letter case or surrounding spaces).
+// The column's index in the header (names compared without letter case or surrounding spaces;
+// an empty header cell names no column).
 std::optional<std::size_t> FindColumn(const std::vector<std::string>& header,
                                       std::string_view name) {
+    name = TrimSpaces(name);
+    if (name.empty()) return std::nullopt;
     for (std::size_t i = 0; i < header.size(); ++i)
         if (SameName(TrimSpaces(header[i]), name)) return i;
     return std::nullopt;
 }
+
+// The header's names as a message lists them: "Name, Street, Town" (empty cells left out).
+std::string ColumnList(const std::vector<std::string>& header) {
+    std::string list;
+    for (const std::string& cell : header) {
+        std::string_view name = TrimSpaces(cell);
+        if (name.empty()) continue;
+        if (!list.empty()) list += ", ";
+        list += name;
+    }
+    return list;
+}
+
+// Edits between two names without letter case (a swap of neighbours counts as one), so that
+// "Nmae" is one from "Name".
+std::size_t NameDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) &&
+                Lower(a[i - 2]) == Lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The header's name nearest to a name it lacks, when one is close: at most one edit in three
+// characters of the longer name.
+std::optional<std::string> NearestColumn(const std::vector<std::string>& header,
+                                         std::string_view name) {
+    std::optional<std::string> best;
+    std::size_t bestDistance = 0;
+    for (const std::string& cell : header) {
+        std::string_view column = TrimSpaces(cell);
+        if (column.empty()) continue;
+        std::size_t distance = NameDistance(column, name);
+        if (distance * 3 > std::max(column.size(), name.size())) continue;
+        if (!best || distance < bestDistance) {
+            best = std::string(column);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The faults of the header: two columns of one name, a template's column that it lacks. Each is
+// told once, since it would otherwise be the fault of every row.
+std::vector<std::string> HeaderProblems(std::string_view fileName, const CsvRecord& header,
+                                        const LineTemplates& templates) {
+    std::vector<std::string> problems;
+    const std::string where =
+        std::string(fileName) + ":" + std::to_string(header.number) + ": ";
+    const auto& names = header.fields;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto first = FindColumn(names, names[i]);
+        if (first && *first < i)
+            problems.push_back(where + "columns " + std::to_string(*first + 1) + " and " +
+                               std::to_string(i + 1) + " have the same name (\"" +
+                               std::string(TrimSpaces(names[*first])) + "\", \"" +
+                               std::string(TrimSpaces(names[i])) + "\")");
+    }
+    for (std::size_t line = 0; line < templates.size(); ++line) {
+        if (!templates[line]) continue;
+        for (const std::string& column : templates[line]->Columns()) {
+            if (FindColumn(names, column)) continue;
+            std::string text = where + "line " + std::to_string(line + 1) + ": no column \"" +
+                               column + "\" (columns: " + ColumnList(names);
+            if (auto nearest = NearestColumn(names, column))
+                text += "; did you mean \"" + *nearest + "\"?";
+            problems.push_back(text + ")");
+        }
+    }
+    return problems;
+}
+
+// The row faults of a list, each different fault told for its first rows only: a list of a
+// million rows with one fault in common gives a few lines, not a million.
+class RowProblems {
+public:
+    static constexpr std::size_t kShown = 10;
+
+    RowProblems(std::string_view fileName, std::vector<std::string>& out)
+        : fileName_(fileName), out_(out) {}
+
+    void Add(std::size_t record, const std::string& what) {
+        auto [it, fresh] = counts_.try_emplace(what, 0);
+        if (fresh) order_.push_back(what);
+        if (++it->second <= kShown)
+            out_.push_back(fileName_ + ":" + std::to_string(record) + ": " + what);
+    }
+
+    // One line for each fault of more rows than were shown: how many more have it.
+    void Finish() {
+        for (const std::string& what : order_) {
+            std::size_t count = counts_[what];
+            if (count <= kShown) continue;
+            std::size_t more = count - kShown;
+            out_.push_back(fileName_ + ": " + std::to_string(more) +
+                           (more == 1 ? " more row: " : " more rows: ") + what);
+        }
+    }
+
+private:
+    std::string fileName_;
+    std::vector<std::string>& out_;
+    std::map<std::string, std::size_t> counts_;
+    std::vector<std::string> order_;
+};
 
 // A record may be shorter than the header (spreadsheets drop empty cells at the end): the
 // missing fields are empty.
@@ -176,19 +293,41 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+std::vector<std::string> LineTemplate::Columns() const {
+    std::vector<std::string> names;
+    for (const auto& piece : pieces_)
+        if (piece.column) names.push_back(piece.text);
+    return names;
+}
+
 LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
                        const LineTemplates& templates, bool wantCopies) {
     LabelRows result;
     const auto& header = table.header.fields;
+    if (table.header.number == 0) {
+        result.problems.push_back(std::string(fileName) + ": an empty list (no header, no rows)");
+        return result;
+    }
+    result.problems = HeaderProblems(fileName, table.header, templates);
+    if (!result.problems.empty()) return result;
+    if (table.records.empty()) {
+        result.problems.push_back(std::string(fileName) + ": a header and no rows (columns: " +
+                                  ColumnList(header) + ")");
+        return result;
+    }
     bool anyTemplate = std::any_of(templates.begin(), templates.end(),
                                    [](const auto& t) { return t.has_value(); });
     auto columns = DefaultColumns(header);
     auto copiesColumn = wantCopies ? FindColumn(header, "copies") : std::nullopt;
     auto fileColumn = FindColumn(header, "file");
 
+    RowProblems problems(fileName, result.problems);
     for (const auto& record : table.records) {
-        std::string where = std::string(fileName) + ":" + std::to_string(record.number) + ": ";
-        std::size_t problemsBefore = result.problems.size();
+        bool usable = true;
+        auto fault = [&](const std::string& what) {
+            problems.Add(record.number, what);
+            usable = false;
+        };
         LabelRow row;
         row.record = record.number;
         for (int i = 0; i < 4; ++i) {
@@ -199,8 +338,7 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
                 if (!templates[i]) continue;
                 auto expanded = templates[i]->Expand(header, record.fields);
                 if (expanded.missingColumn) {
-                    result.problems.push_back(where + lineName + ": no column \"" +
-                                              *expanded.missingColumn + "\"");
+                    fault(lineName + ": no column \"" + *expanded.missingColumn + "\"");
                     continue;
                 }
                 text = std::move(expanded.text);
@@ -210,11 +348,10 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
             std::string problem;
             auto bytes = Utf8ToCp437(text, &problem);
             if (!bytes) {
-                result.problems.push_back(where + lineName + ": " + problem);
+                fault(lineName + ": " + problem);
             } else if (bytes->size() > labels::kLineSize) {
-                result.problems.push_back(where + lineName + " has " +
-                                          std::to_string(bytes->size()) + " characters, at most " +
-                                          std::to_string(labels::kLineSize) + " fit");
+                fault(lineName + " has " + std::to_string(bytes->size()) +
+                      " characters, at most " + std::to_string(labels::kLineSize) + " fit");
             } else {
                 row.lines[i] = std::move(*bytes);
             }
@@ -224,14 +361,14 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
             if (!TrimSpaces(value).empty()) {
                 row.copies = ParseCopies(value);
                 if (!row.copies)
-                    result.problems.push_back(where + "copies \"" + std::string(value) +
-                                              "\" is not a number from 1 to " +
-                                              std::to_string(kMaxCopies));
+                    fault("copies \"" + std::string(value) + "\" is not a number from 1 to " +
+                          std::to_string(kMaxCopies));
             }
         }
         if (fileColumn) row.file = std::string(FieldAt(record.fields, *fileColumn));
-        if (result.problems.size() == problemsBefore) result.rows.push_back(std::move(row));
+        if (usable) result.rows.push_back(std::move(row));
     }
+    problems.Finish();
     return result;
 }
 

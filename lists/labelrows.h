@@ -33,6 +33,8 @@ public:
     };
     Expanded Expand(const std::vector<std::string>& header,
                     const std::vector<std::string>& fields) const;
+    // The column names it uses, in order.
+    std::vector<std::string> Columns() const;
 
 private:
     struct Piece {
@@ -63,11 +65,15 @@ struct LabelRow {
 
 struct LabelRows {
     std::vector<LabelRow> rows;
-    std::vector<std::string> problems;  // "FILE:ROW: what is wrong", one per fault
+    std::vector<std::string> problems;  // "FILE:ROW: what is wrong", "FILE: what is wrong"
 };
 
-// The labels of the table's usable rows, and every fault of the others. wantCopies reads the
-// "copies" column (1 to 32767; an empty cell leaves the caller's number).
+// The labels of the table's usable rows, and the faults of the others. A fault of the header is
+// told once, on row 1: two columns of one name (trimmed, any letter case; empty cells name
+// nothing), a template's column that the header lacks (with the header's names and the nearest
+// one). Then an empty table or one without rows is a fault. A fault met in more than 10 rows
+// is told for the first 10, then as "FILE: N more rows: what". wantCopies reads the "copies"
+// column (1 to 32767; an empty cell leaves the caller's number).
 LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
                        const LineTemplates& templates, bool wantCopies);
 

@@ -1,8 +1,11 @@
 // The commands that work without the screen, run in-process on real files in temporary folders.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -297,7 +301,12 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
         {header + "Ann,x\n\nEuro \xE2\x82\xAC,y\n", {},
          ":4: line 1: \"\xE2\x82\xAC\" has no character in the label set"},
         {header + "Ann,\"x\n", {}, ":2: "},
-        {"copies,line1\nlots,Ann\n", {"--line1", "{Name}"}, ":2: line 1: no column \"Name\""},
+        {"copies,line1\nlots,Ann\n", {"--line1", "{Name}"},
+         ":1: line 1: no column \"Name\" (columns: copies, line1)\n"},
+        {"\nAnn,x\n", {}, ":1: the first row is empty (it names the columns)\n"},
+        {"", {}, ": an empty list (no header, no rows)\n"},
+        {"line1,line2\r\n\r\n", {}, ": a header and no rows (columns: line1, line2)\n"},
+        {"Name,name\nAnn,x\n", {}, ":1: columns 1 and 2 have the same name (\"Name\", \"name\")\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -311,6 +320,17 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("vantorel: " + csv + c.message, 0), 0u) << r.err;
         EXPECT_TRUE(NamesIn(out.path()).empty());
+    }
+
+    // A label file is no list, whether its name or its content says so.
+    const std::string label = labels::EncodeLabel({"Ann", "", "", ""});
+    for (const auto& [name, message] :
+         {std::pair{"L.LBL", ": a label file (by its name), not a list\n"},
+          std::pair{"L", ": a label file (164 bytes), not a list\n"}}) {
+        std::string file = dir.write(name, label).string();
+        Outcome r = RunVantorel({"import", "-d", dir.path().string(), file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vantorel: " + file + message);
     }
 
     // Names that are no regular files are refused before anything is written.
@@ -405,6 +425,112 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (2 bytes, a label file has 164)\n");
     EXPECT_EQ(printer.bytes(), "");
+}
+
+// The other end of a FIFO, served from a thread as a shell's `<(cmd)` or `>(cmd)` is: it writes
+// the bytes once a reader opens the FIFO, or reads what a writer sends. The end that never
+// came is opened at the end, so that the thread is never left waiting.
+class FifoPeer {
+public:
+    enum Role { Writer, Reader };
+    FifoPeer(std::string path, Role role, std::string bytes = "")
+        : path_(std::move(path)), role_(role) {
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        thread_ = std::thread([this, bytes] {
+            int fd = ::open(path_.c_str(), role_ == Writer ? O_WRONLY : O_RDONLY);
+            opened_ = true;
+            if (fd < 0) return;
+            if (role_ == Writer) {
+                EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            } else {
+                char buffer[4096];
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) got_.append(buffer, n);
+            }
+            ::close(fd);
+        });
+    }
+    ~FifoPeer() { Join(); }
+    // What a reader got, once the writer has closed the FIFO.
+    const std::string& Got() {
+        Join();
+        return got_;
+    }
+
+private:
+    void Join() {
+        if (!thread_.joinable()) return;
+        int other = -1;
+        if (!opened_) {
+            other = ::open(path_.c_str(), (role_ == Writer ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+            // A waiting reader is let go at once: it reads the end. A writer keeps its reader
+            // until it has written (into the FIFO's buffer).
+            if (role_ == Reader && other >= 0) ::close(std::exchange(other, -1));
+        }
+        thread_.join();
+        if (other >= 0) ::close(other);
+    }
+    std::string path_;
+    Role role_;
+    std::string got_;
+    std::atomic<bool> opened_{false};
+    std::thread thread_;
+};
+
+TEST_F(Commands, PrintTellsLabelsFromListsInFilesPipesAndFifos) {
+    const std::string ann = labels::EncodeLabel({"Ann", "", "", ""});
+    // 164 bytes that are no label (the first is no length byte), and their jobs.
+    std::string list164 = "line1\n", jobs164;
+    for (int i = 0; i < 51; ++i) list164 += "Bo\n", jobs164 += "Bo*1 ";
+    list164 += "Cyde\n", jobs164 += "Cyde*1 ";
+    ASSERT_EQ(list164.size(), 164u);
+    struct Case {
+        const char* name;
+        bool fifo;
+        std::string bytes;
+        std::string jobs;
+    } cases[] = {
+        {"list.Csv", true, "line1\nAnn\nBob\n", "Ann*1 Bob*1 "},
+        {"ANN.LBL", true, ann, "Ann*1 "},
+        {"stream", true, ann, "Ann*1 "},
+        {"stream", true, "line1\r\nCy\r\n", "Cy*1 "},
+        {"stream", true, list164, jobs164},
+        {"plain", false, ann, "Ann*1 "},
+        // A label with more after it is a list whose header is the label's bytes.
+        {"plain", false, ann + "\nBob\n", "Bob*1 "},
+        {"names.txt", false, "first\nDee\n", "Dee*1 "},
+        {"long.lbl", false, ann + "trailing", "Ann*1 "},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.fifo ? " (FIFO)" : ""));
+        fs::remove(Path(c.name));
+        std::optional<FifoPeer> writer;
+        if (c.fifo)
+            writer.emplace(Path(c.name), FifoPeer::Writer, c.bytes);
+        else
+            dir.write(c.name, c.bytes);
+        app::Command command = app::ParseCommandLine({"print", Path(c.name)});
+        ASSERT_TRUE(std::holds_alternative<app::Print>(command));
+        EXPECT_EQ(Describe(app::CollectPrintJobs(std::get<app::Print>(command))), c.jobs);
+    }
+}
+
+TEST_F(Commands, ExportWritesToFifosAndDevicesAsTheyStand) {
+    std::string a = WriteLabel("A.LBL", {"Ann", "", "", ""});
+    const std::string csv = "file,line1,line2,line3,line4\r\n" + a + ",Ann,,,\r\n";
+    Outcome r = RunVantorel({"export", "-o", "/dev/null", a});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    FifoPeer reader(Path("out.csv"), FifoPeer::Reader);
+    r = RunVantorel({"export", "-o", Path("out.csv"), a});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(reader.Got(), csv);
+    EXPECT_TRUE(fs::is_fifo(dir / "out.csv"));
+
+    // A folder is named as it was typed.
+    r = RunVantorel({"export", "-o", "/tmp", a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vantorel: /tmp: cannot be written (Is a directory)\n");
 }
 
 // What the full screen's label printing sends for copies of label on stock: "Yes", the copies,

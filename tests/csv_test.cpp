@@ -39,7 +39,6 @@ TEST(CsvRead, FieldsRecordsAndTheirNumbers) {
          {"1:a|b|c", "2:x y| y |\""}},
         {"blank and empty rows skipped but counted", "a,b\n\n,\r\n\r\n1,2\n , \n", ',',
          {"1:a|b", "5:1|2"}},
-        {"blank lines before the header", "\n\nh\nv\n", ',', {"3:h", "4:v"}},
         {"empty quoted fields are empty", "a,b\n\"\",\"\"\nz,\n", ',', {"1:a|b", "3:z|"}},
         {"tab", "a\tb,c\n1\t\"2\t3\"\n", '\t', {"1:a|b,c", "2:1|2\t3"}},
         {"tabs are fields, not spaces", "a\tb\n x \t\t\n", '\t', {"1:a|b", "2:x||"}},
@@ -56,12 +55,70 @@ TEST(CsvRead, FieldsRecordsAndTheirNumbers) {
 }
 
 TEST(CsvRead, EmptyInputHasNoHeader) {
-    for (std::string input : {"", "\r\n\n", "\xEF\xBB\xBF"}) {
+    for (std::string input : {"", "\xEF\xBB\xBF"}) {
         auto result = lists::ReadCsv(input, ',');
         ASSERT_TRUE(std::holds_alternative<CsvTable>(result));
-        EXPECT_TRUE(std::get<CsvTable>(result).header.fields.empty());
+        EXPECT_EQ(std::get<CsvTable>(result).header.number, 0u);
         EXPECT_TRUE(std::get<CsvTable>(result).records.empty());
     }
+}
+
+TEST(CsvRead, PiecesOfAnySizeReadAsTheWhole) {
+    // A pipe may hand over one byte at a time, the byte order mark split too.
+    const std::string text = "\xEF\xBB\xBFname,\"a\r\nb\"\r\nAnn,\"x,y\"\r\n\r\nBob,z";
+    for (std::size_t piece : {1, 2, 5, 64}) {
+        SCOPED_TRACE(piece);
+        lists::CsvReader reader;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            ASSERT_TRUE(reader.Feed(std::string_view(text).substr(at, piece)));
+        auto result = reader.Finish();
+        ASSERT_TRUE(std::holds_alternative<CsvTable>(result));
+        EXPECT_EQ(Dump(std::get<CsvTable>(result)),
+                  (std::vector<std::string>{"1:name|a\r\nb", "2:Ann|x,y", "4:Bob|z"}));
+    }
+}
+
+TEST(CsvRead, AnEmptyFirstRowOrAnEndlessFieldIsAnError) {
+    const std::string longest(lists::kMaxCsvField, 'x');
+    struct Case {
+        const char* what;
+        std::string input;
+        std::size_t record;  // 0: read without error
+        std::string message;
+    } cases[] = {
+        {"a blank first line", "\nAlice,1 A St\nBob,2 B St\n", 1,
+         "the first row is empty (it names the columns)"},
+        {"empty fields first", " , \r\nAlice\n", 1, "the first row is empty (it names the columns)"},
+        {"only blank lines", "\r\n\n", 1, "the first row is empty (it names the columns)"},
+        {"a field at the limit", "h\n" + longest + "\n", 0, ""},
+        {"a field over the limit", "h\n" + longest + "x\n", 2, "a field longer than 64 KiB"},
+        {"the last field over it", "h\nok\n" + longest + "x", 3, "a field longer than 64 KiB"},
+        {"an endless quoted field", "h\n\"" + longest + std::string(5000, 'x'), 2, "a field longer than 64 KiB"},
+        {"zero bytes without end", std::string(200000, '\0'), 1, "a field longer than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = lists::ReadCsv(c.input, ',');
+        if (c.record == 0) {
+            EXPECT_TRUE(std::holds_alternative<CsvTable>(result));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CsvError>(result));
+        EXPECT_EQ(std::get<CsvError>(result).record, c.record);
+        EXPECT_EQ(std::get<CsvError>(result).what, c.message);
+    }
+}
+
+TEST(CsvRead, ATextOverItsLimitIsAnErrorOnceThePieceArrives) {
+    lists::CsvReader reader(',', 4096);
+    const std::string block(1024, '\n');  // blank lines, so that only the size can stop it
+    ASSERT_TRUE(reader.Feed("h\n"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.Feed(block));
+    EXPECT_FALSE(reader.Feed(block));
+    auto result = reader.Finish();
+    ASSERT_TRUE(std::holds_alternative<CsvError>(result));
+    EXPECT_EQ(std::get<CsvError>(result).record, 0u);
+    EXPECT_EQ(std::get<CsvError>(result).what, "longer than 4 KiB, more than a list may hold");
 }
 
 TEST(CsvRead, BadQuotesAreErrorsAtTheirRecord) {

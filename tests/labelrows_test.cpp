@@ -159,13 +159,73 @@ TEST(LabelRows, EveryUnusableRowIsReported) {
     EXPECT_EQ(noCopies.rows.size(), 6u);
 }
 
-TEST(LabelRows, AMissingTemplateColumnRefusesEachRow) {
-    LineTemplates templates;
-    templates[1] = Parsed("{Name} {Zip}");
-    auto result = lists::RowsToLabels("l.csv", Table("name\nA\nB\n"), templates, false);
+TEST(LabelRows, HeaderFaultsAreToldOnceForTheWholeList) {
+    // A million-row list with such a fault must give one line, not one per row.
+    std::string rows;
+    for (int i = 0; i < 50; ++i) rows += "Ann,1 A St,Town\n";
+    struct Case {
+        const char* what;
+        std::string header;
+        std::vector<std::pair<int, const char*>> templates;  // line index, template
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"a near name", "Name,Street,Town\n", {{0, "{Nmae}"}},
+         {"l.csv:1: line 1: no column \"Nmae\" (columns: Name, Street, Town; did you mean "
+          "\"Name\"?)"}},
+        {"no name is near", "Name,Street,Town\n", {{1, "{Name} {Zip}"}},
+         {"l.csv:1: line 2: no column \"Zip\" (columns: Name, Street, Town)"}},
+        {"empty header cells are no names", " Name ,Street,, \n", {{0, "{Strt}"}, {3, "{x}"}},
+         {"l.csv:1: line 1: no column \"Strt\" (columns: Name, Street; did you mean "
+          "\"Street\"?)",
+          "l.csv:1: line 4: no column \"x\" (columns: Name, Street)"}},
+        {"two columns of one name", "Name,Street, NAME ,Town,,\n", {},
+         {"l.csv:1: columns 1 and 3 have the same name (\"Name\", \"NAME\")"}},
+        {"empty cells are not one name", "Name,,Town,\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineTemplates templates;
+        for (const auto& [line, text] : c.templates) templates[line] = Parsed(text);
+        auto result = lists::RowsToLabels("l.csv", Table(c.header + rows), templates, false);
+        EXPECT_EQ(result.problems, c.problems);
+        EXPECT_EQ(result.rows.size(), c.problems.empty() ? 50u : 0u);
+    }
+}
+
+TEST(LabelRows, AFaultOfManyRowsIsToldForTheFirstTenThenCounted) {
+    std::string csv = "line1,copies\n";
+    for (int i = 0; i < 25; ++i) csv += std::string(41, 'x') + ",0\n";  // rows 2 to 26
+    csv += std::string(42, 'x') + ",\n";                               // row 27: another fault
+    auto result = lists::RowsToLabels("l.csv", Table(csv), {}, true);
+    std::vector<std::string> expected;
+    for (int row = 2; row < 12; ++row) {
+        expected.push_back("l.csv:" + std::to_string(row) +
+                           ": line 1 has 41 characters, at most 40 fit");
+        expected.push_back("l.csv:" + std::to_string(row) +
+                           ": copies \"0\" is not a number from 1 to 32767");
+    }
+    expected.push_back("l.csv:27: line 1 has 42 characters, at most 40 fit");
+    expected.push_back("l.csv: 15 more rows: line 1 has 41 characters, at most 40 fit");
+    expected.push_back("l.csv: 15 more rows: copies \"0\" is not a number from 1 to 32767");
+    EXPECT_EQ(result.problems, expected);
     EXPECT_TRUE(result.rows.empty());
-    EXPECT_EQ(result.problems, (std::vector<std::string>{"l.csv:2: line 2: no column \"Zip\"",
-                                                         "l.csv:3: line 2: no column \"Zip\""}));
+}
+
+TEST(LabelRows, AListWithoutRowsIsAFault) {
+    struct Case {
+        std::string csv;
+        std::string problem;
+    } cases[] = {
+        {"", "l.csv: an empty list (no header, no rows)"},
+        {"\xEF\xBB\xBF", "l.csv: an empty list (no header, no rows)"},
+        {"Name,Town\r\n", "l.csv: a header and no rows (columns: Name, Town)"},
+        {"Name,Town\n\n , \n", "l.csv: a header and no rows (columns: Name, Town)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        auto result = lists::RowsToLabels("l.csv", Table(c.csv), {}, false);
+        EXPECT_EQ(result.problems, std::vector<std::string>{c.problem});
+    }
 }
 
 TEST(LabelRows, ExportedLabelsComeBackByteForByte) {

@@ -166,37 +166,6 @@ int FlushFolders(const std::vector<Target>& targets) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeHostFile(const std::string& hostpath, int& err) {
-    Fd file(::open(hostpath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        err = errno;
-        return std::nullopt;
-    }
-    struct stat st;
-    if (fstat(file.get(), &st) != 0) {
-        err = errno;
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        err = EISDIR;
-        return std::nullopt;
-    }
-    std::string data;
-    if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    return data;
-}
-
 std::optional<std::vector<std::string>> FolderNames(const std::string& hostDir, int& err) {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(hostDir.c_str()), closedir);
     if (!folder) {

@@ -1,5 +1,5 @@
-// Whole files for the command-line tools: reading one file of any size, listing a folder, and
-// writing a group of files into a folder so that every one of them is whole or absent.
+// Whole files for the command-line tools: listing a folder, and writing a group of files into
+// a folder so that every one of them is whole or absent.
 #pragma once
 
 #include <functional>
@@ -8,10 +8,6 @@
 #include <vector>
 
 namespace dos {
-
-// The whole content of a host file (a regular file or a pipe); nothing, with err set to the
-// host error number, when it cannot be opened or read (EISDIR for a directory).
-std::optional<std::string> ReadWholeHostFile(const std::string& hostpath, int& err);
 
 // The names in a host folder, "." and ".." left out; nothing (err set) when it cannot be read.
 std::optional<std::vector<std::string>> FolderNames(const std::string& hostDir, int& err);

@@ -1,0 +1,100 @@
+#include "platform/files/hoststream.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/files/hostfile.h"
+
+namespace dos {
+
+std::optional<HostReader> HostReader::Open(const std::string& hostpath, int& err) {
+    // Opened without waiting, so that the wait for a FIFO's writer happens in poll(), which a
+    // signal always ends (an open() is restarted after a handler).
+    host::Fd fd(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        err = EISDIR;
+        return std::nullopt;
+    }
+    return HostReader(fd.release());
+}
+
+HostReader::HostReader(HostReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HostReader& HostReader::operator=(HostReader&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+HostReader::~HostReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::size_t> HostReader::Read(std::string& out, std::size_t max, int& err) {
+    const std::size_t start = out.size();
+    out.resize(start + max);
+    for (;;) {
+        // A FIFO that has never had a writer is not readable, so poll() waits for one; once
+        // its writers are gone it reports the end.
+        pollfd p{fd_, POLLIN, 0};
+        int ready = ::poll(&p, 1, -1);
+        if (ready < 0) {
+            err = errno;
+            out.resize(start);
+            return std::nullopt;
+        }
+        ssize_t n = ::read(fd_, out.data() + start, max);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            err = errno;
+            out.resize(start);
+            return std::nullopt;
+        }
+        out.resize(start + static_cast<std::size_t>(n));
+        return static_cast<std::size_t>(n);
+    }
+}
+
+std::optional<std::string> ReadHostPrefix(const std::string& hostpath, std::size_t max, int& err) {
+    auto reader = HostReader::Open(hostpath, err);
+    if (!reader) return std::nullopt;
+    std::string bytes;
+    while (bytes.size() <= max) {
+        auto got = reader->Read(bytes, max + 1 - bytes.size(), err);
+        if (!got) return std::nullopt;
+        if (*got == 0) break;
+    }
+    return bytes;
+}
+
+bool IsHostStream(const std::string& hostpath) {
+    struct stat st;
+    return stat(hostpath.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+int WriteHostStream(const std::string& hostpath, std::string_view bytes) {
+    int raw = -1;
+    while ((raw = ::open(hostpath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
+        if (errno != EINTR) return errno;
+    host::Fd fd(raw);
+    if (int e = host::WriteAll(fd.get(), bytes)) return e;
+    return ::close(fd.release()) == 0 ? 0 : errno;
+}
+
+}  // namespace dos
