@@ -4,7 +4,7 @@
 #   fuzz  each fuzz target of tests/fuzz for a short, fixed time from its seed corpus
 #   soak  the random-key soak with a million keys (in the sanitizer build)
 #   fresh the README's build with the test packages hidden, and with CUPS hidden (an error,
-#         then a build with -DVANTOREL_CUPS=OFF)
+#         then a build with -DVANTOREL_CUPS=OFF), and with cairo and pango hidden likewise
 #   deb   the Debian package built twice with dpkg-buildpackage and compared, checked (lintian,
 #         control data, documents, hardening), unpacked into a folder, its man page read and
 #         its program run in tmux to the manual; the README's build installed under a prefix
@@ -218,9 +218,33 @@ fresh_without_cups() {
     [[ $? -eq 3 ]] && grep -q 'this build has no CUPS support' <<<"$said" || { echo "$said"; return 1; }
 }
 
+# cairo and pango hidden from pkg-config: the configure step stops and names the packages and
+# the switch; with the switch it builds without page stock.
+fresh_without_pages() {
+    local log=$fresh_dir/nopages.log pc=$fresh_dir/pkgconfig dir
+    rm -rf "$pc" && mkdir -p "$pc"
+    for dir in $(pkg-config --variable pc_path pkg-config | tr ':' ' '); do
+        [[ -d $dir ]] && cp -n "$dir"/*.pc "$pc"/ 2>/dev/null
+    done
+    rm -f "$pc"/cairo*.pc "$pc"/pango*.pc
+    if PKG_CONFIG_LIBDIR=$pc cmake -S "$src" -B "$fresh_dir/nopages" -DVANTOREL_TESTS=OFF \
+        -DVANTOREL_BENCH=OFF >"$log" 2>&1; then
+        echo "configure succeeded without cairo and pango"
+        return 1
+    fi
+    grep -q 'libcairo2-dev' "$log" && grep -q 'VANTOREL_PAGES=OFF' "$log" || { cat "$log"; return 1; }
+    rm -rf "$fresh_dir/nopages"
+    PKG_CONFIG_LIBDIR=$pc cmake -S "$src" -B "$fresh_dir/nopages" -DVANTOREL_TESTS=OFF \
+        -DVANTOREL_BENCH=OFF -DVANTOREL_PAGES=OFF >"$log" 2>&1 &&
+        grep -q 'pages (cairo, pango): no' "$log" &&
+        cmake --build "$fresh_dir/nopages" -j"$jobs" --target vantorel >>"$log" 2>&1 ||
+        { tail -n 40 "$log"; return 1; }
+}
+
 if wants fresh; then
     check "configure and build without the test packages" fresh_no_test_packages
     check "configure without CUPS: an error, then OFF builds" fresh_without_cups
+    check "configure without cairo and pango: an error, then OFF builds" fresh_without_pages
 fi
 
 # --- Debian package ---------------------------------------------------------------------------
