@@ -1,6 +1,7 @@
 #include "labels/loadlabel.h"
 
 #include "ui/lineeditor.h"
+#include "labels/dirquestion.h"
 #include "labels/labelfile.h"
 #include "platform/terminal/console.h"
 #include "ui/filepicker.h"
@@ -9,11 +10,6 @@
 #include "ui/prompts.h"
 
 namespace labels {
-
-namespace {
-// Room for the shown directory so that the 30-column answer fits on its row.
-constexpr std::size_t kShownDirMax = 80 - 3 - 19 - 3 - 30;
-}  // namespace
 
 std::optional<CurrentLabel> AskForLoad() {
     con::ClrScr();

@@ -1,6 +1,7 @@
 #include "labels/savelabel.h"
 
 #include "ui/lineeditor.h"
+#include "labels/dirquestion.h"
 #include "labels/labelfile.h"
 #include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
@@ -11,10 +12,6 @@
 namespace labels {
 
 namespace {
-
-// The directory answer begins after "(Press [ENTER] for " (column 3), the directory and "): ",
-// and its 30 columns must end before column 80 so the cursor can stand after them.
-constexpr std::size_t kShownDirMax = 80 - 3 - 19 - 3 - 30;
 
 ui::MenuRequest ExistsMenu(const std::string& fileName) {
     ui::MenuRequest m = ui::StandardMenu("The file, " + fileName + ", already exists.",
