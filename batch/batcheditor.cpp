@@ -41,7 +41,7 @@ void TabTo(int x) {
 
 void ShowStatistics(const BatchState& b) {
     const uint32_t totalLabels = TotalLabels(b);
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     ui::GrowBox(1, 1, 80, 6, 13, 0, 2);
     ui::Center(14, 2, "Batch Statistics");
     con::GotoXY(3, 4);
@@ -63,7 +63,7 @@ void PressAKey() {
 
 void ListFiles(const BatchState& b) {
     con::Window(1, 1, 80, 25);
-    ui::FillScreen(1, 1, 80, 24, 15, 1, 177);
+    ui::PaintBackdrop(24);
     ui::GrowBox(1, 1, 80, 25, 13, 0, 2);
     ui::Center(14, 2, "Batch List");
     con::Window(2, 4, 78, 23);
@@ -154,7 +154,7 @@ void EditLoop(BatchState& b) {
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();
-        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+        ui::PaintBackdrop();
         switch (static_cast<EditChoice>(ui::ShowMenu(editMenu).choice)) {
             case EditChoice::List: ListFiles(b); break;
             case EditChoice::Add: EnterBatchList(b); break;

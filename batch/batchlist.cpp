@@ -120,7 +120,7 @@ void PaintBatchScreen() {
     con::Window(1, 1, 80, 25);
     con::TextBackground(0);
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 24, 15, 1, 177);
+    ui::PaintBackdrop(24);
 }
 
 int ParseBatchNumber(std::string_view answer) {

@@ -23,7 +23,7 @@ ui::MenuRequest ReviewMenu() {
 
 // The input form over the lines; they change as typed. Ends on F1 or the semicolon key.
 void EditOnForm(std::array<std::string, 5>& line) {
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     ui::GrowBox(1, 1, 80, 9, 14, 0, 2);
     con::TextBackground(0);
     ui::Center(14, 2, "Input Label");
@@ -54,7 +54,7 @@ std::optional<Label> EditLabel(const Label& start) {
         EditOnForm(line);
 
         con::ClrScr();
-        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+        ui::PaintBackdrop();
         ui::GrowBox(1, 1, 80, 6, 14, 0, 2);
         con::TextBackground(0);
         for (int n = 1; n <= 4; ++n) {

@@ -13,7 +13,7 @@ namespace labels {
 
 std::optional<CurrentLabel> AskForLoad() {
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     ui::GrowBox(1, 1, 80, 4, 14, 0, 2);
     con::TextBackground(0);
     con::TextColor(12);

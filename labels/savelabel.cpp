@@ -30,13 +30,13 @@ std::string AskLine(int len) {
 
 void AskForSave(CurrentLabel& current) {
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
     con::TextColor(12);
 
     for (;;) {
         con::ClrScr();
-        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+        ui::PaintBackdrop();
         ui::GrowBox(1, 2, 80, 9, 14, 0, 2);
         con::TextBackground(0);
         con::GotoXY(3, 3);

@@ -12,6 +12,7 @@
 #include "platform/terminal/keys.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
+#include "ui/prompts.h"
 
 namespace printing {
 
@@ -105,7 +106,7 @@ private:
 
 prn::Port AskForPort() {
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     ui::MenuRequest portMenu = ui::StandardMenu(
         "Please select the port to which your printer is connected.", "Possible Ports:",
         {"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",

@@ -32,7 +32,7 @@ bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view 
     return ShowMenu(yesNo).choice == 1;
 }
 
-void PaintBackdrop() { FillScreen(1, 1, 80, 25, 15, 1, 177); }
+void PaintBackdrop(int lastRow) { FillScreen(1, 1, 80, lastRow, 15, 1, 177); }
 
 bool AskForTwoUp() {
     con::ClrScr();
