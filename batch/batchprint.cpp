@@ -85,12 +85,15 @@ Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Sto
     return result.completed ? Printed::All : Printed::Stopped;
 }
 
+// The topics of the closing menu, in their order.
+enum class AgainChoice { Again = 1, MainMenu };
+
 // The closing menu; true for "Print/Edit this Batch Again".
 bool AskAgain() {
     PaintBatchScreen();
     const ui::MenuRequest closingMenu =
         BatchMenu({"Print/Edit this Batch Again", "Return to the Main Menu"});
-    return ui::ShowMenu(closingMenu, 1).choice != 2;
+    return static_cast<AgainChoice>(ui::ShowMenu(closingMenu, 1).choice) == AgainChoice::Again;
 }
 
 }  // namespace

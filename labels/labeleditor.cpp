@@ -13,6 +13,9 @@ namespace labels {
 
 namespace {
 
+// The topics of the review menu, in their order.
+enum class ReviewChoice { Continue = 1, Edit, Abort };
+
 ui::MenuRequest ReviewMenu() {
     ui::MenuRequest m = ui::StandardMenu("What would you like to do?", "", {"Continue", "  Edit", "  Abort"});
     m.picksPerLine = 3;
@@ -64,12 +67,12 @@ std::optional<Label> EditLabel(const Label& start) {
             con::TextColor(3);
             con::Write(line[static_cast<std::size_t>(n)]);
         }
-        switch (ui::ShowMenu(ReviewMenu()).choice) {
-            case 1:
+        switch (static_cast<ReviewChoice>(ui::ShowMenu(ReviewMenu()).choice)) {
+            case ReviewChoice::Continue:
                 return Label{line[1].substr(0, kLineSize), line[2].substr(0, kLineSize),
                              line[3].substr(0, kLineSize), line[4].substr(0, kLineSize)};
-            case 3: return std::nullopt;
-            default: break;  // "Edit": the form again with the lines as they are
+            case ReviewChoice::Abort: return std::nullopt;
+            case ReviewChoice::Edit: break;  // the form again with the lines as they are
         }
     }
 }

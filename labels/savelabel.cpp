@@ -13,6 +13,9 @@ namespace labels {
 
 namespace {
 
+// The topics of the question about a file that exists, in their order.
+enum class ExistsChoice { Overwrite = 1, Rename };
+
 ui::MenuRequest ExistsMenu(const std::string& fileName) {
     ui::MenuRequest m = ui::StandardMenu("The file, " + fileName + ", already exists.",
                                          "What would you like to do?", {"Overwrite it", "Rename it"});
@@ -63,7 +66,8 @@ void AskForSave(CurrentLabel& current) {
         con::TextColor(13);
 
         if (!name.empty() && dos::Exists(current.fileName)) {
-            if (ui::ShowMenu(ExistsMenu(current.fileName)).choice == 2) continue;
+            const ui::MenuAnswer answer = ui::ShowMenu(ExistsMenu(current.fileName));
+            if (static_cast<ExistsChoice>(answer.choice) == ExistsChoice::Rename) continue;
         }
 
         if (WriteLabelFile(current.fileName, current.label)) {

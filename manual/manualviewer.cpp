@@ -160,6 +160,13 @@ std::vector<std::string> ManualPlaces(const std::string& current, const std::str
     return places;
 }
 
+namespace {
+
+// The topics of the manual's menu, in their order.
+enum class ManualChoice { Print = 1, Read, Quit };
+
+}  // namespace
+
 void ShowManualMenu(prn::Port port) {
     con::ClrScr();
     ui::MenuRequest manualMenu = ui::StandardMenu("What would you like to do?", "",
@@ -169,11 +176,11 @@ void ShowManualMenu(prn::Port port) {
     manualMenu.addPrefix = 1;
     manualMenu.margins = 10;
     ui::PaintBackdrop();
-    const int choice = ui::ShowMenu(manualMenu).choice;
-    if (choice == 2)
-        ReadOnScreen();
-    else if (choice == 1)
-        PrintOut(port);
+    switch (static_cast<ManualChoice>(ui::ShowMenu(manualMenu).choice)) {
+        case ManualChoice::Print: PrintOut(port); break;
+        case ManualChoice::Read: ReadOnScreen(); break;
+        case ManualChoice::Quit: break;
+    }
 }
 
 }  // namespace manual

@@ -118,7 +118,8 @@ void PrintCopies(const labels::CurrentLabel& current, long copies, prn::Port por
     ClosePrinter(*printer);
 }
 
-enum class MoreLabels { Yes, No, Same };
+// The topics of the closing question, in their order.
+enum class MoreLabels { Yes = 1, No, Same };
 
 MoreLabels AskForMore() {
     con::ClrScr();
@@ -127,11 +128,7 @@ MoreLabels AskForMore() {
                                                 {"         Yes          ", "         No           ",
                                                  "More of the SAME label"});
     moreMenu.margins = 20;
-    switch (ui::ShowMenu(moreMenu).choice) {
-        case 1: return MoreLabels::Yes;
-        case 3: return MoreLabels::Same;
-        default: return MoreLabels::No;
-    }
+    return static_cast<MoreLabels>(ui::ShowMenu(moreMenu).choice);
 }
 
 }  // namespace

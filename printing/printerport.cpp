@@ -104,6 +104,9 @@ private:
 
 }  // namespace
 
+// The topics of the port menu, in their order.
+enum class PortChoice { Lpt1 = 1, Lpt2 };
+
 prn::Port AskForPort() {
     con::ClrScr();
     ui::PaintBackdrop();
@@ -114,7 +117,8 @@ prn::Port AskForPort() {
     portMenu.addPrefix = 1;
     portMenu.topLeftXY = {0, 3, 0};
     portMenu.margins = 1;
-    return ui::ShowMenu(portMenu).choice == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    const auto choice = static_cast<PortChoice>(ui::ShowMenu(portMenu).choice);
+    return choice == PortChoice::Lpt2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
 }
 
 ScreenGuard::ScreenGuard(Progress progress) : progress_(std::move(progress)) {}
