@@ -11,6 +11,7 @@
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
+#include "ui/colours.h"
 #include "ui/crunchedscreen.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
@@ -97,11 +98,11 @@ ProgramState StartUp(prn::Port port) {
     dos::StartProgram();
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
-    con::TextBackground(0);
+    con::TextBackground(ui::kScreenBack);
     ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 25, 14, 0, 2);
+    ui::GrowBox(1, 1, 80, 25, ui::kTitleFrame, ui::kScreenBack, 2);
     ui::DrawCrunched(2, 2, ui::kTitleScreen, ui::kTitleScreenSize);
-    ui::Center(10, 24, "<Press Any Key to Continue>");
+    ui::Center(ui::kPressAKey, 24, "<Press Any Key to Continue>");
     ui::GetKey();
     con::ClrScr();
 

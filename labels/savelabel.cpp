@@ -1,5 +1,6 @@
 #include "labels/savelabel.h"
 
+#include "ui/colours.h"
 #include "ui/lineeditor.h"
 #include "labels/dirquestion.h"
 #include "labels/labelfile.h"
@@ -26,7 +27,8 @@ ui::MenuRequest ExistsMenu(const std::string& fileName) {
 
 // A typed answer of up to len characters in capitals, Esc not allowed.
 std::string AskLine(int len) {
-    return ui::EditLine({ui::kAlphanumeric, true, false}, "", len, 13, 0).text;
+    const ui::LineOptions options{ui::kAlphanumeric, true, false};
+    return ui::EditLine(options, "", len, ui::kAnswer, ui::kScreenBack).text;
 }
 
 }  // namespace
@@ -35,26 +37,26 @@ void AskForSave(CurrentLabel& current) {
     con::ClrScr();
     ui::PaintBackdrop();
     if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
-    con::TextColor(12);
+    con::TextColor(ui::kPrompt);
 
     for (;;) {
         con::ClrScr();
         ui::PaintBackdrop();
-        ui::GrowBox(1, 2, 80, 9, 14, 0, 2);
-        con::TextBackground(0);
+        ui::GrowBox(1, 2, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
+        con::TextBackground(ui::kScreenBack);
         con::GotoXY(3, 3);
         con::Write("Input path where you want to save the label");
         con::GotoXY(3, 4);
-        con::TextColor(11);
+        con::TextColor(ui::kHint);
         con::Write("(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
         con::GotoXY(3, 5);
-        con::TextColor(12);
+        con::TextColor(ui::kPrompt);
         con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
         // An empty answer stays empty: the name then stands in the current directory.
         const std::string path = dos::WithClosingSeparator(AskLine(30));
 
         con::GotoXY(3, 6);
-        con::TextColor(13);
+        con::TextColor(ui::kQuestion);
         con::Write("Input the name for this label:    ");
         con::GotoXY(43, 6);
         con::Write(".LBL");
@@ -63,7 +65,7 @@ void AskForSave(CurrentLabel& current) {
         // An empty name makes no file (the write refuses it): no question about a ".LBL" that
         // the folder may hold, only the error question.
         current.fileName = path + name + ".LBL";
-        con::TextColor(13);
+        con::TextColor(ui::kAnswer);
 
         if (!name.empty() && dos::Exists(current.fileName)) {
             const ui::MenuAnswer answer = ui::ShowMenu(ExistsMenu(current.fileName));
@@ -71,7 +73,7 @@ void AskForSave(CurrentLabel& current) {
         }
 
         if (WriteLabelFile(current.fileName, current.label)) {
-            con::TextColor(11);
+            con::TextColor(ui::kSuccess);
             con::Write("Label successfully written.");
             return;
         }

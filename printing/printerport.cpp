@@ -10,6 +10,7 @@
 #include "platform/terminal/console.h"
 #include "platform/process/halt.h"
 #include "platform/terminal/keys.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -41,7 +42,7 @@ keys::Key NotReadyPrompt(prn::Port port, std::string_view trouble) {
     const std::string why = TroubleLine(port, trouble);
     std::vector<con::Cell> under;
     for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().at(x, 12));
-    con::TextColor(9);
+    con::TextColor(ui::kWarning);
     WriteAt(3, 10, "The Printer is not responding.  Press [ESC] to abort printing");
     WriteAt(3, 11, "or any other key when you have fixed the printer.");
     if (!why.empty()) {
@@ -82,7 +83,7 @@ public:
             started_ = true;
         }
         if (!shown_ && std::chrono::steady_clock::now() - since_ >= std::chrono::seconds(1)) {
-            con::TextColor(9);
+            con::TextColor(ui::kWarning);
             WriteAt(3, 10, kShown);
             con::Flush();
             shown_ = true;
@@ -127,7 +128,7 @@ bool ScreenGuard::BeforeWrite(prn::Printer&) {
     if (!con::KeyPressed()) return true;
     const keys::Key key = keys::Capital(con::ReadKey());
     if (key == keys::OnePart('P')) {
-        con::TextColor(11);
+        con::TextColor(ui::kPaused);
         WriteAt(3, 10, "Press any key to resume printing...");
         con::ReadKey();  // any key resumes, Esc included
         WriteAt(3, 10, std::string(35, ' '));
@@ -165,7 +166,7 @@ void ClosePrinter(prn::Printer& printer) {
     if (why.empty()) return;
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";
     if (why.size() > 76) why.resize(76);  // columns 3 to 78
-    con::TextColor(12);
+    con::TextColor(ui::kError);
     WriteAt(3, 10, said);
     WriteAt(3, 11, why);
     con::ReadKey();

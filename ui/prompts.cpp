@@ -1,6 +1,7 @@
 #include "ui/prompts.h"
 
 #include "platform/terminal/console.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 
@@ -40,7 +41,9 @@ bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view 
     return static_cast<YesNoChoice>(ShowMenu(yesNo).choice) == YesNoChoice::Yes;
 }
 
-void PaintBackdrop(int lastRow) { FillScreen(1, 1, 80, lastRow, 15, 1, 177); }
+void PaintBackdrop(int lastRow) {
+    FillScreen(1, 1, 80, lastRow, kBackdropFore, kBackdropBack, 177);
+}
 
 bool AskForTwoUp() {
     con::ClrScr();
