@@ -11,6 +11,7 @@
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
+#include "ui/colours.h"
 #include "ui/crunchedscreen.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
@@ -19,6 +20,11 @@
 namespace app {
 
 namespace {
+
+// The topics of the main menu, in their order.
+enum class MainChoice {
+    PrintAndSave = 1, EditSaved, PrintSaved, Batch, Port, Alignment, Manual, Quit
+};
 
 ui::MenuRequest MainMenuRequest() {
     ui::MenuRequest m = ui::StandardMenu("Vantorel v2.5", "Main Menu",
@@ -92,11 +98,11 @@ ProgramState StartUp(prn::Port port) {
     dos::StartProgram();
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
-    con::TextBackground(0);
+    con::TextBackground(ui::kScreenBack);
     ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 25, 14, 0, 2);
+    ui::GrowBox(1, 1, 80, 25, ui::kTitleFrame, ui::kScreenBack, 2);
     ui::DrawCrunched(2, 2, ui::kTitleScreen, ui::kTitleScreenSize);
-    ui::Center(10, 24, "<Press Any Key to Continue>");
+    ui::Center(ui::kPressAKey, 24, "<Press Any Key to Continue>");
     ui::GetKey();
     con::ClrScr();
 
@@ -110,16 +116,16 @@ ProgramState StartUp(prn::Port port) {
 void MainMenu(ProgramState& state) {
     con::ClrScr();
     ui::PaintBackdrop();
-    switch (ui::ShowMenu(MainMenuRequest()).choice) {
-        case 1: PrintAndSave(state); break;
-        case 2: EditSaved(state); break;
-        case 3: PrintSaved(state); break;
-        case 4: batch::RunBatch(state.port, state.stock); break;
-        case 5: state.port = printing::AskForPort(); break;
-        case 6: printing::PrintAlignmentTest(state.port, state.stock); break;
-        case 7: manual::ShowManualMenu(state.port); break;
-        case 8: Quit(); break;
-        default: break;
+    // Esc leaves the menu on the item highlighted, which is then done like a chosen one.
+    switch (static_cast<MainChoice>(ui::ShowMenu(MainMenuRequest()).choice)) {
+        case MainChoice::PrintAndSave: PrintAndSave(state); break;
+        case MainChoice::EditSaved: EditSaved(state); break;
+        case MainChoice::PrintSaved: PrintSaved(state); break;
+        case MainChoice::Batch: batch::RunBatch(state.port, state.stock); break;
+        case MainChoice::Port: state.port = printing::AskForPort(); break;
+        case MainChoice::Alignment: printing::PrintAlignmentTest(state.port, state.stock); break;
+        case MainChoice::Manual: manual::ShowManualMenu(state.port); break;
+        case MainChoice::Quit: Quit(); break;
     }
 }
 

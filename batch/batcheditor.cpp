@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "ui/colours.h"
 #include "ui/lineeditor.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
@@ -41,45 +42,45 @@ void TabTo(int x) {
 
 void ShowStatistics(const BatchState& b) {
     const uint32_t totalLabels = TotalLabels(b);
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
-    ui::GrowBox(1, 1, 80, 6, 13, 0, 2);
-    ui::Center(14, 2, "Batch Statistics");
+    ui::PaintBackdrop();
+    ui::GrowBox(1, 1, 80, 6, ui::kBatchFrame, ui::kScreenBack, 2);
+    ui::Center(ui::kTitle, 2, "Batch Statistics");
     con::GotoXY(3, 4);
-    WriteIn(12, "Total number of filenames in batch              : ");
-    con::TextColor(11);
+    WriteIn(ui::kStatisticsCaption, "Total number of filenames in batch              : ");
+    con::TextColor(ui::kValue);
     con::Write(static_cast<long>(b.count));
     con::Write(" filename(s)");
     con::GotoXY(3, 5);
-    WriteIn(12, "Total number of labels needed to complete batch : ");
-    con::TextColor(11);
+    WriteIn(ui::kStatisticsCaption, "Total number of labels needed to complete batch : ");
+    con::TextColor(ui::kValue);
     con::Write(static_cast<long>(totalLabels));
     con::Write(" label(s)");
 }
 
 void PressAKey() {
-    WriteIn(10, "  -- Press A Key to Continue --");
+    WriteIn(ui::kPressAKey, "  -- Press A Key to Continue --");
     ui::GetKey();
 }
 
 void ListFiles(const BatchState& b) {
     con::Window(1, 1, 80, 25);
-    ui::FillScreen(1, 1, 80, 24, 15, 1, 177);
-    ui::GrowBox(1, 1, 80, 25, 13, 0, 2);
-    ui::Center(14, 2, "Batch List");
+    ui::PaintBackdrop(24);
+    ui::GrowBox(1, 1, 80, 25, ui::kBatchFrame, ui::kScreenBack, 2);
+    ui::Center(ui::kTitle, 2, "Batch List");
     con::Window(2, 4, 78, 23);
     con::GotoXY(1, 1);
     for (int i = 1; i <= b.count; ++i) {
         const BatchEntry& e = b.entries[static_cast<std::size_t>(i)];
-        con::TextColor(12);
+        con::TextColor(ui::kListValue);
         con::Write(" ");
         con::Write(static_cast<long>(i));
         con::Write(".");
         TabTo(6);
-        WriteIn(11, "Path/Filename : ");
-        WriteIn(12, e.name);
+        WriteIn(ui::kCaption, "Path/Filename : ");
+        WriteIn(ui::kListValue, e.name);
         TabTo(50);
-        WriteIn(11, "How many? : ");
-        con::TextColor(12);
+        WriteIn(ui::kCaption, "How many? : ");
+        con::TextColor(ui::kListValue);
         con::Write(static_cast<long>(e.copies));
         con::WriteLn();
         if (i % kListPage == 0) {
@@ -99,12 +100,15 @@ int AskEntryToRemove(int count) {
         con::GotoXY(3, 3);
         con::Write(std::string(37, ' '));
         con::GotoXY(3, 2);
-        WriteIn(12, "Which # would you like to delete? : ");
-        const std::string answer = ui::EditLine({ui::kNumeric, false, false}, "", 3, 15, 4).text;
+        WriteIn(ui::kPrompt, "Which # would you like to delete? : ");
+        const std::string answer =
+            ui::EditLine({ui::kNumeric, false, false}, "", 3, ui::kNumberFieldFore,
+                         ui::kNumberFieldBack)
+                .text;
         const int number = ParseBatchNumber(answer);
         if (number > count) {
             con::GotoXY(3, 3);
-            WriteIn(9, "The batch list doesn't go that high!");
+            WriteIn(ui::kWarning, "The batch list doesn't go that high!");
             ui::GetKey();
             continue;
         }
@@ -116,17 +120,17 @@ int AskEntryToRemove(int count) {
 // ignored.
 bool ConfirmRemoval(int number, const BatchEntry& e) {
     con::GotoXY(3, 4);
-    con::TextColor(12);
+    con::TextColor(ui::kListValue);
     con::Write(static_cast<long>(number));
     con::Write(".");
-    WriteIn(11, "  Path/Filename : ");
-    WriteIn(12, e.name);
+    WriteIn(ui::kCaption, "  Path/Filename : ");
+    WriteIn(ui::kListValue, e.name);
     TabTo(45);
-    WriteIn(11, "How Many? : ");
-    con::TextColor(12);
+    WriteIn(ui::kCaption, "How Many? : ");
+    con::TextColor(ui::kListValue);
     con::Write(static_cast<long>(e.copies));
     con::GotoXY(3, 5);
-    WriteIn(9, "Really delete this label? (Y/N) : ");
+    WriteIn(ui::kConfirm, "Really delete this label? (Y/N) : ");
     for (;;) {
         const int typed = keys::TypedChar(keys::Capital(ui::GetKey()));
         if (typed == 'Y') return true;
@@ -138,7 +142,7 @@ void RemoveFile(BatchState& b) {
     // Nothing can be removed from an empty list: straight back to the edit menu.
     if (b.count == 0) return;
     PaintBatchScreen();
-    ui::GrowBox(1, 1, 80, 6, 13, 0, 2);
+    ui::GrowBox(1, 1, 80, 6, ui::kBatchFrame, ui::kScreenBack, 2);
     const auto at = static_cast<std::size_t>(AskEntryToRemove(b.count));
     if (!ConfirmRemoval(static_cast<int>(at), b.entries[at])) return;
     for (std::size_t i = at; i < static_cast<std::size_t>(b.count); ++i)
@@ -154,7 +158,7 @@ void EditLoop(BatchState& b) {
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();
-        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+        ui::PaintBackdrop();
         switch (static_cast<EditChoice>(ui::ShowMenu(editMenu).choice)) {
             case EditChoice::List: ListFiles(b); break;
             case EditChoice::Add: EnterBatchList(b); break;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "ui/colours.h"
 #include "ui/lineeditor.h"
 #include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
@@ -27,23 +28,24 @@ constexpr int WindowColumn(int screenColumn) { return screenColumn - kWindowLeft
 // One answer field in white on blue; Esc is not accepted.
 std::string AskField(std::string_view start, std::size_t length, const ui::CharSet& set,
                      bool caps) {
-    return ui::EditLine({set, caps, false}, start, static_cast<int>(length), 15, 1).text;
+    const int len = static_cast<int>(length);
+    return ui::EditLine({set, caps, false}, start, len, ui::kFieldFore, ui::kFieldBack).text;
 }
 
 void ShowInstructions() {
     PaintBatchScreen();
-    ui::GrowBox(1, 1, 80, 24, 13, 0, 2);
-    ui::Center(14, 2, "Please type the names of the labels you wish to add to the batch.");
-    ui::Center(12, 3, "You may enter up to -150- labels.");
-    ui::Center(11, 4, "Press [ENTER] when asked for FILENAME to end the batch list.");
-    ui::Center(10, 5, "Please read the documentation if you need help.");
+    ui::GrowBox(1, 1, 80, 24, ui::kBatchFrame, ui::kScreenBack, 2);
+    ui::Center(ui::kTitle, 2, "Please type the names of the labels you wish to add to the batch.");
+    ui::Center(ui::kPrompt, 3, "You may enter up to -150- labels.");
+    ui::Center(ui::kHint, 4, "Press [ENTER] when asked for FILENAME to end the batch list.");
+    ui::Center(ui::kManualNote, 5, "Please read the documentation if you need help.");
 }
 
 // What Add shows when the list cannot take another entry.
 void ShowListIsFull() {
     PaintBatchScreen();
-    ui::GrowBox(1, 10, 80, 12, 13, 0, 2);
-    ui::Center(12, 11, "The batch list is full (150 labels).  Press a key to go back.");
+    ui::GrowBox(1, 10, 80, 12, ui::kBatchFrame, ui::kScreenBack, 2);
+    ui::Center(ui::kPrompt, 11, "The batch list is full (150 labels).  Press a key to go back.");
     ui::GetKey();
 }
 
@@ -61,22 +63,22 @@ struct EntryAnswers {
 EntryAnswers AskEntry(long number, int y, std::string_view defaultPath) {
     EntryAnswers answers;
     con::GotoXY(kLineStart, y);
-    con::TextColor(14);
+    con::TextColor(ui::kEntryNumber);
     con::Write(number);
     con::Write(". ");
     con::GotoXY(WindowColumn(9), y);
-    con::TextColor(12);
+    con::TextColor(ui::kPrompt);
     con::Write("Path : ");
     const std::string path = AskField(defaultPath, kPathField, ui::kAlphanumeric, true);
 
     con::GotoXY(WindowColumn(36), y);
-    con::TextColor(12);
+    con::TextColor(ui::kPrompt);
     con::Write("  Filename : ");
     con::GotoXY(WindowColumn(57), y);
-    con::TextColor(15);
-    con::TextBackground(1);
+    con::TextColor(ui::kFieldFore);
+    con::TextBackground(ui::kFieldBack);
     con::Write(".LBL");
-    con::TextBackground(0);
+    con::TextBackground(ui::kScreenBack);
     con::GotoXY(WindowColumn(49), y);
     const std::string name = AskField("", kNameField, ui::kAlphanumeric, true);
 
@@ -86,7 +88,7 @@ EntryAnswers AskEntry(long number, int y, std::string_view defaultPath) {
     answers.exists = EntryFileExists(answers.path + answers.name);
     if (answers.exists) {
         con::GotoXY(WindowColumn(61), y);
-        con::TextColor(12);
+        con::TextColor(ui::kPrompt);
         con::Write("  How many? : ");
         answers.copies = ParseBatchNumber(AskField("", kCopiesField, ui::kNumeric, false));
     }
@@ -110,17 +112,17 @@ std::optional<Refusal> RefusalOf(const EntryAnswers& answers) {
 
 // The refusal in light blue on the two rows below window row y.
 void ShowRefusal(int y, const Refusal& refusal) {
-    ui::Center(9, y + 1, refusal.first);
-    ui::Center(9, y + 2, refusal.second);
+    ui::Center(ui::kWarning, y + 1, refusal.first);
+    ui::Center(ui::kWarning, y + 2, refusal.second);
 }
 
 }  // namespace
 
 void PaintBatchScreen() {
     con::Window(1, 1, 80, 25);
-    con::TextBackground(0);
+    con::TextBackground(ui::kScreenBack);
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 24, 15, 1, 177);
+    ui::PaintBackdrop(24);
 }
 
 int ParseBatchNumber(std::string_view answer) {

@@ -8,6 +8,7 @@
 #include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -18,20 +19,20 @@ namespace {
 
 void PrinterPrompt() {
     PaintBatchScreen();
-    ui::GrowBox(1, 10, 80, 12, 13, 0, 2);
-    ui::Center(12, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+    ui::GrowBox(1, 10, 80, 12, ui::kBatchFrame, ui::kScreenBack, 2);
+    ui::Center(ui::kPrompt, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
     ui::GetKey();  // any key goes on to printing
 }
 
 void ProgressLine(long copy, const BatchEntry& entry) {
     con::GotoXY(3, 5);
-    con::TextColor(12);
+    con::TextColor(ui::kProgressText);
     con::Write("Printing #");
-    con::TextColor(11);
+    con::TextColor(ui::kProgressCount);
     con::Write(copy);
-    con::TextColor(12);
+    con::TextColor(ui::kProgressText);
     con::Write(" of ");
-    con::TextColor(11);
+    con::TextColor(ui::kProgressCount);
     con::Write(static_cast<long>(entry.copies));
     con::Write("    ");
 }
@@ -40,7 +41,7 @@ void ProgressLine(long copy, const BatchEntry& entry) {
 void BoxMessage(int y, std::string line) {
     line.resize(76, ' ');
     con::GotoXY(3, y);
-    con::TextColor(12);
+    con::TextColor(ui::kError);
     con::Write(line);
 }
 
@@ -63,7 +64,7 @@ void TellSkipped(int skipped) {
 // Prints every copy of one entry, its label read from its file now.
 Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Stock stock) {
     con::GotoXY(3, 2);
-    con::TextColor(13);
+    con::TextColor(ui::kProgressTitle);
     con::Write("Printing....");
     // Padded, so that a shorter name leaves nothing of a longer one shown before.
     std::string name = entry.name;
@@ -71,7 +72,7 @@ Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Sto
     con::WriteLn(name);
     ProgressLine(1, entry);
     con::GotoXY(3, kHintRow);
-    con::TextColor(13);
+    con::TextColor(ui::kProgressHint);
     con::Write("Press [ESC] to stop printing or [P] to pause printing");
 
     labels::Label label;
@@ -85,12 +86,15 @@ Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Sto
     return result.completed ? Printed::All : Printed::Stopped;
 }
 
+// The topics of the closing menu, in their order.
+enum class AgainChoice { Again = 1, MainMenu };
+
 // The closing menu; true for "Print/Edit this Batch Again".
 bool AskAgain() {
     PaintBatchScreen();
     const ui::MenuRequest closingMenu =
         BatchMenu({"Print/Edit this Batch Again", "Return to the Main Menu"});
-    return ui::ShowMenu(closingMenu, 1).choice != 2;
+    return static_cast<AgainChoice>(ui::ShowMenu(closingMenu, 1).choice) == AgainChoice::Again;
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ void PrintBatch(const BatchState& b, prn::Port port, printing::Stock stock) {
     if (!printer) return;  // given up at the not-ready prompt: nothing printed
     PrinterPrompt();
     PaintBatchScreen();
-    ui::GrowBox(1, 1, 80, 13, 13, 0, 2);
+    ui::GrowBox(1, 1, 80, 13, ui::kBatchFrame, ui::kScreenBack, 2);
     int skipped = 0;
     for (int i = 1; i <= b.count; ++i) {
         const Printed printed = PrintEntry(*printer, b.entries[static_cast<std::size_t>(i)], stock);

@@ -1,6 +1,8 @@
 #include "labels/loadlabel.h"
 
+#include "ui/colours.h"
 #include "ui/lineeditor.h"
+#include "labels/dirquestion.h"
 #include "labels/labelfile.h"
 #include "platform/terminal/console.h"
 #include "ui/filepicker.h"
@@ -10,22 +12,18 @@
 
 namespace labels {
 
-namespace {
-// Room for the shown directory so that the 30-column answer fits on its row.
-constexpr std::size_t kShownDirMax = 80 - 3 - 19 - 3 - 30;
-}  // namespace
-
 std::optional<CurrentLabel> AskForLoad() {
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
-    ui::GrowBox(1, 1, 80, 4, 14, 0, 2);
-    con::TextBackground(0);
-    con::TextColor(12);
+    ui::PaintBackdrop();
+    ui::GrowBox(1, 1, 80, 4, ui::kDialogFrame, ui::kScreenBack, 2);
+    con::TextBackground(ui::kScreenBack);
+    con::TextColor(ui::kPrompt);
     con::GotoXY(3, 2);
     con::Write("Input the path where the .LBL files are located.");
     con::GotoXY(3, 3);
     con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
-    std::string path = ui::EditLine({ui::kAlphanumeric, true, false}, "", 30, 13, 0).text;
+    std::string path =
+        ui::EditLine({ui::kAlphanumeric, true, false}, "", 30, ui::kAnswer, ui::kScreenBack).text;
     if (path.empty()) path = dos::CurrentPath();
     path = dos::WithClosingSeparator(path);
     con::GotoXY(1, 4);
@@ -33,7 +31,7 @@ std::optional<CurrentLabel> AskForLoad() {
     const ui::PickAnswer picked = ui::PickFile(path, "*.LBL", ui::DefaultPickerSettings());
     if (picked.outcome == ui::PickAnswer::Outcome::Left) return std::nullopt;
     if (picked.outcome == ui::PickAnswer::Outcome::Unreadable) {
-        con::TextColor(12);
+        con::TextColor(ui::kError);
         ui::WriteAndWait("There were no .LBL files in that directory.");
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 #include "labels/savelabel.h"
 
+#include "ui/colours.h"
 #include "ui/lineeditor.h"
+#include "labels/dirquestion.h"
 #include "labels/labelfile.h"
 #include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
@@ -12,9 +14,8 @@ namespace labels {
 
 namespace {
 
-// The directory answer begins after "(Press [ENTER] for " (column 3), the directory and "): ",
-// and its 30 columns must end before column 80 so the cursor can stand after them.
-constexpr std::size_t kShownDirMax = 80 - 3 - 19 - 3 - 30;
+// The topics of the question about a file that exists, in their order.
+enum class ExistsChoice { Overwrite = 1, Rename };
 
 ui::MenuRequest ExistsMenu(const std::string& fileName) {
     ui::MenuRequest m = ui::StandardMenu("The file, " + fileName + ", already exists.",
@@ -26,35 +27,36 @@ ui::MenuRequest ExistsMenu(const std::string& fileName) {
 
 // A typed answer of up to len characters in capitals, Esc not allowed.
 std::string AskLine(int len) {
-    return ui::EditLine({ui::kAlphanumeric, true, false}, "", len, 13, 0).text;
+    const ui::LineOptions options{ui::kAlphanumeric, true, false};
+    return ui::EditLine(options, "", len, ui::kAnswer, ui::kScreenBack).text;
 }
 
 }  // namespace
 
 void AskForSave(CurrentLabel& current) {
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
-    con::TextColor(12);
+    con::TextColor(ui::kPrompt);
 
     for (;;) {
         con::ClrScr();
-        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
-        ui::GrowBox(1, 2, 80, 9, 14, 0, 2);
-        con::TextBackground(0);
+        ui::PaintBackdrop();
+        ui::GrowBox(1, 2, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
+        con::TextBackground(ui::kScreenBack);
         con::GotoXY(3, 3);
         con::Write("Input path where you want to save the label");
         con::GotoXY(3, 4);
-        con::TextColor(11);
+        con::TextColor(ui::kHint);
         con::Write("(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
         con::GotoXY(3, 5);
-        con::TextColor(12);
+        con::TextColor(ui::kPrompt);
         con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
         // An empty answer stays empty: the name then stands in the current directory.
         const std::string path = dos::WithClosingSeparator(AskLine(30));
 
         con::GotoXY(3, 6);
-        con::TextColor(13);
+        con::TextColor(ui::kQuestion);
         con::Write("Input the name for this label:    ");
         con::GotoXY(43, 6);
         con::Write(".LBL");
@@ -65,14 +67,15 @@ void AskForSave(CurrentLabel& current) {
         // error question.
         const bool usable = !name.empty() && dos::IsBaseName(name);
         current.fileName = path + name + ".LBL";
-        con::TextColor(13);
+        con::TextColor(ui::kAnswer);
 
         if (usable && dos::Exists(current.fileName)) {
-            if (ui::ShowMenu(ExistsMenu(current.fileName)).choice == 2) continue;
+            const ui::MenuAnswer answer = ui::ShowMenu(ExistsMenu(current.fileName));
+            if (static_cast<ExistsChoice>(answer.choice) == ExistsChoice::Rename) continue;
         }
 
         if (usable && WriteLabelFile(current.fileName, current.label)) {
-            con::TextColor(11);
+            con::TextColor(ui::kSuccess);
             con::Write("Label successfully written.");
             return;
         }

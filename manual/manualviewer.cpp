@@ -13,6 +13,7 @@
 #include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
 #include "platform/process/halt.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "platform/terminal/keys.h"
@@ -88,30 +89,30 @@ private:
 // The message stays on the screen for the scripted runs and goes to standard error once the
 // terminal is given back.
 [[noreturn]] void HaltForMissingManual() {
-    con::TextColor(3);
+    con::TextColor(ui::kManualScreen);
     con::WriteLn(kMissing);
     platform::Halt(10, std::string(kMissing));
 }
 
 void ReadOnScreen() {
-    con::TextColor(3);
+    con::TextColor(ui::kManualScreen);
     con::ClrScr();
     ManualFile manual;
     if (!manual.IsOpen()) HaltForMissingManual();
     uint8_t linesOnPage = 1;
     for (;;) {
         if (manual.AtEnd()) {
-            con::TextColor(9);
+            con::TextColor(ui::kManualPause);
             con::WriteLn(kPressAKey);
             con::ReadKey();
             return;
         }
         const std::string line = manual.ReadLine();
-        con::TextColor(11);
+        con::TextColor(ui::kManualText);
         con::WriteLn(line);
         ++linesOnPage;
         if (linesOnPage % 24 == 0) {  // after every 23 lines
-            con::TextColor(9);
+            con::TextColor(ui::kManualPause);
             con::Write(kPressAKey);
             con::ReadKey();
             con::DelLine();
@@ -129,7 +130,7 @@ void PrintOut(prn::Port port) {
     // The wait ends when the printer is ready (not busy, selected, no fault) after a key; Esc
     // gives the printout up.
     for (;;) {
-        con::TextColor(142);
+        con::TextColor(ui::kAlert);
         con::WriteLn("Ready the printer");
         if (ui::GetKey() == keys::kEsc) return;
         if (printing::PrinterNotBusySelected(port)) break;
@@ -160,6 +161,13 @@ std::vector<std::string> ManualPlaces(const std::string& current, const std::str
     return places;
 }
 
+namespace {
+
+// The topics of the manual's menu, in their order.
+enum class ManualChoice { Print = 1, Read, Quit };
+
+}  // namespace
+
 void ShowManualMenu(prn::Port port) {
     con::ClrScr();
     ui::MenuRequest manualMenu = ui::StandardMenu("What would you like to do?", "",
@@ -169,11 +177,11 @@ void ShowManualMenu(prn::Port port) {
     manualMenu.addPrefix = 1;
     manualMenu.margins = 10;
     ui::PaintBackdrop();
-    const int choice = ui::ShowMenu(manualMenu).choice;
-    if (choice == 2)
-        ReadOnScreen();
-    else if (choice == 1)
-        PrintOut(port);
+    switch (static_cast<ManualChoice>(ui::ShowMenu(manualMenu).choice)) {
+        case ManualChoice::Print: PrintOut(port); break;
+        case ManualChoice::Read: ReadOnScreen(); break;
+        case ManualChoice::Quit: break;
+    }
 }
 
 }  // namespace manual

@@ -3,6 +3,7 @@
 #include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
+#include "ui/colours.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 
@@ -15,9 +16,9 @@ constexpr std::string_view kPattern = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  //
 void PrinterPrompt() {
     con::ClrScr();
     ui::PaintBackdrop();
-    ui::GrowBox(1, 3, 80, 5, 14, 0, 2);
+    ui::GrowBox(1, 3, 80, 5, ui::kDialogFrame, ui::kScreenBack, 2);
     con::GotoXY(3, 4);
-    con::TextColor(11);
+    con::TextColor(ui::kHint);
     con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
     ui::GetKey();  // any key goes on to printing
 }
@@ -26,12 +27,12 @@ void PrinterPrompt() {
 void PrintPattern(prn::Printer& printer, Stock stock) {
     con::ClrScr();
     ui::PaintBackdrop();
-    ui::GrowBox(1, 3, 80, 13, 13, 0, 2);
+    ui::GrowBox(1, 3, 80, 13, ui::kNoteFrame, ui::kScreenBack, 2);
     con::GotoXY(4, 4);
-    con::TextColor(13);
+    con::TextColor(ui::kProgressTitle);
     con::Write("Printing......");
     con::GotoXY(4, 6);
-    con::TextColor(12);
+    con::TextColor(ui::kProgressText);
     con::Write("Press <any key> to stop printing.");
     ScreenGuard guard;
     GuardedPrinter out(printer, guard);

@@ -7,6 +7,7 @@
 #include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -26,7 +27,7 @@ int HexDigit(char c) {
 void ShowLabel(const labels::Label& label) {
     con::ClrScr();
     ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 6, 9, 0, 1);
+    ui::GrowBox(1, 1, 80, 6, ui::kLabelFrame, ui::kScreenBack, 1);
     const std::pair<const char*, const std::string*> rows[] = {
         {"       Title: ", &label.name},
         {"  First Line: ", &label.first},
@@ -36,9 +37,9 @@ void ShowLabel(const labels::Label& label) {
     int y = 2;
     for (const auto& [caption, text] : rows) {
         con::GotoXY(2, y++);
-        con::TextColor(11);
+        con::TextColor(ui::kCaption);
         con::Write(caption);
-        con::TextColor(10);
+        con::TextColor(ui::kLabelText);
         con::Write(*text);
     }
 }
@@ -47,18 +48,18 @@ void ShowLabel(const labels::Label& label) {
 long AskCopies() {
     con::ClrScr();
     ui::PaintBackdrop();
-    ui::GrowBox(1, 7, 80, 9, 14, 0, 2);
+    ui::GrowBox(1, 7, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
     con::GotoXY(3, 8);
-    con::TextColor(13);
+    con::TextColor(ui::kQuestion);
     con::Write("How many copies of this label would you like: ");
-    con::TextColor(12);
+    con::TextColor(ui::kTypedCopies);
     return ParseCopies(con::ReadLn(126)).number;
 }
 
 void PrinterPrompt() {
-    ui::GrowBox(1, 12, 80, 14, 13, 0, 2);
+    ui::GrowBox(1, 12, 80, 14, ui::kNoteFrame, ui::kScreenBack, 2);
     con::GotoXY(3, 13);
-    con::TextColor(13);
+    con::TextColor(ui::kNotice);
     con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
     ui::GetKey();  // any key goes on to printing
 }
@@ -73,21 +74,21 @@ public:
     void Show(long copy) {
         if (!shown_) {
             con::GotoXY(3, 3);
-            con::TextColor(13);
+            con::TextColor(ui::kProgressTitle);
             con::Write("Printing......");
             con::Write(fileName_);
             con::GotoXY(3, 5);
-            con::TextColor(12);
+            con::TextColor(ui::kProgressText);
             con::Write("Printing #");
         }
         con::GotoXY(13, 5);
-        con::TextColor(11);
+        con::TextColor(ui::kProgressCount);
         con::Write(copy);
-        con::TextColor(12);
+        con::TextColor(ui::kProgressText);
         con::Write(" of ");
-        con::TextColor(11);
+        con::TextColor(ui::kProgressCount);
         con::Write(copies_);
-        con::TextColor(13);
+        con::TextColor(ui::kProgressHint);
         if (!shown_) {
             con::GotoXY(3, 8);
             con::Write(kHint);
@@ -111,14 +112,15 @@ void PrintCopies(const labels::CurrentLabel& current, long copies, prn::Port por
     if (!printer) return;  // given up at the not-ready prompt: nothing printed
     con::ClrScr();
     ui::PaintBackdrop();
-    ui::GrowBox(1, 2, 80, 16, 14, 0, 2);
+    ui::GrowBox(1, 2, 80, 16, ui::kDialogFrame, ui::kScreenBack, 2);
     Progress progress(current.fileName, copies);
     ScreenGuard guard([&progress](std::size_t, long copy) { progress.Show(copy); });
     RunPrint(*printer, {{current.label, copies}}, stock, Pairing::OddLastAlone, guard);
     ClosePrinter(*printer);
 }
 
-enum class MoreLabels { Yes, No, Same };
+// The topics of the closing question, in their order.
+enum class MoreLabels { Yes = 1, No, Same };
 
 MoreLabels AskForMore() {
     con::ClrScr();
@@ -127,11 +129,7 @@ MoreLabels AskForMore() {
                                                 {"         Yes          ", "         No           ",
                                                  "More of the SAME label"});
     moreMenu.margins = 20;
-    switch (ui::ShowMenu(moreMenu).choice) {
-        case 1: return MoreLabels::Yes;
-        case 3: return MoreLabels::Same;
-        default: return MoreLabels::No;
-    }
+    return static_cast<MoreLabels>(ui::ShowMenu(moreMenu).choice);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "platform/terminal/console.h"
 #include "platform/process/halt.h"
 #include "platform/terminal/keys.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
+#include "ui/prompts.h"
 
 namespace printing {
 
@@ -40,7 +42,7 @@ keys::Key NotReadyPrompt(prn::Port port, std::string_view trouble) {
     const std::string why = TroubleLine(port, trouble);
     std::vector<con::Cell> under;
     for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().at(x, 12));
-    con::TextColor(9);
+    con::TextColor(ui::kWarning);
     WriteAt(3, 10, "The Printer is not responding.  Press [ESC] to abort printing");
     WriteAt(3, 11, "or any other key when you have fixed the printer.");
     if (!why.empty()) {
@@ -81,7 +83,7 @@ public:
             started_ = true;
         }
         if (!shown_ && std::chrono::steady_clock::now() - since_ >= std::chrono::seconds(1)) {
-            con::TextColor(9);
+            con::TextColor(ui::kWarning);
             WriteAt(3, 10, kShown);
             con::Flush();
             shown_ = true;
@@ -103,9 +105,12 @@ private:
 
 }  // namespace
 
+// The topics of the port menu, in their order.
+enum class PortChoice { Lpt1 = 1, Lpt2 };
+
 prn::Port AskForPort() {
     con::ClrScr();
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     ui::MenuRequest portMenu = ui::StandardMenu(
         "Please select the port to which your printer is connected.", "Possible Ports:",
         {"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",
@@ -113,7 +118,8 @@ prn::Port AskForPort() {
     portMenu.addPrefix = 1;
     portMenu.topLeftXY = {0, 3, 0};
     portMenu.margins = 1;
-    return ui::ShowMenu(portMenu).choice == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    const auto choice = static_cast<PortChoice>(ui::ShowMenu(portMenu).choice);
+    return choice == PortChoice::Lpt2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
 }
 
 ScreenGuard::ScreenGuard(Progress progress) : progress_(std::move(progress)) {}
@@ -122,7 +128,7 @@ bool ScreenGuard::BeforeWrite(prn::Printer&) {
     if (!con::KeyPressed()) return true;
     const keys::Key key = keys::Capital(con::ReadKey());
     if (key == keys::OnePart('P')) {
-        con::TextColor(11);
+        con::TextColor(ui::kPaused);
         WriteAt(3, 10, "Press any key to resume printing...");
         con::ReadKey();  // any key resumes, Esc included
         WriteAt(3, 10, std::string(35, ' '));
@@ -160,7 +166,7 @@ void ClosePrinter(prn::Printer& printer) {
     if (why.empty()) return;
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";
     if (why.size() > 76) why.resize(76);  // columns 3 to 78
-    con::TextColor(12);
+    con::TextColor(ui::kError);
     WriteAt(3, 10, said);
     WriteAt(3, 11, why);
     con::ReadKey();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The checks that CI runs after the main test run:
+#   title the title screen in ui/crunchedscreen.cpp is what tools/titlescreen makes of title.txt
 #   asan  the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz  each fuzz target of tests/fuzz for a short, fixed time from its seed corpus
 #   soak  the random-key soak with a million keys (in the sanitizer build)
@@ -8,7 +9,7 @@
 #   deb   the Debian package built twice with dpkg-buildpackage and compared, checked (lintian,
 #         control data, documents, hardening), unpacked into a folder, its man page read and
 #         its program run in tmux to the manual; the README's build installed under a prefix
-# With no arguments all five run, in that order. The last line counts the checks passed and
+# With no arguments all six run, in that order. The last line counts the checks passed and
 # failed; the exit code is non-zero when any failed.
 #
 #   FUZZ_SECONDS        time for each fuzz target (default 25)
@@ -41,7 +42,7 @@ finish() {
 }
 
 steps=("$@")
-[[ ${#steps[@]} -eq 0 ]] && steps=(fresh asan fuzz soak deb)
+[[ ${#steps[@]} -eq 0 ]] && steps=(title fresh asan fuzz soak deb)
 wants() { [[ " ${steps[*]} " == *" $1 "* ]]; }
 
 # What each step needs beyond the main build, with the Debian package that brings it.
@@ -59,6 +60,7 @@ needs() {  # needs STEP COMMAND-OR-FILE PACKAGE...
     done
 }
 missing=0
+needs title python3 python3
 needs fuzz clang++-14 clang-14 /usr/lib/llvm-14/include/c++/v1/vector libc++-14-dev \
     /usr/lib/llvm-14/lib/libc++abi.so libc++abi-14-dev \
     '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' libclang-rt-14-dev
@@ -67,6 +69,13 @@ needs deb cmake cmake dpkg-buildpackage dpkg-dev dh debhelper lintian lintian gi
 if [[ $missing -ne 0 ]]; then
     failed=$((failed + 1))
     finish
+fi
+
+# --- Title screen -----------------------------------------------------------------------------
+
+if wants title; then
+    check "title screen matches tools/titlescreen/title.txt" \
+        python3 "$src/tools/titlescreen/crunch.py" --check
 fi
 
 # --- Sanitizers -------------------------------------------------------------------------------

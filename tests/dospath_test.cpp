@@ -139,7 +139,7 @@ TEST_F(DosPath, CurrentDirectoryIsTheLayersOwn) {
     EXPECT_EQ(dos::CurrentPath(), "/");
     EXPECT_TRUE(dos::ChangeDirectory("LABELS"));
     EXPECT_EQ(dos::CurrentPath(), "/Labels");
-    EXPECT_EQ(dos::CurrentDirectory(), host("/Labels"));
+    EXPECT_EQ(*dos::HostPath("."), host("/Labels"));
     EXPECT_EQ(*dos::HostPath("SMITH.LBL"), host("/Labels/Smith.lbl"));
     EXPECT_FALSE(dos::ChangeDirectory("MISSING"));
     EXPECT_FALSE(dos::ChangeDirectory("SMITH.LBL"));  // a file

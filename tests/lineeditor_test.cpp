@@ -79,6 +79,10 @@ TEST(InputString, EditingKeys) {
 }
 
 TEST(InputString, CharacterSetsAndCapitals) {
+    constexpr ui::CharSet kLettersAndSpace =
+        ui::CharRange('a', 'z', ui::CharRange('A', 'Z', ui::CharRange(' ', ' ')));
+    constexpr ui::CharSet kCapitals = ui::CharRange('A', 'Z');
+    constexpr ui::CharSet kSmallLetters = ui::CharRange('a', 'z');
     struct Case {
         const char* what;
         ui::LineOptions options;
@@ -88,10 +92,10 @@ TEST(InputString, CharacterSetsAndCapitals) {
         {"capitals", {ui::kAlphanumeric, true, false}, "c:\\label", "C:\\LABEL"},
         {"as typed", {ui::kAlphanumeric, false, false}, "c:\\label~", "c:\\label~"},
         {"numeric", {ui::kNumeric, false, false}, "1a 2b", "1 2"},
-        {"all alpha", {ui::kAllAlpha, false, false}, "Ab 1-c", "Ab c"},
-        {"all capitals set", {ui::kAllCap, false, false}, "aB C", "BC"},
-        {"capitals before the set test", {ui::kAllCap, true, false}, "ab", "AB"},
-        {"lower set", {ui::kAllLower, false, false}, "aB c", "ac"},
+        {"all alpha", {kLettersAndSpace, false, false}, "Ab 1-c", "Ab c"},
+        {"all capitals set", {kCapitals, false, false}, "aB C", "BC"},
+        {"capitals before the set test", {kCapitals, true, false}, "ab", "AB"},
+        {"lower set", {kSmallLetters, false, false}, "aB c", "ac"},
         {"PC letters, not 127 or 255", {ui::kAlphanumeric, false, false}, "a\x7f\x81\xe1\xff" "b",
          "a\x81\xe1" "b"},
     };

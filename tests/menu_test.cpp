@@ -5,6 +5,7 @@
 #include "ui/menu.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ protected:
 
 TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
     con::BackendScope scope(script);
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     con::GotoXY(5, 5);
     con::TextColor(12);
     const uint8_t attrBefore = con::TextAttr();
@@ -185,7 +186,7 @@ TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
         con::Reset();
         con::ScriptBackend s;
         con::BackendScope scope(s);
-        ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+        ui::PaintBackdrop();
         const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
         const ui::MenuLayout lay = ui::LayOutMenu(m);
         s.key(con::key::Enter);
@@ -247,7 +248,7 @@ TEST_F(MenuRun, KeyLoop) {
 
 TEST_F(MenuRun, WindowFlagPutsTheScreenBack) {
     con::BackendScope scope(script);
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     const auto before = con::GetScreen().cells;
     script.key(con::key::Enter);
     ui::ShowMenu(menu({"a", "b"}, "h", "", 3), 1, true);
@@ -292,7 +293,7 @@ TEST(Painters, ReplicateAndFill) {
     EXPECT_EQ(ui::Replicate(0, 'x'), "x");
     EXPECT_EQ(ui::Replicate(81, 'x'), "x");
     con::Reset();
-    ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
+    ui::PaintBackdrop();
     EXPECT_EQ(con::GetScreen().at(80, 25).ch, 177);
     EXPECT_EQ(con::GetScreen().at(1, 1).attr, 0x1F);
 }

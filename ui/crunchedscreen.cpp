@@ -3,11 +3,12 @@
 #include <string>
 
 #include "platform/terminal/console.h"
+#include "ui/colours.h"
 
 namespace ui {
 
 void DrawCrunched(int x, int y, const uint8_t* screen, int size, bool stopOnKey) {
-    con::TextBackground(0);
+    con::TextBackground(kScreenBack);
     con::GotoXY(x, y);
     if (size > kCrunchMax) size = kCrunchMax;
     // Code 27 before any foreground code blinks the colour already in use.
@@ -17,7 +18,7 @@ void DrawCrunched(int x, int y, const uint8_t* screen, int size, bool stopOnKey)
     int at = 1;  // 1-based place of the next code byte
     while (at <= size) {
         if (stopOnKey && con::KeyPressed()) {  // the key stays in the queue
-            con::TextColor(4);
+            con::TextColor(kBreakMark);
             con::Write("^C");
             return;
         }

@@ -15,12 +15,12 @@ namespace ui {
 PickerSettings DefaultPickerSettings() {
     PickerSettings s;
     if (con::Monochrome()) {
-        s.boxColor = 15;
-        s.backColor = 0;
-        s.normalColor = 15;
-        s.directoryColor = 7;
-        s.highlightColor = 0;
-        s.highlightBack = 7;
+        s.boxColor = kMonoPickerFrame;
+        s.backColor = kMonoPickerBack;
+        s.normalColor = kMonoPickerText;
+        s.directoryColor = kMonoPickerDirectory;
+        s.highlightColor = kMonoPickerHighlight;
+        s.highlightBack = kMonoPickerHighlightBack;
     }
     return s;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ui/colours.h"
+
 namespace ui {
 
 // The picker's settings (colours are foreground on the background backColor).
@@ -14,8 +16,9 @@ struct PickerSettings {
     bool enterDirectories = true; // Enter on a subdirectory changes into it
     int attributes = 63;          // entries listed: 16 directories, 2 hidden (dot) names, rest files
     int boxType = 1;
-    int boxColor = 4, backColor = 7, normalColor = 0, directoryColor = 14, highlightColor = 15,
-        highlightBack = 1;
+    int boxColor = kPickerFrame, backColor = kPickerBack, normalColor = kPickerText,
+        directoryColor = kPickerDirectory, highlightColor = kPickerHighlight,
+        highlightBack = kPickerHighlightBack;
     bool allowEsc = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
+#include "ui/colours.h"
 #include "ui/painters.h"
 
 namespace ui {
@@ -34,8 +35,12 @@ void Form::DefineField(int n, int upField, int downField, int leftField, int rig
 void Form::DrawField(int n) const {
     const Field& f = At(n);
     const bool active = n == current_;
-    const uint8_t attr = con::Monochrome() ? (active ? con::MakeAttr(7, 0) : con::MakeAttr(0, 7))
-                                           : (active ? con::MakeAttr(1, 7) : con::MakeAttr(15, 1));
+    const uint8_t attr =
+        con::Monochrome()
+            ? (active ? con::MakeAttr(kMonoActiveFieldFore, kMonoActiveFieldBack)
+                      : con::MakeAttr(kMonoFieldFore, kMonoFieldBack))
+            : (active ? con::MakeAttr(kActiveFieldFore, kActiveFieldBack)
+                      : con::MakeAttr(kFieldFore, kFieldBack));
     std::string shown = f.text->substr(0, static_cast<std::size_t>(f.width));
     shown.resize(static_cast<std::size_t>(f.width), ' ');
     PaintText(f.x, f.y, shown, attr);

@@ -4,6 +4,7 @@
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
+#include "ui/colours.h"
 
 namespace ui {
 
@@ -90,7 +91,7 @@ LineAnswer EditLine(const LineOptions& options, std::string_view startText, int 
         ++pos;
     }
 
-    con::TextBackground(0);
+    con::TextBackground(kScreenBack);
     std::size_t end = f.buf.find_last_not_of(' ');
     return {end == std::string::npos ? std::string() : f.buf.substr(0, end + 1), lastKey == keys::kEsc};
 }

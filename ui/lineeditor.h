@@ -21,9 +21,6 @@ constexpr CharSet CharRange(int lo, int hi, CharSet s = {}) {
 // Printable ASCII and the PC's letters, symbols and line characters (not 127 or the blank 255).
 constexpr CharSet kAlphanumeric = CharRange(128, 254, CharRange(32, 126));
 constexpr CharSet kNumeric = CharRange('0', '9', CharRange(' ', ' '));
-constexpr CharSet kAllAlpha = CharRange('a', 'z', CharRange('A', 'Z', CharRange(' ', ' ')));
-constexpr CharSet kAllCap = CharRange('A', 'Z');
-constexpr CharSet kAllLower = CharRange('a', 'z');
 
 // What a field accepts: its characters, whether a..z become capitals, whether Esc ends it.
 struct LineOptions {

@@ -4,6 +4,7 @@
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
+#include "ui/colours.h"
 #include "ui/painters.h"
 
 namespace ui {
@@ -150,7 +151,7 @@ struct Painter {
             auto shade = [&s](int x, int y) {
                 if (x < 1 || x > con::kCols || y < 1 || y > con::kRows) return;
                 con::Cell& c = s.at(x, y);
-                c = con::Cell{' ', con::MakeAttr(con::AttrFg(c.attr), 0)};
+                c = con::Cell{' ', con::MakeAttr(con::AttrFg(c.attr), kShadowBack)};
             };
             for (int y = lay.y1 + 1; y <= lay.y2 + 1; ++y) shade(lay.x1 - 1, y);
             for (int x = lay.x1; x <= lay.x2 - 2; ++x) shade(x, lay.y2 + 1);

@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/colours.h"
+
 namespace ui {
 
 constexpr int kMaxChoices = 30;
 
-// The colours every menu of the program passes: white headings and highlight on red, light grey
-// items, a blue box, light cyan lines and marker (slot 0 unused).
-constexpr std::array<int, 6> kStandardColors = {0, 15, 4, 7, 1, 11};
+// The colours every menu of the program passes (slot 0 unused).
+constexpr std::array<int, 6> kStandardColors = {0,         kMenuHeading, kMenuHighlight,
+                                                kMenuText, kMenuBack,    kMenuLines};
 
 struct MenuRequest {
     std::string heading1, heading2;

@@ -1,10 +1,19 @@
 #include "ui/prompts.h"
 
 #include "platform/terminal/console.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 
 namespace ui {
+
+namespace {
+
+// The topics of the two questions, in their order.
+enum class YesNoChoice { Yes = 1, No };
+enum class StockChoice { OneUp = 1, TwoUp };
+
+}  // namespace
 
 std::string Caps(std::string_view text) {
     std::string r(text);
@@ -29,10 +38,12 @@ bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view 
     yesNo.topLeftXY = {0, 0, top};
     yesNo.boxType = boxType;
     yesNo.margins = 20;
-    return ShowMenu(yesNo).choice == 1;
+    return static_cast<YesNoChoice>(ShowMenu(yesNo).choice) == YesNoChoice::Yes;
 }
 
-void PaintBackdrop() { FillScreen(1, 1, 80, 25, 15, 1, 177); }
+void PaintBackdrop(int lastRow) {
+    FillScreen(1, 1, 80, lastRow, kBackdropFore, kBackdropBack, 177);
+}
 
 bool AskForTwoUp() {
     con::ClrScr();
@@ -40,7 +51,7 @@ bool AskForTwoUp() {
     MenuRequest stockMenu =
         StandardMenu("Do you have 1-up or 2-up labels?", "", {"1-Up Labels", "2-Up Labels"});
     stockMenu.margins = 10;
-    return ShowMenu(stockMenu).choice != 1;
+    return static_cast<StockChoice>(ShowMenu(stockMenu).choice) == StockChoice::TwoUp;
 }
 
 }  // namespace ui

@@ -17,7 +17,8 @@ void WriteAndWait(std::string_view text);
 bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view heading2);
 // The 1-up or 2-up question; true for 2-up.
 bool AskForTwoUp();
-// The backdrop painted under every menu and dialog box.
-void PaintBackdrop();
+// The backdrop painted under every menu and dialog box, on rows 1 to lastRow (the batch
+// screens keep their bottom row black).
+void PaintBackdrop(int lastRow = 25);
 
 }  // namespace ui

@@ -291,11 +291,6 @@ std::string ProgramDirectory() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
-std::string CurrentDirectory() {
-    EnsureStarted();
-    return HostOf(L().current);
-}
-
 std::optional<std::string> HostPath(std::string_view dosname) {
     auto parts = Resolve(dosname);
     if (!parts) return std::nullopt;

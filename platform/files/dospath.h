@@ -26,8 +26,6 @@ std::string StartDirectory();
 // The host directory that holds the running program; empty when unknown or when the layer is
 // rooted (nothing outside the root is reached then).
 std::string ProgramDirectory();
-// The current directory as a host path (the directory picker changes it).
-std::string CurrentDirectory();
 // The host path a typed name stands for, resolved against the current directory; nothing when
 // it cannot name anything (an unset drive, outside the root).
 std::optional<std::string> HostPath(std::string_view dosname);

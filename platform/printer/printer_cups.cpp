@@ -108,8 +108,8 @@ constexpr auto kPollTime = std::chrono::milliseconds(20);
 class CupsDestination final : public Destination {
 public:
     CupsDestination(const CupsLib& c, http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
-                    int job, std::string queue)
-        : c_(c), http_(http), dest_(dest), info_(info), job_(job), queue_(std::move(queue)) {}
+                    int job)
+        : c_(c), http_(http), dest_(dest), info_(info), job_(job) {}
     ~CupsDestination() override {
         if (job_) cancel();
         release();
@@ -294,7 +294,6 @@ private:
     cups_dest_t* dest_;
     cups_dinfo_t* info_;
     int job_;
-    std::string queue_;
     bool started_ = false, broken_ = false;
     std::string brokenWhy_;
     std::future<std::string> aside_;  // a call that may wait on the spooler
@@ -322,7 +321,7 @@ std::unique_ptr<Destination> detail::OpenCups(const std::string& queue, std::str
         c->httpClose(http);
         return nullptr;
     }
-    return std::make_unique<CupsDestination>(*c, http, dest, info, job, queue);
+    return std::make_unique<CupsDestination>(*c, http, dest, info, job);
 }
 
 uint8_t detail::ProbeCups(const std::string& queue, std::string& why) {

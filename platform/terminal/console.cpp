@@ -84,8 +84,6 @@ void ClrScr() {
     s.screen.cursorY = s.wy1;
 }
 
-void ClrEol() { BlankRow(S().screen.cursorY, S().screen.cursorX, S().wx2); }
-
 void GotoXY(int x, int y) {
     State& s = S();
     int sx = s.wx1 + x - 1, sy = s.wy1 + y - 1;
@@ -116,7 +114,6 @@ void TextBackground(int c) {
 }
 
 uint8_t TextAttr() { return S().attr; }
-void SetTextAttr(uint8_t a) { S().attr = a; }
 void SetCursorShape(CursorShape shape) { S().screen.shape = shape; }
 bool Monochrome() { return B().monochrome(); }
 

@@ -84,7 +84,6 @@ KeyQueue& Keys();
 
 // --- CRT-style operations. Coordinates of GotoXY/WhereX/WhereY are relative to the window.
 void ClrScr();
-void ClrEol();
 void GotoXY(int x, int y);  // ignored when outside the window
 int WhereX();
 int WhereY();
@@ -92,7 +91,6 @@ void Window(int x1, int y1, int x2, int y2);  // ignored when invalid
 void TextColor(int c);                         // 16 or more: blinking (c mod 16)
 void TextBackground(int c);                    // 0..7
 uint8_t TextAttr();
-void SetTextAttr(uint8_t a);
 void SetCursorShape(CursorShape s);
 bool Monochrome();
 

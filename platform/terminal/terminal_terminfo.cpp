@@ -55,8 +55,6 @@ std::string Str(const char* cap) {
     return s ? Unpadded(s) : std::string();
 }
 
-std::string Str(const char* cap, int p1) { return Format(Str(cap), p1); }
-std::string Str(const char* cap, int p1, int p2) { return Format(Str(cap), p1, p2); }
 
 std::string Format(const std::string& capString, int p1, int p2) {
     if (capString.empty()) return {};

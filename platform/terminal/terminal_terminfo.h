@@ -13,11 +13,8 @@ namespace con::terminfo {
 bool Load();
 void Unload();
 
-// A string capability without its padding marks, "" when the terminal has none; with one or
-// two numeric parameters filled in.
+// A string capability without its padding marks, "" when the terminal has none.
 std::string Str(const char* cap);
-std::string Str(const char* cap, int p1);
-std::string Str(const char* cap, int p1, int p2);
 // A capability string (as Str gave it) with parameters filled in.
 std::string Format(const std::string& capString, int p1, int p2 = 0);
 int Num(const char* cap);  // -1 when absent

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
             case 2:
                 (void)dos::ChangeDirectory(path);
-                FUZZ_EXPECT(inside(dos::CurrentDirectory(), r));
+                FUZZ_EXPECT(dos::HostPath(".") && inside(*dos::HostPath("."), r));
                 FUZZ_EXPECT(dos::CurrentPath().front() == '/');
                 break;
             case 3:

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr ui::CharSet kSets[] = {ui::kAlphanumeric, ui::kNumeric, ui::kAllAlpha, ui::kAllCap, ui::kAllLower, ui::CharRange(0, 255)};
+constexpr ui::CharSet kSets[] = {ui::kAlphanumeric, ui::kNumeric, ui::CharRange('A', 'Z'), ui::CharRange('a', 'z'), ui::CharRange(0, 255)};
 
 }  // namespace
 

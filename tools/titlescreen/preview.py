@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Renders the title screen of shell/uncrunch.cpp as start-up shows it, to a PNG file.
+"""Renders the title screen of ui/crunchedscreen.cpp as start-up shows it, to a PNG file.
 
 Usage: preview.py OUT.png. Needs Python's PIL (Debian: python3-pil) and the DejaVu fonts.
 The start-up frame and its last line are drawn around the picture for context.
@@ -11,7 +11,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 HERE = pathlib.Path(__file__).resolve().parent
-SOURCE = HERE.parent.parent / "shell" / "uncrunch.cpp"
+SOURCE = HERE.parent.parent / "ui" / "crunchedscreen.cpp"
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 PALETTE = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500",
            "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff",
@@ -21,7 +21,7 @@ CW, CH = 10, 20  # pixels per cell
 
 def imagedata():
     text = SOURCE.read_text()
-    body = re.search(r"IMAGEDATA\[\] = \{(.*?)\};", text, re.S).group(1)
+    body = re.search(r"kTitleScreen\[\] = \{(.*?)\};", text, re.S).group(1)
     return [int(v) for v in re.findall(r"\d+", body)]
 
 
