@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "app/printguard.h"
 #include "lists/csv.h"
@@ -15,6 +15,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/filegroup.h"
 #include "platform/text/localetext.h"
+#include "platform/text/shellquote.h"
 #include "ui/prompts.h"
 
 namespace app {
@@ -25,7 +26,7 @@ constexpr const char* kPrefix = "vantorel: ";
 std::string ErrorText(int err) { return std::strerror(err); }
 
 std::string CannotRead(const std::string& path, int err) {
-    return path + ": cannot be read (" + ErrorText(err) + ")";
+    return platform::Quoted(path) + ": cannot be read (" + ErrorText(err) + ")";
 }
 
 void Report(std::ostream& err, const std::vector<std::string>& problems) {
@@ -62,8 +63,8 @@ std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
     if (!bytes) return std::vector<std::string>{CannotRead(path, e)};
     auto table = lists::ReadCsv(*bytes, delimiter);
     if (auto* error = std::get_if<lists::CsvError>(&table))
-        return std::vector<std::string>{path + ":" + std::to_string(error->record) + ": " +
-                                        error->what};
+        return std::vector<std::string>{platform::Quoted(path) + ":" +
+                                        std::to_string(error->record) + ": " + error->what};
     auto rows = lists::RowsToLabels(path, std::get<lists::CsvTable>(table),
                                     ParsedTemplates(templates), wantCopies);
     if (!rows.problems.empty()) return std::move(rows.problems);
@@ -99,7 +100,7 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
     std::string where = fault.name.empty() ? dir : dir + "/" + fault.name;
-    return where + ": cannot be written (" + ErrorText(fault.err) + ")";
+    return platform::Quoted(where) + ": cannot be written (" + ErrorText(fault.err) + ")";
 }
 
 int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
@@ -120,9 +121,7 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
         }
         if (headers) {
             if (!first) buffer += '\n';
-            buffer += "==> ";
-            text.Append(file, buffer);
-            buffer += " <==\n";
+            buffer += "==> " + platform::Quoted(file) + " <==\n";
         }
         first = false;
         for (const std::string* line : labels::LinesOf(std::get<labels::Label>(label))) {
@@ -200,7 +199,7 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
     out << files.size() << (files.size() == 1 ? " label" : " labels") << " written to "
-        << import.dir << '\n';
+        << platform::Quoted(import.dir) << '\n';
     return Finish(out, err, kExitOk);
 }
 
@@ -208,10 +207,12 @@ std::string Labels(long count) {
     return std::to_string(count) + (count == 1 ? " label" : " labels");
 }
 
+// Seconds as a person writes them: "30", "2.5", "0.0000001", never an exponent.
 std::string Seconds(double seconds) {
-    std::ostringstream text;
-    text << seconds << (seconds == 1 ? " second" : " seconds");
-    return text.str();
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, seconds,
+                                   std::chars_format::fixed).ptr;
+    return std::string(digits, end) + (seconds == 1 ? " second" : " seconds");
 }
 
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
@@ -240,7 +241,8 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
                                 Labels(guard.total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
-        guard.Say(portName + " = " + prn::DestinationOf(port) + ": " + trouble);
+        guard.Say(portName + " = " + platform::Quoted(prn::DestinationOf(port)) + ": " +
+                  platform::Quoted(trouble));
         status = kExitFailed;
     }
     if (guard.ending() == CommandGuard::Ending::GaveUp) {
@@ -256,7 +258,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     }
     if (status == kExitOk && !print.quiet)
         err << Labels(guard.total()) << " printed on " << portName << " ("
-            << prn::DestinationOf(port) << ")\n";
+            << platform::Quoted(prn::DestinationOf(port)) << ")\n";
     return status;
 }
 
@@ -267,7 +269,7 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
     auto bytes = dos::ReadHostFile(path, labels::kFileSize, e);
     if (!bytes) return CannotRead(path, e);
     if (bytes->size() < labels::kFileSize)
-        return path + ": not a label file (" + std::to_string(bytes->size()) +
+        return platform::Quoted(path) + ": not a label file (" + std::to_string(bytes->size()) +
                " bytes, a label file has " + std::to_string(labels::kFileSize) + ")";
     auto label = labels::DecodeLabel(*bytes);
     if (!label) {
@@ -277,7 +279,7 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
                                labels::kLineSize)
             ++line;
         unsigned length = static_cast<unsigned char>((*bytes)[line * (labels::kLineSize + 1)]);
-        return path + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
+        return platform::Quoted(path) + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
                std::to_string(length) + ", at most " + std::to_string(labels::kLineSize) + ")";
     }
     return std::move(*label);

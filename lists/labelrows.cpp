@@ -5,6 +5,8 @@
 
 #include "labels/labelfile.h"
 #include "platform/text/cp437.h"
+#include "platform/text/shellquote.h"
+#include "platform/text/utf8.h"
 
 namespace lists {
 namespace {
@@ -36,23 +38,7 @@ std::string_view FieldAt(const std::vector<std::string>& fields, std::size_t ind
     return index < fields.size() ? std::string_view(fields[index]) : std::string_view();
 }
 
-// Decodes one UTF-8 character at the front of s: its code point and length, or nothing when the
-// bytes are not well-formed UTF-8 (overlong forms and surrogates included).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view s) {
-    auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return std::pair{char32_t{b0}, std::size_t{1}};
-    std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-    if (len == 0 || b0 > 0xF4 || s.size() < len) return std::nullopt;
-    char32_t cp = b0 & (0x3F >> (len - 1));
-    for (std::size_t i = 1; i < len; ++i) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kShortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return std::pair{cp, len};
-}
+using platform::DecodeUtf8;
 
 std::string Hex(unsigned value, int digits) {
     char buf[16];
@@ -63,7 +49,7 @@ std::string Hex(unsigned value, int digits) {
 // How a character is named in a message: itself when it is visible, else its code point.
 std::string ShowCharacter(char32_t cp, std::string_view utf8) {
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return "U+" + Hex(cp, 4);
-    return "\"" + std::string(utf8) + "\"";
+    return platform::Quoted(utf8, platform::Plain::InQuotes, platform::From::Utf8);
 }
 
 // The columns of the four lines when no template is given: line1 to line4 when the header has
@@ -186,8 +172,9 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
     auto copiesColumn = wantCopies ? FindColumn(header, "copies") : std::nullopt;
     auto fileColumn = FindColumn(header, "file");
 
+    const std::string shownName = platform::Quoted(fileName);
     for (const auto& record : table.records) {
-        std::string where = std::string(fileName) + ":" + std::to_string(record.number) + ": ";
+        std::string where = shownName + ":" + std::to_string(record.number) + ": ";
         std::size_t problemsBefore = result.problems.size();
         LabelRow row;
         row.record = record.number;
@@ -199,8 +186,9 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
                 if (!templates[i]) continue;
                 auto expanded = templates[i]->Expand(header, record.fields);
                 if (expanded.missingColumn) {
-                    result.problems.push_back(where + lineName + ": no column \"" +
-                                              *expanded.missingColumn + "\"");
+                    result.problems.push_back(
+                        where + lineName + ": no column " +
+                        platform::Quoted(*expanded.missingColumn, platform::Plain::InQuotes));
                     continue;
                 }
                 text = std::move(expanded.text);
@@ -224,8 +212,10 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
             if (!TrimSpaces(value).empty()) {
                 row.copies = ParseCopies(value);
                 if (!row.copies)
-                    result.problems.push_back(where + "copies \"" + std::string(value) +
-                                              "\" is not a number from 1 to " +
+                    result.problems.push_back(where + "copies " +
+                                              platform::Quoted(value, platform::Plain::InQuotes,
+                                                               platform::From::Utf8) +
+                                              " is not a number from 1 to " +
                                               std::to_string(kMaxCopies));
             }
         }

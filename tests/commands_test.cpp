@@ -74,8 +74,11 @@ TEST_F(Commands, HelpVersionAndUsageErrorsGoToTheirStreams) {
         {{"show", "--help"}, 0, true, "Usage: vantorel show FILE..."},
         {{"-V"}, 0, true, "vantorel 2.5\n"},
         {{"bogus"}, 2, false, "vantorel: \"bogus\" is not a command or LPT1/LPT2"},
-        {{"import", "--bogus", "a.csv"}, 2, false, "vantorel import: "},
-        {{"print", "-n"}, 2, false, "vantorel print: "},
+        {{"import", "--bogus", "a.csv"}, 2, false,
+         "vantorel: import has no option --bogus\n"
+         "Try 'vantorel import --help' for more information.\n"},
+        {{"print", "-n"}, 2, false,
+         "vantorel: --copies needs a value (N)\nTry 'vantorel print --help' for more information.\n"},
         {{}, 25, false,
          "vantorel: the full-screen program needs a terminal (try vantorel --help)\n"},
     };
@@ -229,7 +232,7 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
         {header + "Ann,x\n" + std::string(41, 'B') + ",y\n", {},
          ":3: line 1 has 41 characters, at most 40 fit"},
         {header + "Ann,x\n\nEuro \xE2\x82\xAC,y\n", {},
-         ":4: line 1: \"\xE2\x82\xAC\" has no character in the label set"},
+         ":4: line 1: $'\\u20AC' has no character in the label set"},  // in the C locale
         {header + "Ann,\"x\n", {}, ":2: "},
         {"copies,line1\nlots,Ann\n", {"--line1", "{Name}"}, ":2: line 1: no column \"Name\""},
     };
