@@ -450,6 +450,9 @@ TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
         {"1", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
               "vantorel: LPT1 still not ready after 1 second; 0 of 2 labels printed\n",
          0.9},
+        {"0.0000001", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
+              "vantorel: LPT1 still not ready after 0.0000001 seconds; 0 of 2 labels printed\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wait);
@@ -462,6 +465,16 @@ TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
         EXPECT_FALSE(fs::exists(dir / "missing"));
         EXPECT_GE(took.count(), c.waitsAtLeast);
     }
+}
+
+TEST_F(PrintCommand, NamesADestinationWithControlsEscaped) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    EnvVar lpt1("VANTOREL_LPT1", Path("gone\x1B[2J/printer.prn"));
+    Outcome r = RunVantorel({"print", "--wait", "0", file});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "vantorel: LPT1 = $'" + Path("gone\\033[2J/printer.prn") +
+                         "': No such file or directory\n"
+                         "vantorel: LPT1 not ready; 0 of 1 label printed\n");
 }
 
 TEST_F(PrintCommand, PrintsOnceThePrinterComesBackWithinTheWait) {
