@@ -47,7 +47,7 @@ constexpr const char* kVersion =
 
 // The list options that print and import share.
 constexpr const char* kListOptions =
-    "      --delimiter C    the CSV field separator (one character; \\t or tab for a tab)\n"
+    "      --delimiter C    the CSV field separator (one ASCII character; \\t or tab for a tab)\n"
     "      --line1 T ... --line4 T\n"
     "                       the label's lines from the columns: {Name} is the value of the\n"
     "                       column Name, {{ and }} are braces; lines without one are empty\n";
