@@ -257,7 +257,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
         return 128 + sig;
     }
     if (status == kExitOk && !print.quiet)
-        err << Labels(guard.total()) << " printed on " << portName << " ("
+        err << kPrefix << Labels(guard.total()) << " printed on " << portName << " ("
             << platform::Quoted(prn::DestinationOf(port)) << ")\n";
     return status;
 }

@@ -366,7 +366,7 @@ std::string ScreenBytes(const std::vector<std::pair<Label, long>>& jobs, printin
 class PrintCommand : public Commands {
 protected:
     std::string EndLine(long labels) const {
-        return std::to_string(labels) + (labels == 1 ? " label" : " labels") +
+        return "vantorel: " + std::to_string(labels) + (labels == 1 ? " label" : " labels") +
                " printed on LPT1 (" + prn::DestinationOf(prn::Port::Lpt1) + ")\n";
     }
     const Label ann{"Ann Smith", "1 Main St", "Springfield", ""};
