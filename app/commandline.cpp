@@ -37,8 +37,8 @@ constexpr const char* kUsage =
 // Where the rest of the documentation is, at the end of every help.
 constexpr const char* kMoreHelp =
     "\n"
-    "The manual, VANTOR.DOC, is read with choice 7 of the main menu (installed in\n"
-    "share/vantorel/, /usr/share/vantorel/ from the package); the man page: man vantorel.\n";
+    "The manual, VANTOR.DOC, is choice 7 of the main menu (the package installs it as\n"
+    "/usr/share/vantorel/VANTOR.DOC); the man page: man vantorel.\n";
 
 constexpr const char* kVersion =
     "vantorel " VANTOREL_VERSION "\n"
@@ -90,7 +90,8 @@ std::string CommandUsage(const std::string& command) {
 
 // One line naming the fault, and where the help of the command is.
 UsageError Fail(const std::string& command, const std::string& what) {
-    const std::string help = command.empty() ? "vantorel --help" : "vantorel " + command + " --help";
+    const std::string help =
+        command.empty() ? "vantorel --help" : "vantorel " + command + " --help";
     return {"vantorel: " + what + "\nTry '" + help + "' for more information.\n"};
 }
 

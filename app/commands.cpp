@@ -279,8 +279,9 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
                                labels::kLineSize)
             ++line;
         unsigned length = static_cast<unsigned char>((*bytes)[line * (labels::kLineSize + 1)]);
-        return platform::Quoted(path) + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
-               std::to_string(length) + ", at most " + std::to_string(labels::kLineSize) + ")";
+        return platform::Quoted(path) + ": not a label file (line " + std::to_string(line + 1) +
+               " has the length " + std::to_string(length) + ", at most " +
+               std::to_string(labels::kLineSize) + ")";
     }
     return std::move(*label);
 }

@@ -159,7 +159,8 @@ TEST(CommandLine, UsageErrors) {
         // One line for the fault, one for where the help is: the command's own after one.
         const bool ofCommand = c.args[0] == "print" || c.args[0] == "show" ||
                                c.args[0] == "export" || c.args[0] == "import";
-        const std::string help = ofCommand ? "vantorel " + c.args[0] + " --help" : "vantorel --help";
+        const std::string help =
+            ofCommand ? "vantorel " + c.args[0] + " --help" : "vantorel --help";
         EXPECT_EQ(error->text,
                   "vantorel: " + c.message + "\nTry '" + help + "' for more information.\n");
     }

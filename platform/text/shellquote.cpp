@@ -105,12 +105,14 @@ void WriteUtf8Text(std::string_view text, const char* codeset, Writer& writer) {
         std::size_t inLeft = one.size();
         char* to = buffer;
         std::size_t toLeft = sizeof buffer;
-        bool converted = converter != kNone &&
-                         iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1) &&
-                         iconv(converter, nullptr, nullptr, &to, &toLeft) != static_cast<std::size_t>(-1);
+        bool converted =
+            converter != kNone &&
+            iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1) &&
+            iconv(converter, nullptr, nullptr, &to, &toLeft) != static_cast<std::size_t>(-1);
         if (converter != kNone) iconv(converter, nullptr, nullptr, nullptr, nullptr);
         if (converted)
-            WriteLocaleText(std::string_view(buffer, static_cast<std::size_t>(to - buffer)), writer);
+            WriteLocaleText(std::string_view(buffer, static_cast<std::size_t>(to - buffer)),
+                            writer);
         else
             writer.Missing(cp);
     }

@@ -136,32 +136,32 @@ TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) 
     const std::string label = std::string(1, '\x03') + "Ann" + std::string(160, '\0');
     const std::string plain = folder.write("ANN.LBL", label).string();
     const std::string hostile = folder.write("\x1B]0;PWNED\a\x1B[2J.LBL", label).string();
-    const std::string shownHostile = "$'" + folder.path().string() + "/\\033]0;PWNED\\a\\033[2J.LBL'";
+    const std::string shownHostile =
+        "$'" + folder.path().string() + "/\\033]0;PWNED\\a\\033[2J.LBL'";
 
     Outcome shown = RunProgram(folder, {"show", plain, hostile}, "C.UTF-8");
     EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.out, "==> " + plain + " <==\nAnn\n\n\n\n\n==> " + shownHostile +
-                             " <==\nAnn\n\n\n\n");
+    EXPECT_EQ(shown.out,
+              "==> " + plain + " <==\nAnn\n\n\n\n\n==> " + shownHostile + " <==\nAnn\n\n\n\n");
     Outcome missing = RunProgram(folder, {"show", hostile + "x"}, "C.UTF-8");
     EXPECT_EQ(missing.err, "vantorel: " + shownHostile.substr(0, shownHostile.size() - 1) +
                                "x': cannot be read (" + std::strerror(ENOENT) + ")\n");
 
     // A UTF-8 list read under a Latin-1 locale: its C1 control (U+009B, the 8-bit CSI) and the
-    // euro sign that Latin-1 lacks are escaped, its e-acute is Latin-1's.
+    // euro sign that Latin-1 lacks are escaped.
     if (!HaveLocaledef()) GTEST_SKIP() << "localedef is not installed";
     TempDir locales;
     ASSERT_TRUE(BuildLatin1Locale(locales.path()));
-    const std::string list = folder.write("list.csv",
-                                          "line1,copies\n"
-                                          "Ann,\xC2\x9B" "2J\n"
-                                          "Jos\xC3\xA9,\xE2\x82\xAC\n"
-                                          "\xE2\x82\xAC 5,1\n").string();
-    Outcome latin1 = RunProgram(folder, {"print", list}, kLatin1Locale,
-                                {"LOCPATH=" + locales.path().string()});
+    const std::string list = folder.path() / "list.csv";
+    folder.write("list.csv",
+                 "line1,copies\nAnn,\xC2\x9B[2J\nJos\xC3\xA9,\xE2\x82\xAC\n\xE2\x82\xAC 5,1\n");
+    Outcome latin1 =
+        RunProgram(folder, {"print", list}, kLatin1Locale, {"LOCPATH=" + locales.path().string()});
     EXPECT_EQ(latin1.status, 1);
-    EXPECT_EQ(latin1.err, "vantorel: " + list + ":2: copies $'\\233" "2J' is not a number from 1 to 32767\n"
-                          "vantorel: " + list + ":3: copies $'\\u20AC' is not a number from 1 to 32767\n"
-                          "vantorel: " + list + ":4: line 1: $'\\u20AC' has no character in the label set\n");
+    const std::string at = "vantorel: " + list + ":";
+    EXPECT_EQ(latin1.err, at + "2: copies $'\\233[2J' is not a number from 1 to 32767\n" +
+                              at + "3: copies $'\\u20AC' is not a number from 1 to 32767\n" +
+                              at + "4: line 1: $'\\u20AC' has no character in the label set\n");
     EXPECT_FALSE(HoldsControls(latin1.err));
 
     // A Latin-1 file name is the locale's own text: shown as it is.
