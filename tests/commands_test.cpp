@@ -15,6 +15,7 @@
 #include "printing/labelprint.h"
 #include "tests/printtest.h"
 #include "tests/support/fakeprinter.h"
+#include "tests/support/localescope.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -32,20 +33,6 @@ Outcome RunVantorel(const std::vector<std::string>& args) {
     int status = app::RunCommand(app::ParseCommandLine(args), out, err);
     return {status, out.str(), err.str()};
 }
-
-// Sets the locale for one test and puts the previous one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-    bool ok() const { return ok_; }
-
-private:
-    std::string saved_;
-    bool ok_ = false;
-};
 
 std::set<std::string> NamesIn(const fs::path& folder) {
     std::set<std::string> names;

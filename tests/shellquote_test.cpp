@@ -4,9 +4,9 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 
 #include "tests/support/latin1locale.h"
+#include "tests/support/localescope.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -14,26 +14,6 @@ namespace {
 using platform::From;
 using platform::Plain;
 using platform::Quoted;
-
-// This thread's locale for one test; the process's own is left alone.
-class ThreadLocale {
-public:
-    explicit ThreadLocale(const char* name) : locale_(newlocale(LC_ALL_MASK, name, nullptr)) {
-        if (locale_) previous_ = uselocale(locale_);
-    }
-    ~ThreadLocale() {
-        if (!locale_) return;
-        uselocale(previous_);
-        freelocale(locale_);
-    }
-    ThreadLocale(const ThreadLocale&) = delete;
-    ThreadLocale& operator=(const ThreadLocale&) = delete;
-    bool ok() const { return locale_ != nullptr; }
-
-private:
-    locale_t locale_;
-    locale_t previous_ = nullptr;
-};
 
 struct Case {
     std::string text;
@@ -68,7 +48,7 @@ void NoControlGetsThrough(IsC1 isC1) {
 }
 
 TEST(Quoted, UnderUtf8) {
-    ThreadLocale locale("C.UTF-8");
+    LocaleScope locale("C.UTF-8");
     ASSERT_TRUE(locale.ok());
     const Case cases[] = {
         {"SMITH.LBL", Plain::Bare, From::Locale, "SMITH.LBL"},
@@ -98,7 +78,7 @@ TEST(Quoted, UnderUtf8) {
 }
 
 TEST(Quoted, UnderAscii) {
-    ThreadLocale locale("C");
+    LocaleScope locale("C");
     ASSERT_TRUE(locale.ok());
     const Case cases[] = {
         {"a b.LBL", Plain::Bare, From::Locale, "a b.LBL"},
@@ -120,7 +100,7 @@ TEST(Quoted, UnderLatin1) {
     const char* old = std::getenv("LOCPATH");
     const std::string saved = old ? old : "";
     setenv("LOCPATH", folder.path().c_str(), 1);
-    ThreadLocale locale(kLatin1Locale);
+    LocaleScope locale(kLatin1Locale);
     if (old)
         setenv("LOCPATH", saved.c_str(), 1);
     else
