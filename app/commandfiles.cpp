@@ -6,6 +6,7 @@
 
 #include "app/commandline.h"
 #include "platform/files/hoststream.h"
+#include "platform/text/shellquote.h"
 #include "ui/prompts.h"
 
 namespace app {
@@ -14,7 +15,7 @@ namespace {
 constexpr std::size_t kChunk = 65536;
 
 std::string CannotRead(const std::string& path, int err) {
-    return path + ": cannot be read (" + std::strerror(err) + ")";
+    return platform::Quoted(path) + ": cannot be read (" + std::strerror(err) + ")";
 }
 
 bool IsLabelName(const std::string& path) {
@@ -25,7 +26,7 @@ bool IsLabelName(const std::string& path) {
 std::variant<labels::Label, std::string> LabelFromBytes(const std::string& path,
                                                         const std::string& bytes) {
     if (bytes.size() < labels::kFileSize)
-        return path + ": not a label file (" + std::to_string(bytes.size()) +
+        return platform::Quoted(path) + ": not a label file (" + std::to_string(bytes.size()) +
                " bytes, a label file has " + std::to_string(labels::kFileSize) + ")";
     auto label = labels::DecodeLabel(std::string_view(bytes).substr(0, labels::kFileSize));
     if (label) return std::move(*label);
@@ -35,7 +36,7 @@ std::variant<labels::Label, std::string> LabelFromBytes(const std::string& path,
            static_cast<unsigned char>(bytes[line * (labels::kLineSize + 1)]) <= labels::kLineSize)
         ++line;
     unsigned length = static_cast<unsigned char>(bytes[line * (labels::kLineSize + 1)]);
-    return path + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
+    return platform::Quoted(path) + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
            std::to_string(length) + ", at most " + std::to_string(labels::kLineSize) + ")";
 }
 
@@ -52,8 +53,8 @@ std::optional<std::string> ReadUpTo(dos::HostReader& reader, const std::string& 
 }
 
 std::string ListError(const std::string& path, const lists::CsvError& error) {
-    if (error.record == 0) return path + ": " + error.what;
-    return path + ":" + std::to_string(error.record) + ": " + error.what;
+    if (error.record == 0) return platform::Quoted(path) + ": " + error.what;
+    return platform::Quoted(path) + ":" + std::to_string(error.record) + ": " + error.what;
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimit
     std::string bytes;
     if (labelByName) {
         if (auto problem = ReadUpTo(*reader, path, labels::kFileSize, bytes)) return *problem;
-        if (expect == Expect::List) return path + ": a label file (by its name), not a list";
+        if (expect == Expect::List) return platform::Quoted(path) + ": a label file (by its name), not a list";
         auto label = LabelFromBytes(path, bytes);
         if (auto* problem = std::get_if<std::string>(&label)) return std::move(*problem);
         return std::get<labels::Label>(std::move(label));
@@ -79,7 +80,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimit
         if (bytes.size() == labels::kFileSize) {
             if (auto label = labels::DecodeLabel(bytes)) {
                 if (expect == Expect::List)
-                    return path + ": a label file (164 bytes), not a list";
+                    return platform::Quoted(path) + ": a label file (164 bytes), not a list";
                 return std::move(*label);
             }
         }

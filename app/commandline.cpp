@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "lists/labelrows.h"
+#include "platform/text/shellquote.h"
 #include "ui/prompts.h"
 
 #ifndef VANTOREL_VERSION
@@ -33,9 +34,20 @@ constexpr const char* kUsage =
     "  import  make a label file from each row of a CSV list\n"
     "\"vantorel COMMAND --help\" lists the options of a command.\n";
 
+// Where the rest of the documentation is, at the end of every help.
+constexpr const char* kMoreHelp =
+    "\n"
+    "The manual, VANTOR.DOC, is choice 7 of the main menu (the package installs it as\n"
+    "/usr/share/vantorel/VANTOR.DOC); the man page: man vantorel.\n";
+
+constexpr const char* kVersion =
+    "vantorel " VANTOREL_VERSION "\n"
+    "Copyright (c) 2026 The Vantorel developers\n"
+    "License MIT <https://opensource.org/licenses/MIT>";
+
 // The list options that print and import share.
 constexpr const char* kListOptions =
-    "      --delimiter C    the CSV field separator (one character; \\t or tab for a tab)\n"
+    "      --delimiter C    the CSV field separator (one ASCII character; \\t or tab for a tab)\n"
     "      --line1 T ... --line4 T\n"
     "                       the label's lines from the columns: {Name} is the value of the\n"
     "                       column Name, {{ and }} are braces; lines without one are empty\n";
@@ -68,16 +80,55 @@ constexpr const char* kImportUsage =
 constexpr const char* kHelpLine = "  -h, --help           this help\n";
 
 std::string CommandUsage(const std::string& command) {
-    if (command == "print") return std::string(kPrintUsage) + kListOptions + kHelpLine;
-    if (command == "show") return std::string(kShowUsage) + kHelpLine;
-    if (command == "export") return std::string(kExportUsage) + kHelpLine;
-    if (command == "import") return std::string(kImportUsage) + kListOptions + kHelpLine;
-    return kUsage;
+    if (command == "print") return std::string(kPrintUsage) + kListOptions + kHelpLine + kMoreHelp;
+    if (command == "show") return std::string(kShowUsage) + kHelpLine + kMoreHelp;
+    if (command == "export") return std::string(kExportUsage) + kHelpLine + kMoreHelp;
+    if (command == "import")
+        return std::string(kImportUsage) + kListOptions + kHelpLine + kMoreHelp;
+    return std::string(kUsage) + kMoreHelp;
 }
 
+// One line naming the fault, and where the help of the command is.
 UsageError Fail(const std::string& command, const std::string& what) {
-    std::string prefix = command.empty() ? "vantorel: " : "vantorel " + command + ": ";
-    return {prefix + what + "\n\n" + CommandUsage(command)};
+    const std::string help =
+        command.empty() ? "vantorel --help" : "vantorel " + command + " --help";
+    return {"vantorel: " + what + "\nTry '" + help + "' for more information.\n"};
+}
+
+// A typed value as a message shows it.
+std::string Shown(const std::string& value) {
+    return platform::Quoted(value, platform::Plain::InQuotes);
+}
+
+// CLI11's parse errors in the program's words, found from the state the parse left.
+std::string ParseFault(const CLI::ParseError& error, const CLI::App& command) {
+    std::string what = error.what();
+    if (what.rfind("Could not convert: ", 0) == 0) what.erase(0, 19);  // a flag given a value
+    const std::string name = command.get_parent() ? command.get_name() : "vantorel";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        const std::vector<std::string> extras = command.remaining();
+        const std::string first = extras.empty() ? std::string() : extras.front();
+        if (first.size() > 1 && first[0] == '-') {
+            const bool isLong = first.rfind("--", 0) == 0;
+            const std::string option = isLong ? first.substr(0, first.find('=')) : first;
+            return (command.get_parent() ? name + " has no option " : "unknown option ") +
+                   platform::Quoted(option);
+        }
+        return name + " takes no further argument " + Shown(first);
+    }
+    for (const CLI::Option* option : command.get_options()) {
+        const std::string optionName = option->get_name();
+        if (what.rfind(optionName + ":", 0) != 0 && what.rfind(optionName + " ", 0) != 0)
+            continue;
+        if (dynamic_cast<const CLI::RequiredError*>(&error))
+            return name + " needs " + (option->get_expected_max() > 1 ? "at least one " : "a ") +
+                   optionName;
+        if (option->count() > 1) return optionName + " is given more than once";
+        if (dynamic_cast<const CLI::ConversionError*>(&error))
+            return optionName + " takes no value";
+        return optionName + " needs a value (" + option->get_type_name() + ")";
+    }
+    return "the command line cannot be read: " + platform::Quoted(what);
 }
 
 std::optional<int> ParsePort(const std::string& text) {
@@ -129,13 +180,16 @@ struct ListOptions {
     // Fills the separator and the templates in; the error text when one is not usable.
     std::optional<std::string> Check(char& delimiterOut, TemplateTexts& templatesOut) const {
         auto d = ParseDelimiter(delimiter);
-        if (!d) return "--delimiter \"" + delimiter + "\" is not one character";
+        if (!d)
+            return "--delimiter " + Shown(delimiter) +
+                   " must be one ASCII character: a printable one other than the double quote, "
+                   "or tab";
         delimiterOut = *d;
         for (int i = 0; i < 4; ++i) {
             if (given[i]->count() == 0) continue;
             auto parsed = lists::LineTemplate::Parse(templates[i]);
             if (auto* error = std::get_if<std::string>(&parsed))
-                return "--line" + std::to_string(i + 1) + " \"" + templates[i] + "\": " + *error;
+                return "--line" + std::to_string(i + 1) + " " + Shown(templates[i]) + ": " + *error;
             templatesOut[i] = templates[i];
         }
         return std::nullopt;
@@ -201,28 +255,29 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     } catch (const CLI::CallForHelp&) {
         return Help{CommandUsage(commandName())};
     } catch (const CLI::ParseError& e) {
-        return Fail(commandName(), e.what());
+        const std::string name = commandName();
+        return Fail(name, ParseFault(e, name.empty() ? app : *app.get_subcommand(name)));
     }
-    if (version) return Version{"vantorel " VANTOREL_VERSION};
+    if (version) return Version{kVersion};
 
     std::string command = commandName();
     if (command.empty()) {
         if (words.empty()) return FullScreen{};
-        if (words.size() > 1) return Fail("", "one port at most, not \"" + words[1] + "\"");
+        if (words.size() > 1) return Fail("", "one port at most, not " + Shown(words[1]));
         if (auto p = ParsePort(words[0])) return FullScreen{*p};
-        return Fail("", "\"" + words[0] + "\" is not a command or LPT1/LPT2");
+        return Fail("", Shown(words[0]) + " is not a command or LPT1/LPT2");
     }
-    if (!words.empty()) return Fail("", "\"" + words[0] + "\" before the command " + command);
+    if (!words.empty()) return Fail("", Shown(words[0]) + " before the command " + command);
 
     if (command == "print") {
         auto p = ParsePort(port);
-        if (!p) return Fail(command, "--port \"" + port + "\" is not LPT1 or LPT2");
+        if (!p) return Fail(command, "--port " + Shown(port) + " is not LPT1 or LPT2");
         print.port = *p;
         auto n = lists::ParseCopies(copies);  // decimal: "010" is ten, as users mean it
-        if (!n) return Fail(command, "--copies \"" + copies + "\" is not a number from 1 to 32767");
+        if (!n) return Fail(command, "--copies " + Shown(copies) + " is not a number from 1 to 32767");
         print.copies = *n;
         auto s = ParseSeconds(wait);
-        if (!s) return Fail(command, "--wait \"" + wait + "\" is not a number of seconds");
+        if (!s) return Fail(command, "--wait " + Shown(wait) + " is not a number of seconds");
         print.waitSeconds = *s;
         if (auto error = printLists.Check(print.delimiter, print.templates))
             return Fail(command, *error);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "app/commandfiles.h"
 #include "app/printguard.h"
@@ -19,6 +19,7 @@
 #include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/localetext.h"
+#include "platform/text/shellquote.h"
 #include "ui/prompts.h"
 
 namespace app {
@@ -29,7 +30,7 @@ constexpr const char* kPrefix = "vantorel: ";
 std::string ErrorText(int err) { return std::strerror(err); }
 
 std::string CannotRead(const std::string& path, int err) {
-    return path + ": cannot be read (" + ErrorText(err) + ")";
+    return platform::Quoted(path) + ": cannot be read (" + ErrorText(err) + ")";
 }
 
 void Report(std::ostream& err, const std::vector<std::string>& problems) {
@@ -115,7 +116,7 @@ std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
     std::string where = fault.name.empty()                           ? dir
                         : !dir.empty() && dir.back() == '/' ? dir + fault.name
                                                                      : dir + "/" + fault.name;
-    return where + ": cannot be written (" + ErrorText(fault.err) + ")";
+    return platform::Quoted(where) + ": cannot be written (" + ErrorText(fault.err) + ")";
 }
 
 int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
@@ -136,9 +137,7 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
         }
         if (headers) {
             if (!first) buffer += '\n';
-            buffer += "==> ";
-            text.Append(file, buffer);
-            buffer += " <==\n";
+            buffer += "==> " + platform::Quoted(file) + " <==\n";
         }
         first = false;
         for (const std::string* line : labels::LinesOf(std::get<labels::Label>(label))) {
@@ -174,7 +173,7 @@ int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
     // A FIFO or device (/dev/null) is written to as it stands, as ">" would.
     if (dos::IsHostStream(exportList.output)) {
         if (int e = dos::WriteHostStream(exportList.output, csv)) {
-            err << kPrefix << exportList.output << ": cannot be written (" << ErrorText(e) << ")\n";
+            err << kPrefix << platform::Quoted(exportList.output) << ": cannot be written (" << ErrorText(e) << ")\n";
             return kExitFailed;
         }
         return kExitOk;
@@ -199,7 +198,7 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     // From here on a stop undoes everything, and says so.
     platform::StopSignals signals;
     const auto stopped = [&] {
-        err << kPrefix << "stopped; nothing written to " << import.dir << '\n';
+        err << kPrefix << "stopped; nothing written to " << platform::Quoted(import.dir) << '\n';
         return 128 + platform::StopSignals::Caught();
     };
     int e = 0;
@@ -257,7 +256,7 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
     out << files.size() << (files.size() == 1 ? " label" : " labels") << " written to "
-        << import.dir << '\n';
+        << platform::Quoted(import.dir) << '\n';
     return Finish(out, err, kExitOk);
 }
 
@@ -265,10 +264,12 @@ std::string Labels(long count) {
     return std::to_string(count) + (count == 1 ? " label" : " labels");
 }
 
+// Seconds as a person writes them: "30", "2.5", "0.0000001", never an exponent.
 std::string Seconds(double seconds) {
-    std::ostringstream text;
-    text << seconds << (seconds == 1 ? " second" : " seconds");
-    return text.str();
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, seconds,
+                                   std::chars_format::fixed).ptr;
+    return std::string(digits, end) + (seconds == 1 ? " second" : " seconds");
 }
 
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
@@ -297,7 +298,8 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
                                 Labels(guard.total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
-        guard.Say(portName + " = " + prn::DestinationOf(port) + ": " + trouble);
+        guard.Say(portName + " = " + platform::Quoted(prn::DestinationOf(port)) + ": " +
+                  platform::Quoted(trouble));
         status = kExitFailed;
     }
     if (guard.ending() == CommandGuard::Ending::GaveUp) {
@@ -313,8 +315,8 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     }
     if (status == kExitFailed && !completed) guard.Say(counted);
     if (status == kExitOk && !print.quiet)
-        err << Labels(guard.total()) << " printed on " << portName << " ("
-            << prn::DestinationOf(port) << ")\n";
+        err << kPrefix << Labels(guard.total()) << " printed on " << portName << " ("
+            << platform::Quoted(prn::DestinationOf(port)) << ")\n";
     return status;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
+    // Messages about the arguments show them in the user's charset.
+    std::setlocale(LC_CTYPE, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Command command = app::ParseCommandLine(args);
     const bool screen = std::holds_alternative<app::FullScreen>(command);

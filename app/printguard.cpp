@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "platform/text/shellquote.h"
 #include "printing/printerstatus.h"
 
 namespace app {
@@ -116,8 +117,9 @@ bool CommandGuard::WaitFor(prn::Port port, std::string_view reason, Retry retry)
         ending_ = Ending::Signal;
         return false;
     }
-    std::string line = std::string(prn::PortName(port)) + " = " + prn::DestinationOf(port) + ": ";
-    line.append(reason.empty() ? std::string_view("not ready") : reason);
+    std::string line = std::string(prn::PortName(port)) + " = " +
+                       platform::Quoted(prn::DestinationOf(port)) + ": ";
+    line += reason.empty() ? std::string("not ready") : platform::Quoted(reason);
     if (waitSeconds_ > 0) line += "; waiting";
     Say(line);
     const Clock::time_point start = Clock::now(), deadline = start + wait_;

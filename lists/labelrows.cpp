@@ -6,6 +6,8 @@
 
 #include "labels/labelfile.h"
 #include "platform/text/cp437.h"
+#include "platform/text/shellquote.h"
+#include "platform/text/utf8.h"
 
 namespace lists {
 namespace {
@@ -41,7 +43,7 @@ std::string ColumnList(const std::vector<std::string>& header) {
         std::string_view name = TrimSpaces(cell);
         if (name.empty()) continue;
         if (!list.empty()) list += ", ";
-        list += name;
+        list += platform::Quoted(name, platform::Plain::Bare, platform::From::Utf8);
     }
     return list;
 }
@@ -83,6 +85,11 @@ std::optional<std::string> NearestColumn(const std::vector<std::string>& header,
     return best;
 }
 
+// A list's cell or column name in a message, in double quotes and escaped as need be.
+std::string Cell(std::string_view text) {
+    return platform::Quoted(text, platform::Plain::InQuotes, platform::From::Utf8);
+}
+
 // The faults of the header: two columns of one name, a template's column that it lacks. Each is
 // told once, since it would otherwise be the fault of every row.
 std::vector<std::string> HeaderProblems(std::string_view fileName, const CsvRecord& header,
@@ -95,18 +102,17 @@ std::vector<std::string> HeaderProblems(std::string_view fileName, const CsvReco
         auto first = FindColumn(names, names[i]);
         if (first && *first < i)
             problems.push_back(where + "columns " + std::to_string(*first + 1) + " and " +
-                               std::to_string(i + 1) + " have the same name (\"" +
-                               std::string(TrimSpaces(names[*first])) + "\", \"" +
-                               std::string(TrimSpaces(names[i])) + "\")");
+                               std::to_string(i + 1) + " have the same name (" + Cell(TrimSpaces(names[*first])) + ", " +
+                               Cell(TrimSpaces(names[i])) + ")");
     }
     for (std::size_t line = 0; line < templates.size(); ++line) {
         if (!templates[line]) continue;
         for (const std::string& column : templates[line]->Columns()) {
             if (FindColumn(names, column)) continue;
-            std::string text = where + "line " + std::to_string(line + 1) + ": no column \"" +
-                               column + "\" (columns: " + ColumnList(names);
+            std::string text = where + "line " + std::to_string(line + 1) + ": no column " +
+                               Cell(column) + " (columns: " + ColumnList(names);
             if (auto nearest = NearestColumn(names, column))
-                text += "; did you mean \"" + *nearest + "\"?";
+                text += "; did you mean " + Cell(*nearest) + "?";
             problems.push_back(text + ")");
         }
     }
@@ -153,23 +159,7 @@ std::string_view FieldAt(const std::vector<std::string>& fields, std::size_t ind
     return index < fields.size() ? std::string_view(fields[index]) : std::string_view();
 }
 
-// Decodes one UTF-8 character at the front of s: its code point and length, or nothing when the
-// bytes are not well-formed UTF-8 (overlong forms and surrogates included).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view s) {
-    auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return std::pair{char32_t{b0}, std::size_t{1}};
-    std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-    if (len == 0 || b0 > 0xF4 || s.size() < len) return std::nullopt;
-    char32_t cp = b0 & (0x3F >> (len - 1));
-    for (std::size_t i = 1; i < len; ++i) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kShortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return std::pair{cp, len};
-}
+using platform::DecodeUtf8;
 
 std::string Hex(unsigned value, int digits) {
     char buf[16];
@@ -180,7 +170,7 @@ std::string Hex(unsigned value, int digits) {
 // How a character is named in a message: itself when it is visible, else its code point.
 std::string ShowCharacter(char32_t cp, std::string_view utf8) {
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return "U+" + Hex(cp, 4);
-    return "\"" + std::string(utf8) + "\"";
+    return platform::Quoted(utf8, platform::Plain::InQuotes, platform::From::Utf8);
 }
 
 // The columns of the four lines when no template is given: line1 to line4 when the header has
@@ -300,18 +290,19 @@ std::vector<std::string> LineTemplate::Columns() const {
     return names;
 }
 
-LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
+LabelRows RowsToLabels(std::string_view path, const CsvTable& table,
                        const LineTemplates& templates, bool wantCopies) {
+    const std::string fileName = platform::Quoted(path);
     LabelRows result;
     const auto& header = table.header.fields;
     if (table.header.number == 0) {
-        result.problems.push_back(std::string(fileName) + ": an empty list (no header, no rows)");
+        result.problems.push_back(fileName + ": an empty list (no header, no rows)");
         return result;
     }
     result.problems = HeaderProblems(fileName, table.header, templates);
     if (!result.problems.empty()) return result;
     if (table.records.empty()) {
-        result.problems.push_back(std::string(fileName) + ": a header and no rows (columns: " +
+        result.problems.push_back(fileName + ": a header and no rows (columns: " +
                                   ColumnList(header) + ")");
         return result;
     }
@@ -338,7 +329,8 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
                 if (!templates[i]) continue;
                 auto expanded = templates[i]->Expand(header, record.fields);
                 if (expanded.missingColumn) {
-                    fault(lineName + ": no column \"" + *expanded.missingColumn + "\"");
+                    fault(lineName + ": no column " +
+                          platform::Quoted(*expanded.missingColumn, platform::Plain::InQuotes));
                     continue;
                 }
                 text = std::move(expanded.text);
@@ -361,8 +353,9 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
             if (!TrimSpaces(value).empty()) {
                 row.copies = ParseCopies(value);
                 if (!row.copies)
-                    fault("copies \"" + std::string(value) + "\" is not a number from 1 to " +
-                          std::to_string(kMaxCopies));
+                    fault("copies " +
+                          platform::Quoted(value, platform::Plain::InQuotes, platform::From::Utf8) +
+                          " is not a number from 1 to " + std::to_string(kMaxCopies));
             }
         }
         if (fileColumn) row.file = std::string(FieldAt(record.fields, *fileColumn));

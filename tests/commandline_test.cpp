@@ -8,6 +8,11 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+const std::string kVersion =
+    "vantorel 2.5\n"
+    "Copyright (c) 2026 The Vantorel developers\n"
+    "License MIT <https://opensource.org/licenses/MIT>";
+
 std::string Joined(const Args& args) {
     std::string joined;
     for (const auto& a : args) joined += " " + a;
@@ -61,8 +66,8 @@ TEST(CommandLine, Forms) {
         {{"LPT1"}, "screen LPT1"},
         {{"lpt2"}, "screen LPT2"},
         {{"Lpt2"}, "screen LPT2"},
-        {{"-V"}, "version vantorel 2.5"},
-        {{"--version"}, "version vantorel 2.5"},
+        {{"-V"}, "version " + kVersion},
+        {{"--version"}, "version " + kVersion},
         {{"print", "a.lbl"}, "print LPT1 n=1 wait=30 d=, a.lbl"},
         {{"print", "-p", "lpt2", "-n", "3", "-2", "-q", "--wait", "0", "a.lbl", "b.csv"},
          "print LPT2 n=3 2up quiet wait=0 d=, a.lbl b.csv"},
@@ -96,66 +101,68 @@ TEST(CommandLine, Forms) {
 TEST(CommandLine, UsageErrors) {
     struct Case {
         Args args;
-        std::string message;  // the first line of the error text; CLI11's own when empty
+        std::string message;  // the fault's line, after "vantorel: "
     } cases[] = {
-        {{"bogus"}, "vantorel: \"bogus\" is not a command or LPT1/LPT2"},
-        {{"LPT3"}, "vantorel: \"LPT3\" is not a command or LPT1/LPT2"},
-        {{"a.lbl"}, "vantorel: \"a.lbl\" is not a command or LPT1/LPT2"},
-        {{"LPT1", "LPT2"}, "vantorel: one port at most, not \"LPT2\""},
-        {{"LPT1", "print", "a.lbl"}, "vantorel: \"LPT1\" before the command print"},
-        {{"--bogus"}, ""},
-        {{"print"}, ""},
-        {{"print", "--bogus", "a.lbl"}, ""},
-        {{"print", "-n"}, ""},
-        {{"print", "a.lbl", "-p"}, ""},
-        {{"print", "-n", "0", "a.lbl"},
-         "vantorel print: --copies \"0\" is not a number from 1 to 32767"},
-        {{"print", "-n", "32768", "a.lbl"},
-         "vantorel print: --copies \"32768\" is not a number from 1 to 32767"},
-        {{"print", "-n", "abc", "a.lbl"},
-         "vantorel print: --copies \"abc\" is not a number from 1 to 32767"},
-        {{"print", "-n", "0x10", "a.lbl"},
-         "vantorel print: --copies \"0x10\" is not a number from 1 to 32767"},
-        {{"print", "-n", "-1", "a.lbl"}, ""},
-        {{"print", "-p", "LPT3", "a.lbl"}, "vantorel print: --port \"LPT3\" is not LPT1 or LPT2"},
-        {{"print", "--wait", "-1", "a.lbl"}, ""},
-        {{"print", "--wait", "soon", "a.lbl"},
-         "vantorel print: --wait \"soon\" is not a number of seconds"},
-        {{"print", "--wait", "1e3", "a.lbl"},
-         "vantorel print: --wait \"1e3\" is not a number of seconds"},
+        {{"bogus"}, "\"bogus\" is not a command or LPT1/LPT2"},
+        {{"LPT3"}, "\"LPT3\" is not a command or LPT1/LPT2"},
+        {{"a.lbl"}, "\"a.lbl\" is not a command or LPT1/LPT2"},
+        {{"LPT1", "LPT2"}, "one port at most, not \"LPT2\""},
+        {{"LPT1", "print", "a.lbl"}, "\"LPT1\" before the command print"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--vers"}, "unknown option --vers"},  // long options by their whole names only
+        {{"print"}, "print needs at least one FILE"},
+        {{"print", "--bogus", "a.lbl"}, "print has no option --bogus"},
+        {{"print", "--cop", "2", "a.lbl"}, "print has no option --cop"},
+        {{"print", "--cop=2", "a.lbl"}, "print has no option --cop"},
+        {{"print", "--Copies", "2", "a.lbl"}, "print has no option --Copies"},
+        {{"print", "-n"}, "--copies needs a value (N)"},
+        {{"print", "a.lbl", "-p"}, "--port needs a value (PORT)"},
+        {{"print", "-n", "2", "--copies", "3", "a.lbl"}, "--copies is given more than once"},
+        {{"print", "--two-up=maybe", "a.lbl"}, "--two-up takes no value"},
+        {{"print", "-n", "0", "a.lbl"}, "--copies \"0\" is not a number from 1 to 32767"},
+        {{"print", "-n", "32768", "a.lbl"}, "--copies \"32768\" is not a number from 1 to 32767"},
+        {{"print", "-n", "abc", "a.lbl"}, "--copies \"abc\" is not a number from 1 to 32767"},
+        {{"print", "-n", "0x10", "a.lbl"}, "--copies \"0x10\" is not a number from 1 to 32767"},
+        {{"print", "-n", "-1", "a.lbl"}, "--copies \"-1\" is not a number from 1 to 32767"},
+        {{"print", "-p", "LPT3", "a.lbl"}, "--port \"LPT3\" is not LPT1 or LPT2"},
+        {{"print", "--wait", "soon", "a.lbl"}, "--wait \"soon\" is not a number of seconds"},
+        {{"print", "--wait", "1e3", "a.lbl"}, "--wait \"1e3\" is not a number of seconds"},
         {{"print", "--delimiter", ";;", "a.csv"},
-         "vantorel print: --delimiter \";;\" is not one character"},
+         "--delimiter \";;\" must be one ASCII character: a printable one other than the double "
+         "quote, or tab"},
         {{"print", "--delimiter", "\"", "a.csv"},
-         "vantorel print: --delimiter \"\"\" is not one character"},
+         "--delimiter $'\"' must be one ASCII character: a printable one other than the double "
+         "quote, or tab"},
+        {{"print", "--delimiter", "\r", "a.csv"},
+         "--delimiter $'\\r' must be one ASCII character: a printable one other than the double "
+         "quote, or tab"},
         {{"print", "--line1", "{First", "a.csv"},
-         "vantorel print: --line1 \"{First\": a \"{\" without its \"}\" (write \"{{\" for a "
-         "brace)"},
+         "--line1 \"{First\": a \"{\" without its \"}\" (write \"{{\" for a brace)"},
         {{"print", "--line4", "a}", "a.csv"},
-         "vantorel print: --line4 \"a}\": a lone \"}\" (write \"}}\" for a brace)"},
-        {{"show"}, ""},
-        {{"show", "-o", "x", "a.lbl"}, ""},
-        {{"export"}, ""},
-        {{"export", "-o"}, ""},
-        {{"import"}, ""},
-        {{"import", "a.csv", "b.csv"}, ""},
+         "--line4 \"a}\": a lone \"}\" (write \"}}\" for a brace)"},
+        {{"show"}, "show needs at least one FILE"},
+        {{"show", "-o", "x", "a.lbl"}, "show has no option -o"},
+        {{"export"}, "export needs at least one FILE"},
+        {{"export", "-o"}, "--output needs a value (OUT.csv)"},
+        {{"import"}, "import needs a FILE.csv"},
+        {{"import", "a.csv", "b.csv"}, "import takes no further argument \"b.csv\""},
         {{"import", "--line2", "}", "a.csv"},
-         "vantorel import: --line2 \"}\": a lone \"}\" (write \"}}\" for a brace)"},
-        {{"import", "-n", "2", "a.csv"}, ""},
+         "--line2 \"}\": a lone \"}\" (write \"}}\" for a brace)"},
+        {{"import", "-n", "2", "a.csv"}, "import has no option -n"},
+        {{"\x1B]0;PWNED\a"}, "$'\\033]0;PWNED\\a' is not a command or LPT1/LPT2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.args));
         Command command = ParseCommandLine(c.args);
         auto* error = std::get_if<UsageError>(&command);
         ASSERT_TRUE(error) << Describe(command);
-        std::string first = error->text.substr(0, error->text.find('\n'));
-        if (!c.message.empty()) {
-            EXPECT_EQ(first, c.message);
-        }
-        // The usage that follows is the command's own.
-        bool ownUsage = first.rfind("vantorel " + c.args[0] + ":", 0) == 0;
-        std::string usage =
-            ownUsage ? "\nUsage: vantorel " + c.args[0] + " " : "\nUsage: vantorel [";
-        EXPECT_NE(error->text.find(usage), std::string::npos) << error->text;
+        // One line for the fault, one for where the help is: the command's own after one.
+        const bool ofCommand = c.args[0] == "print" || c.args[0] == "show" ||
+                               c.args[0] == "export" || c.args[0] == "import";
+        const std::string help =
+            ofCommand ? "vantorel " + c.args[0] + " --help" : "vantorel --help";
+        EXPECT_EQ(error->text,
+                  "vantorel: " + c.message + "\nTry '" + help + "' for more information.\n");
     }
 }
 
@@ -178,6 +185,8 @@ TEST(CommandLine, HelpForTheProgramAndEachCommand) {
         auto* help = std::get_if<Help>(&command);
         ASSERT_TRUE(help) << Describe(command);
         EXPECT_EQ(help->text.substr(0, c.start.size()), c.start);
+        // Every help ends with where the manual and the man page are.
+        EXPECT_TRUE(help->text.ends_with("the man page: man vantorel.\n")) << help->text;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "printing/labelprint.h"
 #include "tests/printtest.h"
 #include "tests/support/fakeprinter.h"
+#include "tests/support/localescope.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -41,20 +42,6 @@ Outcome RunVantorel(const std::vector<std::string>& args) {
     int status = app::RunCommand(app::ParseCommandLine(args), out, err);
     return {status, out.str(), err.str()};
 }
-
-// Sets the locale for one test and puts the previous one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-    bool ok() const { return ok_; }
-
-private:
-    std::string saved_;
-    bool ok_ = false;
-};
 
 std::set<std::string> NamesIn(const fs::path& folder) {
     std::set<std::string> names;
@@ -83,8 +70,11 @@ TEST_F(Commands, HelpVersionAndUsageErrorsGoToTheirStreams) {
         {{"show", "--help"}, 0, true, "Usage: vantorel show FILE..."},
         {{"-V"}, 0, true, "vantorel 2.5\n"},
         {{"bogus"}, 2, false, "vantorel: \"bogus\" is not a command or LPT1/LPT2"},
-        {{"import", "--bogus", "a.csv"}, 2, false, "vantorel import: "},
-        {{"print", "-n"}, 2, false, "vantorel print: "},
+        {{"import", "--bogus", "a.csv"}, 2, false,
+         "vantorel: import has no option --bogus\n"
+         "Try 'vantorel import --help' for more information.\n"},
+        {{"print", "-n"}, 2, false,
+         "vantorel: --copies needs a value (N)\nTry 'vantorel print --help' for more information.\n"},
         {{}, 25, false,
          "vantorel: the full-screen program needs a terminal (try vantorel --help)\n"},
     };
@@ -299,7 +289,7 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
         {header + "Ann,x\n" + std::string(41, 'B') + ",y\n", {},
          ":3: line 1 has 41 characters, at most 40 fit"},
         {header + "Ann,x\n\nEuro \xE2\x82\xAC,y\n", {},
-         ":4: line 1: \"\xE2\x82\xAC\" has no character in the label set"},
+         ":4: line 1: $'\\u20AC' has no character in the label set"},  // in the C locale
         {header + "Ann,\"x\n", {}, ":2: "},
         {"copies,line1\nlots,Ann\n", {"--line1", "{Name}"},
          ":1: line 1: no column \"Name\" (columns: copies, line1)\n"},
@@ -555,7 +545,7 @@ std::string ScreenBytes(const std::vector<std::pair<Label, long>>& jobs, printin
 class PrintCommand : public Commands {
 protected:
     std::string EndLine(long labels) const {
-        return std::to_string(labels) + (labels == 1 ? " label" : " labels") +
+        return "vantorel: " + std::to_string(labels) + (labels == 1 ? " label" : " labels") +
                " printed on LPT1 (" + prn::DestinationOf(prn::Port::Lpt1) + ")\n";
     }
     const Label ann{"Ann Smith", "1 Main St", "Springfield", ""};
@@ -639,6 +629,9 @@ TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
         {"1", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
               "vantorel: LPT1 still not ready after 1 second; 0 of 2 labels printed\n",
          0.9},
+        {"0.0000001", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
+              "vantorel: LPT1 still not ready after 0.0000001 seconds; 0 of 2 labels printed\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wait);
@@ -651,6 +644,16 @@ TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
         EXPECT_FALSE(fs::exists(dir / "missing"));
         EXPECT_GE(took.count(), c.waitsAtLeast);
     }
+}
+
+TEST_F(PrintCommand, NamesADestinationWithControlsEscaped) {
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    EnvVar lpt1("VANTOREL_LPT1", Path("gone\x1B[2J/printer.prn"));
+    Outcome r = RunVantorel({"print", "--wait", "0", file});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "vantorel: LPT1 = $'" + Path("gone\\033[2J/printer.prn") +
+                         "': No such file or directory\n"
+                         "vantorel: LPT1 not ready; 0 of 1 label printed\n");
 }
 
 TEST_F(PrintCommand, PrintsOnceThePrinterComesBackWithinTheWait) {

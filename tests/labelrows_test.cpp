@@ -68,7 +68,8 @@ TEST(LabelRowsCp437, CharactersWithoutAByteAreNamed) {
         std::string utf8;
         std::string problem;
     } cases[] = {
-        {"Caf\xC3\xA9 \xE2\x82\xAC", "\"\xE2\x82\xAC\" has no character in the label set"},
+        // The tests run in the C locale, whose charset has no euro sign.
+        {"Caf\xC3\xA9 \xE2\x82\xAC", "$'\\u20AC' has no character in the label set"},
         {"tab\there", "U+0009 has no character in the label set"},
         {"latin-1 \xE9t\xE9", "byte 0xE9 is not UTF-8"},
         {"overlong \xC0\xAF", "byte 0xC0 is not UTF-8"},
@@ -137,7 +138,7 @@ TEST(LabelRows, EveryUnusableRowIsReported) {
     EXPECT_EQ(result.problems,
               (std::vector<std::string>{
                   "list.csv:3: line 1 has 41 characters, at most 40 fit",
-                  "list.csv:4: line 2: \"\xE2\x82\xAC\" has no character in the label set",
+                  "list.csv:4: line 2: $'\\u20AC' has no character in the label set",
                   "list.csv:6: copies \"0\" is not a number from 1 to 32767",
                   "list.csv:7: copies \"32768\" is not a number from 1 to 32767",
                   "list.csv:8: copies \"x\" is not a number from 1 to 32767",

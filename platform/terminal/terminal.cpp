@@ -23,6 +23,7 @@
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_terminfo.h"
+#include "platform/text/shellquote.h"
 
 namespace con {
 namespace {
@@ -131,15 +132,15 @@ struct TerminalBackend::Impl {
 
 void TerminalBackend::Impl::start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "Vantorel: input/output error %d: %s\n", ENOTTY, std::strerror(ENOTTY));
+        std::fprintf(stderr, "vantorel: input/output error %d: %s\n", ENOTTY, std::strerror(ENOTTY));
         std::exit(ENOTTY);
     }
     TerminalCaps caps;
     if (terminfo::Load()) caps = terminfo::Caps();
     if (caps.cup.empty() || caps.clear.empty()) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Vantorel: cannot show a screen on the terminal type \"%s\"\n",
-                     term ? term : "");
+        std::fprintf(stderr, "vantorel: cannot show a screen on the terminal type %s\n",
+                     platform::Quoted(term ? term : "", platform::Plain::InQuotes).c_str());
         std::exit(ENOTTY);
     }
     tcgetattr(STDOUT_FILENO, &signalState.saved);

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/latin1locale.h"
 #include "tests/support/tempdir.h"
 #include "tmux_pane.h"
 
@@ -33,8 +36,9 @@ struct Outcome {
 };
 
 // Runs words[0] with standard input from /dev/null, both outputs into files, and the locale
-// given (empty: the test's own).
-Outcome Spawn(const TempDir& folder, std::vector<std::string> words, const std::string& locale) {
+// given (empty: the test's own) with the further variables ("NAME=value").
+Outcome Spawn(const TempDir& folder, std::vector<std::string> words, const std::string& locale,
+              const std::vector<std::string>& more = {}) {
     const std::string outPath = (folder.path() / "stdout").string();
     const std::string errPath = (folder.path() / "stderr").string();
     posix_spawn_file_actions_t actions;
@@ -51,6 +55,7 @@ Outcome Spawn(const TempDir& folder, std::vector<std::string> words, const std::
     for (char** v = environ; *v; ++v)
         if (locale.empty() || std::string(*v).rfind("LC_ALL=", 0) != 0) variables.push_back(*v);
     if (!locale.empty()) variables.push_back("LC_ALL=" + locale);
+    variables.insert(variables.end(), more.begin(), more.end());
     std::vector<char*> envp;
     for (auto& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -68,10 +73,10 @@ Outcome Spawn(const TempDir& folder, std::vector<std::string> words, const std::
 }
 
 Outcome RunProgram(const TempDir& folder, const std::vector<std::string>& args,
-                   const std::string& locale = "") {
+                   const std::string& locale = "", const std::vector<std::string>& more = {}) {
     std::vector<std::string> words = {VANTOREL_BINARY};
     words.insert(words.end(), args.begin(), args.end());
-    return Spawn(folder, std::move(words), locale);
+    return Spawn(folder, std::move(words), locale, more);
 }
 
 // Runs a bash script in the folder, with the program's path in $V and LPT1 printing to the
@@ -92,8 +97,16 @@ TEST(CommandsBinary, HelpWrongWordAndNoTerminal) {
     Outcome bogus = RunProgram(folder, {"bogus"});
     EXPECT_EQ(bogus.status, 2);
     EXPECT_EQ(bogus.out, "");
-    EXPECT_NE(bogus.err.find("\"bogus\""), std::string::npos) << bogus.err;
-    EXPECT_NE(bogus.err.find("Usage: vantorel [LPT1|LPT2]\n"), std::string::npos) << bogus.err;
+    EXPECT_EQ(bogus.err,
+              "vantorel: \"bogus\" is not a command or LPT1/LPT2\n"
+              "Try 'vantorel --help' for more information.\n");
+
+    Outcome version = RunProgram(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out,
+              "vantorel 2.5\n"
+              "Copyright (c) 2026 The Vantorel developers\n"
+              "License MIT <https://opensource.org/licenses/MIT>\n");
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  std::vector<std::string>{"lpt2"}}) {
@@ -190,6 +203,56 @@ TEST(CommandsBinary, CtrlCEndsTheWaitForAFifosWriter) {
         FAIL() << "SIGINT did not end the wait";
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+// Whether text holds a C0 control other than the line ends, DEL, or a byte of the C1 range (the
+// C1 controls of Latin-1).
+bool HoldsControls(const std::string& text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\n') || (c >= 0x7F && c < 0xA0)) return true;
+    }
+    return false;
+}
+
+TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) {
+    TempDir folder;
+    const std::string label = std::string(1, '\x03') + "Ann" + std::string(160, '\0');
+    const std::string plain = folder.write("ANN.LBL", label).string();
+    const std::string hostile = folder.write("\x1B]0;PWNED\a\x1B[2J.LBL", label).string();
+    const std::string shownHostile =
+        "$'" + folder.path().string() + "/\\033]0;PWNED\\a\\033[2J.LBL'";
+
+    Outcome shown = RunProgram(folder, {"show", plain, hostile}, "C.UTF-8");
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              "==> " + plain + " <==\nAnn\n\n\n\n\n==> " + shownHostile + " <==\nAnn\n\n\n\n");
+    Outcome missing = RunProgram(folder, {"show", hostile + "x"}, "C.UTF-8");
+    EXPECT_EQ(missing.err, "vantorel: " + shownHostile.substr(0, shownHostile.size() - 1) +
+                               "x': cannot be read (" + std::strerror(ENOENT) + ")\n");
+
+    // A UTF-8 list read under a Latin-1 locale: its C1 control (U+009B, the 8-bit CSI) and the
+    // euro sign that Latin-1 lacks are escaped.
+    if (!HaveLocaledef()) GTEST_SKIP() << "localedef is not installed";
+    TempDir locales;
+    ASSERT_TRUE(BuildLatin1Locale(locales.path()));
+    const std::string list = folder.path() / "list.csv";
+    folder.write("list.csv",
+                 "line1,copies\nAnn,\xC2\x9B[2J\nJos\xC3\xA9,\xE2\x82\xAC\n\xE2\x82\xAC 5,1\n");
+    Outcome latin1 =
+        RunProgram(folder, {"print", list}, kLatin1Locale, {"LOCPATH=" + locales.path().string()});
+    EXPECT_EQ(latin1.status, 1);
+    const std::string at = "vantorel: " + list + ":";
+    EXPECT_EQ(latin1.err, at + "2: copies $'\\233[2J' is not a number from 1 to 32767\n" +
+                              at + "3: copies $'\\u20AC' is not a number from 1 to 32767\n" +
+                              at + "4: line 1: $'\\u20AC' has no character in the label set\n");
+    EXPECT_FALSE(HoldsControls(latin1.err));
+
+    // A Latin-1 file name is the locale's own text: shown as it is.
+    const std::string named = folder.write("JOS\xC9.LBL", label).string();
+    Outcome latin1Show = RunProgram(folder, {"show", named, named}, kLatin1Locale,
+                                    {"LOCPATH=" + locales.path().string()});
+    EXPECT_EQ(latin1Show.out.substr(0, named.size() + 9), "==> " + named + " <==\n");
 }
 
 }  // namespace

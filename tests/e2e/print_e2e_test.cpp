@@ -136,7 +136,7 @@ TEST_F(PrintBinary, PrintsAListToAFileDestination) {
     EXPECT_EQ(Run(printer, {"--line1", "{Name}", "--line2", "{Street}", list}), 0);
     const std::string ann = OneUpPitch({"Ann Smith", "1 Main St", "", ""}).bytes;
     EXPECT_EQ(e2e::ReadBytes(printer), ann + ann + OneUpPitch({"Jo", "22 Oak Ave", "", ""}).bytes);
-    EXPECT_EQ(Said(), "3 labels printed on LPT1 (" + printer + ")\n");
+    EXPECT_EQ(Said(), "vantorel: 3 labels printed on LPT1 (" + printer + ")\n");
 }
 
 TEST_F(PrintBinary, APrinterThatIsNotReadyIsToldAndGivenUp) {

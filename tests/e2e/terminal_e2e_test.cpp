@@ -279,7 +279,7 @@ TEST(Terminal, InputEndingIsTheInputOutputErrorStop) {
     }
     EXPECT_EQ(code, std::to_string(EIO) + "\n");
     EXPECT_EQ(e2e::ReadBytes(pane.dir() + "/err.txt"),
-              "Vantorel: input/output error " + std::to_string(EIO) + ": " + std::strerror(EIO) + "\n");
+              "vantorel: input/output error " + std::to_string(EIO) + ": " + std::strerror(EIO) + "\n");
 }
 
 // NO_COLOR and a locale that is not UTF-8: reverse video for the highlight, the terminal's
