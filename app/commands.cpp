@@ -112,6 +112,11 @@ std::string JoinedNames(const std::vector<std::string>& names) {
     return text;
 }
 
+std::vector<std::string> QuotedNames(std::vector<std::string> names) {
+    for (std::string& name : names) name = platform::Quoted(name);
+    return names;
+}
+
 std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
     std::string where = fault.name.empty()                           ? dir
                         : !dir.empty() && dir.back() == '/' ? dir + fault.name
@@ -233,12 +238,13 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
         // Only --force reaches a name on disk: one regular file of that name is replaced.
         std::vector<std::string> found = there->second;
         std::sort(found.begin(), found.end());
-        const std::string where = import.csvFile + ":" + std::to_string(row.record) + ": ";
+        const std::string where =
+            platform::Quoted(import.csvFile) + ":" + std::to_string(row.record) + ": ";
         if (found.size() > 1)
-            problems.push_back(where + JoinedNames(found) +
+            problems.push_back(where + JoinedNames(QuotedNames(found)) +
                                (found.size() == 2 ? " both" : " all") + " match " + name + ".LBL");
         else if (dos::IsSymbolicLink(import.dir + "/" + found[0]))
-            problems.push_back(where + found[0] + " is a symbolic link");
+            problems.push_back(where + platform::Quoted(found[0]) + " is a symbolic link");
         else
             files.push_back({found[0], labels::EncodeLabel(LabelOf(row))});
     }
