@@ -216,7 +216,7 @@ std::string Seconds(double seconds) {
 
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
 // 2-up stock, an odd last copy alone.
-int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
+int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errIsTerminal) {
     auto collected = CollectPrintJobs(print);
     if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
         Report(err, *problems);
@@ -225,11 +225,11 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     const auto& jobs = std::get<std::vector<PrintJob>>(collected);
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
-    platform::StopSignals signals(prn::EndRunFromSignal);
+    platform::StopSignals signals;
     CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
     bool completed = false;
     std::string trouble;
-    if (std::unique_ptr<prn::Printer> printer = guard.Open(port)) {
+    if (std::unique_ptr<prn::Printer> printer = guard.Open(ports, port)) {
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
         completed = printing::RunPrint(*printer, jobs, stock, pairing, guard).completed;
@@ -240,7 +240,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
                                 Labels(guard.total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
-        guard.Say(portName + " = " + prn::DestinationOf(port) + ": " + trouble);
+        guard.Say(portName + " = " + ports.DestinationOf(port) + ": " + trouble);
         status = kExitFailed;
     }
     if (guard.ending() == CommandGuard::Ending::GaveUp) {
@@ -257,7 +257,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     if (status == kExitFailed && !completed) guard.Say(counted);
     if (status == kExitOk && !print.quiet)
         err << Labels(guard.total()) << " printed on " << portName << " ("
-            << prn::DestinationOf(port) << ")\n";
+            << ports.DestinationOf(port) << ")\n";
     return status;
 }
 
@@ -308,9 +308,11 @@ PrintJobs CollectPrintJobs(const Print& print) {
     return jobs;
 }
 
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
-               bool errIsTerminal) {
+int RunCommand(const Command& command, const LoadedSettings& settings, prn::Ports& ports,
+               std::ostream& out, std::ostream& err, bool errIsTerminal) {
     struct Runner {
+        const LoadedSettings& settings;
+        prn::Ports& ports;
         std::ostream& out;
         std::ostream& err;
         bool errIsTerminal;
@@ -318,7 +320,11 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
             err << kPrefix << "the full-screen program needs a terminal (try vantorel --help)\n";
             return kExitNoTerminal;
         }
-        int operator()(const Print& print) { return RunPrint(print, err, errIsTerminal); }
+        int operator()(const Print& print) {
+            Print named = print;
+            if (named.port == 0) named.port = settings.settings.defaultPort;
+            return RunPrint(named, ports, err, errIsTerminal);
+        }
         int operator()(const Show& show) { return RunShow(show, out, err); }
         int operator()(const Export& exportList) { return RunExport(exportList, out, err); }
         int operator()(const Import& import) { return RunImport(import, out, err); }
@@ -330,12 +336,18 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
             out << version.text << '\n';
             return Finish(out, err, kExitOk);
         }
+        int operator()(const ShowSettings&) {
+            out << SettingsAsToml(settings, [](int port) {
+                return prn::Ports::BuiltInDestination(port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
+            });
+            return Finish(out, err, kExitOk);
+        }
         int operator()(const UsageError& usage) {
             err << usage.text;
             return kExitUsage;
         }
     };
-    return std::visit(Runner{out, err, errIsTerminal}, command);
+    return std::visit(Runner{settings, ports, out, err, errIsTerminal}, command);
 }
 
 }  // namespace app

@@ -122,7 +122,7 @@ void ReadOnScreen() {
     }
 }
 
-void PrintOut(prn::Port port) {
+void PrintOut(prn::Ports& ports, prn::Port port) {
     con::ClrScr();
     con::WriteLn("Please ready the printer");
     con::ReadKey();
@@ -132,9 +132,9 @@ void PrintOut(prn::Port port) {
         con::TextColor(142);
         con::WriteLn("Ready the printer");
         if (ui::GetKey() == keys::kEsc) return;
-        if (printing::PrinterNotBusySelected(port)) break;
+        if (printing::PrinterNotBusySelected(ports, port)) break;
     }
-    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(port);
+    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
     if (!printer) return;
     ManualFile manual;
     if (!manual.IsOpen()) HaltForMissingManual();  // the halt gives up the open print run
@@ -160,7 +160,7 @@ std::vector<std::string> ManualPlaces(const std::string& current, const std::str
     return places;
 }
 
-void ShowManualMenu(prn::Port port) {
+void ShowManualMenu(prn::Ports& ports, prn::Port port) {
     con::ClrScr();
     ui::MenuRequest manualMenu = ui::StandardMenu("What would you like to do?", "",
                                   {"- Print the documentation out",
@@ -173,7 +173,7 @@ void ShowManualMenu(prn::Port port) {
     if (choice == 2)
         ReadOnScreen();
     else if (choice == 1)
-        PrintOut(port);
+        PrintOut(ports, port);
 }
 
 }  // namespace manual

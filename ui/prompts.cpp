@@ -34,13 +34,13 @@ bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view 
 
 void PaintBackdrop() { FillScreen(1, 1, 80, 25, 15, 1, 177); }
 
-bool AskForTwoUp() {
+bool AskForTwoUp(bool twoUpFirst) {
     con::ClrScr();
     PaintBackdrop();
     MenuRequest stockMenu =
         StandardMenu("Do you have 1-up or 2-up labels?", "", {"1-Up Labels", "2-Up Labels"});
     stockMenu.margins = 10;
-    return ShowMenu(stockMenu).choice != 1;
+    return ShowMenu(stockMenu, twoUpFirst ? 2 : 1).choice != 1;
 }
 
 }  // namespace ui
