@@ -1,7 +1,10 @@
 #include "app/commands.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -204,6 +207,15 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     return Finish(out, err, kExitOk);
 }
 
+// A host path as the user names it: relative to the working folder when it lies inside it.
+std::string ShownPath(const std::string& path) {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string here = cwd ? cwd : "";
+    std::free(cwd);
+    if (!here.empty() && here.back() != '/') here += '/';
+    return !here.empty() && path.rfind(here, 0) == 0 ? path.substr(here.size()) : path;
+}
+
 std::string Labels(long count) {
     return std::to_string(count) + (count == 1 ? " label" : " labels");
 }
@@ -228,8 +240,9 @@ int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errI
     platform::StopSignals signals;
     CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
     bool completed = false;
-    std::string trouble;
+    std::string trouble, file;
     if (std::unique_ptr<prn::Printer> printer = guard.Open(ports, port)) {
+        file = printer->file();
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
         completed = printing::RunPrint(*printer, jobs, stock, pairing, guard).completed;
@@ -255,7 +268,10 @@ int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errI
         return 128 + sig;
     }
     if (status == kExitFailed && !completed) guard.Say(counted);
-    if (status == kExitOk && !print.quiet)
+    // A printout that went to a file names it.
+    if (status == kExitOk && !print.quiet && !file.empty())
+        err << Labels(guard.total()) << " printed to " << ShownPath(file) << '\n';
+    else if (status == kExitOk && !print.quiet)
         err << Labels(guard.total()) << " printed on " << portName << " ("
             << ports.DestinationOf(port) << ")\n";
     return status;

@@ -376,9 +376,14 @@ std::string ScreenBytes(const std::vector<std::pair<Label, long>>& jobs, printin
 
 class PrintCommand : public Commands {
 protected:
-    // The closing line of a print to destination (the fixture's printer file when empty).
-    std::string EndLine(long labels, std::string destination = {}) const {
-        if (destination.empty()) destination = printer.path();
+    // The closing line of a print to a file (the fixture's printer file when empty).
+    std::string EndLine(long labels, std::string file = {}) const {
+        if (file.empty()) file = printer.path();
+        return std::to_string(labels) + (labels == 1 ? " label" : " labels") + " printed to " +
+               file + "\n";
+    }
+    // The closing line of a print to another destination.
+    static std::string EndLineOn(long labels, const std::string& destination) {
         return std::to_string(labels) + (labels == 1 ? " label" : " labels") +
                " printed on LPT1 (" + destination + ")\n";
     }
@@ -517,7 +522,7 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     prn::FakePrinterScope scope(fake, {"test printer", ""});
     Outcome r = RunVantorel({"print", "-2", file}, &scope.ports());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" + EndLine(1, "test printer"));
+    EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" + EndLineOn(1, "test printer"));
     EXPECT_EQ(fake.output, expected);
     EXPECT_EQ(fake.finishes, 1);
 }

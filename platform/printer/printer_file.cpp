@@ -95,6 +95,8 @@ public:
         return err;
     }
 
+    std::string file() const override { return fifo_ ? std::string() : path_; }
+
 private:
     bool reopen() {
         fd_ = OpenForAppend(path_, 0);

@@ -153,7 +153,9 @@ uint8_t Ports::Status(Port port, std::string& why) {
 
 Printer::Printer(Port port, std::unique_ptr<Destination> d, std::string destination,
                  RunLimits limits)
-    : port_(port), dest_(std::move(d)), destination_(std::move(destination)), limits_(limits) {}
+    : port_(port), dest_(std::move(d)), destination_(std::move(destination)), limits_(limits) {
+    if (dest_) file_ = dest_->file();
+}
 
 Printer::~Printer() {
     if (dest_) cancel();

@@ -89,6 +89,8 @@ public:
     // closed its input): waiting for it would be in vain, and starting it again would make a
     // second job.
     virtual bool ended() { return false; }
+    // The path of the regular file the run appends to; empty for any other destination.
+    virtual std::string file() const { return {}; }
 };
 
 class Ports;
@@ -106,6 +108,8 @@ public:
 
     Port port() const { return port_; }
     const std::string& destination() const { return destination_; }
+    // The regular file the run went to (Destination::file); empty for any other destination.
+    const std::string& file() const { return file_; }
     // The status, asked of the destination at most once in the status reuse time. A
     // destination that refused a write, or stalled one, is not ready until it takes bytes
     // again, even when it says it is ready (/dev/full, a terminal line: they have no status):
@@ -136,6 +140,7 @@ private:
     Port port_;
     std::unique_ptr<Destination> dest_;
     std::string destination_;
+    std::string file_;
     RunLimits limits_;
     Ports* ports_ = nullptr;  // the ports that opened the run, told when it ends
     std::string left_;        // bytes a stalled or refused write has not sent yet
