@@ -55,7 +55,7 @@ constexpr const char* kListOptions =
 constexpr const char* kPrintUsage =
     "Usage: vantorel print [options] FILE...\n"
     "Prints label files (.LBL) and address lists (.csv, the first row names the columns).\n"
-    "  -p, --port PORT      LPT1 or LPT2 (default LPT1)\n"
+    "  -p, --port PORT      LPT1 or LPT2 (default: ports.default of the settings, LPT1)\n"
     "  -n, --copies N       copies of each label, 1 to 32767 (default 1; a copies column\n"
     "                       of a list overrides it)\n"
     "  -2, --two-up         labels two across\n"
@@ -209,14 +209,15 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         if (const auto port = ParsePort(args[0])) return FullScreen{*port};
     CLI::App app{"", "vantorel"};
     app.set_help_flag("-h,--help");
-    bool version = false;
+    bool version = false, settings = false;
     app.add_flag("-V,--version", version);
+    app.add_flag("--settings", settings);
     std::vector<std::string> words;
     app.add_option("WORD", words);
 
     CLI::App* printCommand = app.add_subcommand("print");
     Print print;
-    std::string port = "LPT1", copies = "1", wait = "30";
+    std::string port, copies = "1", wait = "30";
     printCommand->add_option("-p,--port", port)->type_name("PORT");
     printCommand->add_option("-n,--copies", copies)->type_name("N");
     printCommand->add_flag("-2,--two-up", print.twoUp);
@@ -259,6 +260,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         return Fail(name, ParseFault(e, name.empty() ? app : *app.get_subcommand(name)));
     }
     if (version) return Version{kVersion};
+    if (settings) return ShowSettings{};
 
     std::string command = commandName();
     if (command.empty()) {
@@ -270,9 +272,11 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     if (!words.empty()) return Fail("", Shown(words[0]) + " before the command " + command);
 
     if (command == "print") {
-        auto p = ParsePort(port);
-        if (!p) return Fail(command, "--port " + Shown(port) + " is not LPT1 or LPT2");
-        print.port = *p;
+        if (!port.empty()) {
+            auto p = ParsePort(port);
+            if (!p) return Fail(command, "--port " + Shown(port) + " is not LPT1 or LPT2");
+            print.port = *p;
+        }
         auto n = lists::ParseCopies(copies);  // decimal: "010" is ten, as users mean it
         if (!n) return Fail(command, "--copies " + Shown(copies) + " is not a number from 1 to 32767");
         print.copies = *n;

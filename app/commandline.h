@@ -13,11 +13,11 @@ namespace app {
 using TemplateTexts = std::array<std::optional<std::string>, 4>;
 
 struct FullScreen {
-    int port = 1;  // 1 or 2: the printer port LPT1 or LPT2
+    int port = 0;  // 1 or 2: the printer port LPT1 or LPT2; 0: not named (the settings' default)
 };
 
 struct Print {
-    int port = 1;
+    int port = 0;  // as for FullScreen
     int copies = 1;  // of each label, 1 to 32767
     bool twoUp = false;
     bool quiet = false;
@@ -58,7 +58,11 @@ struct UsageError {
     std::string text;
 };
 
-using Command = std::variant<FullScreen, Print, Show, Export, Import, Help, Version, UsageError>;
+// --settings: the settings in force, as a settings file.
+struct ShowSettings {};
+
+using Command = std::variant<FullScreen, Print, Show, Export, Import, Help, Version, ShowSettings,
+                             UsageError>;
 
 // The command that the arguments (argv without the program name) ask for.
 Command ParseCommandLine(const std::vector<std::string>& args);

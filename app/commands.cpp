@@ -1,9 +1,12 @@
 #include "app/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -266,6 +269,15 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     return Finish(out, err, kExitOk);
 }
 
+// A host path as the user names it: relative to the working folder when it lies inside it.
+std::string ShownPath(const std::string& path) {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string here = cwd ? cwd : "";
+    std::free(cwd);
+    if (!here.empty() && here.back() != '/') here += '/';
+    return !here.empty() && path.rfind(here, 0) == 0 ? path.substr(here.size()) : path;
+}
+
 std::string Labels(long count) {
     return std::to_string(count) + (count == 1 ? " label" : " labels");
 }
@@ -280,7 +292,7 @@ std::string Seconds(double seconds) {
 
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
 // 2-up stock, an odd last copy alone.
-int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
+int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errIsTerminal) {
     auto collected = CollectPrintJobs(print);
     if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
         Report(err, *problems);
@@ -289,11 +301,12 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     const auto& jobs = std::get<std::vector<PrintJob>>(collected);
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
-    platform::StopSignals signals(prn::EndRunFromSignal);
+    platform::StopSignals signals;
     CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
     bool completed = false;
-    std::string trouble;
-    if (std::unique_ptr<prn::Printer> printer = guard.Open(port)) {
+    std::string trouble, file;
+    if (std::unique_ptr<prn::Printer> printer = guard.Open(ports, port)) {
+        file = printer->file();
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
         completed = printing::RunPrint(*printer, jobs, stock, pairing, guard).completed;
@@ -304,7 +317,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
                                 Labels(guard.total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
-        guard.Say(portName + " = " + platform::Quoted(prn::DestinationOf(port)) + ": " +
+        guard.Say(portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
                   platform::Quoted(trouble));
         status = kExitFailed;
     }
@@ -320,9 +333,13 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
         return 128 + sig;
     }
     if (status == kExitFailed && !completed) guard.Say(counted);
-    if (status == kExitOk && !print.quiet)
+    // A printout that went to a file names it.
+    if (status == kExitOk && !print.quiet && !file.empty())
+        err << kPrefix << Labels(guard.total()) << " printed to " << platform::Quoted(ShownPath(file))
+            << '\n';
+    else if (status == kExitOk && !print.quiet)
         err << kPrefix << Labels(guard.total()) << " printed on " << portName << " ("
-            << platform::Quoted(prn::DestinationOf(port)) << ")\n";
+            << platform::Quoted(ports.DestinationOf(port)) << ")\n";
     return status;
 }
 
@@ -359,9 +376,11 @@ PrintJobs CollectPrintJobs(const Print& print) {
     return jobs;
 }
 
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
-               bool errIsTerminal) {
+int RunCommand(const Command& command, const LoadedSettings& settings, prn::Ports& ports,
+               std::ostream& out, std::ostream& err, bool errIsTerminal) {
     struct Runner {
+        const LoadedSettings& settings;
+        prn::Ports& ports;
         std::ostream& out;
         std::ostream& err;
         bool errIsTerminal;
@@ -369,7 +388,11 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
             err << kPrefix << "the full-screen program needs a terminal (try vantorel --help)\n";
             return kExitNoTerminal;
         }
-        int operator()(const Print& print) { return RunPrint(print, err, errIsTerminal); }
+        int operator()(const Print& print) {
+            Print named = print;
+            if (named.port == 0) named.port = settings.settings.defaultPort;
+            return RunPrint(named, ports, err, errIsTerminal);
+        }
         int operator()(const Show& show) { return RunShow(show, out, err); }
         int operator()(const Export& exportList) { return RunExport(exportList, out, err); }
         int operator()(const Import& import) { return RunImport(import, out, err); }
@@ -381,12 +404,18 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
             out << version.text << '\n';
             return Finish(out, err, kExitOk);
         }
+        int operator()(const ShowSettings&) {
+            out << SettingsAsToml(settings, [](int port) {
+                return prn::Ports::BuiltInDestination(port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
+            });
+            return Finish(out, err, kExitOk);
+        }
         int operator()(const UsageError& usage) {
             err << usage.text;
             return kExitUsage;
         }
     };
-    return std::visit(Runner{out, err, errIsTerminal}, command);
+    return std::visit(Runner{settings, ports, out, err, errIsTerminal}, command);
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <iostream>
@@ -10,27 +11,50 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "app/mainmenu.h"
+#include "app/settings.h"
+#include "platform/printer/printerdev.h"
 #include "platform/terminal/terminal.h"
+
+namespace {
+
+void PrintProblems(const app::LoadedSettings& loaded) {
+    for (const std::string& problem : loaded.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Messages about the arguments show them in the user's charset.
     std::setlocale(LC_CTYPE, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Command command = app::ParseCommandLine(args);
+    // --help and --version answer without the settings.
+    const bool needsSettings =
+        !std::holds_alternative<app::Help>(command) && !std::holds_alternative<app::Version>(command);
+    app::LoadedSettings loaded;
+    if (needsSettings) loaded = app::LoadSettings(app::ProcessEnvironment());
+    const app::Settings& settings = loaded.settings;
+    prn::Ports ports(settings.ports);
+
     const bool screen = std::holds_alternative<app::FullScreen>(command);
     if (!screen || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         // The commands show text in the user's charset; the full screen sets its own locale.
         std::setlocale(LC_ALL, "");
-        return app::RunCommand(command, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+        PrintProblems(loaded);
+        return app::RunCommand(command, loaded, ports, std::cout, std::cerr,
+                               isatty(STDERR_FILENO) == 1);
     }
-    const prn::Port port =
-        std::get<app::FullScreen>(command).port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    int named = std::get<app::FullScreen>(command).port;
+    if (named == 0) named = settings.defaultPort;
+    const prn::Port port = named == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     app::ProgramEnd end;
     {
-        con::TerminalBackend terminal;  // restored when this block ends
+        // restored when this block ends
+        con::TerminalBackend terminal(std::chrono::milliseconds(settings.escDelayMs));
         con::BackendScope scope(terminal);
-        end = app::RunProgram(port);
+        end = app::RunProgram(ports, port, settings.across);
     }
     if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
+    PrintProblems(loaded);
     return end.code;
 }

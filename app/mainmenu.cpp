@@ -43,19 +43,19 @@ ui::MenuRequest MainMenuRequest() {
     return m;
 }
 
-printing::AfterPrinting PrintCurrent(const ProgramState& state) {
-    return printing::PrintLabels(state.current, state.port, state.stock);
+printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& ports) {
+    return printing::PrintLabels(ports, state.current, state.port, state.stock);
 }
 
 // Choice 1: new labels typed, each offered for saving and printing, until no more are wanted.
-void PrintAndSave(ProgramState& state) {
+void PrintAndSave(ProgramState& state, prn::Ports& ports) {
     for (;;) {
         con::ClrScr();
         const auto typed = labels::EditLabel({});
         if (!typed) return;
         state.current = {*typed, {}};
         labels::AskForSave(state.current);
-        if (PrintCurrent(state) != printing::AfterPrinting::Another) break;
+        if (PrintCurrent(state, ports) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
@@ -74,13 +74,13 @@ void EditSaved(ProgramState& state) {
 }
 
 // Choice 3: saved labels loaded and printed, until no more are wanted.
-void PrintSaved(ProgramState& state) {
+void PrintSaved(ProgramState& state, prn::Ports& ports) {
     for (;;) {
         auto loaded = labels::AskForLoad();
         if (!loaded) return;
         state.current = std::move(*loaded);
         con::ClrScr();
-        if (PrintCurrent(state) != printing::AfterPrinting::Another) break;
+        if (PrintCurrent(state, ports) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
@@ -94,7 +94,7 @@ void Quit() {
 
 }  // namespace
 
-ProgramState StartUp(prn::Port port) {
+ProgramState StartUp(prn::Port port, int across) {
     dos::StartProgram();
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
@@ -108,32 +108,32 @@ ProgramState StartUp(prn::Port port) {
 
     ProgramState state;
     state.port = port;
-    state.stock = ui::AskForTwoUp() ? printing::Stock::TwoUp : printing::Stock::OneUp;
+    state.stock = ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
     con::ClrScr();
     return state;
 }
 
-void MainMenu(ProgramState& state) {
+void MainMenu(ProgramState& state, prn::Ports& ports) {
     con::ClrScr();
     ui::PaintBackdrop();
     // Esc leaves the menu on the item highlighted, which is then done like a chosen one.
     switch (static_cast<MainChoice>(ui::ShowMenu(MainMenuRequest()).choice)) {
-        case MainChoice::PrintAndSave: PrintAndSave(state); break;
+        case MainChoice::PrintAndSave: PrintAndSave(state, ports); break;
         case MainChoice::EditSaved: EditSaved(state); break;
-        case MainChoice::PrintSaved: PrintSaved(state); break;
-        case MainChoice::Batch: batch::RunBatch(state.port, state.stock); break;
-        case MainChoice::Port: state.port = printing::AskForPort(); break;
-        case MainChoice::Alignment: printing::PrintAlignmentTest(state.port, state.stock); break;
-        case MainChoice::Manual: manual::ShowManualMenu(state.port); break;
+        case MainChoice::PrintSaved: PrintSaved(state, ports); break;
+        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock); break;
+        case MainChoice::Port: state.port = printing::AskForPort(ports); break;
+        case MainChoice::Alignment: printing::PrintAlignmentTest(ports, state.port, state.stock); break;
+        case MainChoice::Manual: manual::ShowManualMenu(ports, state.port); break;
         case MainChoice::Quit: Quit(); break;
     }
 }
 
-ProgramEnd RunProgram(prn::Port port) {
+ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across) {
     con::Reset();
     try {
-        ProgramState state = StartUp(port);
-        for (;;) MainMenu(state);
+        ProgramState state = StartUp(port, across);
+        for (;;) MainMenu(state, ports);
     } catch (const platform::ProgramHalt& h) {
         return {h.code, h.report};
     }

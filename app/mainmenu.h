@@ -14,12 +14,12 @@ struct ProgramEnd {
     std::string report;
 };
 
-// The title screen until a key, then the 1-up or 2-up question: the state the main menu
-// starts from.
-ProgramState StartUp(prn::Port port);
-// One pass of the main menu: shows it and runs the chosen dialog on the state.
-void MainMenu(ProgramState& state);
+// The title screen until a key, then the 1-up or 2-up question (across, 1 or 2, highlighted
+// first): the state the main menu starts from.
+ProgramState StartUp(prn::Port port, int across = 1);
+// One pass of the main menu: shows it and runs the chosen dialog on the state, printing to ports.
+void MainMenu(ProgramState& state, prn::Ports& ports);
 // The whole program on the console: start-up, then the main menu until the program halts.
-ProgramEnd RunProgram(prn::Port port);
+ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across = 1);
 
 }  // namespace app

@@ -40,15 +40,14 @@ bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
     bool ended = printer.ended();
     // The rest of a write the printer did not take goes first; once it has gone and the
     // printer says it is ready, the run goes on.
-    const bool back = !ended && WaitFor(printer.port(), reason, [&] {
+    const bool back = !ended && WaitFor(printer.port(), printer.destination(), reason, [&] {
         if ((ended = printer.ended())) return true;
         if (printer.write({}, AtOnce) != 0) return false;
-        prn::ForgetStatus();
-        return printing::PrinterReady(printer.port());
+        return printing::PrinterReady(printer);
     });
     if (!ended) return back;
     ending_ = Ending::Failed;
-    printer.status(failure_);
+    printer.AskStatus(failure_);
     if (failure_.empty()) failure_ = reason;
     return false;
 }
@@ -72,11 +71,12 @@ printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
     return [] { return platform::StopSignals::Count() >= 2; };
 }
 
-std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Port port) {
+std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Ports& ports, prn::Port port) {
     std::string reason;
-    std::unique_ptr<prn::Printer> printer = prn::Printer::Open(port, reason);
+    std::unique_ptr<prn::Printer> printer = ports.Open(port, reason);
     if (printer) return printer;
-    WaitFor(port, reason, [&] { return (printer = prn::Printer::Open(port, reason)) != nullptr; });
+    WaitFor(port, ports.DestinationOf(port), reason,
+            [&] { return (printer = ports.Open(port, reason)) != nullptr; });
     return printer;
 }
 
@@ -112,13 +112,14 @@ void CommandGuard::EndProgress() {
 }
 
 template <class Retry>
-bool CommandGuard::WaitFor(prn::Port port, std::string_view reason, Retry retry) {
+bool CommandGuard::WaitFor(prn::Port port, std::string_view destination, std::string_view reason,
+                           Retry retry) {
     if (platform::StopSignals::Caught() != 0) {  // stopped already: nothing to wait for
         ending_ = Ending::Signal;
         return false;
     }
     std::string line = std::string(prn::PortName(port)) + " = " +
-                       platform::Quoted(prn::DestinationOf(port)) + ": ";
+                       platform::Quoted(destination) + ": ";
     line += reason.empty() ? std::string("not ready") : platform::Quoted(reason);
     if (waitSeconds_ > 0) line += "; waiting";
     Say(line);

@@ -36,7 +36,7 @@ public:
 
     // Opens the run of port, waiting as for a printer that is not ready while it cannot be
     // opened; nullptr when given up or stopped.
-    std::unique_ptr<prn::Printer> Open(prn::Port port);
+    std::unique_ptr<prn::Printer> Open(prn::Ports& ports, prn::Port port);
     // Ends the run, stopped or not, so that what was sent stays sent: empty, or why the
     // destination did not take the output (always given for a run that ended as Failed). A
     // printing command still at work is waited for (said after a second); the next signal
@@ -55,9 +55,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     // Waits until retry() is true, trying every half second; false when the wait ran out (or a
-    // signal came) first. The line for the not-ready printer of port is said first.
+    // signal came) first. The line for the not-ready printer of port (printing to
+    // destination) is said first.
     template <class Retry>
-    bool WaitFor(prn::Port port, std::string_view reason, Retry retry);
+    bool WaitFor(prn::Port port, std::string_view destination, std::string_view reason,
+                 Retry retry);
     bool SleepUntil(Clock::time_point until);
     // Asked while a run ends: true to give it up.
     bool FinishGivenUp();

@@ -99,8 +99,8 @@ bool AskAgain() {
 
 }  // namespace
 
-void PrintBatch(const BatchState& b, prn::Port port, printing::Stock stock) {
-    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(port);
+void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing::Stock stock) {
+    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
     if (!printer) return;  // given up at the not-ready prompt: nothing printed
     PrinterPrompt();
     PaintBatchScreen();
@@ -115,14 +115,14 @@ void PrintBatch(const BatchState& b, prn::Port port, printing::Stock stock) {
     if (skipped > 0) TellSkipped(skipped);
 }
 
-void RunBatch(prn::Port port, printing::Stock stock) {
+void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock) {
     BatchState b;
     b.lastPath = StartingPath();
     EnterBatchList(b);
     do {
         const BatchChoice choice = EditBatch(b);
         if (choice == BatchChoice::Abort) return;
-        if (choice == BatchChoice::Print) PrintBatch(b, port, stock);
+        if (choice == BatchChoice::Print) PrintBatch(ports, b, port, stock);
     } while (AskAgain());
 }
 

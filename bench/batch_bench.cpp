@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "batch/batcheditor.h"
@@ -34,7 +36,7 @@ public:
         std::string tmpl = (fs::temp_directory_path() / "vantorel-bench-XXXXXX").string();
         if (mkdtemp(tmpl.data())) path_ = tmpl;
         printer_ = (path_ / "lpt1.prn").string();
-        setenv("VANTOREL_LPT1", printer_.c_str(), 1);
+        ports_.emplace(std::array<std::string, 2>{printer_, ""});
         const std::string bytes = labels::EncodeLabel(kLabel);
         for (int i = 1; i <= kEntries; ++i) {
             const int fd = ::open((path_ / name(i)).c_str(), O_WRONLY | O_CREAT, 0644);
@@ -44,7 +46,7 @@ public:
         }
     }
     ~BatchBenchFolder() {
-        unsetenv("VANTOREL_LPT1");
+        ports_.reset();
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
@@ -57,9 +59,12 @@ public:
         return ec ? 0 : static_cast<long>(n);
     }
 
+    prn::Ports& ports() { return *ports_; }
+
 private:
     fs::path path_;
     std::string printer_;
+    std::optional<prn::Ports> ports_;
 };
 
 batch::BatchState FullBatch() {
@@ -108,7 +113,7 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         script.type(" ");  // the printer prompt
         con::BackendScope scope(script);
         state.ResumeTiming();
-        batch::PrintBatch(b, prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
+        batch::PrintBatch(folder.ports(), b, prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
         state.PauseTiming();
         const bool right = folder.printed() == pitches * bytesPerPitch;
         state.ResumeTiming();

@@ -70,6 +70,7 @@ void BM_Import100000RowsAgainstBareLoop(benchmark::State& state) {
     }
     const std::string list = dir.write("list.csv", csv).string();
     double importSeconds = 0, bareSeconds = 0;
+    prn::Ports unused;
     for (auto _ : state) {
         fs::create_directory(dir / "bare");
         fs::create_directory(dir / "import");
@@ -82,7 +83,7 @@ void BM_Import100000RowsAgainstBareLoop(benchmark::State& state) {
         import.csvFile = list;
         std::ostringstream out, err;
         start = Clock::now();
-        if (app::RunCommand(import, out, err) != 0) state.SkipWithError(err.str().c_str());
+        if (app::RunCommand(import, {}, unused, out, err) != 0) state.SkipWithError(err.str().c_str());
         double imported = Since(start);
         state.SetIterationTime(imported);
         importSeconds += imported;
@@ -183,7 +184,7 @@ void BM_Print100000RowsAgainstBareLoop(benchmark::State& state) {
     print.files = {dir.write("list.csv", csv).string()};
     const std::string printer = (dir / "printer.prn").string();
     const std::string bare = (dir / "bare.prn").string();
-    setenv("VANTOREL_LPT1", printer.c_str(), 1);
+    prn::Ports ports({printer, ""});
     double printSeconds = 0, bareSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
         fs::remove(printer);
@@ -198,7 +199,7 @@ void BM_Print100000RowsAgainstBareLoop(benchmark::State& state) {
 
         std::ostringstream out, err;
         start = Clock::now();
-        if (app::RunCommand(print, out, err) != 0) state.SkipWithError(err.str().c_str());
+        if (app::RunCommand(print, {}, ports, out, err) != 0) state.SkipWithError(err.str().c_str());
         const double printed = Since(start);
         state.SetIterationTime(printed);
         printSeconds += printed;
@@ -206,7 +207,6 @@ void BM_Print100000RowsAgainstBareLoop(benchmark::State& state) {
             state.SkipWithError("the print and the bare loop wrote different amounts");
         benchmark::DoNotOptimize(jobs);
     }
-    unsetenv("VANTOREL_LPT1");
     const double n = static_cast<double>(state.iterations());
     state.counters["bare_s"] = bareSeconds / n;
     state.counters["read_s"] = readSeconds / n;  // reading and checking the list alone

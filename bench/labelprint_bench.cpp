@@ -6,8 +6,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,21 +23,22 @@ namespace {
 
 const labels::Label kLabel{"Jo", "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()", "123 Main St", "Zip"};
 
-// A printer file in a directory of its own, named by VANTOREL_LPT1.
+// A printer file in a directory of its own, and printer ports whose LPT1 prints to it.
 class PrinterFile {
 public:
     PrinterFile() {
         std::string tmpl = "/tmp/vantorel-bench-XXXXXX";
         if (mkdtemp(tmpl.data())) dir_ = tmpl;
         path_ = dir_ + "/printer.prn";
-        setenv("VANTOREL_LPT1", path_.c_str(), 1);
+        ports_.emplace(std::array<std::string, 2>{path_, ""});
     }
     ~PrinterFile() {
-        unsetenv("VANTOREL_LPT1");
+        ports_.reset();
         unlink(path_.c_str());
         rmdir(dir_.c_str());
     }
     const std::string& path() const { return path_; }
+    prn::Ports& ports() { return *ports_; }
     void clear() const { unlink(path_.c_str()); }
     long size() const {
         const int fd = open(path_.c_str(), O_RDONLY);
@@ -46,6 +49,7 @@ public:
 
 private:
     std::string dir_, path_;
+    std::optional<prn::Ports> ports_;
 };
 
 // The pieces one label pitch sends, one guarded write each.
@@ -106,13 +110,14 @@ void measure(benchmark::State& state, const PrinterFile& printer, long labels, l
 // 32767 copies 1-up, the whole dialog: "Yes", the count, the printer prompt, then "No".
 void BM_PrintLabels32767OneUp(benchmark::State& state) {
     PrinterFile printer;
-    measure(state, printer, 32767, 32767, pitchWrites(kLabel, false), [] {
+    measure(state, printer, 32767, 32767, pitchWrites(kLabel, false), [&printer] {
         con::Reset();
         con::ScriptBackend script;
         script.key(con::key::Enter).type("32767\r").type(" ");
         script.key(con::key::Down).key(con::key::Enter);
         con::BackendScope scope(script);
-        printing::PrintLabels({kLabel, ""}, prn::Port::Lpt1, printing::Stock::OneUp);
+        printing::PrintLabels(printer.ports(), {kLabel, ""}, prn::Port::Lpt1,
+                              printing::Stock::OneUp);
     });
 }
 BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -121,9 +126,10 @@ BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_BatchOf150Labels999CopiesTwoUp(benchmark::State& state) {
     PrinterFile printer;
     constexpr long kLabels = 150, kPairs = 500;  // 999 copies take 500 pairs
-    measure(state, printer, kLabels * kPairs * 2, kLabels * kPairs, pitchWrites(kLabel, true), [] {
+    prn::Ports& ports = printer.ports();
+    measure(state, printer, kLabels * kPairs * 2, kLabels * kPairs, pitchWrites(kLabel, true), [&ports] {
         con::Reset();
-        const auto printer = printing::OpenPrinter(prn::Port::Lpt1);
+        const auto printer = printing::OpenPrinter(ports, prn::Port::Lpt1);
         if (!printer) return;
         printing::ScreenGuard guard;
         printing::GuardedPrinter out(*printer, guard);

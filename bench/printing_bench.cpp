@@ -30,14 +30,14 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
         return;
     }
     const std::string path = dir + "/printer.prn";
-    setenv("VANTOREL_LPT1", path.c_str(), 1);
+    prn::Ports ports({path, ""});
     double guarded = 0, bare = 0;
     bool wrong = false;
     for (auto _ : state) {
         unlink(path.c_str());
         con::Reset();
         auto start = std::chrono::steady_clock::now();
-        const auto printer = printing::OpenPrinter(prn::Port::Lpt1);
+        const auto printer = printing::OpenPrinter(ports, prn::Port::Lpt1);
         if (!printer) break;
         printing::ScreenGuard guard;
         printing::GuardedPrinter out(*printer, guard);
@@ -63,7 +63,6 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
     state.counters["writes_per_second"] =
         benchmark::Counter(double(kWrites), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio_to_bare_loop"] = bare > 0 ? guarded / bare : 0;
-    unsetenv("VANTOREL_LPT1");
     unlink(path.c_str());
     rmdir(dir.c_str());
 }

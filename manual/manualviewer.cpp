@@ -123,7 +123,7 @@ void ReadOnScreen() {
     }
 }
 
-void PrintOut(prn::Port port) {
+void PrintOut(prn::Ports& ports, prn::Port port) {
     con::ClrScr();
     con::WriteLn("Please ready the printer");
     con::ReadKey();
@@ -133,9 +133,9 @@ void PrintOut(prn::Port port) {
         con::TextColor(ui::kAlert);
         con::WriteLn("Ready the printer");
         if (ui::GetKey() == keys::kEsc) return;
-        if (printing::PrinterNotBusySelected(port)) break;
+        if (printing::PrinterNotBusySelected(ports, port)) break;
     }
-    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(port);
+    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
     if (!printer) return;
     ManualFile manual;
     if (!manual.IsOpen()) HaltForMissingManual();  // the halt gives up the open print run
@@ -168,7 +168,7 @@ enum class ManualChoice { Print = 1, Read, Quit };
 
 }  // namespace
 
-void ShowManualMenu(prn::Port port) {
+void ShowManualMenu(prn::Ports& ports, prn::Port port) {
     con::ClrScr();
     ui::MenuRequest manualMenu = ui::StandardMenu("What would you like to do?", "",
                                   {"- Print the documentation out",
@@ -178,7 +178,7 @@ void ShowManualMenu(prn::Port port) {
     manualMenu.margins = 10;
     ui::PaintBackdrop();
     switch (static_cast<ManualChoice>(ui::ShowMenu(manualMenu).choice)) {
-        case ManualChoice::Print: PrintOut(port); break;
+        case ManualChoice::Print: PrintOut(ports, port); break;
         case ManualChoice::Read: ReadOnScreen(); break;
         case ManualChoice::Quit: break;
     }

@@ -12,7 +12,7 @@
 namespace manual {
 
 // The viewer's menu: print the manual on port, read it on the screen, or go back.
-void ShowManualMenu(prn::Port port);
+void ShowManualMenu(prn::Ports& ports, prn::Port port);
 
 // The host paths tried for the manual, in order, without repeats: the manual in the current
 // directory (empty when that has no host path), in the start directory, and in

@@ -43,11 +43,11 @@ void PrintPattern(prn::Printer& printer, Stock stock) {
 
 }  // namespace
 
-void PrintAlignmentTest(prn::Port port, Stock stock) {
+void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock) {
     do {
         PrinterPrompt();
         // A printer given up at the not-ready prompt leads to the question as after a stop.
-        if (const std::unique_ptr<prn::Printer> printer = OpenPrinter(port)) {
+        if (const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port)) {
             PrintPattern(*printer, stock);
             ClosePrinter(*printer);
         }

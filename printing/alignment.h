@@ -6,6 +6,6 @@
 
 namespace printing {
 
-void PrintAlignmentTest(prn::Port port, Stock stock);
+void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock);
 
 }  // namespace printing

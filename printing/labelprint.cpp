@@ -107,8 +107,9 @@ private:
 };
 
 // The print run of copies of the label.
-void PrintCopies(const labels::CurrentLabel& current, long copies, prn::Port port, Stock stock) {
-    const std::unique_ptr<prn::Printer> printer = OpenPrinter(port);
+void PrintCopies(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
+                 prn::Port port, Stock stock) {
+    const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
     if (!printer) return;  // given up at the not-ready prompt: nothing printed
     con::ClrScr();
     ui::PaintBackdrop();
@@ -159,14 +160,15 @@ CopiesAnswer ParseCopies(std::string_view typed) {
     return CopiesAnswer{static_cast<int16_t>(negative ? -value : value), 0};
 }
 
-AfterPrinting PrintLabels(const labels::CurrentLabel& current, prn::Port port, Stock stock) {
+AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current, prn::Port port,
+                          Stock stock) {
     for (;;) {
         ShowLabel(current.label);
         if (ui::AskYesNo(8, 5, "Do you want to print this label?", "")) {
             const long copies = AskCopies();
             if (copies >= 1) {  // otherwise not a whole number of at least 1: nothing printed
                 PrinterPrompt();
-                PrintCopies(current, copies, port, stock);
+                PrintCopies(ports, current, copies, port, stock);
             }
         }
         switch (AskForMore()) {

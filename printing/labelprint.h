@@ -28,6 +28,7 @@ enum class AfterPrinting { Done, Another };
 // Shows the label, asks for copies and prints them on port, in pairs on 2-up stock with an odd
 // last copy alone; then asks for more labels. "More of the SAME label" starts over with the
 // same label.
-AfterPrinting PrintLabels(const labels::CurrentLabel& current, prn::Port port, Stock stock);
+AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current, prn::Port port,
+                          Stock stock);
 
 }  // namespace printing

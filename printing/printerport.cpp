@@ -26,9 +26,9 @@ void WriteAt(int x, int y, std::string_view text) {
 
 // The line under the not-ready prompt that tells what is wrong: the port, its destination
 // and the reason, within columns 3 to 78.
-std::string TroubleLine(prn::Port port, std::string_view trouble) {
+std::string TroubleLine(prn::Port port, std::string_view destination, std::string_view trouble) {
     if (trouble.empty()) return {};
-    std::string line = std::string(prn::PortName(port)) + " = " + prn::DestinationOf(port) + ": ";
+    std::string line = std::string(prn::PortName(port)) + " = " + std::string(destination) + ": ";
     line.append(trouble);
     if (line.size() > 76) line.resize(76);
     for (char& c : line)
@@ -38,8 +38,8 @@ std::string TroubleLine(prn::Port port, std::string_view trouble) {
 
 // The not-ready prompt on rows 10 and 11, with the reason on row 12 where it is known; returns
 // the key that answered it. What the reason covered on row 12 comes back with the prompt's end.
-keys::Key NotReadyPrompt(prn::Port port, std::string_view trouble) {
-    const std::string why = TroubleLine(port, trouble);
+keys::Key NotReadyPrompt(prn::Port port, std::string_view destination, std::string_view trouble) {
+    const std::string why = TroubleLine(port, destination, trouble);
     std::vector<con::Cell> under;
     for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().at(x, 12));
     con::TextColor(ui::kWarning);
@@ -54,7 +54,6 @@ keys::Key NotReadyPrompt(prn::Port port, std::string_view trouble) {
     WriteAt(3, 11, std::string(49, ' '));
     for (std::size_t i = 0; i < under.size(); ++i)
         con::MutableScreen().at(3 + int(i), 12) = under[i];
-    prn::ForgetStatus();  // the user says the printer is fixed: ask it afresh next time
     return answer;
 }
 
@@ -108,7 +107,7 @@ private:
 // The topics of the port menu, in their order.
 enum class PortChoice { Lpt1 = 1, Lpt2 };
 
-prn::Port AskForPort() {
+prn::Port AskForPort(const prn::Ports& ports) {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::MenuRequest portMenu = ui::StandardMenu(
@@ -118,6 +117,20 @@ prn::Port AskForPort() {
     portMenu.addPrefix = 1;
     portMenu.topLeftXY = {0, 3, 0};
     portMenu.margins = 1;
+    // Under the box: where the highlighted port's output goes, within columns 3 to 78.
+    std::size_t shown = 0;
+    portMenu.onHighlight = [&](int item, int boxBottom) {
+        const prn::Port port = item == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+        std::string line = std::string(prn::PortName(port)) + " = " + ports.DestinationOf(port);
+        if (line.size() > 76) line.resize(76);
+        for (char& c : line)
+            if (static_cast<uint8_t>(c) < 32) c = ' ';
+        const std::size_t width = std::max(shown, line.size());
+        shown = line.size();
+        line.resize(width, ' ');
+        con::TextColor(ui::kPortDestination);
+        WriteAt(3, boxBottom + 2, line);
+    };
     const auto choice = static_cast<PortChoice>(ui::ShowMenu(portMenu).choice);
     return choice == PortChoice::Lpt2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
 }
@@ -138,7 +151,7 @@ bool ScreenGuard::BeforeWrite(prn::Printer&) {
 
 bool ScreenGuard::NotReady(prn::Printer& printer, std::string_view reason) {
     // Any key but Esc is the user's word that the printer is fixed.
-    return NotReadyPrompt(printer.port(), reason) != keys::kEsc;
+    return NotReadyPrompt(printer.port(), printer.destination(), reason) != keys::kEsc;
 }
 
 void ScreenGuard::BeforePitch(std::size_t job, long copy) {
@@ -147,13 +160,13 @@ void ScreenGuard::BeforePitch(std::size_t job, long copy) {
 
 PrintGuard::WaitTest ScreenGuard::WriteWaitEnds() const { return KeyWaiting; }
 
-std::unique_ptr<prn::Printer> OpenPrinter(prn::Port port) {
+std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port) {
     for (;;) {
         std::string reason;
-        std::unique_ptr<prn::Printer> printer = prn::Printer::Open(port, reason);
+        std::unique_ptr<prn::Printer> printer = ports.Open(port, reason);
         if (printer) return printer;
         // A destination that cannot be opened is a printer that does not respond.
-        if (NotReadyPrompt(port, reason) == keys::kEsc) return nullptr;
+        if (NotReadyPrompt(port, ports.DestinationOf(port), reason) == keys::kEsc) return nullptr;
     }
 }
 

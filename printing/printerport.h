@@ -12,8 +12,9 @@
 
 namespace printing {
 
-// Lets the user choose LPT1 or LPT2.
-prn::Port AskForPort();
+// Lets the user choose LPT1 or LPT2; the row under the menu shows where the highlighted
+// port's output goes.
+prn::Port AskForPort(const prn::Ports& ports);
 
 // The guard of the printing dialogs. A waiting key is taken before each write: P pauses until
 // the next key ("Press any key to resume printing..." on row 10), Esc stops, others are
@@ -37,7 +38,7 @@ private:
 // Opens the print run of port. While its destination cannot be opened the not-ready prompt
 // asks; Esc gives the run up (nullptr), another key tries again. Going out of scope unfinished
 // gives the run up (a spooled job cancelled, a command ended).
-std::unique_ptr<prn::Printer> OpenPrinter(prn::Port port);
+std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port);
 
 // Ends the print run. A printer command still at work is waited for (shown on row 10 after a
 // second); Esc gives it up. A close that fails is shown with its reason until a key.

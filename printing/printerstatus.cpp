@@ -1,20 +1,21 @@
 #include "printing/printerstatus.h"
 
+#include <string>
+
 #include "printing/statusbits.h"
 
 namespace printing {
 
-uint8_t PrinterStatus(prn::Port port) { return prn::Status(port); }
-
-bool PrinterReady(prn::Port port) {
-    const uint8_t status = PrinterStatus(port);
+bool PrinterReady(uint8_t status) {
     constexpr uint8_t kIoErrorBit = 3, kOutOfPaperBit = 5;
     return !BitOn(status, kIoErrorBit) && !BitOn(status, kOutOfPaperBit);
 }
 
-bool PrinterNotBusySelected(prn::Port port) {
-    prn::ForgetStatus();
-    return (PrinterStatus(port) & 0xB8) == 0x90;
+bool PrinterReady(prn::Printer& printer) { return PrinterReady(printer.Status()); }
+
+bool PrinterNotBusySelected(prn::Ports& ports, prn::Port port) {
+    std::string why;
+    return (ports.Status(port, why) & 0xB8) == 0x90;
 }
 
 }  // namespace printing

@@ -17,10 +17,9 @@ bool GuardedPrinter::WriteLine(std::string_view text, int width) { return Send(t
 // stop asked for before the not-ready question stands whatever answers the question.
 bool GuardedPrinter::Check() {
     const bool goOn = guard_.BeforeWrite(printer_);
-    const prn::Port port = printer_.port();
-    if (PrinterReady(port)) return goOn;
-    const bool fixed = guard_.NotReady(printer_, prn::Trouble(port));
-    prn::ForgetStatus();  // said to be fixed: the next test asks the printer afresh
+    if (PrinterReady(printer_)) return goOn;
+    const bool fixed = guard_.NotReady(printer_, printer_.Trouble());
+    printer_.ForgetStatus();  // said to be fixed: the next test asks the printer afresh
     return goOn && fixed;
 }
 

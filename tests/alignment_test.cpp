@@ -31,10 +31,10 @@ protected:
         if (!yes) s.key(Down);
         return s.key(Enter);
     }
-    bool run(con::ScriptBackend& s, bool twoUp) {
-        return RunDialog(s, [twoUp] {
-            printing::PrintAlignmentTest(
-                prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
+    bool run(con::ScriptBackend& s, bool twoUp, PrinterFile& to) {
+        return RunDialog(s, [twoUp, &to] {
+            printing::PrintAlignmentTest(to.ports(), prn::Port::Lpt1,
+                                         twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
         });
     }
     PrinterFile printer;
@@ -54,7 +54,7 @@ TEST_F(Alignment, OnePitchOfThePattern) {
         });
         s.key(Esc);  // any key goes on to printing, Esc too
         again(s, false);
-        ASSERT_TRUE(run(s, twoUp));
+        ASSERT_TRUE(run(s, twoUp, own));
         EXPECT_EQ(own.bytes(), twoUp ? kTwoUpPattern : kOneUpPattern);
         EXPECT_EQ(own.bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
         EXPECT_TRUE(s.finished());
@@ -81,7 +81,7 @@ TEST_F(Alignment, KeysWhilePrinting) {
             EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
         });
         s.key(Down).key(Enter);
-        ASSERT_TRUE(run(s, true));
+        ASSERT_TRUE(run(s, true, own));
         EXPECT_EQ(own.bytes(), c.expected);
         EXPECT_TRUE(s.finished());
     }
@@ -101,7 +101,7 @@ TEST_F(Alignment, PrintingScreenAndAgain) {
     s.key(Esc);  // ends the pause only
     again(s, true).type(" ");
     again(s, false);
-    ASSERT_TRUE(run(s, false));
+    ASSERT_TRUE(run(s, false, printer));
     EXPECT_EQ(printer.bytes(), kOneUpPattern + kOneUpPattern);
     EXPECT_TRUE(s.finished());
 }
@@ -112,7 +112,7 @@ TEST(AlignmentFromTheMainMenu, TwoUpPatternThenBackToTheMenu) {
     PastStartup(s, true).type("6").type(" ").key(Down).key(Enter).check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(11, 21, 50), "1 - Print and/or Save Label(s)");
     });
-    EXPECT_FALSE(RunScripted(s).halted);
+    EXPECT_FALSE(RunScripted(s, printer.ports()).halted);
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(printer.bytes(), kTwoUpPattern);
 }

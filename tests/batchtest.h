@@ -8,6 +8,7 @@
 
 #include "labels/labelfile.h"
 #include "platform/files/dospath.h"
+#include "platform/printer/printerdev.h"
 #include "platform/terminal/keys.h"
 #include "tests/support/tempdir.h"
 
@@ -15,10 +16,7 @@ class BatchFolder {
 public:
     // The program starts in start; home is "~". Both are made inside the folder.
     explicit BatchFolder(const std::string& start = "/", const std::string& home = "/home/ann")
-        : root_(made(dir_, start, home), start, home) {
-        setenv("VANTOREL_LPT1", (dir_ / "lpt1.prn").c_str(), 1);
-    }
-    ~BatchFolder() { unsetenv("VANTOREL_LPT1"); }
+        : root_(made(dir_, start, home), start, home), ports_({(dir_ / "lpt1.prn").string(), ""}) {}
     BatchFolder(const BatchFolder&) = delete;
     BatchFolder& operator=(const BatchFolder&) = delete;
 
@@ -28,6 +26,8 @@ public:
     }
     void file(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
     void folder(const std::string& name) const { std::filesystem::create_directories(dir_ / name); }
+    // The printer ports: LPT1 prints to lpt1.prn in the folder.
+    prn::Ports& ports() { return ports_; }
     void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
     // Everything LPT1 received.
     std::string printed() const { return dir_.read("lpt1.prn"); }
@@ -40,6 +40,7 @@ private:
     }
     TempDir dir_;
     dos::RootScope root_;
+    prn::Ports ports_;
 };
 
 // The keys that replace the default path of a "Path : " question with path and end it.

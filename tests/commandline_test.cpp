@@ -33,14 +33,17 @@ std::string Describe(const Command& command) {
                 if (t[i]) s += " line" + std::to_string(i + 1) + "=" + *t[i];
             return s;
         }
+        static std::string Port(int port) {
+            return port == 0 ? "default-port" : "LPT" + std::to_string(port);
+        }
         static std::string Delimiter(char d) { return d == '\t' ? "TAB" : std::string(1, d); }
         std::string operator()(const FullScreen& f) {
-            return "screen LPT" + std::to_string(f.port);
+            return "screen " + Port(f.port);
         }
         std::string operator()(const Print& p) {
             char wait[32];
             std::snprintf(wait, sizeof wait, "%g", p.waitSeconds);
-            return "print LPT" + std::to_string(p.port) + " n=" + std::to_string(p.copies) +
+            return "print " + Port(p.port) + " n=" + std::to_string(p.copies) +
                    (p.twoUp ? " 2up" : "") + (p.quiet ? " quiet" : "") + " wait=" + wait +
                    " d=" + Delimiter(p.delimiter) + Templates(p.templates) + Files(p.files);
         }
@@ -52,6 +55,7 @@ std::string Describe(const Command& command) {
         }
         std::string operator()(const Help&) { return "help"; }
         std::string operator()(const Version& v) { return "version " + v.text; }
+        std::string operator()(const ShowSettings&) { return "settings"; }
         std::string operator()(const UsageError&) { return "usage error"; }
     };
     return std::visit(Visitor{}, command);
@@ -62,25 +66,25 @@ TEST(CommandLine, Forms) {
         Args args;
         std::string expected;
     } cases[] = {
-        {{}, "screen LPT1"},
+        {{}, "screen default-port"},
         {{"LPT1"}, "screen LPT1"},
         {{"lpt2"}, "screen LPT2"},
         {{"Lpt2"}, "screen LPT2"},
         {{"-V"}, "version " + kVersion},
         {{"--version"}, "version " + kVersion},
-        {{"print", "a.lbl"}, "print LPT1 n=1 wait=30 d=, a.lbl"},
+        {{"print", "a.lbl"}, "print default-port n=1 wait=30 d=, a.lbl"},
         {{"print", "-p", "lpt2", "-n", "3", "-2", "-q", "--wait", "0", "a.lbl", "b.csv"},
          "print LPT2 n=3 2up quiet wait=0 d=, a.lbl b.csv"},
         {{"print", "--port=LPT2", "--copies", "32767", "--two-up", "--quiet", "--wait", "2.5",
           "x.csv"},
          "print LPT2 n=32767 2up quiet wait=2.5 d=, x.csv"},
-        {{"print", "-n", "010", "a.lbl"}, "print LPT1 n=10 wait=30 d=, a.lbl"},
+        {{"print", "-n", "010", "a.lbl"}, "print default-port n=10 wait=30 d=, a.lbl"},
         {{"print", "--delimiter", ";", "--line1", "{First} {Last}", "--line3", "{{x}}", "a.csv"},
-         "print LPT1 n=1 wait=30 d=; line1={First} {Last} line3={{x}} a.csv"},
-        {{"print", "--delimiter", "\\t", "a.csv"}, "print LPT1 n=1 wait=30 d=TAB a.csv"},
-        {{"print", "--delimiter", "TAB", "a.csv"}, "print LPT1 n=1 wait=30 d=TAB a.csv"},
-        {{"print", "--delimiter", "\t", "a.csv"}, "print LPT1 n=1 wait=30 d=TAB a.csv"},
-        {{"print", "--", "-odd.lbl"}, "print LPT1 n=1 wait=30 d=, -odd.lbl"},
+         "print default-port n=1 wait=30 d=; line1={First} {Last} line3={{x}} a.csv"},
+        {{"print", "--delimiter", "\\t", "a.csv"}, "print default-port n=1 wait=30 d=TAB a.csv"},
+        {{"print", "--delimiter", "TAB", "a.csv"}, "print default-port n=1 wait=30 d=TAB a.csv"},
+        {{"print", "--delimiter", "\t", "a.csv"}, "print default-port n=1 wait=30 d=TAB a.csv"},
+        {{"print", "--", "-odd.lbl"}, "print default-port n=1 wait=30 d=, -odd.lbl"},
         {{"show", "a.lbl", "b.lbl"}, "show a.lbl b.lbl"},
         {{"export", "a.lbl"}, "export o= a.lbl"},
         {{"export", "-o", "out.csv", "a.lbl", "b.lbl"}, "export o=out.csv a.lbl b.lbl"},

@@ -37,9 +37,22 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome RunVantorel(const std::vector<std::string>& args) {
+// The settings as the program reads them from the environment, without a settings file.
+app::LoadedSettings TestSettings() {
+    const app::Environment process = app::ProcessEnvironment();
+    return app::LoadSettings([&process](const std::string& name) -> std::optional<std::string> {
+        if (name == "VANTOREL_SETTINGS") return std::string();
+        return process(name);
+    });
+}
+
+// Runs a command line as main does: printing to ports, or to the ports the settings name.
+Outcome RunVantorel(const std::vector<std::string>& args, prn::Ports* ports = nullptr) {
     std::ostringstream out, err;
-    int status = app::RunCommand(app::ParseCommandLine(args), out, err);
+    const app::LoadedSettings settings = TestSettings();
+    std::optional<prn::Ports> own;
+    if (!ports) ports = &own.emplace(settings.settings.ports);
+    int status = app::RunCommand(app::ParseCommandLine(args), settings, *ports, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -411,7 +424,7 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
 
     // An unusable file among usable ones: reported, and nothing is printed.
     PrinterFile printer;
-    Outcome r = RunVantorel({"print", ann, broken});
+    Outcome r = RunVantorel({"print", ann, broken}, &printer.ports());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (2 bytes, a label file has 164)\n");
     EXPECT_EQ(printer.bytes(), "");
@@ -532,7 +545,7 @@ std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) 
     script.key(con::key::Enter).type(std::to_string(copies) + "\r").type(" ");
     script.key(con::key::Down).key(con::key::Enter);
     EXPECT_TRUE(
-        RunDialog(script, [&] { printing::PrintLabels({label, ""}, prn::Port::Lpt1, stock); }));
+        RunDialog(script, [&] { printing::PrintLabels(scope.ports(), {label, ""}, prn::Port::Lpt1, stock); }));
     return printer.output;
 }
 
@@ -544,9 +557,16 @@ std::string ScreenBytes(const std::vector<std::pair<Label, long>>& jobs, printin
 
 class PrintCommand : public Commands {
 protected:
-    std::string EndLine(long labels) const {
+    // The closing line of a print to a file (the fixture's printer file when empty).
+    std::string EndLine(long labels, std::string file = {}) const {
+        if (file.empty()) file = printer.path();
+        return "vantorel: " + std::to_string(labels) + (labels == 1 ? " label" : " labels") + " printed to " +
+               file + "\n";
+    }
+    // The closing line of a print to another destination.
+    static std::string EndLineOn(long labels, const std::string& destination) {
         return "vantorel: " + std::to_string(labels) + (labels == 1 ? " label" : " labels") +
-               " printed on LPT1 (" + prn::DestinationOf(prn::Port::Lpt1) + ")\n";
+               " printed on LPT1 (" + destination + ")\n";
     }
     const Label ann{"Ann Smith", "1 Main St", "Springfield", ""};
     const Label jo{"Jo", "22 Long Avenue, Apartment 1234567890 Ab", "", "USA"};
@@ -580,12 +600,12 @@ TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
         std::vector<std::string> args = {"print"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         PrinterFile own;
-        Outcome r = RunVantorel(args);
+        Outcome r = RunVantorel(args, &own.ports());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(own.bytes(), expected);
         long labels = 0;
         for (const auto& job : c.jobs) labels += job.second;
-        EXPECT_EQ(r.err, EndLine(labels));
+        EXPECT_EQ(r.err, EndLine(labels, own.path()));
         EXPECT_EQ(r.out, "");
     }
 }
@@ -595,7 +615,7 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
     const std::string expected = ScreenBytes(ann, 3, printing::Stock::OneUp);
     std::ostringstream out, err;
     const app::Command threeCopies = app::ParseCommandLine({"print", "-n", "3", file});
-    EXPECT_EQ(app::RunCommand(threeCopies, out, err, true), 0);
+    EXPECT_EQ(app::RunCommand(threeCopies, {}, printer.ports(), out, err, true), 0);
     // The count of the first label at once, then the line cleared away before the end line.
     const std::string first = "\rprinting label 1 of 3";
     EXPECT_EQ(err.str().rfind(first, 0), 0u) << err.str();
@@ -606,8 +626,8 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
 
     for (bool terminal : {false, true}) {
         std::ostringstream quietOut, quietErr;
-        EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-q", "-n", "3", file}), quietOut,
-                                  quietErr, terminal),
+        EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-q", "-n", "3", file}), {},
+                                  printer.ports(), quietOut, quietErr, terminal),
                   0);
         EXPECT_EQ(quietErr.str(), "");
     }
@@ -668,7 +688,7 @@ TEST_F(PrintCommand, PrintsOnceThePrinterComesBackWithinTheWait) {
     comesBack.join();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n" +
-                         EndLine(2));
+                         EndLine(2, destination));
     EXPECT_EQ(dir.read("later/printer.prn"), ScreenBytes(ann, 2, printing::Stock::OneUp));
 }
 
@@ -693,10 +713,10 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     fake.refusedWrites = {3};
     fake.refusedTakes = 2;
     fake.statuses = {prn::kReady, prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
-    prn::FakePrinterScope scope(fake);
-    Outcome r = RunVantorel({"print", "-2", file});
+    prn::FakePrinterScope scope(fake, {"test printer", ""});
+    Outcome r = RunVantorel({"print", "-2", file}, &scope.ports());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" + EndLine(1));
+    EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" + EndLineOn(1, "test printer"));
     EXPECT_EQ(fake.output, expected);
     EXPECT_EQ(fake.finishes, 1);
 }

@@ -62,8 +62,10 @@ protected:
         for (int i = 1; i < choice; ++i) s.key(Down);
         return s.key(Enter);
     }
-    bool run(con::ScriptBackend& s) {
-        return RunDialog(s, [&] { answer = printing::PrintLabels(current, prn::Port::Lpt1, stock); });
+    bool run(con::ScriptBackend& s, prn::Ports& ports) {
+        return RunDialog(s, [&] {
+            answer = printing::PrintLabels(ports, current, prn::Port::Lpt1, stock);
+        });
     }
 
     PrinterFile printer;
@@ -78,7 +80,7 @@ TEST_F(LabelPrinting, PitchLayoutToTheByte) {
         PrinterFile own;
         con::ScriptBackend s;
         ASSERT_TRUE(RunDialog(s, [&] {
-            ScreenRun run;
+            ScreenRun run(own.ports());
             ASSERT_TRUE(run.opened());
             EXPECT_TRUE(printing::PrintPitch(run.out(), sample(), pair));
             run.Close();
@@ -103,7 +105,7 @@ TEST_F(LabelPrinting, CopiesAnswersDecideHowManyLabels) {
             EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
         });
         more(s, 2);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, own.ports()));
         EXPECT_EQ(own.bytes(), times(kOne, c.labels));
         EXPECT_TRUE(s.finished());
     }
@@ -120,7 +122,7 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
         stock = printing::Stock::TwoUp;
         con::ScriptBackend s;
         more(printCycle(s, std::to_string(c.copies)), 2);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, own.ports()));
         EXPECT_EQ(own.bytes(), c.expected);
     }
 }
@@ -170,7 +172,7 @@ TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
         poll = 10;
     }
     more(s, 2);
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s, printer.ports()));
     EXPECT_EQ(printer.bytes(), kPair + kPair + kOne);
     EXPECT_TRUE(s.finished());
 }
@@ -195,7 +197,7 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
             EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
         });
         more(s, 2);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, own.ports()));
         EXPECT_EQ(own.bytes(), c.expected);
         EXPECT_TRUE(s.finished());
     }
@@ -207,7 +209,7 @@ TEST_F(LabelPrinting, UnreachablePrinter) {
     for (bool giveUp : {true, false}) {
         SCOPED_TRACE(giveUp);
         TempDir dir;
-        EnvVar lpt1("VANTOREL_LPT1", (dir / "missing" / "printer.prn").string());
+        prn::Ports missing({(dir / "missing" / "printer.prn").string(), ""});
         con::ScriptBackend s;
         printCycle(s, "1").check([](const con::Screen& sc) {
             EXPECT_EQ(sc.text(10, 3, 63),
@@ -223,7 +225,7 @@ TEST_F(LabelPrinting, UnreachablePrinter) {
             EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
         });
         more(s, 2);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, missing));
         EXPECT_TRUE(s.finished());
         EXPECT_EQ(answer, printing::AfterPrinting::Done);
         EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : kOne);
@@ -241,7 +243,7 @@ TEST_F(LabelPrinting, TheClosingQuestion) {
             EXPECT_EQ(sc.text(15, 30, 51), "More of the SAME label");
         });
         more(s, choice);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, printer.ports()));
         EXPECT_EQ(answer, choice == 1 ? printing::AfterPrinting::Another
                                       : printing::AfterPrinting::Done);
     }
@@ -255,7 +257,7 @@ TEST_F(LabelPrinting, MoreOfTheSameLabelAsksAgain) {
         EXPECT_EQ(sc.text(9, 24, 55), "Do you want to print this label?");
     });
     more(printCycle(s, "2"), 2);
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s, printer.ports()));
     EXPECT_EQ(printer.bytes(), kOne + kOne + kOne);
     EXPECT_EQ(answer, printing::AfterPrinting::Done);
 }
@@ -268,7 +270,7 @@ TEST_F(LabelPrinting, LargestCount) {
         stock = twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ScriptBackend s;
         more(printCycle(s, "32767"), 2);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, own.ports()));
         EXPECT_EQ(own.bytes(), twoUp ? times(kPair, 16383) + kOne : times(kOne, 32767));
         EXPECT_TRUE(s.finished());
     }
@@ -286,7 +288,7 @@ TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
     s.key(Down).key(Enter).check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(11, 21, 50), "1 - Print and/or Save Label(s)");
     });
-    const ScriptRun r = RunScripted(s);
+    const ScriptRun r = RunScripted(s, printer.ports());
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(printer.bytes(), kOne + kOne);

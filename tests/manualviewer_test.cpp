@@ -38,12 +38,15 @@ protected:
     DocViewer() : root_(dir_.path().string()) {}
     void doc(const std::string& bytes) { dir_.write("VANTOR.DOC", bytes); }
     bool run(con::ScriptBackend& s, prn::Port port = prn::Port::Lpt1) {
-        return RunDialog(s, [port] { manual::ShowManualMenu(port); });
+        return run(s, printer_.ports(), port);
+    }
+    bool run(con::ScriptBackend& s, prn::Ports& ports, prn::Port port = prn::Port::Lpt1) {
+        return RunDialog(s, [&ports, port] { manual::ShowManualMenu(ports, port); });
     }
     // The exit code when the viewer halted, -1 when it returned.
     int runHalting(con::ScriptBackend& s) {
         try {
-            run(s);
+            run(s, printer_.ports());
         } catch (const platform::ProgramHalt& h) {
             return h.code;
         }
@@ -77,7 +80,7 @@ TEST_F(DocViewer, MenuGeometryAndEsc) {
         EXPECT_EQ(sc.at(20, 13).ch, ' ');
     });
     s.key(Enter);
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s, printer_.ports()));
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(printer_.bytes(), "");
 }
@@ -113,7 +116,7 @@ TEST_F(DocViewer, ReadingPagesOf23Lines) {
             }
         });
         s.type(" ");
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(run(s, printer_.ports()));
         EXPECT_TRUE(s.finished());
         EXPECT_TRUE(con::Keys().empty());
     }
@@ -129,7 +132,7 @@ TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
         EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
     // A line of 100 characters takes two rows but counts as one line.
-    ASSERT_FALSE(run(s));
+    ASSERT_FALSE(run(s, printer_.ports()));
     doc(std::string(100, 'w') + "\r\n" + numbered(22));
     con::ScriptBackend t;
     t.type("2").check([](const con::Screen& sc) {
@@ -138,14 +141,14 @@ TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
         EXPECT_EQ(rowText(sc, 24), "line 22");
         EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
-    ASSERT_FALSE(run(t));
+    ASSERT_FALSE(run(t, printer_.ports()));
 }
 
 TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
     doc(numbered(40));
     con::ScriptBackend s;
     s.type("2").typeAtPoll(4, "7");
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s, printer_.ports()));
     const con::Screen& sc = con::GetScreen();
     EXPECT_EQ(rowText(sc, 4), "line 4");
     EXPECT_EQ(rowText(sc, 5), "");
@@ -158,7 +161,7 @@ TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
         EXPECT_EQ(rowText(sc, 23), "line 40");
         EXPECT_EQ(rowText(sc, 24), kPrompt);
     });
-    ASSERT_FALSE(run(t));
+    ASSERT_FALSE(run(t, printer_.ports()));
     EXPECT_TRUE(con::Keys().empty());
 }
 
@@ -167,7 +170,8 @@ TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
 TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
     for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2}) {
         SCOPED_TRACE(prn::PortName(port));
-        PrinterFile lpt1, lpt2("VANTOREL_LPT2");
+        TempDir printers;
+        prn::Ports both({(printers / "lpt1.prn").string(), (printers / "lpt2.prn").string()});
         doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
             "after the end\r\n");
         con::ScriptBackend s;
@@ -179,12 +183,13 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
             EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0, true));
         });
         s.type(" ");
-        ASSERT_TRUE(run(s, port));
+        ASSERT_TRUE(run(s, both, port));
         EXPECT_TRUE(s.finished());
         const std::string expected = "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') +
                                      "\r\n\x84\xe1\tend\r\n";
-        EXPECT_EQ((port == prn::Port::Lpt1 ? lpt1 : lpt2).bytes(), expected);
-        EXPECT_EQ((port == prn::Port::Lpt1 ? lpt2 : lpt1).bytes(), "");
+        const bool first = port == prn::Port::Lpt1;
+        EXPECT_EQ(printers.read(first ? "lpt1.prn" : "lpt2.prn"), expected);
+        EXPECT_EQ(printers.read(first ? "lpt2.prn" : "lpt1.prn"), "");
     }
 }
 
@@ -195,7 +200,7 @@ TEST_F(DocViewer, PrintsTheShippedManualAsItIs) {
     doc(manual);
     con::ScriptBackend s;
     s.type("1").type(" ").type(" ");
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s, printer_.ports()));
     EXPECT_EQ(printer_.bytes(), manual);
 }
 
@@ -212,7 +217,7 @@ TEST_F(DocViewer, PrintoutWaitsForNotBusyAndSelected) {
         EXPECT_EQ(rowText(sc, 4), "Ready the printer");
     });
     s.type("c");
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s, scope.ports()));
     EXPECT_EQ(fake.output, numbered(3));
     EXPECT_TRUE(s.finished());
 }
@@ -221,7 +226,7 @@ TEST_F(DocViewer, PrintoutStopsAtAKeyAndEscGivesUpTheWait) {
     doc(numbered(10));
     con::ScriptBackend s;
     s.type("1").type(" ").type(" ").typeAtPoll(3, "5");
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s, printer_.ports()));
     EXPECT_EQ(printer_.bytes(), numbered(3));
     ASSERT_EQ(con::Keys().size(), 1u);
     EXPECT_EQ(con::Keys().front(), Char('5'));
@@ -229,7 +234,7 @@ TEST_F(DocViewer, PrintoutStopsAtAKeyAndEscGivesUpTheWait) {
     PrinterFile own;
     con::ScriptBackend t;
     t.type("1").type(" ").key(Esc);
-    ASSERT_TRUE(run(t));
+    ASSERT_TRUE(run(t, own.ports()));
     EXPECT_EQ(own.bytes(), "");
     EXPECT_TRUE(t.finished());
 }
@@ -269,7 +274,7 @@ TEST_F(DocViewer, ManualInTheStartDirectoryAfterAChangeOfDirectory) {
         s.type("2").check([](const con::Screen& sc) {
             EXPECT_EQ(rowText(sc, 1), "from the start directory");
         });
-        run(s);
+        run(s, printer_.ports());
         EXPECT_TRUE(s.finished());
     }
     dir_.write("other/VANTOR.DOC", "from the current directory\r\n");
@@ -277,7 +282,7 @@ TEST_F(DocViewer, ManualInTheStartDirectoryAfterAChangeOfDirectory) {
     s.type("2").check([](const con::Screen& sc) {
         EXPECT_EQ(rowText(sc, 1), "from the current directory");
     });
-    run(s);
+    run(s, printer_.ports());
     EXPECT_TRUE(s.finished());
 }
 

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -72,25 +74,35 @@ protected:
         if (access(socket_.c_str(), F_OK) != 0) GTEST_SKIP() << "cupsd does not listen";
 
         SetEnv("CUPS_SERVER", socket_);
-        SetEnv("VANTOREL_LPT1", "cups:labels");
+        UsePorts("cups:labels");
         if (Sh("lpadmin -p labels -E -v file://" + d + "/out.prn -P " + d + "/raw.ppd") != 0)
             GTEST_SKIP() << "the test queue cannot be made";
         con::Reset();
-        prn::ForgetStatus();
     }
 
     void TearDown() override {
-        prn::SetStallLimit(std::chrono::seconds(5));
+        ports_.reset();
         if (cupsd_ > 0) {
             kill(cupsd_, SIGCONT);
             kill(cupsd_, SIGTERM);
             int st = 0;
             waitpid(cupsd_, &st, 0);
         }
-        unsetenv("VANTOREL_LPT1");
         unsetenv("CUPS_SERVER");
-        prn::ForgetStatus();
     }
+
+    // LPT1 prints to destination, its writes stalling for limit at most.
+    void UsePorts(const std::string& destination,
+                  std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        ports_.emplace(std::array<std::string, 2>{destination, ""}, nullptr,
+                       prn::RunLimits{limit});
+    }
+    prn::Ports& ports() { return *ports_; }
+    bool Ready() {
+        std::string why;
+        return printing::PrinterReady(ports().Status(prn::Port::Lpt1, why));
+    }
+    std::optional<prn::Ports> ports_;
 
     static bool FindLpadmin() {
         return access("/usr/sbin/lpadmin", X_OK) == 0 || access("/usr/bin/lpadmin", X_OK) == 0;
@@ -130,11 +142,11 @@ protected:
 };
 
 TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
-    EXPECT_TRUE(printing::PrinterNotBusySelected(prn::Port::Lpt1));
+    EXPECT_TRUE(Ready());
+    EXPECT_TRUE(printing::PrinterNotBusySelected(ports(), prn::Port::Lpt1));
     const std::string expected = "    \r\n abc\r\n" + std::string(40, 'x') + "\xB0\x01\r\n";
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports());
         EXPECT_TRUE(run.WriteLine("", 4));
         EXPECT_TRUE(run.WriteLine("abc", 4));
         EXPECT_TRUE(run.Write(std::string(40, 'x'), 4));
@@ -147,23 +159,21 @@ TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
 
 TEST_F(Cups, AStoppedQueueIsNotReady) {
     ASSERT_EQ(Sh("cupsdisable labels"), 0);
-    prn::ForgetStatus();
-    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
+    EXPECT_FALSE(Ready());
     ASSERT_EQ(Sh("cupsenable labels"), 0);
-    prn::ForgetStatus();
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
+    EXPECT_TRUE(Ready());
 }
 
 TEST_F(Cups, ARunWithoutBytesOrGivenUpLeavesNoJob) {
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports());
         ASSERT_TRUE(run.opened());
         EXPECT_NE(PendingJobs(), "");  // the run's job is there
         run.Close();                   // stopped before its first byte
     }));
     EXPECT_EQ(PendingJobs(), "");
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;  // dropped unclosed, as when the program halts
+        ScreenRun run(ports());  // dropped unclosed, as when the program halts
         EXPECT_TRUE(run.WriteLine("halted", 0));
         EXPECT_NE(PendingJobs(), "");
     }));
@@ -177,9 +187,8 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
             SetEnv("CUPS_SERVER", (dir / "no.sock").string());
             where = "cups:labels";
         }
-        SetEnv("VANTOREL_LPT1", where);
-        prn::ForgetStatus();
-        EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1)) << where;
+        UsePorts(where);
+        EXPECT_FALSE(Ready()) << where;
         script = {};
         bool prompted = false;
         script.check([&](const con::Screen& s) {
@@ -187,7 +196,7 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
         });
         script.type("\x1b");
         bool opened = true;
-        ASSERT_TRUE(Play([&] { opened = ScreenRun().opened(); }));
+        ASSERT_TRUE(Play([&] { opened = ScreenRun(ports()).opened(); }));
         EXPECT_TRUE(prompted) << where;
         EXPECT_FALSE(opened) << where;
     }
@@ -197,7 +206,7 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
 // the stall rule brings up the prompt, Esc is answered while the write waits, and the run ends
 // with the job cancelled.
 TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
-    prn::SetStallLimit(std::chrono::milliseconds(200));
+    UsePorts("cups:labels", std::chrono::milliseconds(200));
     int prompts = 0;
     std::string closing;
     auto prompt = [&](const con::Screen& s) {
@@ -212,7 +221,7 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
     int lines = 0;
     bool stopped = false;
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports());
         EXPECT_TRUE(run.WriteLine("first", 0));
         kill(cupsd_, SIGSTOP);
         for (; lines < 40000 && !stopped; ++lines) stopped = !run.WriteLine(std::string(250, 'z'), 0);

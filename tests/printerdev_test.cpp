@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/printer/printerdev.h"
+#include "platform/process/fatalsignals.h"
 #include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
@@ -50,8 +51,9 @@ protected:
     }
     // One print run of the given lines through the guard on port; false when it could not
     // open.
-    bool PrintRun(std::initializer_list<std::string> lines, prn::Port port = prn::Port::Lpt1) {
-        ScreenRun run(port);
+    bool PrintRun(prn::Ports& ports, std::initializer_list<std::string> lines,
+                  prn::Port port = prn::Port::Lpt1) {
+        ScreenRun run(ports, port);
         if (!run.opened()) return false;
         for (const std::string& l : lines)
             if (!run.WriteLine(l, 4)) break;
@@ -67,13 +69,21 @@ protected:
         return r.substr(0, r.find_last_not_of(' ') + 1);
     }
     // Waits (up to five seconds) until the status of LPT1 is the given one.
-    static bool StatusBecomes(uint8_t want) {
+    static bool StatusBecomes(prn::Ports& ports, uint8_t want) {
+        std::string why;
         for (int i = 0; i < 500; ++i) {
-            prn::ForgetStatus();
-            if (prn::Status(prn::Port::Lpt1) == want) return true;
+            if (ports.Status(prn::Port::Lpt1, why) == want) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+
+    // The ready test of the full screen on port, asked afresh; why tells why it is not ready.
+    static bool Ready(prn::Ports& ports, prn::Port port, std::string* why = nullptr) {
+        std::string reason;
+        const bool ready = printing::PrinterReady(ports.Status(port, reason));
+        if (why) *why = reason;
+        return ready;
     }
 
     TempDir dir;
@@ -110,26 +120,25 @@ TEST(PrinterStatus, DriverStatusBytesBecomeTheBiosMeaning) {
 }
 
 TEST_F(Destinations, AFileIsAppendedToByEachRun) {
-    EnvVar lpt1("VANTOREL_LPT1", (dir / "out.prn").string());
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));  // not there yet, but it can be made
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"abc", ""})); }));
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"second run"})); }));
+    prn::Ports ports({(dir / "out.prn").string(), ""});
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));  // not there yet, but it can be made
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"abc", ""})); }));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"second run"})); }));
     EXPECT_EQ(dir.read("out.prn"), " abc\r\n    \r\nsecond run\r\n");
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
 }
 
 TEST_F(Destinations, EachPortHasItsOwnDestination) {
-    EnvVar lpt1("VANTOREL_LPT1", (dir / "missing" / "one.prn").string());
-    EnvVar lpt2("VANTOREL_LPT2", (dir / "two.prn").string());
-    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt2));
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"to two"}, prn::Port::Lpt2)); }));
+    prn::Ports ports({(dir / "missing" / "one.prn").string(), (dir / "two.prn").string()});
+    EXPECT_FALSE(Ready(ports, prn::Port::Lpt1));
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt2));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"to two"}, prn::Port::Lpt2)); }));
     EXPECT_EQ(dir.read("two.prn"), "to two\r\n");
 }
 
 TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
     const std::string path = (dir / "missing" / "out.prn").string();
-    EnvVar lpt1("VANTOREL_LPT1", path);
+    prn::Ports ports({path, ""});
     bool prompted = false;
     std::string reason;
     script.check([&](const con::Screen& s) {
@@ -138,13 +147,14 @@ TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
     });
     script.type("\x1b");
     bool opened = true;
-    ASSERT_TRUE(Play([&] { opened = PrintRun({"x"}); }));
+    ASSERT_TRUE(Play([&] { opened = PrintRun(ports, {"x"}); }));
     EXPECT_TRUE(prompted);
     EXPECT_EQ(reason, ("LPT1 = " + path + ": No such file or directory").substr(0, 76));
     EXPECT_FALSE(opened);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
-    EXPECT_EQ(prn::Trouble(prn::Port::Lpt1), "No such file or directory");  // the status test says so too
+    std::string why;
+    EXPECT_FALSE(Ready(ports, prn::Port::Lpt1, &why));
+    EXPECT_EQ(why, "No such file or directory");  // the status test says so too
 }
 
 // A destination that names nothing prints nowhere: it is a printer that does not respond.
@@ -155,13 +165,13 @@ TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
                  {"|  ", "no command is given"},
                  {"cups:", "no queue is named"}};
     for (const Case& c : cases) {
-        EnvVar lpt1("VANTOREL_LPT1", c.destination);
-        EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1)) << c.destination;
+        prn::Ports ports({c.destination, ""});
+        EXPECT_FALSE(Ready(ports, prn::Port::Lpt1)) << c.destination;
         script = {};
         std::string reason;
         script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
         bool opened = true;
-        ASSERT_TRUE(Play([&] { opened = PrintRun({"x"}); }));
+        ASSERT_TRUE(Play([&] { opened = PrintRun(ports, {"x"}); }));
         EXPECT_FALSE(opened) << c.destination;
         EXPECT_EQ(reason, "LPT1 = " + c.destination + ": " + c.reason);
     }
@@ -169,23 +179,22 @@ TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
 
 TEST_F(Destinations, AMissingDeviceIsNeverCreated) {
     const std::string dev = "/dev/vantorel-test-missing-lp";
-    EnvVar lpt1("VANTOREL_LPT1", dev);
-    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));
+    prn::Ports ports({dev, ""});
+    EXPECT_FALSE(Ready(ports, prn::Port::Lpt1));
     script.type("x").type("\x1b");
     bool opened = true;
-    ASSERT_TRUE(Play([&] { opened = PrintRun({"x"}); }));
+    ASSERT_TRUE(Play([&] { opened = PrintRun(ports, {"x"}); }));
     EXPECT_FALSE(opened);
     EXPECT_FALSE(std::filesystem::exists(dev));
 }
 
 TEST_F(Destinations, UnsetPortsFallBackToTheDeviceOrAFile) {
-    unsetenv("VANTOREL_LPT1");
-    unsetenv("VANTOREL_LPT2");
+    const prn::Ports ports;
     struct stat st {};
     for (int port : {1, 2}) {
         const std::string dev = port == 1 ? "/dev/lp0" : "/dev/lp1";
         const std::string file = port == 1 ? "LPT1.PRN" : "LPT2.PRN";
-        const std::string d = prn::DestinationOf(static_cast<prn::Port>(port));
+        const std::string d = ports.DestinationOf(static_cast<prn::Port>(port));
         if (stat(dev.c_str(), &st) == 0)
             EXPECT_EQ(d, dev);
         else
@@ -194,19 +203,18 @@ TEST_F(Destinations, UnsetPortsFallBackToTheDeviceOrAFile) {
 }
 
 TEST_F(Destinations, ACommandGetsTheBytesOfEachRun) {
-    EnvVar lpt1("VANTOREL_LPT1", "|cat >> '" + (dir / "piped.prn").string() + "'");
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"one", "two"})); }));
+    prn::Ports ports({"|cat >> '" + (dir / "piped.prn").string() + "'", ""});
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"one", "two"})); }));
     EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\n");
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"three"})); }));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"three"})); }));
     EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\nthree\r\n");
 }
 
 TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
     // The command reads one line, then ends with a complaint: the next write is refused (no
     // SIGPIPE), the printer answers not ready, Esc stops, and the close tells why.
-    EnvVar lpt1("VANTOREL_LPT1",
-                "|head -n 1 > '" + (dir / "head.prn").string() + "'; echo paper jam >&2; exit 3");
+    prn::Ports ports({"|head -n 1 > '" + (dir / "head.prn").string() + "'; echo paper jam >&2; exit 3", ""});
     std::string closing;
     bool prompted = false;
     script.check([&](const con::Screen&) { prompted = PromptUp(); })
@@ -214,9 +222,9 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
         .check([&](const con::Screen& s) { closing = s.text(11, 3, 78); })
         .type("x");
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("first", 0));
-        ASSERT_TRUE(StatusBecomes(prn::kFault));  // the command has ended
+        ASSERT_TRUE(StatusBecomes(ports, prn::kFault));  // the command has ended
         EXPECT_FALSE(run.WriteLine("second", 0));
         run.Close();
     }));
@@ -229,14 +237,14 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
 
 // A command that has ended is not ready; the prompt tells how it ended.
 TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
-    EnvVar lpt1("VANTOREL_LPT1", "|echo jam >&2; exit 4");
+    prn::Ports ports({"|echo jam >&2; exit 4", ""});
     std::string reason;
     script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
     script.type("x");  // the failed close
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         ASSERT_TRUE(run.opened());
-        ASSERT_TRUE(StatusBecomes(prn::kFault));
+        ASSERT_TRUE(StatusBecomes(ports, prn::kFault));
         EXPECT_FALSE(run.WriteLine("one", 0));
         run.Close();
     }));
@@ -244,10 +252,10 @@ TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
 }
 
 TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
-    EnvVar lpt1("VANTOREL_LPT1", "|sleep 60");
+    prn::Ports ports({"|sleep 60", ""});
     std::optional<ScreenRun> run;
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(run.emplace().opened()); }));
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(run.emplace(ports).opened()); }));
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
     const auto start = std::chrono::steady_clock::now();
     run.reset();  // dropped unfinished, as when the program halts
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -256,10 +264,10 @@ TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
 TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
     Pty pty;
     ASSERT_GE(pty.master, 0);
-    EnvVar lpt1("VANTOREL_LPT1", pty.slave);
+    prn::Ports ports({pty.slave, ""});
     const int master = pty.master;
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));  // no status ioctl: ready
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"dev", "\xB0\x01"})); }));
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));  // no status ioctl: ready
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"dev", "\xB0\x01"})); }));
     std::string got;
     char buf[256];
     struct pollfd p {master, POLLIN, 0};
@@ -276,7 +284,7 @@ TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
 TEST_F(Destinations, ATerminalLineGetsItsModesBack) {
     Pty pty;
     ASSERT_GE(pty.master, 0);
-    EnvVar lpt1("VANTOREL_LPT1", pty.slave);
+    prn::Ports ports({pty.slave, ""});
     const int line = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(line, 0);
     auto processed = [line] {
@@ -290,13 +298,13 @@ TEST_F(Destinations, ATerminalLineGetsItsModesBack) {
     } cases[] = {
         {"closed", [](ScreenRun& run) { run.Close(); }},
         {"dropped", nullptr},
-        {"a fatal signal", [](ScreenRun&) { prn::EndRunFromSignal(); }},
+        {"a fatal signal", [](ScreenRun&) { platform::RunFatalActions(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool during = true, after = false;
         ASSERT_TRUE(Play([&] {
-            ScreenRun run;
+            ScreenRun run(ports);
             ASSERT_TRUE(run.WriteLine("x", 0));
             during = processed();
             if (!c.end) return;
@@ -313,14 +321,14 @@ TEST_F(Destinations, ATerminalLineGetsItsModesBack) {
 TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
     Pty pty;
     ASSERT_GE(pty.master, 0);
-    EnvVar lpt1("VANTOREL_LPT1", pty.slave);
+    prn::Ports ports({pty.slave, ""});
     const int master = pty.master;
     int prompts = 0;
     auto prompt = [&](const con::Screen&) { prompts += PromptUp(); };
     script.check(prompt).type("x").check(prompt).type("\x1b");
     bool stopped = false;
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("a", 0));
         char buf[16];
         EXPECT_EQ(read(master, buf, sizeof buf), 3);
@@ -339,17 +347,16 @@ TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
 TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
     const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EnvVar lpt1("VANTOREL_LPT1", fifo);
-    EXPECT_FALSE(printing::PrinterReady(prn::Port::Lpt1));  // nobody reads it
+    prn::Ports ports({fifo, ""});
+    EXPECT_FALSE(Ready(ports, prn::Port::Lpt1));  // nobody reads it
 
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    prn::ForgetStatus();
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
     bool prompted = false;
     script.check([&](const con::Screen&) { prompted = PromptUp(); }).type("\x1b");
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("one", 0));
         char buf[16];
         EXPECT_EQ(read(reader, buf, sizeof buf), 5);
@@ -365,7 +372,7 @@ TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
 TEST_F(Destinations, ARefusedLineGoesToTheNextReader) {
     const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EnvVar lpt1("VANTOREL_LPT1", fifo);
+    prn::Ports ports({fifo, ""});
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     std::string reason;
@@ -376,7 +383,7 @@ TEST_F(Destinations, ARefusedLineGoesToTheNextReader) {
     script.type("x");
     std::string got;
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("one", 0));
         close(reader);
         EXPECT_TRUE(run.WriteLine("two", 0));
@@ -395,17 +402,16 @@ TEST_F(Destinations, ARefusedLineGoesToTheNextReader) {
 TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     const std::string fifo = (dir / "fifo").string(), out = (dir / "got").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EnvVar lpt1("VANTOREL_LPT1", fifo);
+    prn::Ports ports({fifo, ""});
     std::string sh = "sh", dashc = "-c", cmd = "exec cat '" + fifo + "' > '" + out + "'";
     char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
     pid_t cat = 0;
     ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
-    EXPECT_TRUE(StatusBecomes(prn::kReady));  // once cat has opened its end
-    prn::ForgetStatus();
-    EXPECT_TRUE(printing::PrinterReady(prn::Port::Lpt1));
+    EXPECT_TRUE(StatusBecomes(ports, prn::kReady));  // once cat has opened its end
+    EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper
     bool opened = false;
-    ASSERT_TRUE(Play([&] { opened = PrintRun({"one", "two"}); }));
+    ASSERT_TRUE(Play([&] { opened = PrintRun(ports, {"one", "two"}); }));
     EXPECT_TRUE(opened);
     int st = 0;
     ASSERT_EQ(waitpid(cat, &st, 0), cat);  // the end of the run is the end of cat's input
@@ -421,7 +427,6 @@ struct SlowPrinter {
     }
     ~SlowPrinter() {
         if (reader >= 0) close(reader);
-        prn::SetStallLimit(std::chrono::seconds(5));
     }
     // Takes everything the pipe holds now.
     void drain() {
@@ -452,20 +457,20 @@ std::string HundredLines(ScreenRun* run, bool* stopped = nullptr) {
 // before the run ended stays for the next dialog.
 TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
     {
-        EnvVar lpt1("VANTOREL_LPT1", "|sleep 30");
+        prn::Ports ports({"|sleep 30", ""});
         std::string closing;
         script.typeAtPoll(3, "\x1b").check([&](const con::Screen& s) { closing = s.text(11, 3, 78); });
         script.type("x");
         const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun({"one"})); }));
+        ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"one"})); }));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
                   "the command was ended before it had finished");
         EXPECT_TRUE(script.finished());
     }
-    EnvVar lpt1("VANTOREL_LPT1", "|cat > /dev/null; sleep 0.2");
+    prn::Ports ports({"|cat > /dev/null; sleep 0.2", ""});
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         run.WriteUnguardedLine("two");
         con::Keys().push_back(con::key::Char('7'));  // the key that stopped a printout
         run.Close();
@@ -479,8 +484,7 @@ TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
 TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
     SlowPrinter slow((dir / "slow").string());
     ASSERT_GE(slow.reader, 0);
-    EnvVar lpt1("VANTOREL_LPT1", slow.fifo);
-    prn::SetStallLimit(std::chrono::milliseconds(50));
+    prn::Ports ports({slow.fifo, ""}, nullptr, {std::chrono::milliseconds(50)});
     int prompts = 0;
     for (int i = 0; i < 40; ++i)
         script.check([&](const con::Screen&) {
@@ -490,7 +494,7 @@ TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
             .type("x");
     std::string expected;
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         bool stopped = false;
         expected = HundredLines(&run, &stopped);
         EXPECT_FALSE(stopped);
@@ -505,14 +509,13 @@ TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
 TEST_F(Destinations, EscStopsARunStuckOnAFullPrinter) {
     SlowPrinter slow((dir / "slow").string());
     ASSERT_GE(slow.reader, 0);
-    EnvVar lpt1("VANTOREL_LPT1", slow.fifo);
-    prn::SetStallLimit(std::chrono::hours(1));
+    prn::Ports ports({slow.fifo, ""}, nullptr, {std::chrono::hours(1)});
     // About forty lines fill the buffer; the key arrives while the run waits for room.
     script.typeAtPoll(60, "\x1b");
     const auto start = std::chrono::steady_clock::now();
     bool stopped = false;
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         HundredLines(&run, &stopped);
         run.Close();
     }));
@@ -531,12 +534,11 @@ TEST_F(Destinations, EscStopsARunStuckOnAFullPrinter) {
 TEST_F(Destinations, TheUnguardedPrintoutWaitsUntilAKey) {
     SlowPrinter slow((dir / "slow").string());
     ASSERT_GE(slow.reader, 0);
-    EnvVar lpt1("VANTOREL_LPT1", slow.fifo);
-    prn::SetStallLimit(std::chrono::milliseconds(20));
+    prn::Ports ports({slow.fifo, ""}, nullptr, {std::chrono::milliseconds(20)});
     script.typeAtPoll(60, "k");  // one key test a line: the key comes once the buffer is full
     int lines = 0;
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports);
         for (; lines < 100; ++lines) {
             run.WriteUnguardedLine(std::string(100, 'd'));
             if (con::KeyPressed()) break;

@@ -1,6 +1,8 @@
 // The printer guard, the guarded writes and the print run, on a scripted printer.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,9 +28,9 @@ struct PrintRun {
     int written = 0;  // guarded writes made
 };
 
-PrintRun PrintLines(int n) {
+PrintRun PrintLines(prn::Ports& ports, int n) {
     PrintRun r;
-    ScreenRun run;
+    ScreenRun run(ports);
     r.opened = run.opened();
     r.stopped = !r.opened;
     if (!r.opened) return r;
@@ -52,9 +54,13 @@ protected:
     // Runs body with the script's keys; false when the script ran out of keys first.
     template <class Body>
     bool Play(Body body) {
-        prn::FakePrinterScope fakeScope(printer);
-        return PlayScript(script, body);
+        fakeScope_.emplace(printer, texts);
+        const bool played = PlayScript(script, body);
+        fakeScope_.reset();
+        return played;
     }
+    // The ports of the run that Play is playing.
+    prn::Ports& ports() { return fakeScope_->ports(); }
     static std::string Row(int y, int x1, std::size_t len) {
         return con::GetScreen().text(y, x1, x1 + static_cast<int>(len) - 1);
     }
@@ -74,6 +80,8 @@ protected:
 
     con::ScriptBackend script;
     prn::FakePrinter printer;
+    std::array<std::string, 2> texts{"/dev/usb/lp0", "cups:Office"};  // the ports' destinations
+    std::optional<prn::FakePrinterScope> fakeScope_;
     int prompts = 0;
 };
 
@@ -99,9 +107,12 @@ TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
     for (const Case& c : cases) {
         printer.statuses = {c.status};
         Play([&] {
-            EXPECT_EQ(printing::PrinterReady(prn::Port::Lpt1), c.ready) << int(c.status);
-            EXPECT_EQ(printing::PrinterReady(prn::Port::Lpt2), c.ready) << int(c.status);
-            EXPECT_EQ(printing::PrinterNotBusySelected(prn::Port::Lpt1), c.notBusySelected)
+            std::string why;
+            EXPECT_EQ(printing::PrinterReady(ports().Status(prn::Port::Lpt1, why)), c.ready)
+                << int(c.status);
+            EXPECT_EQ(printing::PrinterReady(ports().Status(prn::Port::Lpt2, why)), c.ready)
+                << int(c.status);
+            EXPECT_EQ(printing::PrinterNotBusySelected(ports(), prn::Port::Lpt1), c.notBusySelected)
                 << int(c.status);
         });
     }
@@ -126,7 +137,7 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
     for (const Case& c : cases) {
         printer.output.clear();
         Play([&] {
-            ScreenRun run;
+            ScreenRun run(ports());
             ASSERT_TRUE(run.opened());
             EXPECT_TRUE(c.lineEnd ? run.WriteLine(c.text, c.where) : run.Write(c.text, c.where));
             run.Close();
@@ -137,7 +148,7 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
 
 TEST_F(Guard, EachWriteReachesTheDestinationAtOnce) {
     Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports());
         ASSERT_TRUE(run.Write("ab", 3));
         EXPECT_EQ(printer.output, " ab");
         EXPECT_EQ(printer.writes, 1);
@@ -152,7 +163,7 @@ TEST_F(Guard, EachWriteReachesTheDestinationAtOnce) {
 TEST_F(Guard, EscStopsTheRunBeforeThatWrite) {
     script.typeAtPoll(3, "\x1b");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(5); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 5); }));
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(printer.output, Lines({1, 2}));
@@ -174,7 +185,7 @@ TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
             printer = {};
             con::Reset();
             PrintRun r;
-            ASSERT_TRUE(Play([&] { r = PrintLines(4); }));
+            ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 4); }));
             EXPECT_FALSE(r.stopped) << pause << " then " << int(resume[0]);
             EXPECT_EQ(printer.output, Lines({1, 2, 3, 4}));
             EXPECT_EQ(Row(10, 3, 35), std::string(35, ' '));
@@ -188,7 +199,7 @@ TEST_F(Guard, OtherKeysAreTakenAndChangeNothing) {
     // letter: each is one key, taken whole, and none pauses.
     script.typeAtPoll(2, "x").keyAtPoll(1, con::key::Down).typeAtPoll(1, "\x81");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(5); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 5); }));
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1, 2, 3, 4, 5}));
     EXPECT_TRUE(con::Keys().empty());
@@ -200,7 +211,7 @@ TEST_F(Guard, KeysTypedAheadAreTakenOneAGuardCall) {
     // q ends the pause; the third write goes on.
     script.typeAtPoll(1, "xPq").type("\x1b");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1, 2, 3}));
     EXPECT_FALSE(script.finished());  // the Esc was never needed
@@ -219,7 +230,7 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
         script.check(PromptShown()).type(c.answer);
         prompts = 0;
         PrintRun r;
-        ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
+        ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
         EXPECT_EQ(prompts, 1);
         EXPECT_EQ(r.stopped, c.stopped);
         EXPECT_EQ(printer.output, c.printed);
@@ -230,7 +241,7 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
 TEST_F(Guard, OutOfPaperIsNotReadyToo) {
     printer.statuses = {prn::kPaperOut, prn::kReady};
     script.check(PromptShown()).type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(2); }));
+    ASSERT_TRUE(Play([&] { PrintLines(ports(), 2); }));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(printer.output, Lines({1, 2}));
 }
@@ -239,7 +250,7 @@ TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
     printer.statuses = {prn::kReady, prn::kFault, prn::kReady};
     script.typeAtPoll(2, "\x1b").check(PromptShown()).type("x");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
     EXPECT_EQ(prompts, 1);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1}));
@@ -255,10 +266,10 @@ TEST_F(Guard, ARefusedWriteIsNotReadyWhileThePrinterSaysReady) {
         reason = s.text(12, 3, 78);
     });
     script.type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(3); }));
+    ASSERT_TRUE(Play([&] { PrintLines(ports(), 3); }));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(reason.substr(0, reason.find_last_not_of(' ') + 1),
-              "LPT1 = " + prn::DestinationOf(prn::Port::Lpt1) + ": Input/output error");
+              "LPT1 = /dev/usb/lp0: Input/output error");
     EXPECT_EQ(printer.output, Lines({1, 2, 3}));
 }
 
@@ -289,7 +300,7 @@ TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
         for (const std::string& a : c.answers) script.check(PromptShown()).type(a);
         prompts = 0;
         PrintRun r;
-        ASSERT_TRUE(Play([&] { r = PrintLines(3); }));
+        ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
         EXPECT_EQ(prompts, int(c.answers.size()));
         EXPECT_EQ(r.stopped, c.answers.back() == "\x1b");
         EXPECT_EQ(printer.output, c.printed) << c.takes << " taken, " << c.answers.size();
@@ -303,7 +314,7 @@ TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
     printer.statuses = {prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
     script.check(PromptShown()).type("x");
     ASSERT_TRUE(Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports());
         EXPECT_TRUE(run.WriteLine("line one", 0));
         EXPECT_TRUE(run.WriteLine("line two", 0));
         EXPECT_TRUE(run.WriteLine("line three", 0));
@@ -316,7 +327,7 @@ TEST_F(Guard, StatusIsReusedButAskedAfreshAfterThePrompt) {
     printer.reuseStatus = true;
     printer.statuses = {prn::kFault, prn::kReady};
     script.check(PromptShown()).type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(200); }));
+    ASSERT_TRUE(Play([&] { PrintLines(ports(), 200); }));
     EXPECT_EQ(prompts, 1);  // the answered prompt did not leave the old answer standing
     std::vector<int> all;
     for (int i = 1; i <= 200; ++i) all.push_back(i);
@@ -330,7 +341,7 @@ TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
     printer.failingOpens = 1;
     script.check(PromptShown()).type("x");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(2); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 2); }));
     EXPECT_TRUE(r.opened);
     EXPECT_EQ(printer.opens, 2);
     EXPECT_EQ(printer.output, Lines({1, 2}));
@@ -342,7 +353,7 @@ TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
     script = {};
     script.check(PromptShown()).type("x").check(PromptShown()).type("\x1b");
     prompts = 0;
-    ASSERT_TRUE(Play([&] { r = PrintLines(2); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 2); }));
     EXPECT_FALSE(r.opened);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(prompts, 2);
@@ -367,7 +378,7 @@ TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
         {"/srv/labels.prn", 0, prn::kFault, ""},
     };
     for (const Case& c : cases) {
-        EnvVar lpt1("VANTOREL_LPT1", c.destination);
+        texts = {c.destination, ""};
         printer = {};
         printer.failingOpens = c.failingOpens;
         printer.statuses = {c.status, prn::kReady};
@@ -388,7 +399,7 @@ TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
             con::TextColor(14);
             con::GotoXY(3, 12);
             con::Write(under);
-            PrintLines(1);
+            PrintLines(ports(), 1);
         }));
         EXPECT_TRUE(script.finished()) << c.destination;
         EXPECT_EQ(Row(12, 3, under.size()), under) << c.destination;
@@ -409,7 +420,7 @@ TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
         EXPECT_EQ(s.text(11, 3, 2 + int(why.size())), why);
     });
     script.type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(1); }));
+    ASSERT_TRUE(Play([&] { PrintLines(ports(), 1); }));
     EXPECT_TRUE(seen);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(Row(10, 3, shown.size()), std::string(shown.size(), ' '));
@@ -418,7 +429,7 @@ TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
 
 TEST_F(Guard, UnguardedWritesAndTheHalt) {
     Play([&] {
-        ScreenRun run;  // dropped unclosed, as when the program halts
+        ScreenRun run(ports());  // dropped unclosed, as when the program halts
         ASSERT_TRUE(run.opened());
         run.WriteUnguardedLine("manual line");
     });
@@ -431,7 +442,7 @@ TEST_F(Guard, UnguardedWritesAndTheHalt) {
     printer.refusedWrites = {1};
     int code = -1;
     Play([&] {
-        ScreenRun run;
+        ScreenRun run(ports());
         ASSERT_TRUE(run.opened());
         try {
             run.WriteUnguardedLine("x");
@@ -468,10 +479,19 @@ TEST_F(Guard, AskForPortOpensOnLpt1AndReturnsTheChoice) {
                       std::string::npos);
             EXPECT_NE(all.find("- LPT2 - Use if printer is connected to parallel port 2"),
                       std::string::npos);
+            EXPECT_NE(all.find("LPT1 = /dev/usb/lp0"), std::string::npos);  // the highlighted
         });
-        for (con::key::Stroke k : c.keys) script.key(k);
+        if (c.keys.front() == con::key::Down)
+            script.key(con::key::Down).check([](const con::Screen& s) {
+                std::string all;
+                for (int y = 1; y <= 25; ++y) all += s.text(y);
+                EXPECT_NE(all.find("LPT2 = cups:Office "), std::string::npos);
+                EXPECT_EQ(all.find("LPT1 = "), std::string::npos);
+            });
+        for (std::size_t i = c.keys.front() == con::key::Down ? 1 : 0; i < c.keys.size(); ++i)
+            script.key(c.keys[i]);
         Port chosen{};
-        ASSERT_TRUE(Play([&] { chosen = printing::AskForPort(); }));
+        ASSERT_TRUE(Play([&] { chosen = printing::AskForPort(ports()); }));
         EXPECT_TRUE(seen);
         EXPECT_EQ(chosen, c.chosen);
     }

@@ -63,14 +63,13 @@ struct ScriptedGuard : printing::PrintGuard {
     std::vector<std::string> reasons;
     std::vector<std::pair<std::size_t, long>> pitches;
 
-    bool BeforeWrite(prn::Printer&) override {
-        prn::ForgetStatus();
+    bool BeforeWrite(prn::Printer& p) override {
+        p.ForgetStatus();
         return stopAt.count(++checks) == 0;
     }
     bool NotReady(prn::Printer&, std::string_view reason) override {
         reasons.emplace_back(reason);
         const bool fixed = reasons.size() > fixes.size() || fixes[reasons.size() - 1];
-        prn::ForgetStatus();
         return fixed;
     }
     void BeforePitch(std::size_t job, long copy) override { pitches.emplace_back(job, copy); }
@@ -78,7 +77,6 @@ struct ScriptedGuard : printing::PrintGuard {
 
 // A printer on LPT1 whose bytes go to the recorder.
 std::unique_ptr<prn::Printer> Recording(Recorder& r) {
-    prn::ForgetStatus();
     return std::make_unique<prn::Printer>(prn::Port::Lpt1, std::make_unique<RecordingDestination>(r));
 }
 

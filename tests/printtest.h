@@ -36,21 +36,18 @@ bool RunDialog(con::ScriptBackend& script, Dialog dialog) {
     return PlayScript(script, dialog);
 }
 
-// Sets an environment variable for the lifetime of the object; the printer status is asked
-// afresh on both changes.
+// Sets an environment variable for the lifetime of the object.
 class EnvVar {
 public:
     EnvVar(const char* name, const std::string& value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old, had_ = true;
         setenv(name, value.c_str(), 1);
-        prn::ForgetStatus();
     }
     ~EnvVar() {
         if (had_)
             setenv(name_, old_.c_str(), 1);
         else
             unsetenv(name_);
-        prn::ForgetStatus();
     }
     EnvVar(const EnvVar&) = delete;
     EnvVar& operator=(const EnvVar&) = delete;
@@ -61,26 +58,33 @@ private:
     bool had_ = false;
 };
 
-// Points VANTOREL_LPT1 (or another port variable) at a file in a temporary directory for the
-// lifetime of the object.
+// Printer ports whose LPT1 (or LPT2) prints to a file in a temporary directory.
 class PrinterFile {
 public:
-    explicit PrinterFile(const char* var = "VANTOREL_LPT1")
-        : env_(var, (dir_ / "printer.prn").string()) {}
+    explicit PrinterFile(prn::Port port = prn::Port::Lpt1, prn::RunLimits limits = {})
+        : ports_(Texts(port, (dir_ / "printer.prn").string()), nullptr, limits) {}
 
     // Everything printed so far.
     std::string bytes() const { return dir_.read("printer.prn"); }
+    std::string path() const { return (dir_ / "printer.prn").string(); }
+    prn::Ports& ports() { return ports_; }
 
 private:
+    static std::array<std::string, 2> Texts(prn::Port port, std::string path) {
+        std::array<std::string, 2> texts;
+        texts[port == prn::Port::Lpt1 ? 0 : 1] = std::move(path);
+        return texts;
+    }
     TempDir dir_;
-    EnvVar env_;
+    prn::Ports ports_;
 };
 
 // A print run on the screen: opened on port (the not-ready prompt while it cannot be), written
 // through the screen guard, closed with Close(); dropped unclosed, it is given up.
 class ScreenRun {
 public:
-    explicit ScreenRun(prn::Port port = prn::Port::Lpt1) : printer_(printing::OpenPrinter(port)) {
+    explicit ScreenRun(prn::Ports& ports, prn::Port port = prn::Port::Lpt1)
+        : printer_(printing::OpenPrinter(ports, port)) {
         if (printer_) out_.emplace(*printer_, guard_);
     }
     bool opened() const { return printer_ != nullptr; }

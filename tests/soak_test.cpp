@@ -372,8 +372,8 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
     EnvScope driveC("VANTOREL_DRIVE_C", "/");
     EnvScope driveD("VANTOREL_DRIVE_D", "/labels");
     EnvScope driveE("VANTOREL_DRIVE_E", "/outdir");
-    EnvScope lpt1("VANTOREL_LPT1", (tree.printers / "LPT1.TXT").string());
-    EnvScope lpt2("VANTOREL_LPT2", (tree.printers / "gone" / "LPT2.TXT").string());
+    prn::Ports realPorts(
+        {(tree.printers / "LPT1.TXT").string(), (tree.printers / "gone" / "LPT2.TXT").string()});
     dos::RootScope rootScope(tree.root.string(), "/", "/labels");
 
     // A stalled program (a loop that neither waits nor tests for keys) stops the whole test.
@@ -427,7 +427,8 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         {
             con::BackendScope scope(keys);
             try {
-                const app::ProgramEnd end = app::RunProgram(port);
+                const app::ProgramEnd end =
+                    app::RunProgram(fakeScope ? fakeScope->ports() : realPorts, port);
                 ++outcomes["halt " + std::to_string(end.code) +
                            (end.report.empty() ? "" : " (" + end.report + ")")];
             } catch (const con::ScriptEnd&) {

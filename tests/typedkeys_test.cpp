@@ -79,7 +79,10 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
         {"yes/no question", {key::Down}, [] { return ui::AskYesNo(20, 5, "Quit?", "") ? "yes" : "no"; }, "no"},
         {"1-up or 2-up", {key::Down}, [] { return ui::AskForTwoUp() ? "2-up" : "1-up"; }, "2-up"},
         {"printer port", {key::Down},
-         [] { return std::string(prn::PortName(printing::AskForPort())); }, "LPT2"},
+         [] {
+             const prn::Ports ports({"|", "|"});
+             return std::string(prn::PortName(printing::AskForPort(ports)));
+         }, "LPT2"},
         {"file picker", {key::Right, key::Down}, PickerAnswer, "F.LBL"},
     };
     for (const Dialog& d : dialogs) {

@@ -41,6 +41,7 @@ constexpr int kSuccess = pc::kLightCyan;       // the word that something was do
 constexpr int kWarning = pc::kLightBlue;       // what went wrong and can be put right
 constexpr int kError = pc::kLightRed;          // what went wrong and was given up
 constexpr int kPressAKey = pc::kLightGreen;    // a wait for any key
+constexpr int kPortDestination = pc::kWhite;  // where the highlighted printer port prints
 constexpr int kAlert = pc::kYellow + pc::kBlink;  // a blinking call to act
 
 // Captions and the values they name.

@@ -195,11 +195,13 @@ MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
 
     int k = (first >= 1 && first <= lay.count) ? first : 1;
     paint.Item(k, true);
+    if (m.onHighlight) m.onHighlight(k, lay.y2);
     auto moveTo = [&](int next) {
         if (next == k || next < 1 || next > lay.count) return;
         paint.Item(k, false);
         k = next;
         paint.Item(k, true);
+        if (m.onHighlight) m.onHighlight(k, lay.y2);
     };
 
     bool done = false;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ struct MenuRequest {
     std::array<int, 6> colors{};  // [1]..[5]
     int margins = 0;
     bool allowEsc = false;
+    // Called with the item (1-based) each time one is highlighted, and the box's bottom row.
+    std::function<void(int item, int boxBottom)> onHighlight;
 };
 
 // Where everything of a menu goes, computed before anything is drawn.

@@ -45,13 +45,14 @@ void PaintBackdrop(int lastRow) {
     FillScreen(1, 1, 80, lastRow, kBackdropFore, kBackdropBack, 177);
 }
 
-bool AskForTwoUp() {
+bool AskForTwoUp(bool twoUpFirst) {
     con::ClrScr();
     PaintBackdrop();
     MenuRequest stockMenu =
         StandardMenu("Do you have 1-up or 2-up labels?", "", {"1-Up Labels", "2-Up Labels"});
     stockMenu.margins = 10;
-    return static_cast<StockChoice>(ShowMenu(stockMenu).choice) == StockChoice::TwoUp;
+    return static_cast<StockChoice>(ShowMenu(stockMenu, twoUpFirst ? 2 : 1).choice) ==
+           StockChoice::TwoUp;
 }
 
 }  // namespace ui

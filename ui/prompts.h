@@ -15,8 +15,8 @@ void Center(int color, int y, std::string_view words);
 void WriteAndWait(std::string_view text);
 // A Yes/No menu with its top row at top (0: centred) in box style boxType; true for Yes.
 bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view heading2);
-// The 1-up or 2-up question; true for 2-up.
-bool AskForTwoUp();
+// The 1-up or 2-up question, 2-up highlighted first when twoUpFirst; true for 2-up.
+bool AskForTwoUp(bool twoUpFirst = false);
 // The backdrop painted under every menu and dialog box, on rows 1 to lastRow (the batch
 // screens keep their bottom row black).
 void PaintBackdrop(int lastRow = 25);

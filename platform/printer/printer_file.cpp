@@ -52,16 +52,13 @@ bool NoReader(int fd) {
     return poll(&p, 1, 0) > 0 && (p.revents & POLLERR);
 }
 
-HeldFifo& HeldFifoOf(Port port) { return Host().heldFifos[port == Port::Lpt1 ? 0 : 1]; }
-
 // Why a named pipe cannot be opened for writing, from the error number of the open.
 uint8_t NoFifo(int err, std::string& why) {
     why = err == ENXIO ? kNoReader : ErrorText(err);
     return kFault;
 }
 
-uint8_t ProbeFifo(Port port, const std::string& path, std::string& why) {
-    HeldFifo& h = HeldFifoOf(port);
+uint8_t ProbeFifo(HeldFifo& h, const std::string& path, std::string& why) {
     if (h.path != path) h = {path, Fd()};
     if (h.fd && NoReader(h.fd.get())) h.fd.reset();
     if (!h.fd) h.fd = OpenForAppend(path, 0);
@@ -69,8 +66,7 @@ uint8_t ProbeFifo(Port port, const std::string& path, std::string& why) {
 }
 
 // The descriptor a status test of the named pipe path left open, while someone reads it.
-Fd TakeHeldFifo(Port port, const std::string& path) {
-    HeldFifo& h = HeldFifoOf(port);
+Fd TakeHeldFifo(HeldFifo& h, const std::string& path) {
     Fd fd = std::move(h.fd);
     const bool usable = fd && h.path == path && !NoReader(fd.get());
     h.path.clear();
@@ -99,6 +95,8 @@ public:
         return err;
     }
 
+    std::string file() const override { return fifo_ ? std::string() : path_; }
+
 private:
     bool reopen() {
         fd_ = OpenForAppend(path_, 0);
@@ -109,8 +107,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Destination> OpenFile(Port port, const std::string& path, std::string& reason) {
-    Fd fd = TakeHeldFifo(port, path);
+std::unique_ptr<Destination> OpenFile(HeldFifo& held, const std::string& path,
+                                      std::string& reason) {
+    Fd fd = TakeHeldFifo(held, path);
     if (!fd) fd = OpenForAppend(path, O_CREAT);
     if (!fd) {
         reason = ErrorText(errno);
@@ -119,11 +118,11 @@ std::unique_ptr<Destination> OpenFile(Port port, const std::string& path, std::s
     return std::make_unique<FileDestination>(path, std::move(fd));
 }
 
-uint8_t ProbeFile(Port port, const std::string& path, std::string& why) {
+uint8_t ProbeFile(HeldFifo& held, const std::string& path, std::string& why) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Failed(kFault, EISDIR, why);
-        if (S_ISFIFO(st.st_mode)) return ProbeFifo(port, path, why);
+        if (S_ISFIFO(st.st_mode)) return ProbeFifo(held, path, why);
         Fd fd = OpenForAppend(path, 0);
         return fd ? SpaceStatus(fd.get(), why) : Failed(kFault, errno, why);
     }

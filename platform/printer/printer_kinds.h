@@ -5,9 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,9 +112,17 @@ uint8_t ProbeDevice(const std::string& path, std::string& why);
 // Gives the terminal line of an open run its modes back; async-signal-safe.
 void RestoreLineFromSignal();
 
-// A regular file or a named pipe (printer_file.cpp).
-std::unique_ptr<Destination> OpenFile(Port port, const std::string& path, std::string& reason);
-uint8_t ProbeFile(Port port, const std::string& path, std::string& why);
+// A named pipe whose status was asked is held open until a run takes it: closing the only
+// writer end would end a reader (cat fifo) that waits for the run. One for each port.
+struct HeldFifo {
+    std::string path;
+    Fd fd;
+};
+
+// A regular file or a named pipe (printer_file.cpp); held is the port's held named pipe.
+std::unique_ptr<Destination> OpenFile(HeldFifo& held, const std::string& path,
+                                      std::string& reason);
+uint8_t ProbeFile(HeldFifo& held, const std::string& path, std::string& why);
 
 // "|command" (printer_command.cpp).
 std::unique_ptr<Destination> StartCommand(const std::string& command, std::string& reason);
@@ -126,38 +132,5 @@ void EndCommandFromSignal();
 // "cups:QUEUE" (printer_cups.cpp; libcups loaded when first used).
 std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
 uint8_t ProbeCups(const std::string& queue, std::string& why);
-
-// --- What the printer layer keeps for the whole process.
-
-struct CachedStatus {
-    bool valid = false;
-    Port port = Port::Lpt1;
-    uint8_t status = 0;
-    bool known = false;  // a status of port was asked at all (Trouble answers for it)
-    std::string why;     // the reason given with a status that is not ready
-    long long atNs = 0;  // when it was asked, on the cache's clock
-};
-
-// A named pipe whose status was asked is held open until a run takes it: closing the only
-// writer end would end a reader (cat fifo) that waits for the run.
-struct HeldFifo {
-    std::string path;
-    Fd fd;
-};
-
-// The state of the printer layer: the open run, the last status with its reason, the named
-// pipes held open, a test's destinations and the stall limit. One object for the process,
-// made on first use.
-struct PrinterHost {
-    Printer* activeRun = nullptr;        // the open print run, if any
-    Destinations* installed = nullptr;   // destinations a DestinationsScope put in place
-    CachedStatus cache;
-    std::array<HeldFifo, 2> heldFifos;  // by port
-    std::chrono::milliseconds stallLimit{5000};
-};
-inline PrinterHost& Host() {
-    static PrinterHost host;
-    return host;
-}
 
 }  // namespace prn::detail

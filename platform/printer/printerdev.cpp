@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/process/cheapclock.h"
+#include "platform/process/fatalsignals.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printer_kinds.h"
 
@@ -30,10 +30,12 @@ void NoWaiting(int fd) {
 
 namespace {
 
-using detail::Host;
-
-// An answer of Status() is reused for this long.
-constexpr long long kStatusReuseNs = 100'000'000;
+// For a fatal signal: ends a printing command that is still running, so that a spooler never
+// gets half a run as a finished job, and gives a terminal line printed to its modes back.
+void EndRunFromSignal(void*) {
+    detail::EndCommandFromSignal();
+    detail::RestoreLineFromSignal();
+}
 
 // --- What a destination text names.
 
@@ -45,8 +47,7 @@ struct Target {
 
 bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
-Target TargetOf(Port port) {
-    std::string d = DestinationOf(port);
+Target TargetOf(std::string d) {
     if (d.rfind('|', 0) == 0)
         return Blank(d.substr(1)) ? Target{Kind::Nothing, "no command is given"}
                                   : Target{Kind::Command, d.substr(1)};
@@ -61,14 +62,19 @@ Target TargetOf(Port port) {
     return {Kind::File, d};
 }
 
-// The destinations the host's configuration names.
-class HostDestinations final : public Destinations {
+std::size_t IndexOf(Port port) { return port == Port::Lpt1 ? 0 : 1; }
+
+}  // namespace
+
+// The destinations the ports' texts name, with the named pipes held open for each port.
+class Ports::HostDestinations final : public Destinations {
 public:
+    explicit HostDestinations(const Ports& ports) : ports_(ports) {}
     std::unique_ptr<Destination> open(Port port, std::string& reason) override {
-        Target t = TargetOf(port);
+        Target t = TargetOf(ports_.DestinationOf(port));
         switch (t.kind) {
         case Kind::Device: return detail::OpenDevice(t.where, reason);
-        case Kind::File: return detail::OpenFile(port, t.where, reason);
+        case Kind::File: return detail::OpenFile(heldFifos_[IndexOf(port)], t.where, reason);
         case Kind::Command: return detail::StartCommand(t.where, reason);
         case Kind::Cups: return detail::OpenCups(t.where, reason);
         case Kind::Nothing: reason = t.where; return nullptr;
@@ -76,31 +82,43 @@ public:
         return nullptr;
     }
     uint8_t status(Port port, std::string& why) override {
-        Target t = TargetOf(port);
+        Target t = TargetOf(ports_.DestinationOf(port));
         switch (t.kind) {
         case Kind::Device: return detail::ProbeDevice(t.where, why);
-        case Kind::File: return detail::ProbeFile(port, t.where, why);
+        case Kind::File: return detail::ProbeFile(heldFifos_[IndexOf(port)], t.where, why);
         case Kind::Command: return kReady;  // the command starts with the run
         case Kind::Cups: return detail::ProbeCups(t.where, why);
         case Kind::Nothing: why = t.where; return kFault;
         }
         return kFault;
     }
+
+private:
+    const Ports& ports_;
+    std::array<detail::HeldFifo, 2> heldFifos_;
 };
-
-Destinations& Current(detail::PrinterHost& host) {
-    static HostDestinations hostDestinations;
-    return host.installed ? *host.installed : hostDestinations;
-}
-
-}  // namespace
 
 std::string_view PortName(Port port) { return port == Port::Lpt1 ? "LPT1" : "LPT2"; }
 
-std::string DestinationOf(Port port) {
+Ports::Ports(std::array<std::string, 2> destinations, Destinations* standIn, RunLimits limits)
+    : texts_(std::move(destinations)),
+      host_(std::make_unique<HostDestinations>(*this)),
+      destinations_(standIn ? *standIn : *host_),
+      limits_(limits) {
+    platform::OnFatalSignal(EndRunFromSignal, nullptr);
+}
+
+Ports::~Ports() {
+    if (openRun_) openRun_->ports_ = nullptr;
+}
+
+std::string Ports::DestinationOf(Port port) const {
+    const std::string& text = texts_[IndexOf(port)];
+    return text.empty() ? BuiltInDestination(port) : text;
+}
+
+std::string Ports::BuiltInDestination(Port port) {
     const bool first = port == Port::Lpt1;
-    const char* env = std::getenv(first ? "VANTOREL_LPT1" : "VANTOREL_LPT2");
-    if (env && *env) return env;
     const char* dev = first ? "/dev/lp0" : "/dev/lp1";
     struct stat st {};
     if (stat(dev, &st) == 0 && S_ISCHR(st.st_mode)) return dev;
@@ -109,22 +127,48 @@ std::string DestinationOf(Port port) {
     return dir.empty() ? name : dir + "/" + name;
 }
 
-Printer::Printer(Port port, std::unique_ptr<Destination> d) : port_(port), dest_(std::move(d)) {
-    Host().activeRun = this;
+std::unique_ptr<Printer> Ports::Open(Port port, std::string& reason) {
+    std::unique_ptr<Destination> d = destinations_.open(port, reason);
+    if (!d) return nullptr;
+    auto printer = std::make_unique<Printer>(port, std::move(d), DestinationOf(port), limits_);
+    if (openRun_) openRun_->ports_ = nullptr;
+    printer->ports_ = this;
+    openRun_ = printer.get();
+    return printer;
+}
+
+uint8_t Ports::Status(Port port, std::string& why) {
+    why.clear();
+    if (openRun_ && openRun_->port() == port) {
+        openRun_->ForgetStatus();
+        const uint8_t s = openRun_->Status();
+        why = openRun_->Trouble();
+        return s;
+    }
+    const uint8_t s = destinations_.status(port, why);
+    if ((s & (kIoError | kNoPaper)) == 0) why.clear();
+    else if (why.empty() && (s & kNoPaper)) why = "out of paper";
+    return s;
+}
+
+Printer::Printer(Port port, std::unique_ptr<Destination> d, std::string destination,
+                 RunLimits limits)
+    : port_(port), dest_(std::move(d)), destination_(std::move(destination)), limits_(limits) {
+    if (dest_) file_ = dest_->file();
 }
 
 Printer::~Printer() {
     if (dest_) cancel();
+    Closed();
 }
 
-std::unique_ptr<Printer> Printer::Open(Port port, std::string& reason) {
-    std::unique_ptr<Destination> d = Current(Host()).open(port, reason);
-    ForgetStatus();
-    if (!d) return nullptr;
-    return std::make_unique<Printer>(port, std::move(d));
+void Printer::Closed() {
+    if (ports_ && ports_->openRun_ == this) ports_->openRun_ = nullptr;
+    ports_ = nullptr;
+    statusValid_ = false;
 }
 
-uint8_t Printer::status(std::string& why) {
+uint8_t Printer::AskStatus(std::string& why) {
     if (!dest_) return kFault;
     const uint8_t s = dest_->status(why);
     // What the destination says of itself comes first (out of paper tells more).
@@ -132,6 +176,22 @@ uint8_t Printer::status(std::string& why) {
     if (why.empty())
         why = refused_ ? detail::ErrorText(refused_) : "the printer has stopped taking bytes";
     return s | kIoError;
+}
+
+uint8_t Printer::Status() {
+    const long long reuseNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(limits_.statusReuse).count();
+    const long long now = reuseNs > 0 ? platform::CheapClockNs() : 0;
+    if (statusValid_ && now - statusAtNs_ < reuseNs) return status_;
+    std::string why;
+    const uint8_t s = AskStatus(why);
+    if ((s & (kIoError | kNoPaper)) == 0) why.clear();
+    else if (why.empty() && (s & kNoPaper)) why = "out of paper";
+    statusValid_ = reuseNs > 0;
+    status_ = s;
+    statusAtNs_ = now;
+    trouble_ = std::move(why);
+    return s;
 }
 
 int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
@@ -142,7 +202,7 @@ int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
         bytes = all;
         left_.clear();
     }
-    WriteWait wait(keyWaiting);
+    WriteWait wait(keyWaiting, limits_.stallLimit);
     std::size_t sent = 0;
     const int err = dest_->write(bytes, sent, wait);
     if (err == 0 && !stalled_ && !refused_) return 0;  // the common case: all went, as before
@@ -161,8 +221,7 @@ std::string Printer::finish(const GiveUpTest& giveUp) {
     if (!dest_) return {};
     std::string r = dest_->finish(giveUp);
     dest_.reset();
-    if (Host().activeRun == this) Host().activeRun = nullptr;
-    ForgetStatus();
+    Closed();
     return r;
 }
 
@@ -170,50 +229,11 @@ void Printer::cancel() {
     if (!dest_) return;
     dest_->cancel();
     dest_.reset();
-    if (Host().activeRun == this) Host().activeRun = nullptr;
-    ForgetStatus();
+    Closed();
 }
 
-uint8_t Status(Port port) {
-    detail::PrinterHost& host = Host();
-    detail::CachedStatus& cache = host.cache;
-    Destinations& destinations = Current(host);
-    const bool reuse = destinations.reuseStatus();
-    const long long now = reuse ? platform::CheapClockNs() : 0;
-    if (reuse && cache.valid && cache.port == port && now - cache.atNs < kStatusReuseNs)
-        return cache.status;
-    std::string why;
-    Printer* run = host.activeRun;
-    const uint8_t s = run && run->port() == port ? run->status(why) : destinations.status(port, why);
-    if ((s & (kIoError | kNoPaper)) == 0) why.clear();
-    else if (why.empty() && (s & kNoPaper)) why = "out of paper";
-    cache.valid = reuse;
-    cache.port = port;
-    cache.status = s;
-    cache.known = true;
-    cache.why = std::move(why);
-    cache.atNs = now;
-    return s;
-}
-
-std::string Trouble(Port port) {
-    const detail::CachedStatus& cache = Host().cache;
-    return cache.known && cache.port == port ? cache.why : std::string();
-}
-
-void ForgetStatus() { Host().cache.valid = false; }
-
-DestinationsScope::DestinationsScope(Destinations& d) : prev_(Host().installed) {
-    Host().installed = &d;
-    ForgetStatus();
-}
-
-DestinationsScope::~DestinationsScope() {
-    Host().installed = prev_;
-    ForgetStatus();
-}
-
-WriteWait::WriteWait(bool (*keyWaiting)()) : keyWaiting_(keyWaiting) {}
+WriteWait::WriteWait(bool (*keyWaiting)(), std::chrono::milliseconds stallLimit)
+    : keyWaiting_(keyWaiting), stallLimit_(stallLimit) {}
 
 bool WriteWait::giveUp() {
     if (keyWaiting_ && keyWaiting_()) return true;
@@ -222,15 +242,8 @@ bool WriteWait::giveUp() {
     const Clock::time_point now = Clock::now();
     if (!waiting_) start_ = now;
     waiting_ = true;
-    timedOut_ = now - start_ >= Host().stallLimit;
+    timedOut_ = now - start_ >= stallLimit_;
     return timedOut_;
-}
-
-void SetStallLimit(std::chrono::milliseconds limit) { Host().stallLimit = limit; }
-
-void EndRunFromSignal() {
-    detail::EndCommandFromSignal();
-    detail::RestoreLineFromSignal();
 }
 
 }  // namespace prn

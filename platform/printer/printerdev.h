@@ -1,15 +1,16 @@
 // Printer destinations: where the bytes of LPT1 and LPT2 go and how their status is asked.
 //
-// VANTOREL_LPT1 / VANTOREL_LPT2 hold one of
+// The destination of a port (from the settings) is one of
 //   a character device path (/dev/lp0, /dev/usb/lp0): status from the LPGETSTATUS ioctl;
 //   a regular file path: each print run appends to it (a named pipe: its reader gets the run);
 //   "|command": each print run pipes its bytes to /bin/sh -c command;
 //   "cups:QUEUE": each print run is one raw job on that CUPS queue.
 // A bare "|" or "cups:" names nothing and is a printer that does not respond.
-// Unset: /dev/lp0 (/dev/lp1) where it exists, otherwise LPT1.PRN (LPT2.PRN) in the directory
+// Empty: /dev/lp0 (/dev/lp1) where it exists, otherwise LPT1.PRN (LPT2.PRN) in the directory
 // the program was started in.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -42,15 +43,19 @@ enum class Port { Lpt1 = 1, Lpt2 = 2 };
 // "LPT1" or "LPT2".
 std::string_view PortName(Port port);
 
-// The text that names the destination of a port (the environment or the default).
-std::string DestinationOf(Port port);
+// How long a write waits while its destination takes nothing, and how long a status answer
+// is reused.
+struct RunLimits {
+    std::chrono::milliseconds stallLimit{5000};
+    std::chrono::milliseconds statusReuse{100};
+};
 
 // How long a write waits while its destination takes no bytes: until a key is waiting, or
 // until the destination has taken nothing for the stall limit.
 class WriteWait {
 public:
     using Clock = std::chrono::steady_clock;
-    explicit WriteWait(bool (*keyWaiting)());
+    WriteWait(bool (*keyWaiting)(), std::chrono::milliseconds stallLimit);
     // True when the wait is to end now.
     bool giveUp();
     // The destination took bytes: the stall limit counts afresh.
@@ -60,12 +65,10 @@ public:
 
 private:
     bool (*keyWaiting_)();
+    std::chrono::milliseconds stallLimit_;
     Clock::time_point start_;
     bool waiting_ = false, timedOut_ = false;
 };
-
-// The stall limit of a write (5 seconds; tests make it shorter).
-void SetStallLimit(std::chrono::milliseconds limit);
 
 // One destination opened for a print run.
 class Destination {
@@ -86,25 +89,40 @@ public:
     // closed its input): waiting for it would be in vain, and starting it again would make a
     // second job.
     virtual bool ended() { return false; }
+    // The path of the regular file the run appends to; empty for any other destination.
+    virtual std::string file() const { return {}; }
 };
 
-// The print run of one port: at most one is open at a time, and while it is, the status of
-// its port is asked of it. Going out of scope unfinished cancels it.
+class Ports;
+
+// The print run of one port: at most one is open at a time. Going out of scope unfinished
+// cancels it.
 class Printer {
 public:
-    // Opens the destination of port; nullptr and the reason when it cannot.
-    static std::unique_ptr<Printer> Open(Port port, std::string& reason);
-    Printer(Port port, std::unique_ptr<Destination> d);
+    // A run on port to d; destination is the text that named it (shown with its troubles).
+    Printer(Port port, std::unique_ptr<Destination> d, std::string destination = {},
+            RunLimits limits = {});
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
     Port port() const { return port_; }
-    // The destination's status (and why it is not ready, where known). A destination that
-    // refused a write, or stalled one, is not ready until it takes bytes again, even when it
-    // says it is ready (/dev/full, a terminal line: they have no status): an I/O error, with
-    // the refusal's reason.
-    uint8_t status(std::string& why);
+    const std::string& destination() const { return destination_; }
+    // The regular file the run went to (Destination::file); empty for any other destination.
+    const std::string& file() const { return file_; }
+    // The status, asked of the destination at most once in the status reuse time. A
+    // destination that refused a write, or stalled one, is not ready until it takes bytes
+    // again, even when it says it is ready (/dev/full, a terminal line: they have no status):
+    // an I/O error, with the refusal's reason.
+    uint8_t Status();
+    // Why the latest status was not ready, where that is known (out of paper, a command that
+    // has ended); empty otherwise.
+    const std::string& Trouble() const { return trouble_; }
+    // The next Status() asks the destination afresh (the user says the printer is fixed).
+    void ForgetStatus() { statusValid_ = false; }
+    // The status asked of the destination now, past the held answer; why as for Trouble
+    // (unless ready).
+    uint8_t AskStatus(std::string& why);
     // Sends what an earlier write left behind, then bytes. 0 when all went out; EAGAIN when
     // the destination took no more before a key was waiting (keyWaiting, may be null) or the
     // stall limit passed; any other error is a refusal. Either way the unsent rest is kept and
@@ -116,24 +134,26 @@ public:
     void cancel();
 
 private:
+    friend class Ports;
+    void Closed();
+
     Port port_;
     std::unique_ptr<Destination> dest_;
-    std::string left_;     // bytes a stalled or refused write has not sent yet
+    std::string destination_;
+    std::string file_;
+    RunLimits limits_;
+    Ports* ports_ = nullptr;  // the ports that opened the run, told when it ends
+    std::string left_;        // bytes a stalled or refused write has not sent yet
     bool stalled_ = false;
-    int refused_ = 0;      // the error of the latest refused write, until bytes go again
+    int refused_ = 0;  // the error of the latest refused write, until bytes go again
+    bool statusValid_ = false;
+    uint8_t status_ = 0;
+    long long statusAtNs_ = 0;
+    std::string trouble_;
 };
 
-// The status of port 1 or 2: asked of the open run on that port, otherwise of the destination
-// without opening a run. An answer is reused for up to 100 ms.
-uint8_t Status(Port port);
-// Why the latest status of port was not ready, where that is known (out of paper, a destination
-// that cannot be opened, a command that has ended); empty otherwise.
-std::string Trouble(Port port);
-// The next Status() asks afresh.
-void ForgetStatus();
-
-// Where the destinations of the ports come from: the host's (named by DestinationOf), or
-// those a test puts in place with a DestinationsScope.
+// Where the bytes of the ports go: the host's, named by the ports' destination texts, or a
+// test's stand-in.
 class Destinations {
 public:
     virtual ~Destinations() = default;
@@ -141,27 +161,41 @@ public:
     virtual std::unique_ptr<Destination> open(Port port, std::string& reason) = 0;
     // The status of port without opening a run; why as for Destination::status.
     virtual uint8_t status(Port port, std::string& why) = 0;
-    // True when Status() may reuse an answer for up to 100 ms.
-    virtual bool reuseStatus() const { return true; }
 };
 
-// Puts destinations in place of the host's for the lifetime of this object; the previous
-// ones come back after.
-class DestinationsScope {
+// The two printer ports of the program: their destinations, the named pipes held open
+// between a status test and the run, and the open run. The first one made adds ending a
+// running print command and restoring a printer line to what a fatal signal does.
+class Ports {
 public:
-    explicit DestinationsScope(Destinations& d);
-    ~DestinationsScope();
-    DestinationsScope(const DestinationsScope&) = delete;
-    DestinationsScope& operator=(const DestinationsScope&) = delete;
+    // destinations: the texts of LPT1 and LPT2 (empty: the built-in destination); standIn,
+    // when given, answers in place of the host's destinations.
+    explicit Ports(std::array<std::string, 2> destinations = {}, Destinations* standIn = nullptr,
+                   RunLimits limits = {});
+    ~Ports();
+    Ports(const Ports&) = delete;
+    Ports& operator=(const Ports&) = delete;
+
+    // The text that names the destination of port (the settings' or the built-in one).
+    std::string DestinationOf(Port port) const;
+    // What a port prints to when nothing names its destination: /dev/lp0 (/dev/lp1) where it
+    // exists, otherwise LPT1.PRN (LPT2.PRN) in the start folder.
+    static std::string BuiltInDestination(Port port);
+    // Opens a run on port; nullptr and the reason when it cannot.
+    std::unique_ptr<Printer> Open(Port port, std::string& reason);
+    // The status of port, asked afresh: of the open run on that port, otherwise of the
+    // destination without opening a run. why: as for Printer::Trouble.
+    uint8_t Status(Port port, std::string& why);
 
 private:
-    Destinations* prev_;
+    friend class Printer;
+    class HostDestinations;
+    std::array<std::string, 2> texts_;
+    std::unique_ptr<HostDestinations> host_;
+    Destinations& destinations_;
+    RunLimits limits_;
+    Printer* openRun_ = nullptr;
 };
-
-// For the handlers of signals that end the program (async-signal-safe): ends a printing
-// command that is still running, so that a spooler never gets half a run as a finished job,
-// and gives a terminal line printed to its modes back.
-void EndRunFromSignal();
 
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();

@@ -6,7 +6,6 @@ namespace {
 // What the handlers of StopSignals use (signal state, hence plain data).
 volatile sig_atomic_t caughtSignal = 0;  // the first stop signal
 volatile sig_atomic_t signalCount = 0;   // the stop signals since the start
-StopSignals::EndAction volatile endAction = nullptr;
 bool ours[kMaxSignal];                      // by signal number: our handler is installed
 struct sigaction previousAction[kMaxSignal];  // the action it replaced
 
@@ -17,7 +16,7 @@ void OnStopSignal(int sig) {
 
 // Runs with the other signals that end the program held back, so that it never runs twice.
 void OnEndingSignal(int sig) {
-    if (const StopSignals::EndAction end = endAction) end();
+    RunFatalActions();
     // The action found before (the default, a sanitizer's handler) gets the signal on return.
     sigaction(sig, &previousAction[sig], nullptr);
     raise(sig);
@@ -25,10 +24,9 @@ void OnEndingSignal(int sig) {
 
 }  // namespace
 
-StopSignals::StopSignals(EndAction onEnd) {
+StopSignals::StopSignals() {
     caughtSignal = 0;
     signalCount = 0;
-    endAction = onEnd;
     const sigset_t fatal = FatalSignals();
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
@@ -50,7 +48,6 @@ StopSignals::StopSignals(EndAction onEnd) {
 StopSignals::~StopSignals() {
     for (int sig = 1; sig < kMaxSignal; ++sig)
         if (ours[sig]) sigaction(sig, &previousAction[sig], nullptr);
-    endAction = nullptr;
 }
 
 int StopSignals::Caught() { return caughtSignal; }

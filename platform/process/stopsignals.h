@@ -9,15 +9,15 @@
 
 namespace platform {
 
-// While it lives, SIGINT, SIGTERM and SIGHUP are caught and noted for the guard. Every other signal
-// whose default ends the program runs onEnd first (async-signal-safe: ends a printing command,
-// gives a printer line its modes back), then acts as it would have without us. A signal
+// While it lives, SIGINT, SIGTERM and SIGHUP are caught and noted for the guard. Every other
+// signal whose default ends the program runs the fatal-signal actions first (RunFatalActions:
+// ends a printing command, gives a printer line its modes back), then acts as it would have
+// without us. A signal
 // ignored when it began stays ignored; the handlers found are put back when it ends. One lives
 // at a time.
 class StopSignals {
 public:
-    using EndAction = void (*)();
-    explicit StopSignals(EndAction onEnd = nullptr);
+    StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;

@@ -19,7 +19,6 @@
 
 #include "platform/process/fatalsignals.h"
 #include "platform/process/halt.h"
-#include "platform/printer/printerdev.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_terminfo.h"
@@ -83,7 +82,7 @@ void RestoreFromSignal() {
 
 // Runs with the other fatal signals held back, so that it never runs twice at once.
 void OnFatal(int sig, siginfo_t* info, void* context) {
-    prn::EndRunFromSignal();
+    platform::RunFatalActions();
     RestoreFromSignal();
     // A handler that was there before ours (a sanitizer's report) gets the signal next.
     if (sig > 0 && sig < kMaxHandled && signalState.ours[sig]) {
@@ -118,6 +117,7 @@ struct TerminalBackend::Impl {
     termios rawMode{};
     Clock::time_point lastPresent{};
     int wakeRead = -1;
+    std::chrono::milliseconds escDelay{25};
 
     void start();
     void stop();
@@ -146,7 +146,7 @@ void TerminalBackend::Impl::start() {
     tcgetattr(STDOUT_FILENO, &signalState.saved);
     // Only the character type: numbers and texts elsewhere keep the C conventions.
     std::setlocale(LC_CTYPE, "");
-    input = std::make_unique<TerminalInput>();
+    input = std::make_unique<TerminalInput>(escDelay);
     const char* noColor = std::getenv("NO_COLOR");
     output = std::make_unique<TerminalOutput>(std::move(caps), input->utf8(), noColor && *noColor);
 
@@ -302,7 +302,11 @@ void TerminalBackend::Impl::present(const Screen& s) {
     lastPresent = Clock::now();
 }
 
-TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) { impl_->start(); }
+TerminalBackend::TerminalBackend(std::chrono::milliseconds escDelay)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->escDelay = escDelay;
+    impl_->start();
+}
 
 TerminalBackend::~TerminalBackend() { impl_->stop(); }
 

@@ -3,6 +3,7 @@
 // the program.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/terminal/console.h"
@@ -11,7 +12,8 @@ namespace con {
 
 class TerminalBackend final : public Backend {
 public:
-    TerminalBackend();
+    // escDelay: how long the rest of an escape sequence is waited for before a lone Esc counts.
+    explicit TerminalBackend(std::chrono::milliseconds escDelay = std::chrono::milliseconds(25));
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;

@@ -17,20 +17,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int kDefaultEscDelayMs = 25;
-
-milliseconds EscDelay() {
-    if (const char* d = std::getenv("VANTOREL_ESCDELAY")) {
-        char* end = nullptr;
-        long ms = std::strtol(d, &end, 10);
-        if (end != d && *end == '\0' && ms >= 1 && ms <= 10000) return milliseconds(ms);
-    }
-    return milliseconds(kDefaultEscDelayMs);
-}
-
 }  // namespace
 
-TerminalInput::TerminalInput() : escDelay_(EscDelay()) {
+TerminalInput::TerminalInput(milliseconds escDelay) : escDelay_(escDelay) {
     const char* codeset = nl_langinfo(CODESET);
     opt_.utf8 = std::strcmp(codeset, "UTF-8") == 0;
     // Other charsets through the C library; plain ASCII (the C locale) keeps taking Latin-1.

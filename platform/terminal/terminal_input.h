@@ -19,8 +19,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Takes the charset of the current locale (LC_CTYPE already set), the keys of the loaded
-    // terminfo description and the wait for the rest of an escape sequence (VANTOREL_ESCDELAY).
-    TerminalInput();
+    // terminfo description and the wait for the rest of an escape sequence after an Esc.
+    explicit TerminalInput(std::chrono::milliseconds escDelay);
     TerminalInput(const TerminalInput&) = delete;
     TerminalInput& operator=(const TerminalInput&) = delete;
 

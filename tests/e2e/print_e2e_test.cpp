@@ -61,13 +61,15 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 class PrintBinary : public ::testing::Test {
 protected:
-    // Starts the program with VANTOREL_LPT1 set to lpt1, standard input from /dev/null and
-    // standard error into a file; the signals the tests send as by default.
+    // Starts the program with VANTOREL_LPT1 set to lpt1 (empty: unset), VANTOREL_SETTINGS to
+    // settings (empty: no settings file), standard input from /dev/null and standard error
+    // into a file; the signals the tests send as by default.
     pid_t Start(const std::string& lpt1, const std::vector<std::string>& args) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawnattr_t attr;
@@ -78,11 +80,16 @@ protected:
             sigaddset(&stops, sig);
         posix_spawnattr_setsigdefault(&attr, &stops);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-        std::vector<std::string> words = {VANTOREL_BINARY, "print"};
+        std::vector<std::string> words = {VANTOREL_BINARY};
+        if (args.empty() || args[0] != "--settings") words.push_back("print");
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> variables = {"VANTOREL_LPT1=" + lpt1};
-        for (char** v = environ; *v; ++v)
-            if (std::string_view(*v).substr(0, 14) != "VANTOREL_LPT1=") variables.emplace_back(*v);
+        std::vector<std::string> variables = {"VANTOREL_LPT1=" + lpt1, "VANTOREL_SETTINGS=" + settings};
+        for (char** v = environ; *v; ++v) {
+            const std::string_view variable(*v);
+            if (variable.substr(0, 14) != "VANTOREL_LPT1=" &&
+                variable.substr(0, 18) != "VANTOREL_SETTINGS=")
+                variables.emplace_back(*v);
+        }
         pid_t pid = -1;
         if (posix_spawn(&pid, VANTOREL_BINARY, &actions, &attr, Pointers(words).data(),
                         Pointers(variables).data()) != 0)
@@ -105,6 +112,7 @@ protected:
     }
 
     std::string Said() const { return e2e::ReadBytes((dir / "stderr").string()); }
+    std::string settings;  // the settings file the program is told to read
 
     // Waits up to ten seconds for the program to end: its exit status, or -1 (it is killed).
     static int WaitEnd(pid_t pid) {
@@ -128,6 +136,26 @@ protected:
     const fs::path& dir = folder.path();
 };
 
+// The settings file names the ports' destinations and the default port; a fault in it is told
+// once, and --settings shows where each setting came from.
+TEST_F(PrintBinary, TheSettingsFileNamesTheDestinationAndTheDefaultPort) {
+    std::ofstream(dir / "list.csv") << "Name\nAnn\n";
+    const std::string two = (dir / "two.prn").string();
+    settings = (dir / "vantorel.toml").string();
+    std::ofstream(settings) << "[ports]\nLPT2 = \"" << two << "\"\ndefault = \"LPT2\"\nLPT3 = \"x\"\n";
+    EXPECT_EQ(Run("", {"--line1", "{Name}", (dir / "list.csv").string()}), 0);
+    EXPECT_EQ(e2e::ReadBytes(two), OneUpPitch({"Ann", "", "", ""}).bytes);
+    EXPECT_EQ(Said(), "vantorel: " + settings + ":4: ports.LPT3 is not a setting\n"
+                      "vantorel: 1 label printed to " + two + "\n");
+
+    EXPECT_EQ(Run("/dev/null", {"--settings"}), 0);
+    const std::string shown = e2e::ReadBytes((dir / "stdout").string());
+    EXPECT_NE(shown.find("LPT1 = \"/dev/null\"  # from VANTOREL_LPT1"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("LPT2 = \"" + two + "\"  # from " + settings + ":2"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("escdelay = 25  # default"), std::string::npos) << shown;
+}
+
 TEST_F(PrintBinary, PrintsAListToAFileDestination) {
     std::ofstream(dir / "list.csv")
         << "Name,Street,Copies\nAnn Smith,1 Main St,2\nJo,22 Oak Ave,\n";
@@ -136,7 +164,7 @@ TEST_F(PrintBinary, PrintsAListToAFileDestination) {
     EXPECT_EQ(Run(printer, {"--line1", "{Name}", "--line2", "{Street}", list}), 0);
     const std::string ann = OneUpPitch({"Ann Smith", "1 Main St", "", ""}).bytes;
     EXPECT_EQ(e2e::ReadBytes(printer), ann + ann + OneUpPitch({"Jo", "22 Oak Ave", "", ""}).bytes);
-    EXPECT_EQ(Said(), "vantorel: 3 labels printed on LPT1 (" + printer + ")\n");
+    EXPECT_EQ(Said(), "vantorel: 3 labels printed to " + printer + "\n");
 }
 
 TEST_F(PrintBinary, APrinterThatIsNotReadyIsToldAndGivenUp) {

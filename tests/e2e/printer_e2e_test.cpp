@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -85,6 +86,37 @@ TEST(PrinterTerminal, TheNotReadyPromptTellsWhyTheFileCannotBeOpened) {
     EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Dump();
     struct stat st {};
     EXPECT_NE(stat((pane.dir() + "/missing").c_str(), &st), 0);
+}
+
+// The settings file reaches the full screen: the port menu shows the destination it names, the
+// stock question is still asked, and a fault of the file is told once the terminal
+// is given back.
+TEST(PrinterTerminal, TheSettingsFileReachesTheFullScreen) {
+    if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane;
+    const std::string printer = pane.dir() + "/set.prn";
+    const std::string settings = pane.dir() + "/vantorel.toml";
+    std::ofstream(settings) << "[ports]\nLPT1 = \"" << printer << "\"\nLPT3 = \"x\"\n"
+                            << "[stock]\nacross = 2\n";
+    pane.Run(e2e::Quote(VANTOREL_BINARY), {"VANTOREL_SETTINGS=" + settings});
+    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Do you have 1-up or 2-up labels?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("8 - Quit from Vantorel and Exit to DOS", 18)) << pane.Dump();
+    pane.Literal("5");
+    ASSERT_TRUE(pane.WaitFor("LPT1 = " + printer)) << pane.Dump();
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("Vantorel v2.5")) << pane.Dump();
+    pane.Literal("8");
+    ASSERT_TRUE(pane.WaitFor("Are you sure you want to quit?")) << pane.Dump();
+    pane.Keys({"Enter"});
+    EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Dump();
+    // The unknown key alone is left out, and said once.
+    const std::string dump = pane.Dump();
+    const std::string said = "vantorel: ~/vantorel.toml:3: ports.LPT3 is not a setting";  // HOME: the pane's folder
+    EXPECT_NE(dump.find(said), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(said), dump.rfind(said)) << dump;
 }
 
 }  // namespace

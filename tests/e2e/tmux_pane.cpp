@@ -149,7 +149,7 @@ std::string TmuxPane::tmux(const std::string& args) {
 }
 
 void TmuxPane::Run(const std::string& command, const std::vector<std::string>& env) {
-    std::string prefix = "env -u NO_COLOR -u TMUX HOME=" + Quote(dir_) + " LC_ALL=C.UTF-8";
+    std::string prefix = "env -u NO_COLOR -u TMUX -u XDG_CONFIG_HOME -u VANTOREL_SETTINGS HOME=" + Quote(dir_) + " LC_ALL=C.UTF-8";
     for (const std::string& e : env) prefix += " " + Quote(e);
     std::ofstream(dir_ + "/run.sh")
         << "cd " << Quote(dir_) << "\n"

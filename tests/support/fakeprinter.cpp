@@ -39,7 +39,13 @@ private:
 
 }  // namespace
 
-FakePrinterScope::FakePrinterScope(FakePrinter& f) : destinations_(f), scope_(destinations_) {}
+// A fake's answers are reused only when it asks for that: each scripted status is then seen
+// by exactly one test.
+FakePrinterScope::FakePrinterScope(FakePrinter& f, std::array<std::string, 2> texts,
+                                   RunLimits limits)
+    : destinations_(f),
+      ports_(std::move(texts), &destinations_,
+             {limits.stallLimit, f.reuseStatus ? limits.statusReuse : std::chrono::milliseconds(0)}) {}
 
 std::unique_ptr<Destination> FakePrinterScope::FakeDestinations::open(Port, std::string& reason) {
     if (++fake_.opens <= fake_.failingOpens) {

@@ -1,5 +1,5 @@
-// A scripted printer for tests: stands in for the destinations of both ports while a
-// FakePrinterScope lives, and records what the program did with it.
+// A scripted printer for tests: stands in for the destinations of both ports of a
+// FakePrinterScope's ports, and records what the program did with them.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +26,16 @@ struct FakePrinter {
     int statusQueries = 0, writes = 0, opens = 0, finishes = 0, cancels = 0;
 };
 
-// The destinations of both ports answer from the fake while this object lives.
+// Printer ports whose destinations both answer from the fake.
 class FakePrinterScope {
 public:
-    explicit FakePrinterScope(FakePrinter& f);
+    // texts: the ports' destination texts, as shown in messages.
+    explicit FakePrinterScope(FakePrinter& f, std::array<std::string, 2> texts = {},
+                              RunLimits limits = {});
     FakePrinterScope(const FakePrinterScope&) = delete;
     FakePrinterScope& operator=(const FakePrinterScope&) = delete;
+
+    Ports& ports() { return ports_; }
 
 private:
     class FakeDestinations final : public Destinations {
@@ -39,13 +43,12 @@ private:
         explicit FakeDestinations(FakePrinter& f) : fake_(f) {}
         std::unique_ptr<Destination> open(Port port, std::string& reason) override;
         uint8_t status(Port port, std::string& why) override;
-        bool reuseStatus() const override { return fake_.reuseStatus; }
 
     private:
         FakePrinter& fake_;
     };
     FakeDestinations destinations_;
-    DestinationsScope scope_;
+    Ports ports_;
 };
 
 }  // namespace prn

@@ -2,12 +2,12 @@
 
 #include "app/mainmenu.h"
 
-ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port) {
+ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports, prn::Port port) {
     ScriptRun r;
     con::Reset();
     con::BackendScope scope(script);
     try {
-        const app::ProgramEnd end = app::RunProgram(port);
+        const app::ProgramEnd end = app::RunProgram(ports, port);
         r.halted = true;
         r.code = end.code;
         r.report = end.report;
@@ -16,6 +16,11 @@ ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port) {
     }
     r.screen = con::GetScreen();
     return r;
+}
+
+ScriptRun RunScripted(con::ScriptBackend& script) {
+    prn::Ports silent({"|", "|"});
+    return RunScripted(script, silent);
 }
 
 con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp) {

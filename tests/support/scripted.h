@@ -15,7 +15,10 @@ struct ScriptRun {
     con::Screen screen;   // the screen at the end
 };
 
-ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port = prn::Port::Lpt1);
+// Runs the program printing to ports (without: to ports whose printers do not respond).
+ScriptRun RunScripted(con::ScriptBackend& script);
+ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports,
+                      prn::Port port = prn::Port::Lpt1);
 
 // The script that gets past the title screen and the 1-up/2-up question (1-up, or 2-up).
 con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp = false);

@@ -6,11 +6,13 @@
 #include <string>
 #include <thread>
 
+#include "app/settings.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/terminal.h"
 
 int main() {
-    con::TerminalBackend terminal;
+    con::TerminalBackend terminal(
+        std::chrono::milliseconds(app::LoadSettings(app::ProcessEnvironment()).settings.escDelayMs));
     con::BackendScope scope(terminal);
     con::TextColor(15);
     con::TextBackground(1);
