@@ -154,7 +154,8 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
     return Finish(out, err, status);
 }
 
-int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
+int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
+              std::ostream& err) {
     auto labels = ReadLabels(exportList.files);
     if (auto* problems = std::get_if<std::vector<std::string>>(&labels)) {
         Report(err, *problems);
@@ -183,14 +184,15 @@ int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
     dos::GroupWrite how;
     how.replace = true;
     how.throughLinks = true;  // the output file the user named, wherever a link there points
-    if (auto fault = dos::WriteFileGroup(dir, {{name, csv}}, how)) {
+    if (auto fault = dos::WriteFileGroup(files, dir, {{name, csv}}, how)) {
         err << kPrefix << WriteFault(dir, *fault) << '\n';
         return kExitFailed;
     }
     return kExitOk;
 }
 
-int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
+int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
+              std::ostream& err) {
     auto list = ReadList(import.csvFile, import.delimiter, import.templates, false);
     if (auto* problems = std::get_if<std::vector<std::string>>(&list)) {
         Report(err, *problems);
@@ -251,7 +253,7 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     dos::GroupWrite how;
     how.replace = import.force;
     how.stopped = [] { return platform::StopSignals::Caught() != 0; };
-    if (auto fault = dos::WriteFileGroup(import.dir, files, how)) {
+    if (auto fault = dos::WriteFileGroup(layer, import.dir, files, how)) {
         if (platform::StopSignals::Caught()) return stopped();
         err << kPrefix << WriteFault(import.dir, *fault) << '\n';
         return kExitFailed;
@@ -351,9 +353,10 @@ PrintJobs CollectPrintJobs(const Print& print) {
     return jobs;
 }
 
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
+int RunCommand(const Command& command, dos::Files& files, std::ostream& out, std::ostream& err,
                bool errIsTerminal) {
     struct Runner {
+        dos::Files& files;
         std::ostream& out;
         std::ostream& err;
         bool errIsTerminal;
@@ -363,8 +366,8 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
         }
         int operator()(const Print& print) { return RunPrint(print, err, errIsTerminal); }
         int operator()(const Show& show) { return RunShow(show, out, err); }
-        int operator()(const Export& exportList) { return RunExport(exportList, out, err); }
-        int operator()(const Import& import) { return RunImport(import, out, err); }
+        int operator()(const Export& exportList) { return RunExport(exportList, files, out, err); }
+        int operator()(const Import& import) { return RunImport(import, files, out, err); }
         int operator()(const Help& help) {
             out << help.text;
             return Finish(out, err, kExitOk);
@@ -378,7 +381,7 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
             return kExitUsage;
         }
     };
-    return std::visit(Runner{out, err, errIsTerminal}, command);
+    return std::visit(Runner{files, out, err, errIsTerminal}, command);
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include "app/commandline.h"
 #include "labels/labelfile.h"
+#include "platform/files/dospath.h"
 #include "printing/printrun.h"
 
 namespace app {
@@ -36,7 +37,7 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
 // Runs a command, writing its results to out and its messages to err; the exit status.
 // FullScreen comes here only when there is no terminal to show it on. Progress is shown on err
 // only when it is a terminal. A print stopped by a signal ends with 128 and its number.
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
+int RunCommand(const Command& command, dos::Files& files, std::ostream& out, std::ostream& err,
                bool errIsTerminal = false);
 
 }  // namespace app

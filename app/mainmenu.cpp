@@ -42,35 +42,35 @@ printing::AfterPrinting PrintCurrent(const ProgramState& state) {
 }
 
 // Choice 1: new labels typed, each offered for saving and printing, until no more are wanted.
-void PrintAndSave(ProgramState& state) {
+void PrintAndSave(ProgramState& state, dos::Files& files) {
     for (;;) {
         con::ClrScr();
         const auto typed = labels::EditLabel({});
         if (!typed) return;
         state.current = {*typed, {}};
-        labels::AskForSave(state.current);
+        labels::AskForSave(state.current, files);
         if (PrintCurrent(state) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
 
 // Choice 2: a saved label loaded, edited and offered for saving again.
-void EditSaved(ProgramState& state) {
+void EditSaved(ProgramState& state, dos::Files& files) {
     con::ClrScr();
-    auto loaded = labels::AskForLoad();
+    auto loaded = labels::AskForLoad(files);
     if (!loaded) return;
     state.current = std::move(*loaded);
     con::ClrScr();
     const auto edited = labels::EditLabel(state.current.label);
     if (!edited) return;
     state.current.label = *edited;
-    labels::AskForSave(state.current);
+    labels::AskForSave(state.current, files);
 }
 
 // Choice 3: saved labels loaded and printed, until no more are wanted.
-void PrintSaved(ProgramState& state) {
+void PrintSaved(ProgramState& state, dos::Files& files) {
     for (;;) {
-        auto loaded = labels::AskForLoad();
+        auto loaded = labels::AskForLoad(files);
         if (!loaded) return;
         state.current = std::move(*loaded);
         con::ClrScr();
@@ -89,7 +89,6 @@ void Quit() {
 }  // namespace
 
 ProgramState StartUp(prn::Port port) {
-    dos::StartProgram();
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
     con::TextBackground(0);
@@ -107,27 +106,27 @@ ProgramState StartUp(prn::Port port) {
     return state;
 }
 
-void MainMenu(ProgramState& state) {
+void MainMenu(ProgramState& state, dos::Files& files) {
     con::ClrScr();
     ui::PaintBackdrop();
     switch (ui::ShowMenu(MainMenuRequest()).choice) {
-        case 1: PrintAndSave(state); break;
-        case 2: EditSaved(state); break;
-        case 3: PrintSaved(state); break;
-        case 4: batch::RunBatch(state.port, state.stock); break;
+        case 1: PrintAndSave(state, files); break;
+        case 2: EditSaved(state, files); break;
+        case 3: PrintSaved(state, files); break;
+        case 4: batch::RunBatch(state.port, state.stock, files); break;
         case 5: state.port = printing::AskForPort(); break;
         case 6: printing::PrintAlignmentTest(state.port, state.stock); break;
-        case 7: manual::ShowManualMenu(state.port); break;
+        case 7: manual::ShowManualMenu(state.port, files); break;
         case 8: Quit(); break;
         default: break;
     }
 }
 
-ProgramEnd RunProgram(prn::Port port) {
+ProgramEnd RunProgram(prn::Port port, dos::Files& files) {
     con::Reset();
     try {
         ProgramState state = StartUp(port);
-        for (;;) MainMenu(state);
+        for (;;) MainMenu(state, files);
     } catch (const platform::ProgramHalt& h) {
         return {h.code, h.report};
     }

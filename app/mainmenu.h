@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/programstate.h"
+#include "platform/files/dospath.h"
 
 namespace app {
 
@@ -18,8 +19,8 @@ struct ProgramEnd {
 // starts from.
 ProgramState StartUp(prn::Port port);
 // One pass of the main menu: shows it and runs the chosen dialog on the state.
-void MainMenu(ProgramState& state);
+void MainMenu(ProgramState& state, dos::Files& files);
 // The whole program on the console: start-up, then the main menu until the program halts.
-ProgramEnd RunProgram(prn::Port port);
+ProgramEnd RunProgram(prn::Port port, dos::Files& files);
 
 }  // namespace app

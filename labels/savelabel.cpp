@@ -31,7 +31,7 @@ std::string AskLine(int len) {
 
 }  // namespace
 
-void AskForSave(CurrentLabel& current) {
+void AskForSave(CurrentLabel& current, dos::Files& files) {
     con::ClrScr();
     ui::FillScreen(1, 1, 80, 25, 15, 1, 177);
     if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
@@ -49,7 +49,7 @@ void AskForSave(CurrentLabel& current) {
         con::Write("(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
         con::GotoXY(3, 5);
         con::TextColor(12);
-        con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
+        con::Write("(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) + "): ");
         // An empty answer stays empty: the name then stands in the current directory.
         const std::string path = dos::WithClosingSeparator(AskLine(30));
 
@@ -67,11 +67,11 @@ void AskForSave(CurrentLabel& current) {
         current.fileName = path + name + ".LBL";
         con::TextColor(13);
 
-        if (usable && dos::Exists(current.fileName)) {
+        if (usable && files.Exists(current.fileName)) {
             if (ui::ShowMenu(ExistsMenu(current.fileName)).choice == 2) continue;
         }
 
-        if (usable && WriteLabelFile(current.fileName, current.label)) {
+        if (usable && WriteLabelFile(files, current.fileName, current.label)) {
             con::TextColor(11);
             con::Write("Label successfully written.");
             return;

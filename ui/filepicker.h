@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/files/dospath.h"
+
 namespace ui {
 
 // The picker's settings (colours are foreground on the background backColor).
@@ -33,6 +35,7 @@ struct PickAnswer {
 // Makes pathname the current directory (completing it with a closing separator) and lets the
 // user pick an entry matching mask. The current directory stays where the picker left it;
 // entering a subdirectory sets pathname to it and the mask to "*.*".
-PickAnswer PickFile(std::string& pathname, std::string mask, const PickerSettings& settings);
+PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
+                    const PickerSettings& settings);
 
 }  // namespace ui
