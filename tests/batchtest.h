@@ -1,4 +1,4 @@
-// What the batch tests share: a folder of label files with the path layer rooted at it and LPT1
+// What the batch tests share: a folder of label files with a file layer rooted at it and LPT1
 // sent to a file inside it, the keys of one typed entry, and the printed form of a label pitch.
 #pragma once
 
@@ -15,7 +15,7 @@ class BatchFolder {
 public:
     // The program starts in start; home is "~". Both are made inside the folder.
     explicit BatchFolder(const std::string& start = "/", const std::string& home = "/home/ann")
-        : root_(made(dir_, start, home), start, home) {
+        : files_(dos::Rooted{made(dir_, start, home), start, home}) {
         setenv("VANTOREL_LPT1", (dir_ / "lpt1.prn").c_str(), 1);
     }
     ~BatchFolder() { unsetenv("VANTOREL_LPT1"); }
@@ -29,6 +29,7 @@ public:
     void file(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
     void folder(const std::string& name) const { std::filesystem::create_directories(dir_ / name); }
     void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
+    dos::Files& files() { return files_; }
     // Everything LPT1 received.
     std::string printed() const { return dir_.read("lpt1.prn"); }
 
@@ -39,7 +40,7 @@ private:
         return d.path().string();
     }
     TempDir dir_;
-    dos::RootScope root_;
+    dos::Files files_;
 };
 
 // The keys that replace the default path of a "Path : " question with path and end it.

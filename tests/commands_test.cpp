@@ -38,7 +38,8 @@ struct Outcome {
 
 Outcome RunVantorel(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    int status = app::RunCommand(app::ParseCommandLine(args), out, err);
+    dos::Files files;
+    int status = app::RunCommand(app::ParseCommandLine(args), files, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -162,7 +163,8 @@ TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
             EXPECT_EQ(std::get<std::string>(read), Path(c.name) + c.message);
         }
         Label onScreen;
-        EXPECT_EQ(labels::ReadLabelHostFile(Path(c.name), onScreen), c.message.empty());
+        const dos::Files files;
+        EXPECT_EQ(labels::ReadLabelHostFile(files, Path(c.name), onScreen), c.message.empty());
         if (c.message.empty()) EXPECT_EQ(onScreen.name, "First");
     }
 }
@@ -605,7 +607,8 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
     const std::string expected = ScreenBytes(ann, 3, printing::Stock::OneUp);
     std::ostringstream out, err;
     const app::Command threeCopies = app::ParseCommandLine({"print", "-n", "3", file});
-    EXPECT_EQ(app::RunCommand(threeCopies, out, err, true), 0);
+    dos::Files files;
+    EXPECT_EQ(app::RunCommand(threeCopies, files, out, err, true), 0);
     // The count of the first label at once, then the line cleared away before the end line.
     const std::string first = "\rprinting label 1 of 3";
     EXPECT_EQ(err.str().rfind(first, 0), 0u) << err.str();
@@ -616,8 +619,8 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
 
     for (bool terminal : {false, true}) {
         std::ostringstream quietOut, quietErr;
-        EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-q", "-n", "3", file}), quietOut,
-                                  quietErr, terminal),
+        EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-q", "-n", "3", file}), files,
+                                  quietOut, quietErr, terminal),
                   0);
         EXPECT_EQ(quietErr.str(), "");
     }

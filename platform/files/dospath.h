@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dos {
@@ -55,9 +56,9 @@ using DriveFolders = std::array<std::string, 26>;
 // start (a path inside it), and "~" is home (inside it too; empty: no home directory). Drive
 // folders then name folders inside the root as well.
 struct Rooted {
-    std::string root;
-    std::string start = "/";
-    std::string home;
+    explicit Rooted(std::string hostRoot, std::string startPath = "/", std::string homePath = "")
+        : root(std::move(hostRoot)), start(std::move(startPath)), home(std::move(homePath)) {}
+    std::string root, start, home;
 };
 
 class Files {

@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     // Written through the path layer and read back, the label is the same and the file 164 bytes.
-    dos::RootScope root(dir.path().string());
-    FUZZ_EXPECT(labels::WriteLabelFile("/copy.lbl", *decoded));
+    dos::Files files(dos::Rooted{dir.path().string()});
+    FUZZ_EXPECT(labels::WriteLabelFile(files, "/copy.lbl", *decoded));
     FUZZ_EXPECT(std::filesystem::file_size(dir / "copy.lbl") == labels::kFileSize);
     labels::Label again;
-    FUZZ_EXPECT(labels::ReadLabelFile("COPY.LBL", again) && same(again, *decoded));
+    FUZZ_EXPECT(labels::ReadLabelFile(files, "COPY.LBL", again) && same(again, *decoded));
     return 0;
 }

@@ -1,13 +1,14 @@
 #include "tests/support/scripted.h"
 
 #include "app/mainmenu.h"
+#include "tests/support/tempdir.h"
 
-ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port) {
+ScriptRun RunScripted(con::ScriptBackend& script, dos::Files& files, prn::Port port) {
     ScriptRun r;
     con::Reset();
     con::BackendScope scope(script);
     try {
-        const app::ProgramEnd end = app::RunProgram(port);
+        const app::ProgramEnd end = app::RunProgram(port, files);
         r.halted = true;
         r.code = end.code;
         r.report = end.report;
@@ -16,6 +17,12 @@ ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port) {
     }
     r.screen = con::GetScreen();
     return r;
+}
+
+ScriptRun RunScripted(con::ScriptBackend& script, prn::Port port) {
+    TempDir folder;
+    dos::Files files(dos::Rooted{folder.path().string()});
+    return RunScripted(script, files, port);
 }
 
 con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp) {
