@@ -30,9 +30,14 @@ protected:
         con::BackendScope scope(s);
         return labels::AskForLoad(files);
     }
+    static dos::DriveFolders DriveC() {
+        dos::DriveFolders drives;
+        drives['C' - 'A'] = "/drivec";
+        return drives;
+    }
     TempDir t;
     dos::OneShotFaults faults;
-    dos::Files files{dos::Rooted{t.path().string()}, {}, &faults};
+    dos::Files files{dos::Rooted{t.path().string()}, DriveC(), &faults};
     con::ScriptBackend s;
 };
 
@@ -139,7 +144,6 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
     t.write("odd/a\\b.LBL", labels::EncodeLabel(kSmith));
     t.write("odd/c:x.lbl", labels::EncodeLabel(other));
     t.write("drivec/X.LBL", labels::EncodeLabel(drive));
-    setenv("VANTOREL_DRIVE_C", "/drivec", 1);
     for (int rights : {0, 1}) {
         SCOPED_TRACE(rights);
         s = con::ScriptBackend{};
@@ -154,7 +158,6 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
         EXPECT_EQ(loaded->fileName, rights ? "c:x.lbl" : "a\\b.LBL");
         EXPECT_EQ(loaded->label.name, rights ? "other" : "Ann Smith");
     }
-    unsetenv("VANTOREL_DRIVE_C");
 }
 
 TEST_F(LoadDialog, LongerAndReadOnlyFilesLoad) {
