@@ -161,7 +161,8 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
     return Finish(out, err, status);
 }
 
-int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
+int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
+              std::ostream& err) {
     auto labels = ReadLabels(exportList.files);
     if (auto* problems = std::get_if<std::vector<std::string>>(&labels)) {
         Report(err, *problems);
@@ -190,14 +191,15 @@ int RunExport(const Export& exportList, std::ostream& out, std::ostream& err) {
     dos::GroupWrite how;
     how.replace = true;
     how.throughLinks = true;  // the output file the user named, wherever a link there points
-    if (auto fault = dos::WriteFileGroup(dir, {{name, csv}}, how)) {
+    if (auto fault = dos::WriteFileGroup(files, dir, {{name, csv}}, how)) {
         err << kPrefix << WriteFault(dir, *fault) << '\n';
         return kExitFailed;
     }
     return kExitOk;
 }
 
-int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
+int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
+              std::ostream& err) {
     auto list = ReadList(import.csvFile, import.delimiter, import.templates, false);
     if (auto* problems = std::get_if<std::vector<std::string>>(&list)) {
         Report(err, *problems);
@@ -259,7 +261,7 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     dos::GroupWrite how;
     how.replace = import.force;
     how.stopped = [] { return platform::StopSignals::Caught() != 0; };
-    if (auto fault = dos::WriteFileGroup(import.dir, files, how)) {
+    if (auto fault = dos::WriteFileGroup(layer, import.dir, files, how)) {
         if (platform::StopSignals::Caught()) return stopped();
         err << kPrefix << WriteFault(import.dir, *fault) << '\n';
         return kExitFailed;
@@ -377,10 +379,11 @@ PrintJobs CollectPrintJobs(const Print& print) {
 }
 
 int RunCommand(const Command& command, const LoadedSettings& settings, prn::Ports& ports,
-               std::ostream& out, std::ostream& err, bool errIsTerminal) {
+               dos::Files& files, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     struct Runner {
         const LoadedSettings& settings;
         prn::Ports& ports;
+        dos::Files& files;
         std::ostream& out;
         std::ostream& err;
         bool errIsTerminal;
@@ -394,8 +397,8 @@ int RunCommand(const Command& command, const LoadedSettings& settings, prn::Port
             return RunPrint(named, ports, err, errIsTerminal);
         }
         int operator()(const Show& show) { return RunShow(show, out, err); }
-        int operator()(const Export& exportList) { return RunExport(exportList, out, err); }
-        int operator()(const Import& import) { return RunImport(import, out, err); }
+        int operator()(const Export& exportList) { return RunExport(exportList, files, out, err); }
+        int operator()(const Import& import) { return RunImport(import, files, out, err); }
         int operator()(const Help& help) {
             out << help.text;
             return Finish(out, err, kExitOk);
@@ -415,7 +418,7 @@ int RunCommand(const Command& command, const LoadedSettings& settings, prn::Port
             return kExitUsage;
         }
     };
-    return std::visit(Runner{settings, ports, out, err, errIsTerminal}, command);
+    return std::visit(Runner{settings, ports, files, out, err, errIsTerminal}, command);
 }
 
 }  // namespace app

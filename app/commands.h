@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "labels/labelfile.h"
 #include "platform/printer/printerdev.h"
+#include "platform/files/dospath.h"
 #include "printing/printrun.h"
 
 namespace app {
@@ -35,12 +36,13 @@ PrintJobs CollectPrintJobs(const Print& print);
 // "FILE: cannot be read (...)" or "FILE: not a label file (...)".
 std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& path);
 
-// Runs a command with the settings in force, printing to ports, writing its results to out and
-// its messages to err; the exit status. A print that names no port prints to the settings'
-// default one. FullScreen comes here only when there is no terminal to show it on. Progress is
-// shown on err only when it is a terminal. A print stopped by a signal ends with 128 and its
-// number.
+// Runs a command with the settings in force, printing to ports and writing files through the
+// file layer, its results to out and its messages to err; the exit status. A print that names
+// no port prints to the settings' default one. FullScreen comes here only when there is no
+// terminal to show it on. Progress is shown on err only when it is a terminal. A print stopped
+// by a signal ends with 128 and its number.
 int RunCommand(const Command& command, const LoadedSettings& settings, prn::Ports& ports,
-               std::ostream& out, std::ostream& err, bool errIsTerminal = false);
+               dos::Files& files, std::ostream& out, std::ostream& err,
+               bool errIsTerminal = false);
 
 }  // namespace app

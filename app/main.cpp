@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/mainmenu.h"
 #include "app/settings.h"
+#include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
 #include "platform/terminal/terminal.h"
 
@@ -36,12 +37,14 @@ int main(int argc, char** argv) {
     const app::Settings& settings = loaded.settings;
     prn::Ports ports(settings.ports);
 
+    dos::Files files(settings.drives);
+
     const bool screen = std::holds_alternative<app::FullScreen>(command);
     if (!screen || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         // The commands show text in the user's charset; the full screen sets its own locale.
         std::setlocale(LC_ALL, "");
         PrintProblems(loaded);
-        return app::RunCommand(command, loaded, ports, std::cout, std::cerr,
+        return app::RunCommand(command, loaded, ports, files, std::cout, std::cerr,
                                isatty(STDERR_FILENO) == 1);
     }
     int named = std::get<app::FullScreen>(command).port;
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
         // restored when this block ends
         con::TerminalBackend terminal(std::chrono::milliseconds(settings.escDelayMs));
         con::BackendScope scope(terminal);
-        end = app::RunProgram(ports, port, settings.across);
+        end = app::RunProgram(ports, port, settings.across, files);
     }
     if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
     PrintProblems(loaded);

@@ -48,35 +48,35 @@ printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& port
 }
 
 // Choice 1: new labels typed, each offered for saving and printing, until no more are wanted.
-void PrintAndSave(ProgramState& state, prn::Ports& ports) {
+void PrintAndSave(ProgramState& state, prn::Ports& ports, dos::Files& files) {
     for (;;) {
         con::ClrScr();
         const auto typed = labels::EditLabel({});
         if (!typed) return;
         state.current = {*typed, {}};
-        labels::AskForSave(state.current);
+        labels::AskForSave(state.current, files);
         if (PrintCurrent(state, ports) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
 
 // Choice 2: a saved label loaded, edited and offered for saving again.
-void EditSaved(ProgramState& state) {
+void EditSaved(ProgramState& state, dos::Files& files) {
     con::ClrScr();
-    auto loaded = labels::AskForLoad();
+    auto loaded = labels::AskForLoad(files);
     if (!loaded) return;
     state.current = std::move(*loaded);
     con::ClrScr();
     const auto edited = labels::EditLabel(state.current.label);
     if (!edited) return;
     state.current.label = *edited;
-    labels::AskForSave(state.current);
+    labels::AskForSave(state.current, files);
 }
 
 // Choice 3: saved labels loaded and printed, until no more are wanted.
-void PrintSaved(ProgramState& state, prn::Ports& ports) {
+void PrintSaved(ProgramState& state, prn::Ports& ports, dos::Files& files) {
     for (;;) {
-        auto loaded = labels::AskForLoad();
+        auto loaded = labels::AskForLoad(files);
         if (!loaded) return;
         state.current = std::move(*loaded);
         con::ClrScr();
@@ -95,7 +95,6 @@ void Quit() {
 }  // namespace
 
 ProgramState StartUp(prn::Port port, int across) {
-    dos::StartProgram();
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
     con::TextBackground(ui::kScreenBack);
@@ -113,27 +112,29 @@ ProgramState StartUp(prn::Port port, int across) {
     return state;
 }
 
-void MainMenu(ProgramState& state, prn::Ports& ports) {
+void MainMenu(ProgramState& state, prn::Ports& ports, dos::Files& files) {
     con::ClrScr();
     ui::PaintBackdrop();
     // Esc leaves the menu on the item highlighted, which is then done like a chosen one.
     switch (static_cast<MainChoice>(ui::ShowMenu(MainMenuRequest()).choice)) {
-        case MainChoice::PrintAndSave: PrintAndSave(state, ports); break;
-        case MainChoice::EditSaved: EditSaved(state); break;
-        case MainChoice::PrintSaved: PrintSaved(state, ports); break;
-        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock); break;
+        case MainChoice::PrintAndSave: PrintAndSave(state, ports, files); break;
+        case MainChoice::EditSaved: EditSaved(state, files); break;
+        case MainChoice::PrintSaved: PrintSaved(state, ports, files); break;
+        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock, files); break;
         case MainChoice::Port: state.port = printing::AskForPort(ports); break;
-        case MainChoice::Alignment: printing::PrintAlignmentTest(ports, state.port, state.stock); break;
-        case MainChoice::Manual: manual::ShowManualMenu(ports, state.port); break;
+        case MainChoice::Alignment:
+            printing::PrintAlignmentTest(ports, state.port, state.stock);
+            break;
+        case MainChoice::Manual: manual::ShowManualMenu(ports, state.port, files); break;
         case MainChoice::Quit: Quit(); break;
     }
 }
 
-ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across) {
+ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across, dos::Files& files) {
     con::Reset();
     try {
         ProgramState state = StartUp(port, across);
-        for (;;) MainMenu(state, ports);
+        for (;;) MainMenu(state, ports, files);
     } catch (const platform::ProgramHalt& h) {
         return {h.code, h.report};
     }

@@ -151,7 +151,7 @@ void RemoveFile(BatchState& b) {
     --b.count;
 }
 
-void EditLoop(BatchState& b) {
+void EditLoop(BatchState& b, dos::Files& files) {
     const ui::MenuRequest editMenu =
         BatchMenu({"List the Files in the Batch", "Add File(s) to the Batch",
                    "Remove a File from the Batch", "Continue"});
@@ -161,7 +161,7 @@ void EditLoop(BatchState& b) {
         ui::PaintBackdrop();
         switch (static_cast<EditChoice>(ui::ShowMenu(editMenu).choice)) {
             case EditChoice::List: ListFiles(b); break;
-            case EditChoice::Add: EnterBatchList(b); break;
+            case EditChoice::Add: EnterBatchList(b, files); break;
             case EditChoice::Remove: RemoveFile(b); break;
             case EditChoice::Continue: return;
         }
@@ -177,7 +177,7 @@ uint32_t TotalLabels(const BatchState& b) {
     return total;
 }
 
-BatchChoice EditBatch(BatchState& b) {
+BatchChoice EditBatch(BatchState& b, dos::Files& files) {
     const ui::MenuRequest statisticsMenu =
         BatchMenu({"Continue (Print the Batch)", "Edit the Batch List", "Abort this Batch"});
     for (;;) {
@@ -188,7 +188,7 @@ BatchChoice EditBatch(BatchState& b) {
         switch (static_cast<StatisticsChoice>(ui::ShowMenu(statisticsMenu).choice)) {
             case StatisticsChoice::Print: return BatchChoice::Print;
             case StatisticsChoice::Abort: return BatchChoice::Abort;
-            default: EditLoop(b);  // "Edit the Batch List"
+            default: EditLoop(b, files);  // "Edit the Batch List"
         }
     }
 }

@@ -22,6 +22,6 @@ enum class BatchChoice { Print, Abort, Nothing };
 
 // Shows the statistics and asks whether to print, edit or give the batch up; an empty list
 // ends it at once.
-BatchChoice EditBatch(BatchState& b);
+BatchChoice EditBatch(BatchState& b, dos::Files& files);
 
 }  // namespace batch

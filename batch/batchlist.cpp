@@ -60,7 +60,8 @@ struct EntryAnswers {
 };
 
 // Asks the questions of entry number on window row y; the copies only for a file that exists.
-EntryAnswers AskEntry(long number, int y, std::string_view defaultPath) {
+EntryAnswers AskEntry(const dos::Files& files, long number, int y,
+                      std::string_view defaultPath) {
     EntryAnswers answers;
     con::GotoXY(kLineStart, y);
     con::TextColor(ui::kEntryNumber);
@@ -85,7 +86,7 @@ EntryAnswers AskEntry(long number, int y, std::string_view defaultPath) {
     answers.path = CompletedPath(path);
     if (name.empty()) return answers;
     answers.name = name + ".LBL";
-    answers.exists = EntryFileExists(answers.path + answers.name);
+    answers.exists = EntryFileExists(files, answers.path + answers.name);
     if (answers.exists) {
         con::GotoXY(WindowColumn(61), y);
         con::TextColor(ui::kPrompt);
@@ -137,8 +138,8 @@ int ParseBatchNumber(std::string_view answer) {
     return static_cast<int>(value);
 }
 
-std::string StartingPath() {
-    std::string shown = dos::ShownPath(dos::CurrentPath(), std::string::npos);
+std::string StartingPath(const dos::Files& files) {
+    std::string shown = files.ShownPath(files.CurrentPath(), std::string::npos);
     return shown.size() <= kPathField ? shown : ".";
 }
 
@@ -146,16 +147,16 @@ std::string CompletedPath(std::string_view answer) {
     return answer.empty() ? "/" : dos::WithClosingSeparator(std::string(answer));
 }
 
-bool EntryFileExists(std::string_view pathAndName) {
+bool EntryFileExists(const dos::Files& files, std::string_view pathAndName) {
     std::size_t sep = pathAndName.find_last_of("/\\");
     std::string_view name = sep == std::string_view::npos ? pathAndName : pathAndName.substr(sep + 1);
     if (name.find_first_of("*?") != std::string_view::npos) return false;
-    if (!dos::Exists(pathAndName)) return false;
-    auto info = dos::Examine(pathAndName);
+    if (!files.Exists(pathAndName)) return false;
+    auto info = files.Examine(pathAndName);
     return !(info && info->isDir);
 }
 
-void EnterBatchList(BatchState& b) {
+void EnterBatchList(BatchState& b, dos::Files& files) {
     if (b.count >= kBatchSize) {
         ShowListIsFull();
         return;
@@ -165,7 +166,7 @@ void EnterBatchList(BatchState& b) {
     int lineRow = 1;  // window row of the next entry line
     for (;;) {
         const int y = lineRow;
-        const EntryAnswers answers = AskEntry(static_cast<long>(b.count) + 1, y, b.lastPath);
+        const EntryAnswers answers = AskEntry(files, static_cast<long>(b.count) + 1, y, b.lastPath);
         if (answers.name.empty()) break;
 
         const std::optional<Refusal> refusal = RefusalOf(answers);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/dospath.h"
 #include "ui/menu.h"
 
 namespace batch {
@@ -41,17 +42,17 @@ int ParseBatchNumber(std::string_view answer);
 
 // The default path a new batch starts from: the current directory as the program shows it (the
 // home directory as "~"), or "." when that does not fit the 20-character path field.
-std::string StartingPath();
+std::string StartingPath(const dos::Files& files);
 
 // A path answer completed with its closing separator; an empty answer becomes "/".
 std::string CompletedPath(std::string_view answer);
 
 // Whether a typed entry names a label file that entry accepts: it exists, its name has no
 // wildcards and it is not a directory.
-bool EntryFileExists(std::string_view pathAndName);
+bool EntryFileExists(const dos::Files& files, std::string_view pathAndName);
 
 // Asks for entries one after the other and appends the accepted ones, until Enter on an empty
 // file name or the 150th entry. With a full list it only says so and waits for a key.
-void EnterBatchList(BatchState& b);
+void EnterBatchList(BatchState& b, dos::Files& files);
 
 }  // namespace batch

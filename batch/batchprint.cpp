@@ -62,7 +62,8 @@ void TellSkipped(int skipped) {
 }
 
 // Prints every copy of one entry, its label read from its file now.
-Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Stock stock) {
+Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Stock stock,
+                   const dos::Files& files) {
     con::GotoXY(3, 2);
     con::TextColor(ui::kProgressTitle);
     con::Write("Printing....");
@@ -76,7 +77,7 @@ Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Sto
     con::Write("Press [ESC] to stop printing or [P] to pause printing");
 
     labels::Label label;
-    if (!labels::ReadLabelFile(entry.name, label)) {
+    if (!labels::ReadLabelFile(files, entry.name, label)) {
         BoxMessage(kSkipRow, "Not printed: " + entry.name + " cannot be read as a label.");
         return Printed::Skipped;
     }
@@ -99,7 +100,8 @@ bool AskAgain() {
 
 }  // namespace
 
-void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing::Stock stock) {
+void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing::Stock stock,
+                const dos::Files& files) {
     const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
     if (!printer) return;  // given up at the not-ready prompt: nothing printed
     PrinterPrompt();
@@ -107,7 +109,7 @@ void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing
     ui::GrowBox(1, 1, 80, 13, ui::kBatchFrame, ui::kScreenBack, 2);
     int skipped = 0;
     for (int i = 1; i <= b.count; ++i) {
-        const Printed printed = PrintEntry(*printer, b.entries[static_cast<std::size_t>(i)], stock);
+        const Printed printed = PrintEntry(*printer, b.entries[static_cast<std::size_t>(i)], stock, files);
         if (printed == Printed::Stopped) break;
         if (printed == Printed::Skipped) ++skipped;
     }
@@ -115,14 +117,14 @@ void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing
     if (skipped > 0) TellSkipped(skipped);
 }
 
-void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock) {
+void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock, dos::Files& files) {
     BatchState b;
-    b.lastPath = StartingPath();
-    EnterBatchList(b);
+    b.lastPath = StartingPath(files);
+    EnterBatchList(b, files);
     do {
-        const BatchChoice choice = EditBatch(b);
+        const BatchChoice choice = EditBatch(b, files);
         if (choice == BatchChoice::Abort) return;
-        if (choice == BatchChoice::Print) PrintBatch(ports, b, port, stock);
+        if (choice == BatchChoice::Print) PrintBatch(ports, b, port, stock, files);
     } while (AskAgain());
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch/batchlist.h"
+#include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
 #include "printing/stock.h"
 
@@ -12,9 +13,10 @@ namespace batch {
 // its number of copies (a pair at every step of two on 2-up stock); an entry that cannot be
 // read is skipped with a message, and a run that skipped any tells their number at its end and
 // waits for a key.
-void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing::Stock stock);
+void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing::Stock stock,
+                const dos::Files& files);
 
 // The main menu's batch choice: a new batch from an empty list.
-void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock);
+void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock, dos::Files& files);
 
 }  // namespace batch

@@ -75,6 +75,7 @@ batch::BatchState FullBatch() {
 
 void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
     batch::BatchState b = FullBatch();
+    dos::Files files;  // the statistics touch no file
     for (auto _ : state) {
         con::Reset();
         con::ScriptBackend script;
@@ -87,7 +88,7 @@ void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
         script.key(keys::kDown).key(keys::kDown).key(keys::kEnter);  // Abort
         con::BackendScope scope(script);
         const auto start = std::chrono::steady_clock::now();
-        batch::EditBatch(b);
+        batch::EditBatch(b, files);
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
         if (!right) state.SkipWithError("wrong statistics");
     }
@@ -97,7 +98,7 @@ BENCHMARK(BM_BatchStatisticsOf150Entries)->UseManualTime()->Unit(benchmark::kMic
 void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
     const bool twoUp = state.range(0) != 0;
     BatchBenchFolder folder;
-    dos::RootScope root(folder.path().string());
+    dos::Files files(dos::Rooted(folder.path().string()));
     batch::BatchState b = FullBatch();
     const long pitches = static_cast<long>(kEntries) * (twoUp ? (kCopies + 1) / 2 : kCopies);
     // Each line right-aligned in 4 columns, again in 43 for a pair, then its line end; two
@@ -113,7 +114,8 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         script.type(" ");  // the printer prompt
         con::BackendScope scope(script);
         state.ResumeTiming();
-        batch::PrintBatch(folder.ports(), b, prn::Port::Lpt1, twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
+        batch::PrintBatch(folder.ports(), b, prn::Port::Lpt1,
+                          twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, files);
         state.PauseTiming();
         const bool right = folder.printed() == pitches * bytesPerPitch;
         state.ResumeTiming();

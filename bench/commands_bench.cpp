@@ -82,8 +82,9 @@ void BM_Import100000RowsAgainstBareLoop(benchmark::State& state) {
         import.dir = (dir / "import").string();
         import.csvFile = list;
         std::ostringstream out, err;
+        dos::Files files;
         start = Clock::now();
-        if (app::RunCommand(import, {}, unused, out, err) != 0) state.SkipWithError(err.str().c_str());
+        if (app::RunCommand(import, {}, unused, files, out, err) != 0) state.SkipWithError(err.str().c_str());
         double imported = Since(start);
         state.SetIterationTime(imported);
         importSeconds += imported;
@@ -198,8 +199,9 @@ void BM_Print100000RowsAgainstBareLoop(benchmark::State& state) {
         readSeconds += Since(start);
 
         std::ostringstream out, err;
+        dos::Files files;
         start = Clock::now();
-        if (app::RunCommand(print, {}, ports, out, err) != 0) state.SkipWithError(err.str().c_str());
+        if (app::RunCommand(print, {}, ports, files, out, err) != 0) state.SkipWithError(err.str().c_str());
         const double printed = Since(start);
         state.SetIterationTime(printed);
         printSeconds += printed;

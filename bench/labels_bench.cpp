@@ -43,7 +43,7 @@ void BM_PickerOn10000Files(benchmark::State& state) {
         int fd = ::open((dir.path() / name).c_str(), O_WRONLY | O_CREAT, 0644);
         if (fd >= 0) ::close(fd);
     }
-    dos::RootScope root(dir.path().string());
+    dos::Files files(dos::Rooted(dir.path().string()));
     const ui::PickerSettings settings = ui::DefaultPickerSettings();
     for (auto _ : state) {
         con::Reset();
@@ -51,7 +51,7 @@ void BM_PickerOn10000Files(benchmark::State& state) {
         script.key(con::key::Esc);  // shown once, then left
         con::BackendScope scope(script);
         std::string path = "/";
-        benchmark::DoNotOptimize(ui::PickFile(path, "*.LBL", settings));
+        benchmark::DoNotOptimize(ui::PickFile(files, path, "*.LBL", settings));
     }
 }
 BENCHMARK(BM_PickerOn10000Files)->Unit(benchmark::kMillisecond);
@@ -60,9 +60,9 @@ const labels::Label kLabel{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
 
 void BM_SaveLabel(benchmark::State& state) {
     BenchDir dir;
-    dos::RootScope root(dir.path().string());
-    labels::WriteLabelFile("LEE.LBL", kLabel);  // saving over an existing file, as the dialog does
-    for (auto _ : state) benchmark::DoNotOptimize(labels::WriteLabelFile("LEE.LBL", kLabel));
+    dos::Files files(dos::Rooted(dir.path().string()));
+    labels::WriteLabelFile(files, "LEE.LBL", kLabel);  // saving over an existing file, as the dialog does
+    for (auto _ : state) benchmark::DoNotOptimize(labels::WriteLabelFile(files, "LEE.LBL", kLabel));
 }
 BENCHMARK(BM_SaveLabel)->Unit(benchmark::kMicrosecond);
 

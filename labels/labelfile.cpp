@@ -47,19 +47,19 @@ bool DecodeInto(const std::optional<std::string>& bytes, Label& target) {
 }
 }  // namespace
 
-bool ReadLabelFile(std::string_view name, Label& target) {
+bool ReadLabelFile(const dos::Files& files, std::string_view name, Label& target) {
     int err = 0;
-    return DecodeInto(dos::ReadFile(name, kFileSize, err), target);
+    return DecodeInto(files.ReadFile(name, kFileSize, err), target);
 }
 
-bool ReadLabelHostFile(const std::string& hostPath, Label& target) {
+bool ReadLabelHostFile(const dos::Files& files, const std::string& hostPath, Label& target) {
     int err = 0;
-    return DecodeInto(dos::ReadHostFile(hostPath, kFileSize, err), target);
+    return DecodeInto(files.ReadHostFile(hostPath, kFileSize, err), target);
 }
 
-bool WriteLabelFile(std::string_view name, const Label& label) {
+bool WriteLabelFile(dos::Files& files, std::string_view name, const Label& label) {
     int err = 0;
-    return dos::ReplaceFile(name, EncodeLabel(label), err);
+    return files.ReplaceFile(name, EncodeLabel(label), err);
 }
 
 }  // namespace labels

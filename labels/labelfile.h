@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/dospath.h"
+
 namespace labels {
 
 struct Label {
@@ -37,11 +39,11 @@ std::optional<Label> DecodeLabel(std::string_view bytes);
 // typed path and name, resolved through the DOS path layer); the host variant takes a host
 // path. False, with target unchanged, when the file cannot be opened or read or is not a label
 // file. Files are opened for reading only.
-bool ReadLabelFile(std::string_view name, Label& target);
-bool ReadLabelHostFile(const std::string& hostPath, Label& target);
+bool ReadLabelFile(const dos::Files& files, std::string_view name, Label& target);
+bool ReadLabelHostFile(const dos::Files& files, const std::string& hostPath, Label& target);
 
 // Writes the label as a file of exactly 164 bytes. An existing file is replaced only once the
 // new one is safely on disk: on false it is as it was.
-bool WriteLabelFile(std::string_view name, const Label& label);
+bool WriteLabelFile(dos::Files& files, std::string_view name, const Label& label);
 
 }  // namespace labels

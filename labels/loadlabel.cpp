@@ -12,7 +12,7 @@
 
 namespace labels {
 
-std::optional<CurrentLabel> AskForLoad() {
+std::optional<CurrentLabel> AskForLoad(dos::Files& files) {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::GrowBox(1, 1, 80, 4, ui::kDialogFrame, ui::kScreenBack, 2);
@@ -21,14 +21,14 @@ std::optional<CurrentLabel> AskForLoad() {
     con::GotoXY(3, 2);
     con::Write("Input the path where the .LBL files are located.");
     con::GotoXY(3, 3);
-    con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
+    con::Write("(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) + "): ");
     std::string path =
         ui::EditLine({ui::kAlphanumeric, true, false}, "", 30, ui::kAnswer, ui::kScreenBack).text;
-    if (path.empty()) path = dos::CurrentPath();
+    if (path.empty()) path = files.CurrentPath();
     path = dos::WithClosingSeparator(path);
     con::GotoXY(1, 4);
 
-    const ui::PickAnswer picked = ui::PickFile(path, "*.LBL", ui::DefaultPickerSettings());
+    const ui::PickAnswer picked = ui::PickFile(files, path, "*.LBL", ui::DefaultPickerSettings());
     if (picked.outcome == ui::PickAnswer::Outcome::Left) return std::nullopt;
     if (picked.outcome == ui::PickAnswer::Outcome::Unreadable) {
         con::TextColor(ui::kError);
@@ -38,8 +38,8 @@ std::optional<CurrentLabel> AskForLoad() {
     con::ClrScr();
     // The name is the picked entry as it stands on disk, not a path to be read into.
     CurrentLabel loaded{{}, picked.name};
-    auto host = dos::HostPath(dos::Entry{picked.name});
-    if (!host || !ReadLabelHostFile(*host, loaded.label)) {
+    auto host = files.HostPath(dos::Entry{picked.name});
+    if (!host || !ReadLabelHostFile(files, *host, loaded.label)) {
         con::GotoXY(1, 1);
         ui::WriteAndWait("Error reading label");
         return std::nullopt;

@@ -11,6 +11,6 @@ namespace labels {
 // picked name as it stands in the directory. Nothing when the user left the picker, the
 // directory could not be read (after telling so) or the file could not be read (after telling
 // so). The directory picked in stays current.
-std::optional<CurrentLabel> AskForLoad();
+std::optional<CurrentLabel> AskForLoad(dos::Files& files);
 
 }  // namespace labels

@@ -33,7 +33,7 @@ std::string AskLine(int len) {
 
 }  // namespace
 
-void AskForSave(CurrentLabel& current) {
+void AskForSave(CurrentLabel& current, dos::Files& files) {
     con::ClrScr();
     ui::PaintBackdrop();
     if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
@@ -51,7 +51,7 @@ void AskForSave(CurrentLabel& current) {
         con::Write("(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
         con::GotoXY(3, 5);
         con::TextColor(ui::kPrompt);
-        con::Write("(Press [ENTER] for " + dos::ShownPath(dos::CurrentPath(), kShownDirMax) + "): ");
+        con::Write("(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) + "): ");
         // An empty answer stays empty: the name then stands in the current directory.
         const std::string path = dos::WithClosingSeparator(AskLine(30));
 
@@ -69,12 +69,12 @@ void AskForSave(CurrentLabel& current) {
         current.fileName = path + name + ".LBL";
         con::TextColor(ui::kAnswer);
 
-        if (usable && dos::Exists(current.fileName)) {
+        if (usable && files.Exists(current.fileName)) {
             const ui::MenuAnswer answer = ui::ShowMenu(ExistsMenu(current.fileName));
             if (static_cast<ExistsChoice>(answer.choice) == ExistsChoice::Rename) continue;
         }
 
-        if (usable && WriteLabelFile(current.fileName, current.label)) {
+        if (usable && WriteLabelFile(files, current.fileName, current.label)) {
             con::TextColor(ui::kSuccess);
             con::Write("Label successfully written.");
             return;

@@ -9,6 +9,6 @@ namespace labels {
 // written or the user gives up. current.fileName becomes the full name formed from each
 // answer (the one written after a save, the last one tried when the user gave up); after No
 // at the first question it stays as it was.
-void AskForSave(CurrentLabel& current);
+void AskForSave(CurrentLabel& current, dos::Files& files);
 
 }  // namespace labels

@@ -1,13 +1,10 @@
 #include "manual/manualviewer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/console.h"
@@ -30,29 +27,29 @@ constexpr std::string_view kManualName = "VANTOR.DOC";
 constexpr std::string_view kPressAKey = "-- Press a Key to Continue --";
 constexpr std::size_t kMaxLine = 255;
 constexpr int kCtrlZ = 26;
+// More than any manual holds: the rest of a larger file is not read.
+constexpr std::size_t kMaxManual = 16 << 20;
 
 // The documentation file read as a DOS text file: lines end with CR LF (a lone CR or LF counts
 // too), Ctrl+Z ends the file, and a line is cut at 255 characters with the rest skipped.
 class ManualFile {
 public:
-    // Opens the first VANTOR.DOC of ManualPlaces(); IsOpen() tells whether one was found.
-    // Only a regular file counts: a named pipe or a device of that name would hang the open or
-    // the reading.
-    ManualFile() : f_(nullptr, &std::fclose) {
-        const auto here = dos::HostPath(kManualName);
+    // Reads the first VANTOR.DOC of ManualPlaces() through the file layer; IsOpen() tells
+    // whether one was found. Only a regular file counts: a named pipe or a device of that name
+    // would hang the reading. A read error of the disk stops the program.
+    explicit ManualFile(const dos::Files& files) {
+        const auto here = files.HostPath(kManualName);
         for (const std::string& path :
-             ManualPlaces(here.value_or(""), dos::StartDirectory(), dos::ProgramDirectory())) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0) continue;
-            struct stat st {};
-            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f_.reset(fdopen(fd, "rb"));
-            if (f_) return;
-            ::close(fd);
+             ManualPlaces(here.value_or(""), files.StartDirectory(), files.ProgramDirectory())) {
+            int err = 0;
+            text_ = files.ReadHostFile(path, kMaxManual, err);
+            if (text_) return;
+            if (err == EIO) platform::IoErrorStop(err);
         }
     }
-    bool IsOpen() const { return f_ != nullptr; }
+    bool IsOpen() const { return text_.has_value(); }
 
-    bool AtEnd() {
+    bool AtEnd() const {
         const int c = Peek();
         return c == EOF || c == kCtrlZ;
     }
@@ -62,10 +59,10 @@ public:
         for (;;) {
             const int c = Peek();
             if (c == EOF || c == kCtrlZ) return line;  // the end stays for AtEnd() to see
-            std::getc(f_.get());
+            ++at_;
             if (c == '\n') return line;
             if (c == '\r') {
-                if (Peek() == '\n') std::getc(f_.get());
+                if (Peek() == '\n') ++at_;
                 return line;
             }
             if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
@@ -73,17 +70,12 @@ public:
     }
 
 private:
-    int Peek() {
-        const int c = std::getc(f_.get());
-        if (c == EOF) {
-            if (std::ferror(f_.get())) platform::IoErrorStop(errno);
-            return EOF;
-        }
-        std::ungetc(c, f_.get());
-        return c;
+    int Peek() const {
+        return at_ < text_->size() ? static_cast<unsigned char>((*text_)[at_]) : EOF;
     }
 
-    std::unique_ptr<FILE, decltype(&std::fclose)> f_;
+    std::optional<std::string> text_;
+    std::size_t at_ = 0;
 };
 
 // The message stays on the screen for the scripted runs and goes to standard error once the
@@ -94,10 +86,10 @@ private:
     platform::Halt(10, std::string(kMissing));
 }
 
-void ReadOnScreen() {
+void ReadOnScreen(const dos::Files& files) {
     con::TextColor(ui::kManualScreen);
     con::ClrScr();
-    ManualFile manual;
+    ManualFile manual(files);
     if (!manual.IsOpen()) HaltForMissingManual();
     uint8_t linesOnPage = 1;
     for (;;) {
@@ -123,7 +115,7 @@ void ReadOnScreen() {
     }
 }
 
-void PrintOut(prn::Ports& ports, prn::Port port) {
+void PrintOut(prn::Ports& ports, prn::Port port, const dos::Files& files) {
     con::ClrScr();
     con::WriteLn("Please ready the printer");
     con::ReadKey();
@@ -137,7 +129,7 @@ void PrintOut(prn::Ports& ports, prn::Port port) {
     }
     const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
     if (!printer) return;
-    ManualFile manual;
+    ManualFile manual(files);
     if (!manual.IsOpen()) HaltForMissingManual();  // the halt gives up the open print run
     while (!manual.AtEnd()) {
         printing::WriteUnguardedLine(*printer, manual.ReadLine());
@@ -168,7 +160,7 @@ enum class ManualChoice { Print = 1, Read, Quit };
 
 }  // namespace
 
-void ShowManualMenu(prn::Ports& ports, prn::Port port) {
+void ShowManualMenu(prn::Ports& ports, prn::Port port, const dos::Files& files) {
     con::ClrScr();
     ui::MenuRequest manualMenu = ui::StandardMenu("What would you like to do?", "",
                                   {"- Print the documentation out",
@@ -178,8 +170,8 @@ void ShowManualMenu(prn::Ports& ports, prn::Port port) {
     manualMenu.margins = 10;
     ui::PaintBackdrop();
     switch (static_cast<ManualChoice>(ui::ShowMenu(manualMenu).choice)) {
-        case ManualChoice::Print: PrintOut(ports, port); break;
-        case ManualChoice::Read: ReadOnScreen(); break;
+        case ManualChoice::Print: PrintOut(ports, port, files); break;
+        case ManualChoice::Read: ReadOnScreen(files); break;
         case ManualChoice::Quit: break;
     }
 }

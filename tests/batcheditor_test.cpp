@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "batch/batcheditor.h"
+#include "platform/files/dospath.h"
 #include "platform/terminal/keys.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/printtest.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -33,7 +35,11 @@ std::vector<std::string> namesOf(const batch::BatchState& b) {
 
 class BatchEditor : public ::testing::Test {
 protected:
-    bool run(con::ScriptBackend& s) { return RunDialog(s, [&] { outcome = batch::EditBatch(b); }); }
+    bool run(con::ScriptBackend& s) {
+        return RunDialog(s, [&] { outcome = batch::EditBatch(b, files); });
+    }
+    TempDir dir;
+    dos::Files files{dos::Rooted{dir.path().string()}};
     batch::BatchChoice outcome = batch::BatchChoice::Nothing;
     batch::BatchState b;
 };

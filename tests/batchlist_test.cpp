@@ -44,7 +44,7 @@ TEST(BatchPath, StartsAtTheCurrentDirectoryAsShown) {
     for (const auto& [start, shown] : cases) {
         SCOPED_TRACE(start);
         BatchFolder f(start);
-        EXPECT_EQ(batch::StartingPath(), shown);
+        EXPECT_EQ(batch::StartingPath(f.files()), shown);
     }
 }
 
@@ -71,7 +71,7 @@ TEST(BatchFile, OnlyAnExistingFileWithoutWildcards) {
     };
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(batch::EntryFileExists(name), accepted);
+        EXPECT_EQ(batch::EntryFileExists(f.files(), name), accepted);
     }
 }
 
@@ -89,7 +89,7 @@ protected:
     bool run(const std::string& keys) {
         con::ScriptBackend s;
         s.type(keys);
-        return RunDialog(s, [&] { batch::EnterBatchList(b); });
+        return RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); });
     }
     BatchFolder f;
     batch::BatchState b;
@@ -141,7 +141,7 @@ TEST_F(BatchEntry, PathFieldHoldsTwentyCharacters) {
         EXPECT_EQ(sc.text(8, 16, 35), "/LABELS/ABCDEFGHIJKL");
     });
     s.type("\rJONES\r2\r\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/LABELS/ABCDEFGHIJKL/SMITH.LBL", 1},
                                      {"/LABELS/ABCDEFGHIJKL/JONES.LBL", 2}}));
 }
@@ -172,7 +172,7 @@ TEST_F(BatchEntry, LinesFollowEachOtherAndRefusalsLeaveTwoLines) {
         EXPECT_EQ(sc.at(20, 9).attr, con::MakeAttr(9, 0));
     });
     s.type("\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/LABELS/SMITH.LBL", 2}}));
 }
 
@@ -211,7 +211,7 @@ TEST_F(BatchEntry, WindowClearedOnceALineWouldFallBelowItsRow15) {
         EXPECT_EQ(sc.text(8, 2, 79), std::string(78, ' '));
     });
     s.type("\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
     EXPECT_EQ(b.count, 35);
 }
 
@@ -228,7 +228,7 @@ TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
         EXPECT_NE(sc.text(11).find("The batch list is full (150 labels)."), std::string::npos);
     });
     s.type("\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
     EXPECT_EQ(b.count, 150);
 }
 
@@ -243,7 +243,7 @@ TEST_F(BatchEntry, AddContinuesTheNumbersAndThePath) {
         EXPECT_EQ(sc.text(7, 16, 35), "/LABELS/            ");
     });
     s.type("\rJONES\r4\r\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b); }));
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/A.LBL", 1}, {"/A.LBL", 2}, {"/LABELS/JONES.LBL", 4}}));
 }
 

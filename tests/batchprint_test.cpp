@@ -83,7 +83,7 @@ TEST(BatchRun, TypedPrintedEditedPrintedAgainAndDropped) {
     });
     pick(s, 2).check([](const con::Screen& sc) { EXPECT_TRUE(mainMenuShown(sc)); });
 
-    ScriptRun r = RunScripted(s, f.ports());
+    ScriptRun r = RunScripted(s, f.ports(), f.files());
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(f.printed(), Times(Pitch(kOne), 3) + Times(Pitch(kTwo), 2) + Times(Pitch(kTwo), 2));
@@ -99,7 +99,7 @@ TEST(BatchRun, TwoUpPrintsPairsForEveryPass) {
     pick(s, 1).type(" ");
     s.typeAtPoll(kWritesPerPitch + 1, "P").check(progress("/L/ONE.LBL", 3, 3)).type(" ");
     pick(s, 2);
-    ScriptRun r = RunScripted(s, f.ports());
+    ScriptRun r = RunScripted(s, f.ports(), f.files());
     EXPECT_TRUE(s.finished());
     // Three asked of ONE: two pairs, four labels; one of TWO: a pair of its own.
     EXPECT_EQ(f.printed(), Times(Pitch(kOne, true), 2) + Pitch(kTwo, true));
@@ -119,7 +119,7 @@ TEST(BatchRun, EscStopsTheRunAndTheNextRunPrintsEverything) {
     pick(s, 1);
     pick(s, 1).type(" ");
     pick(s, 2);
-    ScriptRun r = RunScripted(s, f.ports());
+    ScriptRun r = RunScripted(s, f.ports(), f.files());
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(f.printed(), std::string("Ann Smith\r\n") + Times(Pitch(kOne), 2) + Pitch(kTwo));
 }
@@ -130,7 +130,7 @@ TEST(BatchRun, AbortReturnsToTheMainMenuWithoutPrinting) {
     con::ScriptBackend s;
     PastStartup(s).type("4" + PathKeys("") + "ONE\r2\r\r\r");
     pick(s, 3).check([](const con::Screen& sc) { EXPECT_TRUE(mainMenuShown(sc)); });
-    RunScripted(s, f.ports());
+    RunScripted(s, f.ports(), f.files());
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(f.printed(), "");
 }
@@ -168,7 +168,7 @@ TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
         EXPECT_TRUE(closingMenuShown(sc));
     });
     pick(s, 2);
-    RunScripted(s, f.ports());
+    RunScripted(s, f.ports(), f.files());
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(f.printed(), Pitch(kOne) + Pitch(kTwo));
 }

@@ -1,4 +1,4 @@
-// What the batch tests share: a folder of label files with the path layer rooted at it and LPT1
+// What the batch tests share: a folder of label files with a file layer rooted at it and LPT1
 // sent to a file inside it, the keys of one typed entry, and the printed form of a label pitch.
 #pragma once
 
@@ -16,7 +16,8 @@ class BatchFolder {
 public:
     // The program starts in start; home is "~". Both are made inside the folder.
     explicit BatchFolder(const std::string& start = "/", const std::string& home = "/home/ann")
-        : root_(made(dir_, start, home), start, home), ports_({(dir_ / "lpt1.prn").string(), ""}) {}
+        : files_(dos::Rooted{made(dir_, start, home), start, home}),
+          ports_({(dir_ / "lpt1.prn").string(), ""}) {}
     BatchFolder(const BatchFolder&) = delete;
     BatchFolder& operator=(const BatchFolder&) = delete;
 
@@ -29,6 +30,7 @@ public:
     // The printer ports: LPT1 prints to lpt1.prn in the folder.
     prn::Ports& ports() { return ports_; }
     void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
+    dos::Files& files() { return files_; }
     // Everything LPT1 received.
     std::string printed() const { return dir_.read("lpt1.prn"); }
 
@@ -39,7 +41,7 @@ private:
         return d.path().string();
     }
     TempDir dir_;
-    dos::RootScope root_;
+    dos::Files files_;
     prn::Ports ports_;
 };
 

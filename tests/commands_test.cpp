@@ -52,7 +52,8 @@ Outcome RunVantorel(const std::vector<std::string>& args, prn::Ports* ports = nu
     const app::LoadedSettings settings = TestSettings();
     std::optional<prn::Ports> own;
     if (!ports) ports = &own.emplace(settings.settings.ports);
-    int status = app::RunCommand(app::ParseCommandLine(args), settings, *ports, out, err);
+    dos::Files files;
+    int status = app::RunCommand(app::ParseCommandLine(args), settings, *ports, files, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -165,7 +166,8 @@ TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
             EXPECT_EQ(std::get<std::string>(read), Path(c.name) + c.message);
         }
         Label onScreen;
-        EXPECT_EQ(labels::ReadLabelHostFile(Path(c.name), onScreen), c.message.empty());
+        const dos::Files files;
+        EXPECT_EQ(labels::ReadLabelHostFile(files, Path(c.name), onScreen), c.message.empty());
         if (c.message.empty()) EXPECT_EQ(onScreen.name, "First");
     }
 }
@@ -615,7 +617,8 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
     const std::string expected = ScreenBytes(ann, 3, printing::Stock::OneUp);
     std::ostringstream out, err;
     const app::Command threeCopies = app::ParseCommandLine({"print", "-n", "3", file});
-    EXPECT_EQ(app::RunCommand(threeCopies, {}, printer.ports(), out, err, true), 0);
+    dos::Files files;
+    EXPECT_EQ(app::RunCommand(threeCopies, {}, printer.ports(), files, out, err, true), 0);
     // The count of the first label at once, then the line cleared away before the end line.
     const std::string first = "\rprinting label 1 of 3";
     EXPECT_EQ(err.str().rfind(first, 0), 0u) << err.str();
@@ -627,7 +630,7 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
     for (bool terminal : {false, true}) {
         std::ostringstream quietOut, quietErr;
         EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-q", "-n", "3", file}), {},
-                                  printer.ports(), quietOut, quietErr, terminal),
+                                  printer.ports(), files, quietOut, quietErr, terminal),
                   0);
         EXPECT_EQ(quietErr.str(), "");
     }

@@ -30,22 +30,18 @@ protected:
         fs::create_symlink("nowhere", t / "dangling.lbl");
         fs::create_symlink("loop.lbl", t / "loop.lbl");
         fs::create_directory_symlink("Labels", t / "linkdir");
-        setenv("VANTOREL_DRIVE_A", "/floppy", 1);
-        unsetenv("VANTOREL_DRIVE_Q");
-        root.emplace(t.path().string(), "/", "/home/ann");
-        dos::StartProgram();
-    }
-    void TearDown() override {
-        root.reset();
-        unsetenv("VANTOREL_DRIVE_A");
-        dos::ClearFaults();
+        dos::DriveFolders drives;
+        drives[0] = "/floppy";
+        drives[1] = "floppy";  // from the start directory
+        files.emplace(dos::Rooted{t.path().string(), "/", "/home/ann"}, drives, &faults);
     }
     std::string host(const std::string& layer) const {
         return layer == "/" ? fs::canonical(t.path()).string()
                             : fs::canonical(t.path()).string() + layer;
     }
     TempDir t;
-    std::optional<dos::RootScope> root;
+    dos::OneShotFaults faults;
+    std::optional<dos::Files> files;
 };
 
 TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
@@ -63,6 +59,7 @@ TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
         {"~/NOTES/A.LBL", "/home/ann/notes/a.lbl"},
         {"a:\\disk.lbl", "/floppy/DISK.LBL"},
         {"A:", "/floppy"},
+        {"b:disk.lbl", "/floppy/DISK.LBL"},
         {"Q:\\X.LBL", nullptr},                        // unset drive
         {"..\\..\\..", "/"},                           // never above the root
         {"OUT/PASSWD", nullptr},                       // a link leading out of the root
@@ -73,7 +70,7 @@ TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed));
-        auto h = dos::HostPath(c.typed);
+        auto h = files->HostPath(c.typed);
         if (!c.layer) {
             EXPECT_FALSE(h);
         } else {
@@ -90,7 +87,7 @@ TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
     t.write("odd/~", "h");
     t.write("odd/sub\\dir/x", "x");
     fs::create_symlink("/etc", t / "odd/out.lbl");
-    ASSERT_TRUE(dos::ChangeDirectory("ODD"));
+    ASSERT_TRUE(files->ChangeDirectory("ODD"));
     struct Case {
         const char* entry;
         const char* layer;  // nullptr: names nothing
@@ -106,7 +103,7 @@ TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        auto h = dos::HostPath(dos::Entry{c.entry});
+        auto h = files->HostPath(dos::Entry{c.entry});
         if (!c.layer) {
             EXPECT_FALSE(h);
         } else {
@@ -115,58 +112,63 @@ TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
         }
     }
     // The typed form of the same names leads elsewhere.
-    EXPECT_EQ(*dos::HostPath("a:disk.lbl"), host("/floppy/DISK.LBL"));
-    ASSERT_TRUE(dos::Examine(dos::Entry{"back\\slash.lbl"}));
-    EXPECT_EQ(dos::Examine(dos::Entry{"back\\slash.lbl"})->size, 1u);
-    ASSERT_TRUE(dos::ListDirectory(dos::Entry{"sub\\dir"}, "*.*"));
-    EXPECT_TRUE(dos::ChangeDirectory(dos::Entry{"sub\\dir"}));
-    EXPECT_EQ(dos::CurrentPath(), "/odd/sub\\dir");
-    EXPECT_TRUE(dos::ChangeDirectory(dos::Entry{".."}));
-    EXPECT_EQ(dos::CurrentPath(), "/odd");
+    EXPECT_EQ(*files->HostPath("a:disk.lbl"), host("/floppy/DISK.LBL"));
+    ASSERT_TRUE(files->Examine(dos::Entry{"back\\slash.lbl"}));
+    EXPECT_EQ(files->Examine(dos::Entry{"back\\slash.lbl"})->size, 1u);
+    ASSERT_TRUE(files->ListDirectory(dos::Entry{"sub\\dir"}, "*.*"));
+    EXPECT_TRUE(files->ChangeDirectory(dos::Entry{"sub\\dir"}));
+    EXPECT_EQ(files->CurrentPath(), "/odd/sub\\dir");
+    EXPECT_TRUE(files->ChangeDirectory(dos::Entry{".."}));
+    EXPECT_EQ(files->CurrentPath(), "/odd");
 }
 
 TEST(DosPathHome, WithoutAHomeTildeNamesNothing) {
     TempDir t;
-    dos::RootScope root(t.path().string());
-    EXPECT_FALSE(dos::HostPath("~"));
-    EXPECT_FALSE(dos::HostPath("~/X.LBL"));
-    EXPECT_FALSE(dos::ChangeDirectory("~"));
-    EXPECT_EQ(*dos::HostPath("~X"), fs::canonical(t.path()).string() + "/~X");  // a plain name
+    dos::Files files(dos::Rooted{t.path().string()});
+    EXPECT_FALSE(files.HostPath("~"));
+    EXPECT_FALSE(files.HostPath("~/X.LBL"));
+    EXPECT_FALSE(files.ChangeDirectory("~"));
+    EXPECT_EQ(*files.HostPath("~X"), fs::canonical(t.path()).string() + "/~X");  // a plain name
 }
 
 TEST_F(DosPath, CurrentDirectoryIsTheLayersOwn) {
     const fs::path before = fs::current_path();
-    EXPECT_EQ(dos::CurrentPath(), "/");
-    EXPECT_TRUE(dos::ChangeDirectory("LABELS"));
-    EXPECT_EQ(dos::CurrentPath(), "/Labels");
-    EXPECT_EQ(*dos::HostPath("."), host("/Labels"));
-    EXPECT_EQ(*dos::HostPath("SMITH.LBL"), host("/Labels/Smith.lbl"));
-    EXPECT_FALSE(dos::ChangeDirectory("MISSING"));
-    EXPECT_FALSE(dos::ChangeDirectory("SMITH.LBL"));  // a file
-    EXPECT_FALSE(dos::ChangeDirectory("/OUT"));       // outside the root
-    EXPECT_EQ(dos::CurrentPath(), "/Labels");
-    EXPECT_TRUE(dos::ChangeDirectory("~\\NOTES"));
-    EXPECT_EQ(dos::CurrentPath(), "/home/ann/notes");
+    EXPECT_EQ(files->CurrentPath(), "/");
+    EXPECT_TRUE(files->ChangeDirectory("LABELS"));
+    EXPECT_EQ(files->CurrentPath(), "/Labels");
+    EXPECT_EQ(files->CurrentDirectory(), host("/Labels"));
+    EXPECT_EQ(*files->HostPath("SMITH.LBL"), host("/Labels/Smith.lbl"));
+    EXPECT_FALSE(files->ChangeDirectory("MISSING"));
+    EXPECT_FALSE(files->ChangeDirectory("SMITH.LBL"));  // a file
+    EXPECT_FALSE(files->ChangeDirectory("/OUT"));       // outside the root
+    EXPECT_EQ(files->CurrentPath(), "/Labels");
+    EXPECT_TRUE(files->ChangeDirectory("~\\NOTES"));
+    EXPECT_EQ(files->CurrentPath(), "/home/ann/notes");
     EXPECT_EQ(fs::current_path(), before);  // the process never moves
-    dos::StartProgram();
-    EXPECT_EQ(dos::CurrentPath(), "/");
+    EXPECT_EQ(files->StartDirectory(), host("/"));
 }
 
-TEST_F(DosPath, RootScopeRestoresTheLayerBefore) {
-    ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
-    {
-        TempDir other;
-        dos::RootScope inner(other.path().string());
-        EXPECT_EQ(dos::CurrentPath(), "/");
-        EXPECT_EQ(*dos::HostPath("X"), fs::canonical(other.path()).string() + "/X");
-    }
-    EXPECT_EQ(dos::CurrentPath(), "/Labels");
+TEST_F(DosPath, EachLayerKeepsItsOwnCurrentDirectory) {
+    ASSERT_TRUE(files->ChangeDirectory("LABELS"));
+    TempDir other;
+    dos::Files inner(dos::Rooted{other.path().string()});
+    EXPECT_EQ(inner.CurrentPath(), "/");
+    EXPECT_EQ(*inner.HostPath("X"), fs::canonical(other.path()).string() + "/X");
+    EXPECT_FALSE(inner.HostPath("A:X"));  // no drives given
+    EXPECT_EQ(files->CurrentPath(), "/Labels");
+}
+
+TEST(DosPathHost, StartsInTheWorkingDirectory) {
+    dos::Files host;
+    EXPECT_EQ(host.StartDirectory(), fs::current_path().string());
+    EXPECT_EQ(host.CurrentPath(), fs::current_path().string());
+    EXPECT_EQ(dos::WorkingDirectory(), fs::current_path().string());
 }
 
 TEST(DosPathShown, HomeAsTildeAndLongPathsCut) {
     TempDir t;
     t.write("home/ann/x", "");
-    dos::RootScope root(t.path().string(), "/", "/home/ann");
+    dos::Files files(dos::Rooted{t.path().string(), "/", "/home/ann"});
     struct Case {
         const char* path;
         std::size_t max;
@@ -182,7 +184,7 @@ TEST(DosPathShown, HomeAsTildeAndLongPathsCut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string s = dos::ShownPath(c.path, c.max);
+        std::string s = files.ShownPath(c.path, c.max);
         EXPECT_EQ(s, c.shown);
         EXPECT_LE(s.size(), c.max);
     }
@@ -233,7 +235,7 @@ TEST_F(DosPath, ExistFindsEveryKindOfEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dos::Exists(c.name), c.found);
+        EXPECT_EQ(files->Exists(c.name), c.found);
     }
 }
 
@@ -242,17 +244,17 @@ TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
     t.write("sub/A.lbl", "");
     t.write("sub/c.txt", "");
     fs::create_directory(t / "sub/Dir.lbl");
-    auto list = dos::ListDirectory("SUB", "*.LBL");
+    auto list = files->ListDirectory("SUB", "*.LBL");
     ASSERT_TRUE(list);
     std::vector<std::string> names;
     for (const auto& e : *list) names.push_back(e.name + (e.isDir ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"A.lbl", "b.LBL", "Dir.lbl/"}));
 
-    auto all = dos::ListDirectory("SUB", "*.*");
+    auto all = files->ListDirectory("SUB", "*.*");
     ASSERT_TRUE(all);
     EXPECT_EQ(all->front().name, "..");
     EXPECT_TRUE(all->front().isDir);
-    auto top = dos::ListDirectory("", "*.*");
+    auto top = files->ListDirectory("", "*.*");
     ASSERT_TRUE(top);
     for (const auto& e : *top) {
         EXPECT_NE(e.name, ".");
@@ -264,26 +266,26 @@ TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
             EXPECT_FALSE(e.isDir);
         }
     }
-    EXPECT_FALSE(dos::ListDirectory("MISSING", "*.*"));
-    EXPECT_FALSE(dos::ListDirectory("LABELS/SMITH.LBL", "*.*"));
+    EXPECT_FALSE(files->ListDirectory("MISSING", "*.*"));
+    EXPECT_FALSE(files->ListDirectory("LABELS/SMITH.LBL", "*.*"));
 }
 
 TEST_F(DosPath, ReadingRefusesWhatIsNoRegularFile) {
     ASSERT_EQ(mkfifo((t / "fifo.lbl").c_str(), 0644), 0);
     int err = 0;
-    auto ok = dos::ReadFile("LABELS\\SMITH.LBL", 164, err);
+    auto ok = files->ReadFile("LABELS\\SMITH.LBL", 164, err);
     ASSERT_TRUE(ok);
     EXPECT_EQ(*ok, "s");
     for (const char* name : {"FIFO.LBL", "LABELS", "LOOP.LBL", "DANGLING.LBL", "MISSING.LBL"}) {
         SCOPED_TRACE(name);
         err = 0;
-        EXPECT_FALSE(dos::ReadFile(name, 164, err));  // returns at once, even for the FIFO
+        EXPECT_FALSE(files->ReadFile(name, 164, err));  // returns at once, even for the FIFO
         EXPECT_NE(err, 0);
     }
-    dos::InjectReadFault(EACCES);
-    EXPECT_FALSE(dos::ReadFile("LABELS\\SMITH.LBL", 164, err));
+    faults.FailRead(EACCES);
+    EXPECT_FALSE(files->ReadFile("LABELS\\SMITH.LBL", 164, err));
     EXPECT_EQ(err, EACCES);
-    EXPECT_TRUE(dos::ReadFile("LABELS\\SMITH.LBL", 164, err));  // one-shot
+    EXPECT_TRUE(files->ReadFile("LABELS\\SMITH.LBL", 164, err));  // one-shot
 }
 
 // Only the named file and nothing else in its folder.
@@ -297,25 +299,25 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
 TEST_F(DosPath, ReplaceKeepsModeBitsAndTheLinkedFile) {
     fs::permissions(t / "Labels/Smith.lbl", fs::perms(0640));
     int err = 0;
-    ASSERT_TRUE(dos::ReplaceFile("LABELS\\SMITH.LBL", "new", err));
+    ASSERT_TRUE(files->ReplaceFile("LABELS\\SMITH.LBL", "new", err));
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "new");
     EXPECT_EQ(fs::status(t / "Labels/Smith.lbl").permissions(), fs::perms(0640));
     EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
 
-    ASSERT_TRUE(dos::ReplaceFile("LINKDIR\\SMITH.LBL", "via link", err));
+    ASSERT_TRUE(files->ReplaceFile("LINKDIR\\SMITH.LBL", "via link", err));
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
     EXPECT_TRUE(fs::is_symlink(t / "linkdir"));
 
-    EXPECT_FALSE(dos::ReplaceFile("LABELS", "x", err));  // a directory
+    EXPECT_FALSE(files->ReplaceFile("LABELS", "x", err));  // a directory
     EXPECT_EQ(err, EISDIR);
     fs::permissions(t / "Labels/Smith.lbl", fs::perms(0444));  // read-only: kept as it is
-    EXPECT_FALSE(dos::ReplaceFile("LABELS\\SMITH.LBL", "x", err));
+    EXPECT_FALSE(files->ReplaceFile("LABELS\\SMITH.LBL", "x", err));
     EXPECT_EQ(err, EACCES);
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
     EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
-    EXPECT_FALSE(dos::ReplaceFile("*.LBL", "x", err));   // wildcards name no single file
-    EXPECT_FALSE(dos::ReplaceFile("MISSING\\X.LBL", "x", err));
-    EXPECT_FALSE(dos::ReplaceFile("Q:\\X.LBL", "x", err));
+    EXPECT_FALSE(files->ReplaceFile("*.LBL", "x", err));   // wildcards name no single file
+    EXPECT_FALSE(files->ReplaceFile("MISSING\\X.LBL", "x", err));
+    EXPECT_FALSE(files->ReplaceFile("Q:\\X.LBL", "x", err));
     EXPECT_FALSE(fs::exists(t / "*.LBL"));
 }
 
@@ -323,9 +325,9 @@ TEST_F(DosPath, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
     for (auto step : {dos::WriteStep::Create, dos::WriteStep::Write, dos::WriteStep::Flush,
                       dos::WriteStep::Rename}) {
         SCOPED_TRACE(static_cast<int>(step));
-        dos::InjectWriteFault(step, ENOSPC);
+        faults.FailWrite(step, ENOSPC);
         int err = 0;
-        EXPECT_FALSE(dos::ReplaceFile("LABELS\\SMITH.LBL", "new", err));
+        EXPECT_FALSE(files->ReplaceFile("LABELS\\SMITH.LBL", "new", err));
         EXPECT_EQ(err, ENOSPC);
         EXPECT_EQ(t.read("Labels/Smith.lbl"), "s");
         EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
@@ -344,9 +346,9 @@ TEST(DosPathDiskFull, ReplaceOnAFullTmpfsFailsAndKeepsTheOldFile) {
         ~Unmount() { umount2(p.c_str(), MNT_DETACH); }
     } unmount{mnt};
     {
-        dos::RootScope root(mnt.string());
+        dos::Files files(dos::Rooted{mnt.string()});
         int err = 0;
-        ASSERT_TRUE(dos::ReplaceFile("OLD.LBL", std::string(164, 'o'), err));
+        ASSERT_TRUE(files.ReplaceFile("OLD.LBL", std::string(164, 'o'), err));
         // Fill the rest of the disk.
         int fd = ::open((mnt / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
@@ -354,7 +356,7 @@ TEST(DosPathDiskFull, ReplaceOnAFullTmpfsFailsAndKeepsTheOldFile) {
         while (::write(fd, block.data(), block.size()) > 0) {
         }
         ::close(fd);
-        EXPECT_FALSE(dos::ReplaceFile("OLD.LBL", std::string(164, 'n'), err));
+        EXPECT_FALSE(files.ReplaceFile("OLD.LBL", std::string(164, 'n'), err));
         EXPECT_EQ(err, ENOSPC);
         EXPECT_EQ(t.read("mnt/OLD.LBL"), std::string(164, 'o'));
         EXPECT_EQ(entriesOf(mnt), (std::vector<std::string>{"OLD.LBL", "filler"}));

@@ -46,6 +46,7 @@ protected:
     }
     std::string Folder() const { return dir.path().string(); }
     TempDir dir;
+    dos::Files files{dos::Rooted{dir.path().string()}};
 };
 
 // Stopped before each of its steps in turn (a step is one file's check, write or rename, or the
@@ -59,7 +60,7 @@ TEST_F(FileGroup, AStopAtAnyStepUndoesEverything) {
         dos::GroupWrite how;
         how.replace = true;
         how.stopped = [&] { return ++asked == stopAt; };
-        auto fault = dos::WriteFileGroup(Folder(), kGroup, how);
+        auto fault = dos::WriteFileGroup(files, Folder(), kGroup, how);
         if (!fault) {
             steps = stopAt - 1;
             break;
@@ -88,7 +89,7 @@ TEST_F(FileGroup, AFailedRenameUndoesTheFilesBefore) {
         if (++asked == 4 * 2 + 4) fs::create_directory(dir / "D.LBL");
         return false;
     };
-    auto fault = dos::WriteFileGroup(Folder(), kGroup, how);
+    auto fault = dos::WriteFileGroup(files, Folder(), kGroup, how);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->name, "D.LBL");
     auto expected = before;
@@ -101,13 +102,13 @@ TEST_F(FileGroup, LinksAtANameAreRefusedUnlessWrittenThrough) {
     fs::create_symlink("real/target.csv", dir / "out.csv");
     dos::GroupWrite how;
     how.replace = true;
-    auto fault = dos::WriteFileGroup(Folder(), {{"out.csv", "new"}}, how);
+    auto fault = dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->err, ELOOP);
     EXPECT_EQ(dir.read("real/target.csv"), "old");
 
     how.throughLinks = true;
-    EXPECT_FALSE(dos::WriteFileGroup(Folder(), {{"out.csv", "new"}}, how));
+    EXPECT_FALSE(dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how));
     EXPECT_EQ(dir.read("real/target.csv"), "new");
     EXPECT_TRUE(fs::is_symlink(dir / "out.csv"));
     EXPECT_EQ(Snapshot(dir / "real").size(), 1u);

@@ -25,7 +25,7 @@ protected:
     // The picked name, or "<left>" / "<unreadable>" for the other outcomes.
     std::string pick(std::string& path, const std::string& mask = "*.LBL") {
         con::BackendScope scope(script);
-        return Shown(ui::PickFile(path, mask, ui::DefaultPickerSettings()));
+        return Shown(ui::PickFile(files, path, mask, ui::DefaultPickerSettings()));
     }
     static std::string Shown(const ui::PickAnswer& a) {
         using Outcome = ui::PickAnswer::Outcome;
@@ -34,6 +34,7 @@ protected:
                                             : "<unreadable>";
     }
     TempDir t;
+    dos::Files files{dos::Rooted{t.path().string()}};
     con::ScriptBackend script;
 };
 
@@ -43,7 +44,6 @@ TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
     t.write("labels/notes.txt", "");
     t.write("labels/OLD.LBL/inner.doc", "");
     t.write("labels/a very long label name.lbl", "");
-    dos::RootScope root(t.path().string());
     script.check([](const con::Screen& s) {
         EXPECT_NE(s.text(5, 15, 73).find(" Directory /LABELS/*.LBL "), std::string::npos);
         EXPECT_EQ(s.text(kNameY, nameX(0), nameX(0) + 12), "a very long \xaf");
@@ -72,13 +72,12 @@ TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
     std::string path = "/LABELS";
     EXPECT_EQ(pick(path), "smith.lbl");
     EXPECT_EQ(path, "/LABELS/");
-    EXPECT_EQ(dos::CurrentPath(), "/labels");  // the picked directory stays current
+    EXPECT_EQ(files.CurrentPath(), "/labels");  // the picked directory stays current
 }
 
 TEST_F(DirPicker, EnterOnASubdirectoryListsAllItsFiles) {
     t.write("OLD.LBL/inner.doc", "");
     t.write("OLD.LBL/b.lbl", "");
-    dos::RootScope root(t.path().string());
     script.check([](const con::Screen& s) {
         EXPECT_EQ(s.text(6, 17, 35), "Directory /OLD.LBL ");
     });
@@ -90,12 +89,11 @@ TEST_F(DirPicker, EnterOnASubdirectoryListsAllItsFiles) {
     std::string path = "/";
     EXPECT_EQ(pick(path), "inner.doc");
     EXPECT_EQ(path, "/OLD.LBL/");
-    EXPECT_EQ(dos::CurrentPath(), "/OLD.LBL");
+    EXPECT_EQ(files.CurrentPath(), "/OLD.LBL");
 }
 
 TEST_F(DirPicker, PagesOfSixtyNames) {
     for (int i = 0; i < 130; ++i) t.write("many/L" + std::to_string(1000 + i) + ".LBL", "");
-    dos::RootScope root(t.path().string());
     script.check([](const con::Screen& s) {
         std::string bottom = s.text(kBottomRow, 15, 73);
         EXPECT_NE(bottom.find("PgDn"), std::string::npos);
@@ -123,7 +121,6 @@ TEST_F(DirPicker, PagesOfSixtyNames) {
 TEST_F(DirPicker, NothingMatchedAndFailures) {
     t.write("empty/readme.txt", "");
     t.write("file.lbl", "");
-    dos::RootScope root(t.path().string());
     for (key::Key k : {key::Enter, key::Esc}) {
         con::ScriptBackend s;
         s.check([](const con::Screen& sc) {
@@ -132,14 +129,14 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
          }).key(key::Down).key(k);
         con::BackendScope scope(s);
         std::string path = "/EMPTY";
-        EXPECT_EQ(Shown(ui::PickFile(path, "*.LBL", ui::DefaultPickerSettings())), "<left>");
+        EXPECT_EQ(Shown(ui::PickFile(files, path, "*.LBL", ui::DefaultPickerSettings())), "<left>");
     }
     script.key(key::Esc);
     std::string path = "/";
     EXPECT_EQ(pick(path), "<left>");
 
     // A directory that cannot be made current: nothing shown, nothing changed.
-    ASSERT_TRUE(dos::ChangeDirectory("EMPTY"));
+    ASSERT_TRUE(files.ChangeDirectory("EMPTY"));
     for (const char* bad : {"/MISSING", "/FILE.LBL", "Q:\\"}) {
         SCOPED_TRACE(bad);
         con::Reset();
@@ -147,14 +144,13 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
         EXPECT_EQ(pick(p), "<unreadable>");
         EXPECT_EQ(p, bad);
         EXPECT_EQ(con::GetScreen().at(15, 5), con::Cell{});
-        EXPECT_EQ(dos::CurrentPath(), "/empty");
+        EXPECT_EQ(files.CurrentPath(), "/empty");
     }
 }
 
 TEST_F(DirPicker, MonochromeColours) {
     t.write("d/x.lbl", "");
     t.write("d/y.lbl/z", "");
-    dos::RootScope root(t.path().string());
     script.setMonochrome(true);
     script.check([](const con::Screen& s) {
         EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(15, 0));

@@ -87,29 +87,29 @@ TEST(LabelFormat, DecodesTheFirstRecordAndRefusesBadOnes) {
 
 TEST(LabelFile, WritesAndReadsThroughThePathLayer) {
     TempDir t;
-    dos::RootScope root(t.path().string());
+    dos::Files files(dos::Rooted{t.path().string()});
     t.write("smith.lbl", std::string(500, 'q'));  // an older, longer file
     labels::Label l{"Ann", "Street", "", "Town"};
-    ASSERT_TRUE(labels::WriteLabelFile("SMITH.LBL", l));
+    ASSERT_TRUE(labels::WriteLabelFile(files, "SMITH.LBL", l));
     EXPECT_EQ(t.read("smith.lbl"), labels::EncodeLabel(l));  // the entry found keeps its name
     EXPECT_FALSE(fs::exists(t / "SMITH.LBL"));
 
     labels::Label got{"keep", "keep", "keep", "keep"};
-    ASSERT_TRUE(labels::ReadLabelFile("Smith.Lbl", got));
+    ASSERT_TRUE(labels::ReadLabelFile(files, "Smith.Lbl", got));
     EXPECT_EQ(got.name, "Ann");
     EXPECT_EQ(got.third, "Town");
     labels::Label viaHost;
-    ASSERT_TRUE(labels::ReadLabelHostFile((t / "smith.lbl").string(), viaHost));
+    ASSERT_TRUE(labels::ReadLabelHostFile(files, (t / "smith.lbl").string(), viaHost));
     EXPECT_EQ(viaHost.first, "Street");
 
     // Read-only files load: the reader never asks for write access.
     fs::permissions(t / "smith.lbl", fs::perms(0444));
-    EXPECT_TRUE(labels::ReadLabelFile("SMITH.LBL", got));
+    EXPECT_TRUE(labels::ReadLabelFile(files, "SMITH.LBL", got));
 }
 
 TEST(LabelFile, BadFilesLeaveTheTargetAlone) {
     TempDir t;
-    dos::RootScope root(t.path().string());
+    dos::Files files(dos::Rooted{t.path().string()});
     t.write("short.lbl", std::string(163, '\0'));
     t.write("long.lbl", record({{41, ""}, {0, ""}, {0, ""}, {0, ""}}));
     fs::create_directory(t / "dir.lbl");
@@ -117,7 +117,7 @@ TEST(LabelFile, BadFilesLeaveTheTargetAlone) {
     for (const char* name : {"SHORT.LBL", "LONG.LBL", "DIR.LBL", "MISSING.LBL"}) {
         SCOPED_TRACE(name);
         labels::Label l = before;
-        EXPECT_FALSE(labels::ReadLabelFile(name, l));
+        EXPECT_FALSE(labels::ReadLabelFile(files, name, l));
         EXPECT_EQ(l.name, "a");
         EXPECT_EQ(l.third, "d");
     }
@@ -125,13 +125,13 @@ TEST(LabelFile, BadFilesLeaveTheTargetAlone) {
 
 TEST(LabelFile, AFailedWriteKeepsTheOldLabel) {
     TempDir t;
-    dos::RootScope root(t.path().string());
+    dos::OneShotFaults faults;
+    dos::Files files(dos::Rooted{t.path().string()}, {}, &faults);
     labels::Label old{"old", "", "", ""};
-    ASSERT_TRUE(labels::WriteLabelFile("A.LBL", old));
-    dos::InjectWriteFault(dos::WriteStep::Write, ENOSPC);
-    EXPECT_FALSE(labels::WriteLabelFile("A.LBL", labels::Label{"new", "", "", ""}));
+    ASSERT_TRUE(labels::WriteLabelFile(files, "A.LBL", old));
+    faults.FailWrite(dos::WriteStep::Write, ENOSPC);
+    EXPECT_FALSE(labels::WriteLabelFile(files, "A.LBL", labels::Label{"new", "", "", ""}));
     EXPECT_EQ(t.read("A.LBL"), labels::EncodeLabel(old));
-    dos::ClearFaults();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool onScreen(const con::Screen& sc, std::string_view text) {
 class LabelFlow : public ::testing::Test {
 protected:
     TempDir t;
-    dos::RootScope root{t.path().string()};
+    dos::Files files{dos::Rooted{t.path().string()}};
     con::ScriptBackend s;
     PrinterFile printer;
 };
@@ -58,7 +58,7 @@ TEST_F(LabelFlow, ChoiceOneTypesAndSavesALabel) {
         EXPECT_NE(sc.text(2).find("Ann Lee"), std::string::npos);
     });
     PrintOneCopy(s, "LEE.LBL");  // under the name it was saved as
-    ScriptRun r = RunScripted(s, printer.ports());
+    ScriptRun r = RunScripted(s, printer.ports(), files);
     EXPECT_FALSE(r.halted);
     EXPECT_EQ(t.read("LEE.LBL"),
               line("Ann Lee") + line("12 Main St") + line("") + line("Springfield"));
@@ -83,7 +83,7 @@ TEST_F(LabelFlow, ChoiceTwoLoadsEditsAndSavesOverTheOldFile) {
     s.check([](const con::Screen& sc) {
         EXPECT_TRUE(onScreen(sc, "Print and/or Save Label(s)"));  // the main menu again
     });
-    ScriptRun r = RunScripted(s, printer.ports());
+    ScriptRun r = RunScripted(s, printer.ports(), files);
     EXPECT_FALSE(r.halted);
     EXPECT_EQ(t.read("labels/smith.lbl"),
               line("Ann Smith") + line("short") + line("") + line("Leeds"));
@@ -100,7 +100,7 @@ TEST_F(LabelFlow, ChoiceThreeLoadsTheLabelForPrinting) {
         EXPECT_NE(sc.text(3).find("\x01\x1b[31m"), std::string::npos);  // bytes as glyphs
     });
     PrintOneCopy(s, "BO.LBL");  // under the name it was picked by
-    ScriptRun r = RunScripted(s, printer.ports());
+    ScriptRun r = RunScripted(s, printer.ports(), files);
     EXPECT_FALSE(r.halted);
     const std::string firstLines = "Bo Jones\r\n\x01\x1b[31m\r\n    \r\n";
     EXPECT_EQ(printer.bytes().substr(0, firstLines.size()), firstLines);
@@ -113,7 +113,7 @@ TEST_F(LabelFlow, ABadLabelFileNeverEndsTheProgram) {
     s.check([](const con::Screen& sc) {
         EXPECT_TRUE(onScreen(sc, "Print and/or Save Label(s)"));  // the main menu again
     });
-    ScriptRun r = RunScripted(s, printer.ports());
+    ScriptRun r = RunScripted(s, printer.ports(), files);
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
 }

@@ -24,24 +24,25 @@ class LoadDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         t.write("labels/SMITH.LBL", labels::EncodeLabel(kSmith));
-        root.emplace(t.path().string());
-    }
-    void TearDown() override {
-        root.reset();
-        dos::ClearFaults();
     }
     std::optional<labels::CurrentLabel> run() {
         con::Reset();
         con::BackendScope scope(s);
-        return labels::AskForLoad();
+        return labels::AskForLoad(files);
+    }
+    static dos::DriveFolders DriveC() {
+        dos::DriveFolders drives;
+        drives['C' - 'A'] = "/drivec";
+        return drives;
     }
     TempDir t;
-    std::optional<dos::RootScope> root;
+    dos::OneShotFaults faults;
+    dos::Files files{dos::Rooted{t.path().string()}, DriveC(), &faults};
     con::ScriptBackend s;
 };
 
 TEST_F(LoadDialog, PicksAndLoadsALabel) {
-    ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
+    ASSERT_TRUE(files.ChangeDirectory("LABELS"));
     s.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(2, 3, 50), "Input the path where the .LBL files are located.");
         EXPECT_EQ(sc.at(3, 2).attr, con::MakeAttr(12, 0));
@@ -59,7 +60,7 @@ TEST_F(LoadDialog, PicksAndLoadsALabel) {
     EXPECT_EQ(loaded->label.name, kSmith.name);
     EXPECT_EQ(loaded->label.third, kSmith.third);
     EXPECT_EQ(loaded->fileName, "SMITH.LBL");
-    EXPECT_EQ(dos::CurrentPath(), "/labels");
+    EXPECT_EQ(files.CurrentPath(), "/labels");
 }
 
 TEST_F(LoadDialog, TypedDirectoryBecomesCurrentAndStays) {
@@ -72,7 +73,7 @@ TEST_F(LoadDialog, TypedDirectoryBecomesCurrentAndStays) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->label.name, "inner");
     EXPECT_EQ(loaded->fileName, "inner.lbl");
-    EXPECT_EQ(dos::CurrentPath(), "/labels/old.lbl");
+    EXPECT_EQ(files.CurrentPath(), "/labels/old.lbl");
 }
 
 TEST_F(LoadDialog, NoSuchDirectoryTellsAndWaits) {
@@ -88,7 +89,7 @@ TEST_F(LoadDialog, NoSuchDirectoryTellsAndWaits) {
         s.type(" ");
         EXPECT_FALSE(run());
         EXPECT_TRUE(s.finished());
-        EXPECT_EQ(dos::CurrentPath(), "/");
+        EXPECT_EQ(files.CurrentPath(), "/");
     }
 }
 
@@ -100,7 +101,7 @@ TEST_F(LoadDialog, EscOrNoLabelFilesReturnSilently) {
         s.type(dir).key(key::Enter).key(key::Esc);
         EXPECT_FALSE(run());
         EXPECT_TRUE(s.finished());  // no key asked after the picker
-        ASSERT_TRUE(dos::ChangeDirectory("/"));
+        ASSERT_TRUE(files.ChangeDirectory("/"));
     }
 }
 
@@ -121,7 +122,7 @@ TEST_F(LoadDialog, FilesThatCannotBeRead) {
                  {"length byte 41", 3, false}, {"cannot be opened", 4, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.fault) dos::InjectReadFault(EACCES);
+        if (c.fault) faults.FailRead(EACCES);
         s = con::ScriptBackend{};
         s.type("/bad").key(key::Enter);
         for (int i = 0; i < c.rights; ++i) s.key(key::Right);
@@ -143,7 +144,6 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
     t.write("odd/a\\b.LBL", labels::EncodeLabel(kSmith));
     t.write("odd/c:x.lbl", labels::EncodeLabel(other));
     t.write("drivec/X.LBL", labels::EncodeLabel(drive));
-    setenv("VANTOREL_DRIVE_C", "/drivec", 1);
     for (int rights : {0, 1}) {
         SCOPED_TRACE(rights);
         s = con::ScriptBackend{};
@@ -158,7 +158,6 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
         EXPECT_EQ(loaded->fileName, rights ? "c:x.lbl" : "a\\b.LBL");
         EXPECT_EQ(loaded->label.name, rights ? "other" : "Ann Smith");
     }
-    unsetenv("VANTOREL_DRIVE_C");
 }
 
 TEST_F(LoadDialog, LongerAndReadOnlyFilesLoad) {

@@ -26,12 +26,12 @@ protected:
     void SetUp() override {
         current = {{"Ann Lee", "12 Main St", "", "Springfield"}, ""};
         t.write("home/ann/x", "");
-        root.emplace(t.path().string(), "/", "/home/ann");
+        files.emplace(dos::Rooted{t.path().string(), "/", "/home/ann"}, FloppyA(), &faults);
     }
-    void TearDown() override {
-        root.reset();
-        dos::ClearFaults();
-        unsetenv("VANTOREL_DRIVE_A");
+    static dos::DriveFolders FloppyA() {
+        dos::DriveFolders drives;
+        drives[0] = "/floppy";
+        return drives;
     }
     // One pass: directory and name answers.
     con::ScriptBackend& answer(std::string_view dir, std::string_view name) {
@@ -41,13 +41,14 @@ protected:
     void run() {
         con::Reset();
         con::BackendScope scope(s);
-        labels::AskForSave(current);
+        labels::AskForSave(current, *files);
     }
     std::string written() const { return labels::EncodeLabel(current.label); }
 
     labels::CurrentLabel current;
     TempDir t;
-    std::optional<dos::RootScope> root;
+    dos::OneShotFaults faults;
+    std::optional<dos::Files> files;
     con::ScriptBackend s;
 };
 
@@ -60,7 +61,7 @@ TEST_F(SaveDialog, NoSavesNothingAndChangesNothing) {
 }
 
 TEST_F(SaveDialog, EmptyDirectorySavesInTheCurrentOne) {
-    ASSERT_TRUE(dos::ChangeDirectory("~"));
+    ASSERT_TRUE(files->ChangeDirectory("~"));
     s.key(key::Enter);
     s.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(3, 3, 45), "Input path where you want to save the label");
@@ -85,7 +86,6 @@ TEST_F(SaveDialog, EmptyDirectorySavesInTheCurrentOne) {
 TEST_F(SaveDialog, DirectoryAnswers) {
     t.write("Labels/Keep.txt", "");
     t.write("floppy/.keep", "");
-    setenv("VANTOREL_DRIVE_A", "/floppy", 1);
     struct Case {
         const char* dir;
         const char* name;
@@ -145,7 +145,6 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     fs::create_symlink("nowhere", t / "gone.lbl");
     t.write("case.lbl", "small");
     t.write("floppy/.keep", "");
-    setenv("VANTOREL_DRIVE_A", "/floppy", 1);
     t.write("Case.Lbl", "capital");
     struct Case {
         const char* what;
@@ -174,7 +173,7 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.fault) dos::InjectWriteFault(*c.fault, ENOSPC);
+        if (c.fault) faults.FailWrite(*c.fault, ENOSPC);
         s = con::ScriptBackend{};
         s.key(key::Enter);
         answer(c.dir, c.name);
@@ -205,7 +204,7 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     EXPECT_EQ(current.fileName, "NEW.LBL");  // the name that failed
 
     // Yes goes round again, and the second name works.
-    dos::InjectWriteFault(dos::WriteStep::Rename, ENOSPC);
+    faults.FailWrite(dos::WriteStep::Rename, ENOSPC);
     s = con::ScriptBackend{};
     s.key(key::Enter);
     answer("", "full").key(key::Enter).key(key::Enter);  // Overwrite, then Yes
@@ -222,15 +221,15 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
 // A name near the host's limit is saved too: the temporary file beside it has a short name.
 TEST_F(SaveDialog, NameNearTheHostLimit) {
     fs::create_directory(t / "Labels");
-    ASSERT_TRUE(dos::ChangeDirectory("LABELS"));
-    ASSERT_TRUE(labels::WriteLabelFile(std::string(246, 'M') + ".LBL", current.label));
+    ASSERT_TRUE(files->ChangeDirectory("LABELS"));
+    ASSERT_TRUE(labels::WriteLabelFile(*files, std::string(246, 'M') + ".LBL", current.label));
     EXPECT_EQ(t.read("Labels/" + std::string(246, 'M') + ".LBL"), written());
 }
 
 TEST_F(SaveDialog, LongCurrentDirectoryIsCutToFitTheRow) {
     const std::string deep = "/srv/shared/labels/customers/archive";
     fs::create_directories(t.path().string() + deep);
-    ASSERT_TRUE(dos::ChangeDirectory(deep));
+    ASSERT_TRUE(files->ChangeDirectory(deep));
     s.key(key::Enter);
     s.check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(5, 3, 45), "(Press [ENTER] for .../customers/archive): ");

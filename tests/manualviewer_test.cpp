@@ -35,13 +35,12 @@ std::string rowText(const con::Screen& s, int y) {
 
 class DocViewer : public ::testing::Test {
 protected:
-    DocViewer() : root_(dir_.path().string()) {}
     void doc(const std::string& bytes) { dir_.write("VANTOR.DOC", bytes); }
     bool run(con::ScriptBackend& s, prn::Port port = prn::Port::Lpt1) {
         return run(s, printer_.ports(), port);
     }
     bool run(con::ScriptBackend& s, prn::Ports& ports, prn::Port port = prn::Port::Lpt1) {
-        return RunDialog(s, [&ports, port] { manual::ShowManualMenu(ports, port); });
+        return RunDialog(s, [this, &ports, port] { manual::ShowManualMenu(ports, port, files_); });
     }
     // The exit code when the viewer halted, -1 when it returned.
     int runHalting(con::ScriptBackend& s) {
@@ -54,7 +53,7 @@ protected:
     }
 
     TempDir dir_;
-    dos::RootScope root_;
+    dos::Files files_{dos::Rooted{dir_.path().string()}};
     PrinterFile printer_;
 };
 
@@ -268,7 +267,7 @@ TEST_F(DocViewer, MissingFileHaltsWithCode10) {
 TEST_F(DocViewer, ManualInTheStartDirectoryAfterAChangeOfDirectory) {
     doc("from the start directory\r\n");
     dir_.write("other/placeholder", "");
-    ASSERT_TRUE(dos::ChangeDirectory("other"));
+    ASSERT_TRUE(files_.ChangeDirectory("other"));
     {
         con::ScriptBackend s;
         s.type("2").check([](const con::Screen& sc) {
@@ -307,7 +306,7 @@ TEST_F(DocViewer, FromTheMainMenu) {
     {
         con::ScriptBackend s;
         PastStartup(s).type("7").type("2");
-        const ScriptRun r = RunScripted(s);
+        const ScriptRun r = RunScripted(s, files_);
         EXPECT_TRUE(r.halted);
         EXPECT_EQ(r.code, 10);
         EXPECT_EQ(r.report, kMissing);  // written to stderr once the terminal is back
@@ -317,7 +316,7 @@ TEST_F(DocViewer, FromTheMainMenu) {
     PastStartup(s).type("7").type("2").typeAtPoll(2, "8").check([](const con::Screen& sc) {
         EXPECT_EQ(sc.text(19, 25, 54), "Are you sure you want to quit?");
     });
-    const ScriptRun r = RunScripted(s);
+    const ScriptRun r = RunScripted(s, files_);
     EXPECT_FALSE(r.halted);
     EXPECT_TRUE(s.finished());
 }

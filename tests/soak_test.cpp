@@ -98,9 +98,9 @@ class RandomKeys final : public con::Backend {
 public:
     // With no fake printer the ports print to files, and the folder of LPT2's file comes and
     // goes.
-    RandomKeys(std::mt19937_64& rng, prn::FakePrinter* fake, fs::path vanishing,
-               std::atomic<long>& beat)
-        : rng_(rng), fake_(fake), vanishing_(std::move(vanishing)), beat_(beat) {}
+    RandomKeys(std::mt19937_64& rng, prn::FakePrinter* fake, dos::OneShotFaults& faults,
+               fs::path vanishing, std::atomic<long>& beat)
+        : rng_(rng), fake_(fake), faults_(faults), vanishing_(std::move(vanishing)), beat_(beat) {}
 
     void setBudget(long keys) { left_ = keys; }
     long used() const { return used_; }
@@ -212,9 +212,9 @@ private:
         if (chance(1, 250)) {
             static constexpr dos::WriteStep steps[] = {dos::WriteStep::Create, dos::WriteStep::Write,
                                                        dos::WriteStep::Flush, dos::WriteStep::Rename};
-            dos::InjectWriteFault(steps[pick(4)], chance(3, 4) ? ENOSPC : EIO);
+            faults_.FailWrite(steps[pick(4)], chance(3, 4) ? ENOSPC : EIO);
         }
-        if (chance(1, 250)) dos::InjectReadFault(chance(1, 2) ? EACCES : EIO);
+        if (chance(1, 250)) faults_.FailRead(chance(1, 2) ? EACCES : EIO);
         if (!fake_) {
             if (chance(1, 150)) {
                 if (fs::exists(vanishing_)) fs::remove_all(vanishing_);
@@ -252,6 +252,7 @@ private:
 
     std::mt19937_64& rng_;
     prn::FakePrinter* fake_;
+    dos::OneShotFaults& faults_;
     fs::path vanishing_;
     std::atomic<long>& beat_;
     std::discrete_distribution<std::size_t> which_;
@@ -369,12 +370,13 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
     const auto outsideBefore = snapshot(tree.outside);
     CwdScope cwd(tree.cwd);
     EnvScope home("HOME", tree.home.string());
-    EnvScope driveC("VANTOREL_DRIVE_C", "/");
-    EnvScope driveD("VANTOREL_DRIVE_D", "/labels");
-    EnvScope driveE("VANTOREL_DRIVE_E", "/outdir");
+    dos::DriveFolders drives;
+    drives['C' - 'A'] = "/";
+    drives['D' - 'A'] = "/labels";
+    drives['E' - 'A'] = "/outdir";
     prn::Ports realPorts(
         {(tree.printers / "LPT1.TXT").string(), (tree.printers / "gone" / "LPT2.TXT").string()});
-    dos::RootScope rootScope(tree.root.string(), "/", "/labels");
+    dos::OneShotFaults faults;
 
     // A stalled program (a loop that neither waits nor tests for keys) stops the whole test.
     std::atomic<long> beat{0};
@@ -418,7 +420,7 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         const prn::Port port = std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? prn::Port::Lpt2 : prn::Port::Lpt1;
 
         fake = prn::FakePrinter{};
-        RandomKeys keys(rng, realPrinters ? nullptr : &fake, tree.printers / "gone", beat);
+        RandomKeys keys(rng, realPrinters ? nullptr : &fake, faults, tree.printers / "gone", beat);
         keys.setBudget(std::min<long>(total - used, std::uniform_int_distribution<long>(500, 20'000)(rng)));
         std::optional<prn::FakePrinterScope> fakeScope;
         if (!realPrinters) fakeScope.emplace(fake);
@@ -427,8 +429,10 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         {
             con::BackendScope scope(keys);
             try {
+                // Each run is a program of its own: it starts in the start directory.
+                dos::Files files(dos::Rooted{tree.root.string(), "/", "/labels"}, drives, &faults);
                 const app::ProgramEnd end =
-                    app::RunProgram(fakeScope ? fakeScope->ports() : realPorts, port);
+                    app::RunProgram(fakeScope ? fakeScope->ports() : realPorts, port, 1, files);
                 ++outcomes["halt " + std::to_string(end.code) +
                            (end.report.empty() ? "" : " (" + end.report + ")")];
             } catch (const con::ScriptEnd&) {
@@ -439,7 +443,7 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
             }
         }
         fakeScope.reset();
-        dos::ClearFaults();
+        faults.Clear();
         used += keys.used();
         keysSoFar = used;
         for (auto& p : tree.problems()) failures.push_back(p + " (after " + std::to_string(used) + " keys)");

@@ -58,9 +58,9 @@ ui::MenuRequest FourItems(int prefix, bool allowEsc, int perLine = 1) {
     return m;
 }
 
-std::string PickerAnswer() {
+std::string PickerAnswer(dos::Files& files) {
     std::string path = "/";
-    const ui::PickAnswer a = ui::PickFile(path, "*.LBL", ui::DefaultPickerSettings());
+    const ui::PickAnswer a = ui::PickFile(files, path, "*.LBL", ui::DefaultPickerSettings());
     return a.outcome == ui::PickAnswer::Outcome::Picked ? a.name : "<no pick>";
 }
 
@@ -68,7 +68,7 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
     TempDir t;
     for (const char* name : {"A.LBL", "B.LBL", "C.LBL", "D.LBL", "E.LBL", "F.LBL"})
         t.write(name, "");
-    dos::RootScope root(t.path().string());
+    dos::Files files(dos::Rooted{t.path().string()});
     const std::vector<Dialog> dialogs = {
         {"one-column menu", {}, [] { return MenuAnswer(FourItems(0, false), 2); }, "2"},
         {"numbered menu", {}, [] { return MenuAnswer(FourItems(1, true), 2); }, "2"},
@@ -83,7 +83,7 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
              const prn::Ports ports({"|", "|"});
              return std::string(prn::PortName(printing::AskForPort(ports)));
          }, "LPT2"},
-        {"file picker", {key::Right, key::Down}, PickerAnswer, "F.LBL"},
+        {"file picker", {key::Right, key::Down}, [&files] { return PickerAnswer(files); }, "F.LBL"},
     };
     for (const Dialog& d : dialogs) {
         for (keys::Key k : KeysUnderTest()) {

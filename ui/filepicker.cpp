@@ -31,6 +31,7 @@ constexpr int kCell = 14;  // columns per name: 13 for the name, one between nam
 constexpr int kAttrHidden = 2, kAttrDirectory = 16;
 
 struct Picker {
+    dos::Files& files;
     const PickerSettings& set;
     std::string& pathname;
     std::string mask;
@@ -58,7 +59,7 @@ bool Wanted(const PickerSettings& set, const dos::DirEntry& e) {
 bool ReadEntries(Picker& p, std::string_view dir) {
     PaintText(p.set.topX, p.set.topY, "Reading Directory...", con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack));
     con::Flush();
-    auto list = dos::ListDirectory(dir, p.mask);
+    auto list = p.files.ListDirectory(dir, p.mask);
     if (!list) return false;
     p.entries.clear();
     std::copy_if(list->begin(), list->end(), std::back_inserter(p.entries),
@@ -90,14 +91,14 @@ std::string DetailOf(const Picker& p) {
     const dos::DirEntry& e = p.entries[static_cast<std::size_t>(p.sel)];
     const int w = p.Inner() - 2;
     if (e.isDir) {
-        std::string here = dos::CurrentPath();
+        std::string here = p.files.CurrentPath();
         std::string path = e.name == ".." ? ParentOf(here)
                                            : (here == "/" ? "" : here) + "/" + e.name;
-        return "Directory " + dos::ShownPath(path, static_cast<std::size_t>(w - 10));
+        return "Directory " + p.files.ShownPath(path, static_cast<std::size_t>(w - 10));
     }
     std::string info;
     if (p.set.dateTime) {
-        if (auto fi = dos::Examine(dos::Entry{e.name})) {
+        if (auto fi = p.files.Examine(dos::Entry{e.name})) {
             char buf[64];
             std::tm tm{};
             localtime_r(&fi->modified, &tm);
@@ -149,12 +150,13 @@ void Draw(const Picker& p) {
 
 }  // namespace
 
-PickAnswer PickFile(std::string& pathname, std::string mask, const PickerSettings& settings) {
+PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
+                    const PickerSettings& settings) {
     const PickAnswer unreadable{PickAnswer::Outcome::Unreadable, {}};
     const PickAnswer left{PickAnswer::Outcome::Left, {}};
-    if (!dos::ChangeDirectory(pathname)) return unreadable;
+    if (!files.ChangeDirectory(pathname)) return unreadable;
     pathname = dos::WithClosingSeparator(pathname);
-    Picker p{settings, pathname, std::move(mask), {}, 0};
+    Picker p{files, settings, pathname, std::move(mask), {}, 0};
     if (!ReadEntries(p, "")) return unreadable;
     for (;;) {
         Draw(p);
@@ -189,8 +191,8 @@ PickAnswer PickFile(std::string& pathname, std::string mask, const PickerSetting
                 if (!e.isDir || !p.set.enterDirectories) return {PickAnswer::Outcome::Picked, e.name};
                 // Into the subdirectory only when it can be listed, so a failure changes nothing.
                 const dos::Entry sub{e.name};
-                if (!dos::ListDirectory(sub, "*.*") || !dos::ChangeDirectory(sub)) break;
-                pathname = dos::WithClosingSeparator(dos::CurrentPath());
+                if (!files.ListDirectory(sub, "*.*") || !files.ChangeDirectory(sub)) break;
+                pathname = dos::WithClosingSeparator(files.CurrentPath());
                 p.mask = "*.*";
                 if (!ReadEntries(p, "")) return unreadable;
                 break;

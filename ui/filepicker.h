@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/files/dospath.h"
 #include "ui/colours.h"
 
 namespace ui {
@@ -36,6 +37,7 @@ struct PickAnswer {
 // Makes pathname the current directory (completing it with a closing separator) and lets the
 // user pick an entry matching mask. The current directory stays where the picker left it;
 // entering a subdirectory sets pathname to it and the mask to "*.*".
-PickAnswer PickFile(std::string& pathname, std::string mask, const PickerSettings& settings);
+PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
+                    const PickerSettings& settings);
 
 }  // namespace ui

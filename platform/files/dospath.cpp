@@ -18,38 +18,9 @@
 namespace dos {
 namespace {
 
-// Paths inside the layer ("layer paths") are absolute, "/"-separated, without "." or ".."
-// and with a closing "/" only for "/". Unrooted, a layer path is the host path.
-struct Layer {
-    bool rooted = false;
-    std::string root;  // canonical host folder of "/" when rooted
-    std::string start, home, current;
-    bool started = false;
-};
-
-// The state of the path layer for the process: the layer in use, the layers that rooted
-// scopes replaced, a test's faults, and the count that names temporary files.
-struct PathState {
-    Layer layer;
-    std::vector<Layer> saved;
-    FileFaults* faults = nullptr;
-    unsigned tempCount = 0;
-};
-
-PathState& State() {
-    static PathState state;
-    return state;
-}
-
-Layer& L() { return State().layer; }
-
 std::string HostCwd() {
     char buf[PATH_MAX];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-}
-
-void EnsureStarted() {
-    if (!L().started) StartProgram();
 }
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
@@ -79,13 +50,6 @@ std::string Join(const Parts& parts) {
     for (const auto& p : parts) s += "/" + p;
     return s;
 }
-
-std::string HostOf(const std::string& layerPath) {
-    if (!L().rooted) return layerPath;
-    return layerPath == "/" ? L().root : L().root + layerPath;
-}
-
-std::string HostOf(const Parts& parts) { return HostOf(Join(parts)); }
 
 struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
@@ -120,81 +84,6 @@ Parts Split(std::string_view layerPath) {
     return parts;
 }
 
-// In a rooted layer, links must not lead out of the root: the deepest part that exists decides.
-std::optional<Parts> InsideRoot(Parts parts) {
-    if (!L().rooted) return parts;
-    for (std::size_t n = parts.size() + 1; n-- > 0;) {
-        Parts prefix(parts.begin(), parts.begin() + static_cast<long>(n));
-        char buf[PATH_MAX];
-        if (!realpath(HostOf(prefix).c_str(), buf)) continue;
-        std::string real = buf;
-        const std::string& r = L().root;
-        bool inside = real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
-                                    (r == "/" || real[r.size()] == '/'));
-        if (!inside) return std::nullopt;
-        break;
-    }
-    return parts;
-}
-
-// A typed path as the parts of a layer path.
-std::optional<Parts> Resolve(std::string_view typed) {
-    EnsureStarted();
-    // A NUL would cut the host path short of what was checked.
-    if (typed.find('\0') != std::string_view::npos) return std::nullopt;
-    std::string t(typed);
-    std::replace(t.begin(), t.end(), '\\', '/');
-    std::string base;
-    if (t.size() >= 2 && t[1] == ':' && ((t[0] | 32) >= 'a' && (t[0] | 32) <= 'z')) {
-        std::string var = "VANTOREL_DRIVE_";
-        var += static_cast<char>(t[0] & ~32);
-        const char* dir = std::getenv(var.c_str());
-        if (!dir || !*dir) return std::nullopt;
-        base = dir[0] == '/' ? dir : L().start + "/" + dir;
-        t.erase(0, 2);
-    } else if (!t.empty() && t[0] == '~' && (t.size() == 1 || t[1] == '/')) {
-        // Without a home directory "~" names nothing, like an unset drive.
-        if (L().home.empty()) return std::nullopt;
-        base = L().home;
-        t.erase(0, 1);
-    } else if (t.empty() || t[0] != '/') {
-        base = L().current;
-    }
-    std::string whole = base + "/" + t;
-
-    Parts parts;
-    std::size_t i = 0;
-    while (i <= whole.size()) {
-        std::size_t j = whole.find('/', i);
-        if (j == std::string::npos) j = whole.size();
-        std::string c = whole.substr(i, j - i);
-        i = j + 1;
-        if (c.empty() || c == ".") continue;
-        if (c == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        if (auto m = MatchEntry(HostOf(parts), c)) c = *m;
-        parts.push_back(std::move(c));
-    }
-
-    return InsideRoot(std::move(parts));
-}
-
-// An entry of the current directory, its name taken as it stands.
-std::optional<Parts> ResolveEntry(std::string_view name) {
-    EnsureStarted();
-    if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
-        return std::nullopt;
-    Parts parts = Split(L().current);
-    if (name == "..") {
-        if (!parts.empty()) parts.pop_back();
-    } else if (name != ".") {
-        parts.emplace_back(name);
-    }
-    return InsideRoot(std::move(parts));
-}
-
 // How many entries of hostDir are named name, letter case ignored.
 std::size_t NoCaseMatches(const std::string& hostDir, std::string_view name) {
     DirHandle d(opendir(hostDir.c_str()));
@@ -215,14 +104,6 @@ std::pair<std::string, std::string> SplitName(std::string_view typed) {
 }
 
 using host::Fd;
-
-bool TakeWriteFault(WriteStep step, int& err) {
-    FileFaults* faults = State().faults;
-    const int fault = faults ? faults->writeFault(step) : 0;
-    if (fault == 0) return false;
-    err = fault;
-    return true;
-}
 
 }  // namespace
 
@@ -249,15 +130,10 @@ int ReplaceRefusal(const std::string& path, const struct stat& st) {
     return 0;
 }
 
-std::string FreshName(const std::string& dir, std::string_view kind) {
-    return dir + "/.vantorel." + std::string(kind) + "-" + std::to_string(getpid()) + "-" +
-           std::to_string(++State().tempCount);
-}
-
-Fd MakeTemporary(const std::string& dir, std::string& path, int& err) {
+Fd MakeTemporary(Files& files, const std::string& dir, std::string& path, int& err) {
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        path = FreshName(dir, "tmp");
+        path = files.FreshName(dir, "tmp");
         raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) break;
     }
@@ -267,50 +143,146 @@ Fd MakeTemporary(const std::string& dir, std::string& path, int& err) {
 
 }  // namespace host
 
-void StartProgram() {
-    Layer& l = L();
-    l.started = true;
-    if (!l.rooted) {
-        l.start = HostCwd();
-        const char* h = std::getenv("HOME");
-        l.home = h && *h == '/' ? h : "";
+Files::Files(DriveFolders drives, FileFaults* faults)
+    : start_(HostCwd()), drives_(std::move(drives)), faults_(faults) {
+    const char* h = std::getenv("HOME");
+    home_ = h && *h == '/' ? h : "";
+    current_ = start_;
+}
+
+Files::Files(const Rooted& rooted, DriveFolders drives, FileFaults* faults)
+    : rooted_(true), drives_(std::move(drives)), faults_(faults) {
+    char buf[PATH_MAX];
+    root_ = realpath(rooted.root.c_str(), buf) ? buf : rooted.root;
+    // The start and home are resolved inside the root, from "/".
+    current_ = start_ = home_ = "/";
+    auto s = Resolve(rooted.start);
+    start_ = s ? Join(*s) : "/";
+    auto h = Resolve(rooted.home.empty() ? "/" : rooted.home);
+    home_ = rooted.home.empty() ? "" : (h ? Join(*h) : "");
+    current_ = start_;
+}
+
+std::string Files::HostOf(const std::string& layerPath) const {
+    if (!rooted_) return layerPath;
+    return layerPath == "/" ? root_ : root_ + layerPath;
+}
+
+std::string Files::HostOf(const Parts& parts) const { return HostOf(Join(parts)); }
+
+// In a rooted layer, links must not lead out of the root: the deepest part that exists decides.
+std::optional<Files::Parts> Files::InsideRoot(Parts parts) const {
+    if (!rooted_) return parts;
+    for (std::size_t n = parts.size() + 1; n-- > 0;) {
+        Parts prefix(parts.begin(), parts.begin() + static_cast<long>(n));
+        char buf[PATH_MAX];
+        if (!realpath(HostOf(prefix).c_str(), buf)) continue;
+        std::string real = buf;
+        const std::string& r = root_;
+        bool inside = real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 &&
+                                    (r == "/" || real[r.size()] == '/'));
+        if (!inside) return std::nullopt;
+        break;
     }
-    l.current = l.start;
+    return parts;
 }
 
-std::string StartDirectory() {
-    EnsureStarted();
-    return HostOf(L().start);
+// A typed path as the parts of a layer path.
+std::optional<Files::Parts> Files::Resolve(std::string_view typed) const {
+    // A NUL would cut the host path short of what was checked.
+    if (typed.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string t(typed);
+    std::replace(t.begin(), t.end(), '\\', '/');
+    std::string base;
+    if (t.size() >= 2 && t[1] == ':' && ((t[0] | 32) >= 'a' && (t[0] | 32) <= 'z')) {
+        const std::string& dir = drives_[static_cast<std::size_t>((t[0] | 32) - 'a')];
+        if (dir.empty()) return std::nullopt;
+        base = dir[0] == '/' ? dir : start_ + "/" + dir;
+        t.erase(0, 2);
+    } else if (!t.empty() && t[0] == '~' && (t.size() == 1 || t[1] == '/')) {
+        // Without a home directory "~" names nothing, like an unset drive.
+        if (home_.empty()) return std::nullopt;
+        base = home_;
+        t.erase(0, 1);
+    } else if (t.empty() || t[0] != '/') {
+        base = current_;
+    }
+    std::string whole = base + "/" + t;
+
+    Parts parts;
+    std::size_t i = 0;
+    while (i <= whole.size()) {
+        std::size_t j = whole.find('/', i);
+        if (j == std::string::npos) j = whole.size();
+        std::string c = whole.substr(i, j - i);
+        i = j + 1;
+        if (c.empty() || c == ".") continue;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        if (auto m = MatchEntry(HostOf(parts), c)) c = *m;
+        parts.push_back(std::move(c));
+    }
+
+    return InsideRoot(std::move(parts));
 }
 
-std::string ProgramDirectory() {
-    EnsureStarted();
-    if (L().rooted) return {};
+// An entry of the current directory, its name taken as it stands.
+std::optional<Files::Parts> Files::ResolveEntry(std::string_view name) const {
+    if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+        return std::nullopt;
+    Parts parts = Split(current_);
+    if (name == "..") {
+        if (!parts.empty()) parts.pop_back();
+    } else if (name != ".") {
+        parts.emplace_back(name);
+    }
+    return InsideRoot(std::move(parts));
+}
+
+bool Files::TakeWriteFault(WriteStep step, int& err) const {
+    const int fault = faults_ ? faults_->writeFault(step) : 0;
+    if (fault == 0) return false;
+    err = fault;
+    return true;
+}
+
+std::string Files::FreshName(const std::string& dir, std::string_view kind) {
+    return dir + "/.vantorel." + std::string(kind) + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(++tempCount_);
+}
+
+std::string WorkingDirectory() { return HostCwd(); }
+
+std::string Files::StartDirectory() const { return HostOf(start_); }
+
+std::string Files::ProgramDirectory() const {
+    if (rooted_) return {};
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
 }
 
-std::optional<std::string> HostPath(std::string_view dosname) {
+std::string Files::CurrentDirectory() const { return HostOf(current_); }
+
+std::optional<std::string> Files::HostPath(std::string_view dosname) const {
     auto parts = Resolve(dosname);
     if (!parts) return std::nullopt;
     return HostOf(*parts);
 }
 
-std::optional<std::string> HostPath(Entry entry) {
+std::optional<std::string> Files::HostPath(Entry entry) const {
     auto parts = ResolveEntry(entry.name);
     if (!parts) return std::nullopt;
     return HostOf(*parts);
 }
 
-std::string CurrentPath() {
-    EnsureStarted();
-    return L().current;
-}
+std::string Files::CurrentPath() const { return current_; }
 
-std::string ShownPath(std::string_view path, std::size_t maxLen) {
+std::string Files::ShownPath(std::string_view path, std::size_t maxLen) const {
     std::string s(path);
-    const std::string& home = L().home;
+    const std::string& home = home_;
     if (!home.empty() && home != "/" &&
         (s == home || (s.size() > home.size() && s.compare(0, home.size(), home) == 0 &&
                        s[home.size()] == '/')))
@@ -354,7 +326,7 @@ bool MatchMask(std::string_view mask, std::string_view name) {
     return m == mask.size();
 }
 
-bool Exists(std::string_view dosname) {
+bool Files::Exists(std::string_view dosname) const {
     auto [dir, name] = SplitName(dosname);
     if (name.empty()) return false;
     if (HasWildcards(name)) {
@@ -368,16 +340,24 @@ bool Exists(std::string_view dosname) {
 
 namespace {
 
-bool ChangeTo(const std::optional<Parts>& parts) {
+std::optional<FileInfo> ExamineHost(const std::optional<std::string>& host) {
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
+    return FileInfo{S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime};
+}
+
+}  // namespace
+
+bool Files::ChangeTo(const std::optional<Parts>& parts) {
     if (!parts) return false;
     struct stat st;
     if (stat(HostOf(*parts).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    L().current = Join(*parts);
+    current_ = Join(*parts);
     return true;
 }
 
-std::optional<std::vector<DirEntry>> ListParts(const std::optional<Parts>& parts,
-                                          std::string_view mask) {
+std::optional<std::vector<DirEntry>> Files::ListParts(const std::optional<Parts>& parts,
+                                                      std::string_view mask) const {
     if (!parts) return std::nullopt;
     std::string host = HostOf(*parts);
     DirHandle d(opendir(host.c_str()));
@@ -400,31 +380,26 @@ std::optional<std::vector<DirEntry>> ListParts(const std::optional<Parts>& parts
     return out;
 }
 
-std::optional<FileInfo> ExamineHost(const std::optional<std::string>& host) {
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
-    return FileInfo{S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime};
-}
+bool Files::ChangeDirectory(std::string_view dosname) { return ChangeTo(Resolve(dosname)); }
+bool Files::ChangeDirectory(Entry entry) { return ChangeTo(ResolveEntry(entry.name)); }
 
-}  // namespace
-
-bool ChangeDirectory(std::string_view dosname) { return ChangeTo(Resolve(dosname)); }
-bool ChangeDirectory(Entry entry) { return ChangeTo(ResolveEntry(entry.name)); }
-
-std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir, std::string_view mask) {
+std::optional<std::vector<DirEntry>> Files::ListDirectory(std::string_view dosdir,
+                                                          std::string_view mask) const {
     return ListParts(Resolve(dosdir), mask);
 }
-std::optional<std::vector<DirEntry>> ListDirectory(Entry dir, std::string_view mask) {
+std::optional<std::vector<DirEntry>> Files::ListDirectory(Entry dir, std::string_view mask) const {
     return ListParts(ResolveEntry(dir.name), mask);
 }
 
-std::optional<FileInfo> Examine(std::string_view dosname) { return ExamineHost(HostPath(dosname)); }
-std::optional<FileInfo> Examine(Entry entry) { return ExamineHost(HostPath(entry)); }
+std::optional<FileInfo> Files::Examine(std::string_view dosname) const {
+    return ExamineHost(HostPath(dosname));
+}
+std::optional<FileInfo> Files::Examine(Entry entry) const { return ExamineHost(HostPath(entry)); }
 
-std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t maxBytes,
-                                        int& err) {
-    if (FileFaults* faults = State().faults) {
-        if (const int fault = faults->readFault()) {
+std::optional<std::string> Files::ReadHostFile(const std::string& hostpath, std::size_t maxBytes,
+                                               int& err) const {
+    if (faults_) {
+        if (const int fault = faults_->readFault()) {
             err = fault;
             return std::nullopt;
         }
@@ -460,7 +435,8 @@ std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t
     return data;
 }
 
-std::optional<std::string> ReadFile(std::string_view dosname, std::size_t maxBytes, int& err) {
+std::optional<std::string> Files::ReadFile(std::string_view dosname, std::size_t maxBytes,
+                                           int& err) const {
     auto host = HostPath(dosname);
     if (!host) {
         err = ENOENT;
@@ -469,7 +445,7 @@ std::optional<std::string> ReadFile(std::string_view dosname, std::size_t maxByt
     return ReadHostFile(*host, maxBytes, err);
 }
 
-bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
+bool Files::ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     // A name with wildcards names no single file (Exists would match others with it), and DOS
     // makes no file of a name without a base name (".LBL").
     const std::string name = SplitName(dosname).second;
@@ -503,7 +479,7 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
 
     if (TakeWriteFault(WriteStep::Create, err)) return false;
     std::string temp;
-    Fd fd = host::MakeTemporary(dir, temp, err);
+    Fd fd = host::MakeTemporary(*this, dir, temp, err);
     if (fd.get() < 0) return false;
     auto fail = [&](int e) {
         err = e;
@@ -525,32 +501,5 @@ bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
     if (dfd.get() >= 0) fsync(dfd.get());
     return true;
 }
-
-RootScope::RootScope(const std::string& hostRoot, std::string start, std::string home) {
-    State().saved.push_back(L());
-    Layer l;
-    l.rooted = true;
-    char buf[PATH_MAX];
-    l.root = realpath(hostRoot.c_str(), buf) ? buf : hostRoot;
-    L() = l;  // resolve the start and home inside the new root
-    L().started = true;
-    L().current = "/";
-    L().home = "/";
-    L().start = "/";
-    auto s = Resolve(start);
-    L().start = s ? Join(*s) : "/";
-    auto h = Resolve(home.empty() ? "/" : home);
-    L().home = home.empty() ? "" : (h ? Join(*h) : "");
-    L().current = L().start;
-}
-
-RootScope::~RootScope() {
-    L() = State().saved.back();
-    State().saved.pop_back();
-}
-
-FileFaultsScope::FileFaultsScope(FileFaults& f) : prev_(State().faults) { State().faults = &f; }
-
-FileFaultsScope::~FileFaultsScope() { State().faults = prev_; }
 
 }  // namespace dos

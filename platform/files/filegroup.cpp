@@ -84,9 +84,9 @@ int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how
 }
 
 // Makes, fills and closes the temporary file beside the target.
-int WriteTemporary(const GroupFile& file, Target& target) {
+int WriteTemporary(Files& layer, const GroupFile& file, Target& target) {
     int e = 0;
-    Fd temp = host::MakeTemporary(target.folder, target.temp, e);
+    Fd temp = host::MakeTemporary(layer, target.folder, target.temp, e);
     if (temp.get() < 0) {
         target.temp.clear();
         return e;
@@ -98,9 +98,9 @@ int WriteTemporary(const GroupFile& file, Target& target) {
 
 // Keeps the file to be replaced under a name of its own: a second link where the file system
 // has them (the name never stands empty), else the file itself moved aside.
-int PutAside(Target& target) {
+int PutAside(Files& layer, Target& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        target.aside = host::FreshName(target.folder, "old");
+        target.aside = layer.FreshName(target.folder, "old");
         if (::link(target.path.c_str(), target.aside.c_str()) == 0) {
             target.asideLinked = true;
             return 0;
@@ -116,9 +116,9 @@ int PutAside(Target& target) {
 
 // Renames the temporary file to the name: over the file put aside when one is replaced, else
 // never over an entry that appeared meanwhile (the rename is refused then).
-int Place(Target& target) {
+int Place(Files& layer, Target& target) {
     if (target.existed) {
-        if (int e = PutAside(target)) return e;
+        if (int e = PutAside(layer, target)) return e;
         if (::rename(target.temp.c_str(), target.path.c_str()) != 0) return errno;
     } else if (renameat2(AT_FDCWD, target.temp.c_str(), AT_FDCWD, target.path.c_str(),
                          RENAME_NOREPLACE) != 0) {
@@ -185,7 +185,8 @@ std::optional<std::vector<std::string>> FolderNames(const std::string& hostDir, 
     return names;
 }
 
-std::optional<GroupFault> WriteFileGroup(const std::string& dir, const std::vector<GroupFile>& files,
+std::optional<GroupFault> WriteFileGroup(Files& layer, const std::string& dir,
+                                         const std::vector<GroupFile>& files,
                                          const GroupWrite& how) {
     auto stopped = [&how] { return how.stopped && how.stopped(); };
     std::vector<Target> targets(files.size());
@@ -200,11 +201,11 @@ std::optional<GroupFault> WriteFileGroup(const std::string& dir, const std::vect
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (stopped()) return fail("", EINTR);
-        if (int e = WriteTemporary(files[i], targets[i])) return fail(files[i].name, e);
+        if (int e = WriteTemporary(layer, files[i], targets[i])) return fail(files[i].name, e);
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (stopped()) return fail("", EINTR);
-        if (int e = Place(targets[i])) return fail(files[i].name, e);
+        if (int e = Place(layer, targets[i])) return fail(files[i].name, e);
     }
     if (int e = FlushFolders(targets)) return fail("", e);
     if (stopped()) return fail("", EINTR);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/dospath.h"
+
 namespace dos {
 
 // The names in a host folder, "." and ".." left out; nothing (err set) when it cannot be read.
@@ -41,7 +43,9 @@ struct GroupWrite {
 // permission bits and stays beside its name as ".vantorel.old-*" until the whole group is in
 // place. When a step fails or the group is stopped, the temporary files go, the names this
 // call made are removed and the replaced files are put back, with the stop signals held off.
-std::optional<GroupFault> WriteFileGroup(const std::string& dir, const std::vector<GroupFile>& files,
+// The temporary and set-aside names come from layer.
+std::optional<GroupFault> WriteFileGroup(Files& layer, const std::string& dir,
+                                         const std::vector<GroupFile>& files,
                                          const GroupWrite& how);
 
 // True when the host path names a symbolic link (not followed).

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files/dospath.h"
+
 namespace dos::host {
 
 // A descriptor closed when it goes out of scope.
@@ -37,12 +39,8 @@ int WriteAll(int fd, std::string_view bytes);
 // written; 0 when it may be replaced.
 int ReplaceRefusal(const std::string& path, const struct stat& st);
 
-// A name in the folder dir that this process has not handed out before:
-// dir/.vantorel.KIND-PID-N, short so that a target name near the host's limit works too.
-std::string FreshName(const std::string& dir, std::string_view kind);
-
-// A new empty file with a short name of its own in the folder dir, made exclusively with mode
+// A new empty file with a fresh name of files' in the folder dir, made exclusively with mode
 // 0666 less the umask: its descriptor and path, or a closed descriptor and err set.
-Fd MakeTemporary(const std::string& dir, std::string& path, int& err);
+Fd MakeTemporary(Files& files, const std::string& dir, std::string& path, int& err);
 
 }  // namespace dos::host

@@ -54,7 +54,7 @@ Target TargetOf(std::string d) {
     if (d.rfind("cups:", 0) == 0)
         return Blank(d.substr(5)) ? Target{Kind::Nothing, "no queue is named"}
                                   : Target{Kind::Cups, d.substr(5)};
-    if (d[0] != '/' && !dos::StartDirectory().empty()) d = dos::StartDirectory() + "/" + d;
+    if (d[0] != '/' && !dos::WorkingDirectory().empty()) d = dos::WorkingDirectory() + "/" + d;
     struct stat st {};
     // Nothing is ever created below /dev: a missing device stays missing.
     if (d.rfind("/dev/", 0) == 0 || (stat(d.c_str(), &st) == 0 && S_ISCHR(st.st_mode)))
@@ -122,7 +122,7 @@ std::string Ports::BuiltInDestination(Port port) {
     const char* dev = first ? "/dev/lp0" : "/dev/lp1";
     struct stat st {};
     if (stat(dev, &st) == 0 && S_ISCHR(st.st_mode)) return dev;
-    std::string dir = dos::StartDirectory();
+    std::string dir = dos::WorkingDirectory();
     const char* name = first ? "LPT1.PRN" : "LPT2.PRN";
     return dir.empty() ? name : dir + "/" + name;
 }

@@ -1,6 +1,7 @@
 // One label typed, saved and loaded back by the real program in a real terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,6 +53,27 @@ TEST(LabelsTerminal, TypeSaveAndLoadBackALabel) {
     ASSERT_TRUE(pane.WaitFor("Are you sure you want to quit?")) << pane.Dump();
     pane.Keys({"Enter"});
     EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Dump();
+}
+
+// A drive letter that the settings file names leads the load dialog to its folder.
+TEST(LabelsTerminal, ADriveLetterFromTheSettingsFile) {
+    if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane;
+    std::filesystem::create_directory(pane.dir() + "/floppy");
+    std::ofstream(pane.dir() + "/floppy/ANN.LBL", std::ios::binary)
+        << Line("Ann Drive") + Line("") + Line("") + Line("");
+    const std::string settings = pane.dir() + "/settings.toml";
+    std::ofstream(settings) << "[drives]\nq = \"" << pane.dir() << "/floppy\"\n";
+    pane.Run(e2e::Quote(VANTOREL_BINARY), {"VANTOREL_SETTINGS=" + settings});
+    ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
+    pane.Literal("2");  // "Edit Labels that are Saved on Disk"
+    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2))
+        << pane.Dump();
+    pane.Literal("q:");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitFor("ANN.LBL")) << pane.Dump();
+    pane.Keys({"Enter"});
+    EXPECT_TRUE(pane.WaitFor("Ann Drive", 4)) << pane.Dump();
 }
 
 }  // namespace

@@ -87,9 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static bool once = [] {
         fs::create_directories(outside);
         writeFile(outside / OUTSIDE_NAME, SECRET);
-        setenv("VANTOREL_DRIVE_D", "/Labels", 1);
-        setenv("VANTOREL_DRIVE_E", "../../..", 1);
-        setenv("VANTOREL_DRIVE_F", "/out", 1);
         return true;
     }();
     (void)once;
@@ -97,7 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const auto outsideBefore = snapshot(outside);
 
     FuzzBytes in(data, size);
-    dos::RootScope scope(root.string(), in.flag() ? "/Labels" : "/", "/home");
+    dos::DriveFolders drives;
+    drives['D' - 'A'] = "/Labels";
+    drives['E' - 'A'] = "../../..";
+    drives['F' - 'A'] = "/out";
+    dos::OneShotFaults faults;
+    dos::Files files(dos::Rooted{root.string(), in.flag() ? "/Labels" : "/", "/home"}, drives,
+                     &faults);
     const std::string r = root.string();
     for (int steps = 0; steps < 16 && !in.rest().empty(); ++steps) {
         const int op = in.range(0, 9);
@@ -105,44 +108,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         int err = 0;
         switch (op) {
             case 0:
-                if (auto h = dos::HostPath(path)) FUZZ_EXPECT(inside(*h, r));
+                if (auto h = files.HostPath(path)) FUZZ_EXPECT(inside(*h, r));
                 break;
             case 1:
-                (void)dos::Exists(path);
+                (void)files.Exists(path);
                 break;
             case 2:
-                (void)dos::ChangeDirectory(path);
-                FUZZ_EXPECT(dos::HostPath(".") && inside(*dos::HostPath("."), r));
-                FUZZ_EXPECT(dos::CurrentPath().front() == '/');
+                (void)files.ChangeDirectory(path);
+                FUZZ_EXPECT(inside(files.CurrentDirectory(), r));
+                FUZZ_EXPECT(files.CurrentPath().front() == '/');
                 break;
             case 3:
-                if (auto list = dos::ListDirectory(path, in.typed(12)))
+                if (auto list = files.ListDirectory(path, in.typed(12)))
                     for (const auto& e : *list) FUZZ_EXPECT(e.name != OUTSIDE_NAME);
                 break;
             case 4:
-                (void)dos::Examine(path);
+                (void)files.Examine(path);
                 break;
             case 5:
-                if (auto bytes = dos::ReadFile(path, 200, err)) FUZZ_EXPECT(*bytes != SECRET);
+                if (auto bytes = files.ReadFile(path, 200, err)) FUZZ_EXPECT(*bytes != SECRET);
                 break;
             case 6:
             case 7: {
                 if (op == 7)
-                    dos::InjectWriteFault(static_cast<dos::WriteStep>(in.range(0, 3)), ENOSPC);
+                    faults.FailWrite(static_cast<dos::WriteStep>(in.range(0, 3)), ENOSPC);
                 const auto before = names(root);
-                const bool ok = dos::ReplaceFile(path, "fuzz", err);
-                dos::ClearFaults();
+                const bool ok = files.ReplaceFile(path, "fuzz", err);
+                faults.Clear();
                 FUZZ_EXPECT(ok || err != 0);
                 // Only the file itself (reached through links) may be new: a failed replacement
                 // leaves nothing behind.
-                const auto host = dos::HostPath(path);
+                const auto host = files.HostPath(path);
                 for (const auto& n : names(root))
                     FUZZ_EXPECT(before.count(n) ||
                                 (ok && host && fs::weakly_canonical(*host) == fs::path(n)));
                 break;
             }
             case 8:
-                (void)dos::ShownPath(path, static_cast<std::size_t>(in.range(0, 80)));
+                (void)files.ShownPath(path, static_cast<std::size_t>(in.range(0, 80)));
                 (void)dos::WithClosingSeparator(path);
                 break;
             default:

@@ -23,12 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     FUZZ_EXPECT(decoded.has_value() == (size >= labels::kFileSize && data[0] <= 40 && data[41] <= 40 &&
                                         data[82] <= 40 && data[123] <= 40));
+    dos::Files files(dos::Rooted{dir.path().string()});
     const std::string file = (dir / "FUZZ.LBL").string();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
     const labels::Label marker{"marker", "", "", ""};
     labels::Label read = marker;
-    const bool ok = labels::ReadLabelHostFile(file, read);
+    const bool ok = labels::ReadLabelHostFile(files, file, read);
     FUZZ_EXPECT(ok == decoded.has_value());
     if (!decoded) {
         FUZZ_EXPECT(same(read, marker));
@@ -49,10 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     // Written through the path layer and read back, the label is the same and the file 164 bytes.
-    dos::RootScope root(dir.path().string());
-    FUZZ_EXPECT(labels::WriteLabelFile("/copy.lbl", *decoded));
+    FUZZ_EXPECT(labels::WriteLabelFile(files, "/copy.lbl", *decoded));
     FUZZ_EXPECT(std::filesystem::file_size(dir / "copy.lbl") == labels::kFileSize);
     labels::Label again;
-    FUZZ_EXPECT(labels::ReadLabelFile("COPY.LBL", again) && same(again, *decoded));
+    FUZZ_EXPECT(labels::ReadLabelFile(files, "COPY.LBL", again) && same(again, *decoded));
     return 0;
 }

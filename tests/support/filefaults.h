@@ -1,6 +1,5 @@
-// One-shot file faults for tests: the next ReplaceFile fails at the given step with err (ENOSPC
-// for a full disk), or the next read fails to open with err. The faults are put in place when
-// first injected and stay so for the test program; ClearFaults takes back what is pending.
+// One-shot file faults for tests: given to a dos::Files, the next ReplaceFile fails at the
+// chosen step with err (ENOSPC for a full disk), or the next read fails to open with err.
 // Header only, so that every test and fuzz target can use it as it is.
 #pragma once
 
@@ -25,18 +24,15 @@ public:
         return err;
     }
 
+    void FailWrite(WriteStep step, int err) { write = {step, err}; }
+    void FailRead(int err) { read = err; }
+    void Clear() {
+        write.reset();
+        read.reset();
+    }
+
     std::optional<std::pair<WriteStep, int>> write;
     std::optional<int> read;
 };
-
-inline OneShotFaults& TestFaults() {
-    static OneShotFaults faults;
-    static FileFaultsScope scope(faults);
-    return faults;
-}
-
-inline void InjectWriteFault(WriteStep step, int err) { TestFaults().write = {step, err}; }
-inline void InjectReadFault(int err) { TestFaults().read = err; }
-inline void ClearFaults() { TestFaults() = {}; }
 
 }  // namespace dos

@@ -1,13 +1,15 @@
 #include "tests/support/scripted.h"
 
 #include "app/mainmenu.h"
+#include "tests/support/tempdir.h"
 
-ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports, prn::Port port) {
+ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports, dos::Files& files,
+                       prn::Port port) {
     ScriptRun r;
     con::Reset();
     con::BackendScope scope(script);
     try {
-        const app::ProgramEnd end = app::RunProgram(ports, port);
+        const app::ProgramEnd end = app::RunProgram(ports, port, 1, files);
         r.halted = true;
         r.code = end.code;
         r.report = end.report;
@@ -21,6 +23,17 @@ ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports, prn::Port p
 ScriptRun RunScripted(con::ScriptBackend& script) {
     prn::Ports silent({"|", "|"});
     return RunScripted(script, silent);
+}
+
+ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports, prn::Port port) {
+    TempDir folder;
+    dos::Files files(dos::Rooted{folder.path().string()});
+    return RunScripted(script, ports, files, port);
+}
+
+ScriptRun RunScripted(con::ScriptBackend& script, dos::Files& files, prn::Port port) {
+    prn::Ports silent({"|", "|"});
+    return RunScripted(script, silent, files, port);
 }
 
 con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp) {
