@@ -10,6 +10,7 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "app/mainmenu.h"
+#include "app/settings.h"
 #include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,15 @@ int main(int argc, char** argv) {
     if (!screen || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         // The commands show text in the user's charset; the full screen sets its own locale.
         std::setlocale(LC_ALL, "");
+        // The settings' list reading is what print and import use where the command line
+        // says nothing; their faults are told by the settings' own loading elsewhere.
+        const app::Settings settings = app::LoadSettings(app::ProcessEnvironment()).settings;
+        auto configure = [&](app::ListReading& lists) {
+            lists.configuredDelimiter = settings.listDelimiter;
+            lists.configuredEncoding = settings.listEncoding;
+        };
+        if (auto* print = std::get_if<app::Print>(&command)) configure(print->lists);
+        if (auto* import = std::get_if<app::Import>(&command)) configure(import->lists);
         return app::RunCommand(command, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
     }
     const prn::Port port =

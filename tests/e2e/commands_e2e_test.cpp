@@ -157,7 +157,7 @@ TEST(CommandsBinary, EndlessStreamsAsListsEndWithAMessage) {
     TempDir folder;
     Outcome zero = RunProgram(folder, {"print", "/dev/zero"});
     EXPECT_EQ(zero.status, 1);
-    EXPECT_EQ(zero.err, "vantorel: /dev/zero:1: a field longer than 64 KiB\n");
+    EXPECT_EQ(zero.err, "vantorel: /dev/zero:1: a NUL byte, which no text list holds\n");
     Outcome random = RunProgram(folder, {"import", "-d", folder.path().string(), "/dev/urandom"});
     EXPECT_EQ(random.status, 1);
     EXPECT_EQ(random.err.rfind("vantorel: /dev/urandom:", 0), 0u) << random.err;
