@@ -137,8 +137,8 @@ TEST(CommandsBinary, ListsFromPipesAndFifosAreReadAsCatReadsThem) {
         {"<(cmd)", "$V print -q <(printf 'line1\\nAnn\\nBob\\n')"},
         {"/dev/stdin", "printf 'line1\\nAnn\\nBob\\n' | $V print -q /dev/stdin"},
         {"a FIFO with a slow writer",
-         "mkfifo list.csv && { sleep 0.3; printf 'line1\\nAnn\\n'; sleep 0.3; "
-         "printf 'Bob\\n'; } > list.csv & $V print -q list.csv"},
+         "mkfifo list.csv && { { sleep 0.3; printf 'line1\\nAnn\\n'; sleep 0.3; "
+         "printf 'Bob\\n'; } > list.csv & } && $V print -q list.csv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
