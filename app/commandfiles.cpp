@@ -1,8 +1,15 @@
 #include "app/commandfiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "app/commandline.h"
 #include "platform/files/hoststream.h"
@@ -57,9 +64,224 @@ std::string ListError(const std::string& path, const lists::CsvError& error) {
     return platform::Quoted(path) + ":" + std::to_string(error.record) + ": " + error.what;
 }
 
+// Of the UTF-8 text, what the delimiter is chosen from.
+constexpr std::size_t kDelimiterSample = 16 * 1024;
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + (n == 1 ? one : many);
+}
+
+// Copies what a stream holds (start, then the rest of reader) to an unnamed file in TMPDIR:
+// its descriptor, or the message.
+std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::HostReader& reader,
+                                               const std::string& start, bool named) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantorel-list-XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return pattern + ": cannot be written (" + std::strerror(errno) + ")";
+    unlink(pattern.c_str());  // gone with the descriptor
+    auto fail = [&](std::string message) -> std::variant<int, std::string> {
+        close(fd);
+        return message;
+    };
+    std::uint64_t total = 0;
+    std::string bytes = start;
+    int e = 0;
+    // UTF-16 and UTF-32 lists start with their byte order mark; any other list holding a NUL
+    // byte is no text (/dev/zero, /dev/urandom), which ends the copy at once.
+    const bool wide = start.rfind("\xFF\xFE", 0) == 0 || start.rfind("\xFE\xFF", 0) == 0 ||
+                      start.rfind(std::string("\0\0\xFE\xFF", 4), 0) == 0 || named;
+    std::size_t row = 1;
+    for (;;) {
+        total += bytes.size();
+        if (total > lists::kMaxCsvText)
+            return fail(path + ": longer than 1 GiB, more than a list may hold");
+        if (!wide) {
+            std::size_t nul = bytes.find('\0');
+            row += static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() +
+                                                       std::min(nul, bytes.size()), '\n'));
+            if (nul != std::string::npos)
+                return fail(path + ":" + std::to_string(row) + ": a NUL byte, which no text list holds");
+        }
+        for (std::size_t done = 0; done < bytes.size();) {
+            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(pattern + ": cannot be written (" + std::strerror(errno) + ")");
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.clear();
+        auto got = reader.Read(bytes, kChunk, e);
+        if (!got) return fail(CannotRead(path, e));
+        if (*got == 0) return fd;
+    }
+}
+
 }  // namespace
 
-CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimiter) {
+ListSource::ListSource(ListSource&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
+      charset_(std::move(other.charset_)), delimiter_(other.delimiter_) {}
+
+ListSource& ListSource::operator=(ListSource&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+        charset_ = std::move(other.charset_);
+        delimiter_ = other.delimiter_;
+    }
+    return *this;
+}
+
+ListSource::~ListSource() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::variant<ListSource, std::string> ListSource::Open(const std::string& path,
+                                                       dos::HostReader reader, std::string start,
+                                                       bool named) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return CannotRead(path, errno);
+        return ListSource(path, fd);
+    }
+    auto copied = CopyToTemporary(path, reader, start, named);
+    if (auto* problem = std::get_if<std::string>(&copied)) return std::move(*problem);
+    return ListSource(path, std::get<int>(copied));
+}
+
+std::optional<std::string> ListSource::ReadAll(const std::function<bool(std::string_view)>& feed) {
+    if (lseek(fd_, 0, SEEK_SET) < 0) return CannotRead(path_, errno);
+    std::string buffer(kChunk, '\0');
+    for (;;) {
+        ssize_t n = read(fd_, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return CannotRead(path_, errno);
+        if (n == 0 || !feed(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::RowLabeler& labeler,
+                                            const std::function<bool(lists::LabelRow&&)>& sink) {
+    auto opened = lists::Utf8Converter::Open(*charset_);
+    if (auto* problem = std::get_if<std::string>(&opened)) return path_ + ": " + *problem;
+    lists::Utf8Converter& converter = std::get<lists::Utf8Converter>(opened);
+    std::optional<lists::CsvReader> csv;
+    std::size_t offset = 0;  // a "sep=" line before the header moves every row number on
+    bool header = true, going = true, stopped = false;
+    std::optional<std::string> failure;
+    std::string text, head;
+    const lists::DelimiterChoice choice{reading.delimiter, reading.configuredDelimiter};
+    auto start = [&](std::string_view utf8, bool whole) {
+        if (!delimiter_) delimiter_ = lists::ChooseDelimiter(utf8, choice, whole);
+        offset = delimiter_->skip > 0 ? 1 : 0;
+        csv.emplace(delimiter_->ch);
+        csv->StreamRecords([&](lists::CsvRecord&& record) {
+            if (!going) return;
+            record.number += offset;
+            if (header) {
+                header = false;
+                going = labeler.Header(record);
+            } else if (auto row = labeler.Row(record)) {
+                going = sink(std::move(*row));
+            }
+            stopped = !going;
+        });
+        going = csv->Feed(utf8.substr(std::min(delimiter_->skip, utf8.size()))) && going;
+    };
+    auto feedText = [&](bool whole) {
+        if (csv) {
+            going = csv->Feed(text) && going;
+        } else {
+            head += text;
+            if (head.size() >= kDelimiterSample || whole) start(head, whole);
+        }
+        text.clear();
+    };
+    auto read = ReadAll([&](std::string_view chunk) {
+        if (auto error = converter.Convert(chunk, text)) {
+            failure = path_ + ": " + error->what;
+            return false;
+        }
+        feedText(false);
+        return going;
+    });
+    if (read) return read;
+    if (failure) return failure;
+    if (going) {
+        if (auto error = converter.Finish(text)) return path_ + ": " + error->what;
+        feedText(true);
+        if (!csv) start(head, true);
+    }
+    auto table = csv->Finish();
+    if (auto* error = std::get_if<lists::CsvError>(&table)) {
+        if (stopped) return std::nullopt;  // the header's fault, or the sink's wish
+        lists::CsvError shifted = *error;
+        if (shifted.record != 0) shifted.record += offset;
+        return ListError(path_, shifted);
+    }
+    return std::nullopt;
+}
+
+ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplates& templates,
+                            bool wantCopies, long copies) {
+    ListCheck check;
+    lists::CharsetDetector detector;
+    if (auto problem = ReadAll([&](std::string_view chunk) {
+            detector.Feed(chunk);
+            return !detector.Settled();
+        })) {
+        check.problems.push_back(*problem);
+        return check;
+    }
+    auto chosen = detector.Choose({reading.encoding, reading.configuredEncoding});
+    if (auto* problem = std::get_if<std::string>(&chosen)) {
+        check.problems.push_back(path_ + ": " + *problem);
+        return check;
+    }
+    charset_ = std::get<lists::Charset>(chosen);
+    if (charset_->Guessed() && !reading.quiet)
+        check.notices.push_back(lists::CharsetNotice(path_, *charset_));
+    lists::RowLabeler labeler(path_, templates, wantCopies,
+                              {reading.strict, reading.cut, reading.keepEmptyLines},
+                              check.problems);
+    const std::size_t before = check.problems.size();
+    auto failure = Pass(reading, labeler, [&](lists::LabelRow&& row) {
+        check.labels += row.copies.value_or(copies);
+        return true;
+    });
+    if (failure) {
+        check.problems.push_back(*failure);
+        return check;
+    }
+    labeler.Finish();
+    if (check.problems.size() > before || reading.quiet) return check;
+    if (labeler.replaced() > 0)
+        check.notices.push_back(path_ + ": " +
+                                Count(labeler.replaced(), " character", " characters") +
+                                " not in the label set written as the nearest text "
+                                "(say --strict to refuse them)");
+    if (labeler.cut() > 0)
+        check.notices.push_back(path_ + ": " + Count(labeler.cut(), " line", " lines") +
+                                " cut at 40 characters");
+    return check;
+}
+
+std::optional<std::string> ListSource::Rows(const ListReading& reading,
+                                            const lists::LineTemplates& templates,
+                                            bool wantCopies,
+                                            const std::function<bool(lists::LabelRow&&)>& sink) {
+    std::vector<std::string> problems;
+    lists::RowLabeler labeler(path_, templates, wantCopies,
+                              {reading.strict, reading.cut, reading.keepEmptyLines}, problems);
+    if (auto failure = Pass(reading, labeler, sink)) return failure;
+    if (!problems.empty()) return path_ + ": changed while it was read";
+    return std::nullopt;
+}
+
+CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset) {
     int e = 0;
     auto reader = dos::HostReader::Open(path, e);
     if (!reader) return CannotRead(path, e);
@@ -85,18 +307,9 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimit
             }
         }
     }
-    lists::CsvReader csv(delimiter);
-    bool going = csv.Feed(bytes);
-    while (going) {
-        bytes.clear();
-        auto got = reader->Read(bytes, kChunk, e);
-        if (!got) return CannotRead(path, e);
-        if (*got == 0) break;
-        going = csv.Feed(bytes);
-    }
-    auto table = csv.Finish();
-    if (auto* error = std::get_if<lists::CsvError>(&table)) return ListError(path, *error);
-    return std::get<lists::CsvTable>(std::move(table));
+    auto list = ListSource::Open(path, std::move(*reader), std::move(bytes), namedCharset);
+    if (auto* problem = std::get_if<std::string>(&list)) return std::move(*problem);
+    return std::get<ListSource>(std::move(list));
 }
 
 }  // namespace app

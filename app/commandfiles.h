@@ -2,11 +2,18 @@
 // FIFOs (`<(cmd)`, /dev/stdin) alike.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "app/commandline.h"
 #include "labels/labelfile.h"
-#include "lists/csv.h"
+#include "lists/charset.h"
+#include "lists/delimiter.h"
+#include "lists/labelrows.h"
+#include "platform/files/hoststream.h"
 
 namespace app {
 
@@ -14,12 +21,64 @@ namespace app {
 // (print).
 enum class Expect { Label, List, Either };
 
-// A label, a list's table, or the message for a file that cannot be used ("FILE: ...",
+// What a list's first pass found: every fault of it, or that it is usable, with the notices to
+// give on standard error (the guessed charset, the replaced characters, the cut lines).
+struct ListCheck {
+    std::vector<std::string> problems;
+    std::vector<std::string> notices;
+    long labels = 0;  // the copies of all rows
+};
+
+// A list named to a command, read from its start once for each pass: a regular file through
+// its own descriptor, a pipe, FIFO or device through a copy made in TMPDIR (at most 1 GiB). The
+// first pass chooses the charset and the delimiter, and the second reads with them.
+class ListSource {
+public:
+    ListSource(ListSource&& other) noexcept;
+    ListSource& operator=(ListSource&& other) noexcept;
+    ListSource(const ListSource&) = delete;
+    ListSource& operator=(const ListSource&) = delete;
+    ~ListSource();
+
+    // The list, or the message when it cannot be read or copied. start: bytes already read
+    // from reader. A stream holding a NUL byte is refused unless it starts with a UTF-16 or
+    // UTF-32 byte order mark or named says its charset is given.
+    static std::variant<ListSource, std::string> Open(const std::string& path,
+                                                      dos::HostReader reader, std::string start,
+                                                      bool named);
+
+    const std::string& path() const { return path_; }
+
+    // The first pass: every row checked, none kept. copies: the number of a row without its own.
+    ListCheck Check(const ListReading& reading, const lists::LineTemplates& templates,
+                    bool wantCopies, long copies);
+    // The second pass, after a Check without problems: each usable row to sink until it
+    // returns false. The message when the list no longer reads as it did.
+    std::optional<std::string> Rows(const ListReading& reading,
+                                    const lists::LineTemplates& templates, bool wantCopies,
+                                    const std::function<bool(lists::LabelRow&&)>& sink);
+
+private:
+    ListSource(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    // Feeds the bytes from the start; the message when reading fails.
+    std::optional<std::string> ReadAll(const std::function<bool(std::string_view)>& feed);
+    // One pass over the rows with the charset chosen; rows that pass go to sink.
+    std::optional<std::string> Pass(const ListReading& reading, lists::RowLabeler& labeler,
+                                    const std::function<bool(lists::LabelRow&&)>& sink);
+
+    std::string path_;
+    int fd_ = -1;
+    std::optional<lists::Charset> charset_;
+    std::optional<lists::Delimiter> delimiter_;
+};
+
+// A label, a list to read, or the message for a file that cannot be used ("FILE: ...",
 // "FILE:ROW: ..."). A name ending in ".csv" (any case) is a list and one ending in ".lbl" a
 // label file, of which the first 164 bytes are read. Any other name is a label file only when
 // it holds exactly 164 bytes whose four length bytes are valid, and a list otherwise. A label
 // file where a list is expected is refused, saying so.
-using CommandFile = std::variant<labels::Label, lists::CsvTable, std::string>;
-CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimiter = ',');
+using CommandFile = std::variant<labels::Label, ListSource, std::string>;
+// namedCharset: the list's charset is given (--encoding), so NUL bytes may be text.
+CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset = false);
 
 }  // namespace app

@@ -47,7 +47,17 @@ constexpr const char* kVersion =
 
 // The list options that print and import share.
 constexpr const char* kListOptions =
-    "      --delimiter C    the CSV field separator (one ASCII character; \\t or tab for a tab)\n"
+    "      --delimiter C    the CSV field separator (one ASCII character; \\t or tab for a tab;\n"
+    "                       default: a sep= first line, the settings, else the one of\n"
+    "                       , ; tab | that splits the rows evenly)\n"
+    "      --encoding NAME  the list's charset, any iconv name (default: a byte order mark,\n"
+    "                       UTF-8, the settings, else detected and said)\n"
+    "      --strict         refuse characters the label set lacks (default: their nearest\n"
+    "                       text, e.g. EUR for the euro sign, counted on stderr)\n"
+    "      --cut            cut lines over 40 characters at 40 (default: refuse the row)\n"
+    "      --keep-empty-lines\n"
+    "                       keep empty label lines in place (default: the lines below\n"
+    "                       move up; a line break in a cell starts a new line)\n"
     "      --line1 T ... --line4 T\n"
     "                       the label's lines from the columns: {Name} is the value of the\n"
     "                       column Name, {{ and }} are braces; lines without one are empty\n";
@@ -166,25 +176,39 @@ std::optional<char> ParseDelimiter(const std::string& text) {
 
 // The options that print and import share: the separator and the line templates.
 struct ListOptions {
-    std::string delimiter = ",";
+    std::string delimiter;
+    std::string encoding;
+    CLI::Option* delimiterGiven = nullptr;
+    CLI::Option* encodingGiven = nullptr;
+    bool strict = false, cut = false, keepEmptyLines = false;
     std::array<std::string, 4> templates;
     std::array<CLI::Option*, 4> given{};
 
     void Add(CLI::App& command) {
-        command.add_option("--delimiter", delimiter)->type_name("C");
+        delimiterGiven = command.add_option("--delimiter", delimiter)->type_name("C");
+        encodingGiven = command.add_option("--encoding", encoding)->type_name("NAME");
+        command.add_flag("--strict", strict);
+        command.add_flag("--cut", cut);
+        command.add_flag("--keep-empty-lines", keepEmptyLines);
         for (int i = 0; i < 4; ++i)
             given[i] =
                 command.add_option("--line" + std::to_string(i + 1), templates[i])->type_name("T");
     }
 
     // Fills the separator and the templates in; the error text when one is not usable.
-    std::optional<std::string> Check(char& delimiterOut, TemplateTexts& templatesOut) const {
-        auto d = ParseDelimiter(delimiter);
-        if (!d)
-            return "--delimiter " + Shown(delimiter) +
-                   " must be one ASCII character: a printable one other than the double quote, "
-                   "or tab";
-        delimiterOut = *d;
+    std::optional<std::string> Check(ListReading& reading, TemplateTexts& templatesOut) const {
+        if (delimiterGiven->count() > 0) {
+            auto d = ParseDelimiter(delimiter);
+            if (!d)
+                return "--delimiter " + Shown(delimiter) +
+                       " must be one ASCII character: a printable one other than the double "
+                       "quote, or tab";
+            reading.delimiter = *d;
+        }
+        if (encodingGiven->count() > 0) reading.encoding = encoding;
+        reading.strict = strict;
+        reading.cut = cut;
+        reading.keepEmptyLines = keepEmptyLines;
         for (int i = 0; i < 4; ++i) {
             if (given[i]->count() == 0) continue;
             auto parsed = lists::LineTemplate::Parse(templates[i]);
@@ -283,13 +307,14 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         auto s = ParseSeconds(wait);
         if (!s) return Fail(command, "--wait " + Shown(wait) + " is not a number of seconds");
         print.waitSeconds = *s;
-        if (auto error = printLists.Check(print.delimiter, print.templates))
+        print.lists.quiet = print.quiet;
+        if (auto error = printLists.Check(print.lists, print.templates))
             return Fail(command, *error);
         return print;
     }
     if (command == "show") return show;
     if (command == "export") return exportList;
-    if (auto error = importLists.Check(import.delimiter, import.templates))
+    if (auto error = importLists.Check(import.lists, import.templates))
         return Fail(command, *error);
     return import;
 }

@@ -12,6 +12,19 @@ namespace app {
 // Four optional line templates, checked when the command line is read.
 using TemplateTexts = std::array<std::optional<std::string>, 4>;
 
+// How the lists of print and import are read: the command line's choices, and the settings'
+// (configured) ones that apply where the command line makes none.
+struct ListReading {
+    std::optional<char> delimiter;
+    std::optional<std::string> encoding;
+    std::optional<char> configuredDelimiter;
+    std::optional<std::string> configuredEncoding;
+    bool strict = false;          // characters CP437 lacks refused, not replaced
+    bool cut = false;             // lines over 40 characters cut at 40
+    bool keepEmptyLines = false;  // empty label lines keep their places
+    bool quiet = false;           // no notices (charset, replacements, cuts)
+};
+
 struct FullScreen {
     int port = 0;  // 1 or 2: the printer port LPT1 or LPT2; 0: not named (the settings' default)
 };
@@ -22,7 +35,7 @@ struct Print {
     bool twoUp = false;
     bool quiet = false;
     double waitSeconds = 30;  // 0: do not wait
-    char delimiter = ',';
+    ListReading lists;
     TemplateTexts templates;
     std::vector<std::string> files;  // label files and CSV files
 };
@@ -39,7 +52,7 @@ struct Export {
 struct Import {
     std::string dir = ".";  // where the label files are written
     bool force = false;
-    char delimiter = ',';
+    ListReading lists;
     TemplateTexts templates;
     std::string csvFile;
 };

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -62,26 +64,85 @@ lists::LineTemplates ParsedTemplates(const TemplateTexts& texts) {
     return templates;
 }
 
-// The usable rows of a list's table, or every problem of it.
-std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ListRows(
-    const std::string& path, const lists::CsvTable& table, const TemplateTexts& templates,
-    bool wantCopies) {
-    auto rows = lists::RowsToLabels(path, table, ParsedTemplates(templates), wantCopies);
-    if (!rows.problems.empty()) return std::move(rows.problems);
-    return std::move(rows.rows);
-}
-
-// The usable rows of a list, or every problem of it.
-std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
-    const std::string& path, char delimiter, const TemplateTexts& templates, bool wantCopies) {
-    auto file = ReadCommandFile(path, Expect::List, delimiter);
-    if (auto* problem = std::get_if<std::string>(&file))
-        return std::vector<std::string>{std::move(*problem)};
-    return ListRows(path, std::get<lists::CsvTable>(file), templates, wantCopies);
-}
-
 labels::Label LabelOf(const lists::LabelRow& row) {
     return {row.lines[0], row.lines[1], row.lines[2], row.lines[3]};
+}
+
+// The files of a print, checked in a first pass: a label file's job, or a list to read again.
+struct PrintSource {
+    std::optional<PrintJob> label;
+    std::optional<ListSource> list;
+};
+
+struct CheckedPrint {
+    std::vector<PrintSource> sources;
+    std::vector<std::string> problems;
+    std::vector<std::string> notices;
+    long total = 0;  // labels in all
+};
+
+CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& templates) {
+    CheckedPrint checked;
+    for (const std::string& file : print.files) {
+        auto read = ReadCommandFile(file, Expect::Either, print.lists.encoding.has_value());
+        if (auto* problem = std::get_if<std::string>(&read)) {
+            checked.problems.push_back(std::move(*problem));
+        } else if (auto* label = std::get_if<labels::Label>(&read)) {
+            checked.sources.push_back({PrintJob{std::move(*label), print.copies}, std::nullopt});
+            checked.total += print.copies;
+        } else {
+            auto& list = std::get<ListSource>(read);
+            ListCheck check = list.Check(print.lists, templates, true, print.copies);
+            checked.problems.insert(checked.problems.end(), check.problems.begin(),
+                                    check.problems.end());
+            checked.notices.insert(checked.notices.end(), check.notices.begin(),
+                                   check.notices.end());
+            checked.total += check.labels;
+            checked.sources.push_back({std::nullopt, std::move(list)});
+        }
+    }
+    return checked;
+}
+
+// The second pass: every job in order to sink until it returns false; the message when a list
+// no longer reads as it did.
+std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
+                                   const lists::LineTemplates& templates,
+                                   const std::function<bool(PrintJob&&)>& sink) {
+    for (PrintSource& source : checked.sources) {
+        if (source.label) {
+            if (!sink(PrintJob(*source.label))) return std::nullopt;
+            continue;
+        }
+        bool going = true;
+        auto failure = source.list->Rows(print.lists, templates, true, [&](lists::LabelRow&& row) {
+            return going = sink({LabelOf(row), row.copies.value_or(print.copies)});
+        });
+        if (failure) return failure;
+        if (!going) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The usable rows of a list, read in two passes, or every problem of it; the notices go to err.
+std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
+    const std::string& path, const ListReading& reading, const TemplateTexts& texts,
+    std::ostream& err) {
+    auto file = ReadCommandFile(path, Expect::List, reading.encoding.has_value());
+    if (auto* problem = std::get_if<std::string>(&file))
+        return std::vector<std::string>{std::move(*problem)};
+    auto& list = std::get<ListSource>(file);
+    const lists::LineTemplates templates = ParsedTemplates(texts);
+    ListCheck check = list.Check(reading, templates, false, 1);
+    for (const std::string& notice : check.notices) err << kPrefix << notice << '\n';
+    if (!check.problems.empty()) return std::move(check.problems);
+    std::vector<lists::LabelRow> rows;
+    if (auto failure = list.Rows(reading, templates, false, [&](lists::LabelRow&& row) {
+            rows.push_back(std::move(row));
+            return true;
+        }))
+        return std::vector<std::string>{std::move(*failure)};
+    return rows;
 }
 
 // Every file's label, or every problem.
@@ -200,7 +261,7 @@ int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
 
 int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
               std::ostream& err) {
-    auto list = ReadList(import.csvFile, import.delimiter, import.templates, false);
+    auto list = ReadList(import.csvFile, import.lists, import.templates, err);
     if (auto* problems = std::get_if<std::vector<std::string>>(&list)) {
         Report(err, *problems);
         return kExitFailed;
@@ -295,24 +356,45 @@ std::string Seconds(double seconds) {
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
 // 2-up stock, an odd last copy alone.
 int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errIsTerminal) {
-    auto collected = CollectPrintJobs(print);
-    if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
-        Report(err, *problems);
+    const lists::LineTemplates templates = ParsedTemplates(print.templates);
+    CheckedPrint checked = CheckPrint(print, templates);
+    Report(err, checked.notices);
+    if (!checked.problems.empty()) {
+        Report(err, checked.problems);
         return kExitFailed;
     }
-    const auto& jobs = std::get<std::vector<PrintJob>>(collected);
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
     platform::StopSignals signals;
-    CommandGuard guard(jobs, print.waitSeconds, errIsTerminal && !print.quiet, print.quiet, err);
+    CommandGuard guard(checked.total, print.waitSeconds, errIsTerminal && !print.quiet,
+                       print.quiet, err);
     bool completed = false;
     std::string trouble, file;
     if (std::unique_ptr<prn::Printer> printer = guard.Open(ports, port)) {
         file = printer->file();
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
-        completed = printing::RunPrint(*printer, jobs, stock, pairing, guard).completed;
+        // The jobs go out in parts, so that a list of any length is never held whole; copies
+        // pair up within a job only, so the parts print as one run would.
+        constexpr std::size_t kPart = 1024;
+        std::vector<PrintJob> part;
+        completed = true;
+        auto printPart = [&] {
+            guard.NextJobs(part);
+            completed = printing::RunPrint(*printer, part, stock, pairing, guard).completed;
+            part.clear();
+            return completed;
+        };
+        auto failure = EachJob(checked, print, templates, [&](PrintJob&& job) {
+            part.push_back(std::move(job));
+            return part.size() < kPart || printPart();
+        });
+        if (completed && !part.empty()) printPart();
         trouble = guard.Finish(*printer);
+        if (failure) {
+            completed = false;
+            if (trouble.empty()) trouble = *failure;
+        }
     }
     guard.EndProgress();
     const std::string counted = std::to_string(guard.printed(completed)) + " of " +
@@ -354,27 +436,15 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
 }
 
 PrintJobs CollectPrintJobs(const Print& print) {
+    const lists::LineTemplates templates = ParsedTemplates(print.templates);
+    CheckedPrint checked = CheckPrint(print, templates);
+    if (!checked.problems.empty()) return std::move(checked.problems);
     std::vector<PrintJob> jobs;
-    std::vector<std::string> problems;
-    for (const std::string& file : print.files) {
-        auto read = ReadCommandFile(file, Expect::Either, print.delimiter);
-        if (auto* problem = std::get_if<std::string>(&read)) {
-            problems.push_back(std::move(*problem));
-            continue;
-        }
-        if (auto* label = std::get_if<labels::Label>(&read)) {
-            jobs.push_back({std::move(*label), print.copies});
-            continue;
-        }
-        auto list = ListRows(file, std::get<lists::CsvTable>(read), print.templates, true);
-        if (auto* listProblems = std::get_if<std::vector<std::string>>(&list)) {
-            problems.insert(problems.end(), listProblems->begin(), listProblems->end());
-            continue;
-        }
-        for (const lists::LabelRow& row : std::get<std::vector<lists::LabelRow>>(list))
-            jobs.push_back({LabelOf(row), row.copies.value_or(print.copies)});
-    }
-    if (!problems.empty()) return problems;
+    if (auto failure = EachJob(checked, print, templates, [&](PrintJob&& job) {
+            jobs.push_back(std::move(job));
+            return true;
+        }))
+        return std::vector<std::string>{std::move(*failure)};
     return jobs;
 }
 

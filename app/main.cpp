@@ -43,6 +43,14 @@ int main(int argc, char** argv) {
     if (!screen || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         // The commands show text in the user's charset; the full screen sets its own locale.
         std::setlocale(LC_ALL, "");
+        // The settings' list reading is what print and import use where the command line
+        // says nothing.
+        auto configure = [&](app::ListReading& lists) {
+            lists.configuredDelimiter = settings.listDelimiter;
+            lists.configuredEncoding = settings.listEncoding;
+        };
+        if (auto* print = std::get_if<app::Print>(&command)) configure(print->lists);
+        if (auto* import = std::get_if<app::Import>(&command)) configure(import->lists);
         PrintProblems(loaded);
         return app::RunCommand(command, loaded, ports, files, std::cout, std::cerr,
                                isatty(STDERR_FILENO) == 1);

@@ -28,6 +28,23 @@ CommandGuard::CommandGuard(const std::vector<printing::PrintJob>& jobs, double w
     }
 }
 
+CommandGuard::CommandGuard(long total, double waitSeconds, bool progress, bool quiet,
+                           std::ostream& err)
+    : CommandGuard(std::vector<printing::PrintJob>{}, waitSeconds, progress, quiet, err) {
+    total_ = total;
+}
+
+void CommandGuard::NextJobs(const std::vector<printing::PrintJob>& jobs) {
+    partBefore_ += before_.empty() ? 0 : before_.back() + lastCopies_;
+    before_.clear();
+    long count = 0;
+    for (const printing::PrintJob& job : jobs) {
+        before_.push_back(count);
+        count += job.copies;
+    }
+    lastCopies_ = jobs.empty() ? 0 : jobs.back().copies;
+}
+
 bool CommandGuard::BeforeWrite(prn::Printer&) {
     if (platform::StopSignals::Caught() == 0) return true;
     ending_ = Ending::Signal;
@@ -53,7 +70,7 @@ bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
 }
 
 void CommandGuard::BeforePitch(std::size_t job, long copy) {
-    doneBefore_ = before_[job] + copy - 1;
+    doneBefore_ = partBefore_ + before_[job] + copy - 1;
     if (!progress_) return;
     const Clock::time_point now = Clock::now();
     if (shownWidth_ != 0 && now - shownAt_ < std::chrono::milliseconds(100)) return;

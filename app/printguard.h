@@ -28,6 +28,10 @@ public:
     // the labels, at most ten times a second. quiet: nothing said but the printer's trouble.
     CommandGuard(const std::vector<printing::PrintJob>& jobs, double waitSeconds, bool progress,
                  bool quiet, std::ostream& err);
+    // A run printed in parts: total labels in all, each part told by NextJobs before it prints.
+    CommandGuard(long total, double waitSeconds, bool progress, bool quiet, std::ostream& err);
+    // The jobs of the next part, counted on from the labels of the parts before.
+    void NextJobs(const std::vector<printing::PrintJob>& jobs);
 
     [[nodiscard]] bool BeforeWrite(prn::Printer& printer) override;
     [[nodiscard]] bool NotReady(prn::Printer& printer, std::string_view reason) override;
@@ -76,6 +80,8 @@ private:
     std::ostream& err_;
     long total_ = 0;
     long doneBefore_ = 0;  // the labels before the latest pitch
+    long partBefore_ = 0;  // the labels of the parts before the current one
+    long lastCopies_ = 0;  // the copies of the current part's last job
     std::size_t shownWidth_ = 0;
     Clock::time_point shownAt_;
     Ending ending_ = Ending::Running;

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <iconv.h>
 #include <toml++/toml.h>
 
 #include <cstdlib>
@@ -85,6 +86,27 @@ private:
             if (auto ms = Whole(key, value, line, kEscDelayMin, kEscDelayMax)) Set(key, line, s.escDelayMs, *ms);
         } else if (table == "stock" && name == "across") {
             if (auto across = Whole(key, value, line, 1, 2)) Set(key, line, s.across, *across);
+        } else if (table == "lists" && name == "delimiter") {
+            if (auto text = String(key, value, line)) {
+                std::string d = *text == "\\t" ? "\t" : *text;
+                const bool ascii = d.size() == 1 && (d[0] == '\t' || (d[0] >= 0x20 && d[0] < 0x7F &&
+                                                                     d[0] != '"'));
+                if (ascii) {
+                    Set(key, line, s.listDelimiter, std::optional<char>(d[0]));
+                } else {
+                    Fault(line, key + " must be one ASCII character (\"\\t\" for a tab)");
+                }
+            }
+        } else if (table == "lists" && name == "encoding") {
+            if (auto text = String(key, value, line)) {
+                iconv_t handle = iconv_open("UTF-8", text->c_str());
+                if (handle != reinterpret_cast<iconv_t>(-1)) {
+                    iconv_close(handle);
+                    Set(key, line, s.listEncoding, std::optional<std::string>(*text));
+                } else {
+                    Fault(line, key + " \"" + *text + "\" is not a charset iconv knows");
+                }
+            }
         } else {
             Fault(line, key + " is not a setting");
         }
@@ -236,6 +258,16 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
     out << "escdelay = " << s.escDelayMs << "  " << from("terminal.escdelay") << "\n";
     out << "[stock]\n";
     out << "across = " << s.across << "  " << from("stock.across") << "\n";
+    out << "[lists]\n";
+    if (s.listDelimiter)
+        out << "delimiter = " << TomlString(*s.listDelimiter == '\t' ? "\\t" : std::string(1, *s.listDelimiter))
+            << "  " << from("lists.delimiter") << "\n";
+    else
+        out << "# delimiter: found from each list  # default\n";
+    if (s.listEncoding)
+        out << "encoding = " << TomlString(*s.listEncoding) << "  " << from("lists.encoding") << "\n";
+    else
+        out << "# encoding: found from each list  # default\n";
     return out.str();
 }
 

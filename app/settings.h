@@ -21,6 +21,10 @@ struct Settings {
     std::array<std::string, 26> drives;
     int escDelayMs = 25;  // how long a lone Esc is waited on before it counts as Esc
     int across = 1;       // 1 or 2: the highlighted answer of the start-up stock question
+    // How address lists are read where the command line does not say: the field separator
+    // (one ASCII character) and the charset (an iconv name); nothing: found from the list.
+    std::optional<char> listDelimiter;
+    std::optional<std::string> listEncoding;
 
     // Where each setting in force came from, by its key ("ports.LPT1"): "FILE:LINE" or the
     // variable's name; a key not listed is the built-in default.

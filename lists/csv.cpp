@@ -20,6 +20,7 @@ struct Collector {
     std::vector<std::string> fields;
     bool lastEndedByCr = false;
     bool emptyFirstRecord = false;
+    CsvReader::RecordSink sink;
     bool tooLong = false;  // a field longer than kMaxCsvField was met
 
     void Field(const void* data, std::size_t size) {
@@ -37,7 +38,10 @@ struct Collector {
                                  [](const std::string& f) { return f.empty(); });
         if (number == 1) {
             emptyFirstRecord = empty;
+            if (sink && !empty) sink(CsvRecord{number, fields});
             table.header = CsvRecord{number, std::move(fields)};
+        } else if (!empty && sink) {
+            sink(CsvRecord{number, std::move(fields)});
         } else if (!empty) {
             table.records.push_back(CsvRecord{number, std::move(fields)});
         }
@@ -96,7 +100,7 @@ private:
 }  // namespace
 
 struct CsvReader::State {
-    Parser parser{CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL};
+    Parser parser{CSV_STRICT_FINI | CSV_REPALL_NL};
     Collector collector;
     std::string start;      // the first bytes, held until a byte order mark is ruled out
     bool started = false;   // the byte order mark has been dealt with
@@ -141,6 +145,8 @@ CsvReader::CsvReader(char delimiter, std::uint64_t maxText) : state_(std::make_u
 
 CsvReader::~CsvReader() = default;
 
+void CsvReader::StreamRecords(RecordSink sink) { state_->collector.sink = std::move(sink); }
+
 bool CsvReader::Feed(std::string_view bytes) {
     State& s = *state_;
     if (s.error) return false;
@@ -174,7 +180,12 @@ std::variant<CsvTable, CsvError> CsvReader::Finish() {
         s.Parse(s.start);  // a text shorter than a byte order mark
     }
     if (s.error) return *s.error;
-    if (csv_fini(s.parser.Get(), OnField, OnRecord, &s.collector) != 0)
+    // Outside strict mode libcsv closes an open quoted field quietly: its state says whether the
+    // text ended inside quotes (a field begun, quoted, its closing quote not yet seen).
+    constexpr int kFieldBegun = 2;
+    const csv_parser* p = s.parser.Get();
+    if ((p->quoted && p->pstate == kFieldBegun) ||
+        csv_fini(s.parser.Get(), OnField, OnRecord, &s.collector) != 0)
         return CsvError{s.collector.number + 1, "a quoted field is not closed"};
     if (s.collector.tooLong) return CsvError{s.collector.number, FieldTooLong()};
     if (s.collector.emptyFirstRecord)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ public:
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
 
+    // Hands every record, the header first, to sink as it is read instead of keeping them:
+    // Finish's table then has its header only. Set before the first piece.
+    using RecordSink = std::function<void(CsvRecord&&)>;
+    void StreamRecords(RecordSink sink);
+
     // Parses the next piece; false once the text has an error (Finish then gives it).
     bool Feed(std::string_view bytes);
     // The table after the last piece, or the first error.
@@ -57,8 +63,9 @@ private:
 };
 
 // Parses UTF-8 (or any ASCII-compatible) text: a leading byte order mark is skipped, records end
-// in CR LF, LF or CR, and quotes follow the usual rules strictly (a stray or unterminated quote
-// is an error). Spaces around unquoted fields are dropped, those inside quotes kept.
+// in CR LF, LF or CR. Quotes are read as spreadsheets read them: a quote in a field that does
+// not begin with one is an ordinary character; only a quoted field left open at the end of the
+// text is an error. Spaces around unquoted fields are dropped, those inside quotes kept.
 std::variant<CsvTable, CsvError> ReadCsv(std::string_view bytes, char delimiter = ',');
 
 // A field as it is written: in quotes, with quotes doubled, when it holds the delimiter, a

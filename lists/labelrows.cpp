@@ -6,6 +6,7 @@
 
 #include "labels/labelfile.h"
 #include "platform/text/cp437.h"
+#include "platform/text/cp437fallback.h"
 #include "platform/text/shellquote.h"
 #include "platform/text/utf8.h"
 
@@ -102,7 +103,8 @@ std::vector<std::string> HeaderProblems(std::string_view fileName, const CsvReco
         auto first = FindColumn(names, names[i]);
         if (first && *first < i)
             problems.push_back(where + "columns " + std::to_string(*first + 1) + " and " +
-                               std::to_string(i + 1) + " have the same name (" + Cell(TrimSpaces(names[*first])) + ", " +
+                               std::to_string(i + 1) + " have the same name (" +
+                               Cell(TrimSpaces(names[*first])) + ", " +
                                Cell(TrimSpaces(names[i])) + ")");
     }
     for (std::size_t line = 0; line < templates.size(); ++line) {
@@ -290,78 +292,225 @@ std::vector<std::string> LineTemplate::Columns() const {
     return names;
 }
 
-LabelRows RowsToLabels(std::string_view path, const CsvTable& table,
-                       const LineTemplates& templates, bool wantCopies) {
-    const std::string fileName = platform::Quoted(path);
-    LabelRows result;
-    const auto& header = table.header.fields;
-    if (table.header.number == 0) {
-        result.problems.push_back(fileName + ": an empty list (no header, no rows)");
-        return result;
-    }
-    result.problems = HeaderProblems(fileName, table.header, templates);
-    if (!result.problems.empty()) return result;
-    if (table.records.empty()) {
-        result.problems.push_back(fileName + ": a header and no rows (columns: " +
-                                  ColumnList(header) + ")");
-        return result;
-    }
-    bool anyTemplate = std::any_of(templates.begin(), templates.end(),
-                                   [](const auto& t) { return t.has_value(); });
-    auto columns = DefaultColumns(header);
-    auto copiesColumn = wantCopies ? FindColumn(header, "copies") : std::nullopt;
-    auto fileColumn = FindColumn(header, "file");
+namespace {
 
-    RowProblems problems(fileName, result.problems);
-    for (const auto& record : table.records) {
-        bool usable = true;
-        auto fault = [&](const std::string& what) {
-            problems.Add(record.number, what);
-            usable = false;
-        };
-        LabelRow row;
-        row.record = record.number;
-        for (int i = 0; i < 4; ++i) {
-            std::string text;
-            std::string lineName = "line " + std::to_string(i + 1);
-            if (anyTemplate) {
-                // Templates given for some lines only leave the other lines empty.
-                if (!templates[i]) continue;
-                auto expanded = templates[i]->Expand(header, record.fields);
-                if (expanded.missingColumn) {
-                    fault(lineName + ": no column " +
-                          platform::Quoted(*expanded.missingColumn, platform::Plain::InQuotes));
-                    continue;
-                }
-                text = std::move(expanded.text);
-            } else if (columns[i]) {
-                text = FieldAt(record.fields, *columns[i]);
-            }
-            std::string problem;
-            auto bytes = Utf8ToCp437(text, &problem);
-            if (!bytes) {
-                fault(lineName + ": " + problem);
-            } else if (bytes->size() > labels::kLineSize) {
-                fault(lineName + " has " + std::to_string(bytes->size()) +
-                      " characters, at most " + std::to_string(labels::kLineSize) + " fit");
-            } else {
-                row.lines[i] = std::move(*bytes);
-            }
-        }
-        if (copiesColumn) {
-            std::string_view value = FieldAt(record.fields, *copiesColumn);
-            if (!TrimSpaces(value).empty()) {
-                row.copies = ParseCopies(value);
-                if (!row.copies)
-                    fault("copies " +
-                          platform::Quoted(value, platform::Plain::InQuotes, platform::From::Utf8) +
-                          " is not a number from 1 to " + std::to_string(kMaxCopies));
-            }
-        }
-        if (fileColumn) row.file = std::string(FieldAt(record.fields, *fileColumn));
-        if (usable) result.rows.push_back(std::move(row));
+// A piece of a label line and the column it came from (none: a template's literal text).
+struct Piece {
+    std::string_view text;
+    std::optional<std::size_t> column;
+};
+using Line = std::vector<Piece>;
+
+bool Blank(const Line& line) {
+    for (const Piece& piece : line)
+        if (piece.text.find_first_not_of(' ') != std::string_view::npos) return false;
+    return true;
+}
+
+// The one column a line's text comes from, when only one does.
+std::optional<std::size_t> SoleColumn(const Line& line) {
+    std::optional<std::size_t> sole;
+    for (const Piece& piece : line) {
+        if (piece.text.empty()) continue;
+        if (!piece.column || (sole && *sole != *piece.column)) return std::nullopt;
+        sole = piece.column;
     }
-    problems.Finish();
+    return sole;
+}
+
+// Splits pieces at their line breaks (CR LF, LF or CR) into lines, appended to lines.
+void SplitLines(const Line& pieces, std::vector<Line>& lines) {
+    lines.emplace_back();
+    for (const Piece& piece : pieces) {
+        std::string_view text = piece.text;
+        for (;;) {
+            std::size_t brk = text.find_first_of("\r\n");
+            if (brk == std::string_view::npos) break;
+            lines.back().push_back({text.substr(0, brk), piece.column});
+            std::size_t next = brk + (text[brk] == '\r' && brk + 1 < text.size() &&
+                                              text[brk + 1] == '\n' ? 2 : 1);
+            text.remove_prefix(next);
+            lines.emplace_back();
+        }
+        lines.back().push_back({text, piece.column});
+    }
+}
+
+}  // namespace
+
+struct RowLabeler::Columns {
+    std::vector<std::string> header;
+    bool anyTemplate = false;
+    bool exact = false;  // the export's own columns: cell for line
+    std::array<std::optional<std::size_t>, 4> lines;
+    std::optional<std::size_t> copies, file;
+    bool headerSeen = false, headerOk = false;
+    std::optional<RowProblems> faults;
+};
+
+RowLabeler::RowLabeler(std::string_view fileName, const LineTemplates& templates,
+                       bool wantCopies, RowRules rules, std::vector<std::string>& problems)
+    : fileName_(platform::Quoted(fileName)), templates_(templates), wantCopies_(wantCopies), rules_(rules),
+      problems_(problems), columns_(std::make_unique<Columns>()) {
+    columns_->faults.emplace(fileName_, problems_);
+}
+
+RowLabeler::~RowLabeler() = default;
+
+bool RowLabeler::Header(const CsvRecord& header) {
+    std::vector<std::string> found = HeaderProblems(fileName_, header, templates_);
+    columns_->headerSeen = true;
+    if (!found.empty()) {
+        problems_.insert(problems_.end(), found.begin(), found.end());
+        return false;
+    }
+    Columns& c = *columns_;
+    c.header = header.fields;
+    c.anyTemplate = std::any_of(templates_.begin(), templates_.end(),
+                                [](const auto& t) { return t.has_value(); });
+    c.lines = DefaultColumns(c.header);
+    c.exact = !c.anyTemplate;
+    for (std::size_t i = 0; i < 4; ++i)
+        c.exact = c.exact && c.lines[i] &&
+                  SameName(TrimSpaces(c.header[*c.lines[i]]), "line" + std::to_string(i + 1));
+    c.headerOk = true;
+    c.copies = wantCopies_ ? FindColumn(c.header, "copies") : std::nullopt;
+    c.file = FindColumn(c.header, "file");
+    return true;
+}
+
+std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
+    const Columns& c = *columns_;
+    ++rows_;
+    std::vector<std::string> faults;
+    // The texts the templates make live here while the lines point into them.
+    std::array<std::string, 4> expanded;
+    std::vector<Line> lines;
+    for (std::size_t i = 0; i < 4; ++i) {
+        Line pieces;
+        if (c.anyTemplate) {
+            if (templates_[i]) {
+                auto line = templates_[i]->Expand(c.header, record.fields);
+                expanded[i] = std::move(line.text);
+                // A template of one column and nothing else names that column in messages.
+                auto used = templates_[i]->Columns();
+                std::optional<std::size_t> column;
+                if (used.size() == 1) column = FindColumn(c.header, used[0]);
+                if (column && expanded[i] != FieldAt(record.fields, *column)) column.reset();
+                pieces.push_back({expanded[i], column});
+            }
+        } else if (c.lines[i]) {
+            pieces.push_back({FieldAt(record.fields, *c.lines[i]), c.lines[i]});
+        }
+        if (c.exact) lines.push_back(std::move(pieces));
+        else SplitLines(pieces, lines);
+    }
+    if (!c.exact && !rules_.keepEmptyLines)
+        lines.erase(std::remove_if(lines.begin(), lines.end(), Blank), lines.end());
+    if (lines.size() > 4)
+        faults.push_back(std::to_string(lines.size()) + " lines, at most 4 fit");
+
+    LabelRow row;
+    row.record = record.number;
+    std::size_t replaced = 0, cut = 0;
+    for (std::size_t i = 0; i < lines.size() && i < 4; ++i) {
+        const Line& line = lines[i];
+        const std::optional<std::size_t> sole = SoleColumn(line);
+        auto where = [&](std::optional<std::size_t> column) {
+            std::string text;
+            if (column) text = "column " + Cell(TrimSpaces(c.header[*column])) + ": ";
+            return text + "line " + std::to_string(i + 1);
+        };
+        std::string& bytes = row.lines[i];
+        bool bad = false;
+        for (const Piece& piece : line) {
+            std::string_view text = piece.text;
+            while (!text.empty() && !bad) {
+                auto decoded = DecodeUtf8(text);
+                if (!decoded) {
+                    faults.push_back(where(piece.column) + ": byte 0x" +
+                                     Hex(static_cast<unsigned char>(text[0]), 2) + " is not UTF-8");
+                    bad = true;
+                    break;
+                }
+                auto [cp, len] = *decoded;
+                int own = cp == 0 ? -1 : con::cp437::FromCodePoint(cp);
+                // A control byte never reaches the printer, though CP437 draws a glyph for it;
+                // only the export's own columns give it back, for an exact round trip.
+                bool printable = own >= 0x20 && own != 0x7F;
+                if (own >= 0 && (printable || c.exact)) {
+                    bytes += static_cast<char>(own);
+                } else if (rules_.strict) {
+                    faults.push_back(where(piece.column) + ": " + ShowCharacter(cp, text.substr(0, len)) +
+                                     " has no character in the label set");
+                    bad = true;
+                } else {
+                    auto nearest = con::cp437::NearestText(cp);
+                    bytes += printable || own < 0 ? nearest.bytes : std::string_view("?");
+                    ++replaced;
+                }
+                text.remove_prefix(len);
+            }
+            if (bad) break;
+        }
+        if (bad) continue;
+        if (bytes.size() > labels::kLineSize) {
+            if (rules_.cut) {
+                bytes.resize(labels::kLineSize);
+                ++cut;
+            } else {
+                faults.push_back(where(sole) + " has " + std::to_string(bytes.size()) +
+                                 " characters, at most " + std::to_string(labels::kLineSize) +
+                                 " fit");
+            }
+        }
+    }
+    if (c.copies) {
+        std::string_view value = FieldAt(record.fields, *c.copies);
+        if (!TrimSpaces(value).empty()) {
+            row.copies = ParseCopies(value);
+            if (!row.copies)
+                faults.push_back("copies " + Cell(value) + " is not a number from 1 to " +
+                                 std::to_string(kMaxCopies));
+        }
+    }
+    if (c.file) row.file = std::string(FieldAt(record.fields, *c.file));
+    if (!faults.empty()) {
+        for (const std::string& fault : faults) columns_->faults->Add(record.number, fault);
+        return std::nullopt;
+    }
+    replaced_ += replaced;
+    cut_ += cut;
+    return row;
+}
+
+void RowLabeler::Finish() {
+    if (!columns_->headerSeen) {
+        problems_.push_back(fileName_ + ": an empty list (no header, no rows)");
+        return;
+    }
+    if (!columns_->headerOk) return;
+    if (rows_ == 0) {
+        problems_.push_back(fileName_ + ": a header and no rows (columns: " +
+                            ColumnList(columns_->header) + ")");
+        return;
+    }
+    columns_->faults->Finish();
+}
+
+LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
+                       const LineTemplates& templates, bool wantCopies, RowRules rules) {
+    LabelRows result;
+    RowLabeler labeler(fileName, templates, wantCopies, rules, result.problems);
+    if (table.header.number != 0 && labeler.Header(table.header)) {
+        for (const auto& record : table.records)
+            if (auto row = labeler.Row(record)) result.rows.push_back(std::move(*row));
+    } else if (table.header.number != 0) {
+        return result;
+    }
+    labeler.Finish();
+    result.replaced = labeler.replaced();
+    result.cut = labeler.cut();
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,53 @@ struct LabelRow {
 struct LabelRows {
     std::vector<LabelRow> rows;
     std::vector<std::string> problems;  // "FILE:ROW: what is wrong", "FILE: what is wrong"
+    std::size_t replaced = 0;           // characters written as their nearest CP437 text
+    std::size_t cut = 0;                // lines cut to 40 characters
+};
+
+// How a list's cells become label lines.
+struct RowRules {
+    bool strict = false;          // a character CP437 lacks is a fault, not its nearest text
+    bool cut = false;             // a line over 40 characters is cut at 40, not a fault
+    bool keepEmptyLines = false;  // empty lines keep their places instead of closing up
+};
+
+// Turns a list's records into labels one at a time, so that a list of any length is checked
+// and then read again without its rows being held. A line break in a cell starts a new label
+// line; empty (or spaces only) lines are left out and the lines below move up unless
+// keepEmptyLines is set; more than four lines is a fault. A list without templates whose header
+// has all of line1..line4 (what export writes) is read cell for line, with neither rule.
+// Characters CP437 lacks, and those it has only as control bytes, become their nearest CP437
+// text (strict: a fault). Faults go to problems as RowsToLabels tells them.
+class RowLabeler {
+public:
+    RowLabeler(std::string_view fileName, const LineTemplates& templates, bool wantCopies,
+               RowRules rules, std::vector<std::string>& problems);
+    ~RowLabeler();
+    RowLabeler(const RowLabeler&) = delete;
+    RowLabeler& operator=(const RowLabeler&) = delete;
+
+    // The header's faults; false when the list cannot be used at all. Called once, first; a
+    // table without a header is told by Finish.
+    bool Header(const CsvRecord& header);
+    // The label of a record, or nothing when it is at fault (told in problems).
+    std::optional<LabelRow> Row(const CsvRecord& record);
+    // The faults of the whole list: none or no rows, repeated faults counted.
+    void Finish();
+
+    std::size_t replaced() const { return replaced_; }
+    std::size_t cut() const { return cut_; }
+
+private:
+    struct Columns;
+    std::string fileName_;
+    const LineTemplates& templates_;
+    bool wantCopies_;
+    RowRules rules_;
+    std::vector<std::string>& problems_;
+    std::unique_ptr<Columns> columns_;
+    std::size_t rows_ = 0;
+    std::size_t replaced_ = 0, cut_ = 0;
 };
 
 // The labels of the table's usable rows, and the faults of the others. A fault of the header is
@@ -75,6 +123,6 @@ struct LabelRows {
 // is told for the first 10, then as "FILE: N more rows: what". wantCopies reads the "copies"
 // column (1 to 32767; an empty cell leaves the caller's number).
 LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
-                       const LineTemplates& templates, bool wantCopies);
+                       const LineTemplates& templates, bool wantCopies, RowRules rules = {});
 
 }  // namespace lists

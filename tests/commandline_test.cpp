@@ -45,13 +45,13 @@ std::string Describe(const Command& command) {
             std::snprintf(wait, sizeof wait, "%g", p.waitSeconds);
             return "print " + Port(p.port) + " n=" + std::to_string(p.copies) +
                    (p.twoUp ? " 2up" : "") + (p.quiet ? " quiet" : "") + " wait=" + wait +
-                   " d=" + Delimiter(p.delimiter) + Templates(p.templates) + Files(p.files);
+                   " d=" + Delimiter(p.lists.delimiter.value_or(',')) + Templates(p.templates) + Files(p.files);
         }
         std::string operator()(const Show& s) { return "show" + Files(s.files); }
         std::string operator()(const Export& e) { return "export o=" + e.output + Files(e.files); }
         std::string operator()(const Import& i) {
             return "import dir=" + i.dir + (i.force ? " force" : "") +
-                   " d=" + Delimiter(i.delimiter) + Templates(i.templates) + " " + i.csvFile;
+                   " d=" + Delimiter(i.lists.delimiter.value_or(',')) + Templates(i.templates) + " " + i.csvFile;
         }
         std::string operator()(const Help&) { return "help"; }
         std::string operator()(const Version& v) { return "version " + v.text; }

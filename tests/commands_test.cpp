@@ -302,9 +302,9 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
         std::string message;  // after "vantorel: " and the csv file's path
     } cases[] = {
         {header + "Ann,x\n" + std::string(41, 'B') + ",y\n", {},
-         ":3: line 1 has 41 characters, at most 40 fit"},
-        {header + "Ann,x\n\nEuro \xE2\x82\xAC,y\n", {},
-         ":4: line 1: $'\\u20AC' has no character in the label set"},  // in the C locale
+         ":3: column \"line1\": line 1 has 41 characters, at most 40 fit"},
+        {header + "Ann,x\n\nEuro \xE2\x82\xAC,y\n", {"--strict"},
+         ":4: column \"line1\": line 1: $'\\u20AC' has no character in the label set"},
         {header + "Ann,\"x\n", {}, ":2: "},
         {"copies,line1\nlots,Ann\n", {"--line1", "{Name}"},
          ":1: line 1: no column \"Name\" (columns: copies, line1)\n"},
@@ -412,7 +412,7 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
         {{ann, broken, badList, dir.path().string()},
          "! " + broken + ": not a label file (2 bytes, a label file has 164)\n" +
              "! " + badList + ":2: copies \"0\" is not a number from 1 to 32767\n" +
-             "! " + badList + ":4: line 1 has 41 characters, at most 40 fit\n" +
+             "! " + badList + ":4: column \"line1\": line 1 has 41 characters, at most 40 fit\n" +
              "! " + dir.path().string() + ": cannot be read (Is a directory)\n"},
         {{csvNamedLbl}, "! " + csvNamedLbl + ": not a label file (10 bytes, a label file has 164)\n"},
     };

@@ -44,6 +44,8 @@ TEST(CsvRead, FieldsRecordsAndTheirNumbers) {
         {"tabs are fields, not spaces", "a\tb\n x \t\t\n", '\t', {"1:a|b", "2:x||"}},
         {"semicolon", "a;b\n1,5;2\n", ';', {"1:a|b", "2:1,5|2"}},
         {"UTF-8 passes through", "n\n\xE2\x82\xAC\n", ',', {"1:n", "2:\xE2\x82\xAC"}},
+        {"a quote inside a bare field is a character", "pos,n\n37\xC2\xB0" "36'37.8\"N,2\n", ',',
+         {"1:pos|n", "2:37\xC2\xB0" "36'37.8\"N|2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,8 +131,6 @@ TEST(CsvRead, BadQuotesAreErrorsAtTheirRecord) {
     } cases[] = {
         {"unterminated quote", "a\nb\n\"open\n", 3},
         {"unterminated quote spanning lines", "a\n\"x\ny\nz", 2},
-        {"quote inside an unquoted field", "a\nb\nab\"c\n", 3},
-        {"text after the closing quote", "a\n\"x\"y\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -96,7 +96,7 @@ TEST(LabelRows, ColumnsChosenByNameOrPosition) {
         {"line columns in any order and case",
          "x,LINE3,Line1,line2,line4\nx,c,a,b,d\n",
          {"a", "b", "c", "d"}},
-        {"some line columns", "line2,name\nb,n\n", {"", "b", "", ""}},
+        {"some line columns, empty ones closed up", "line2,name\nb,n\n", {"b", "", "", ""}},
         {"first four columns", "n,s,c,z,extra\n1,2,3,4,5\n", {"1", "2", "3", "4"}},
         {"fewer columns", "n,s\n1,2\n", {"1", "2", "", ""}},
         {"file and copies are not lines", "file,copies,n,s\nA.LBL,3,1,2\n", {"1", "2", "", ""}},
@@ -116,7 +116,7 @@ TEST(LabelRows, TemplatesLeaveOtherLinesEmpty) {
     templates[2] = Parsed("{City}, {State} {Zip}");
     auto result = lists::RowsToLabels(
         "a.csv", Table("first,last,city,state,zip,line2\nAnn,Smith,Springfield,IL,62701,x\n"),
-        templates, false);
+        templates, false, {.keepEmptyLines = true});
     ASSERT_EQ(result.rows.size(), 1u);
     EXPECT_EQ(Lines(result.rows[0]),
               (std::vector<std::string>{"Ann Smith", "", "Springfield, IL 62701", ""}));
@@ -134,11 +134,11 @@ TEST(LabelRows, EveryUnusableRowIsReported) {
                       "a,,x\n"             // 8
                       "a,,32767\n"         // 9
                       "\xC3\xA9,,\n";      // 10
-    auto result = lists::RowsToLabels("list.csv", Table(csv), {}, true);
+    auto result = lists::RowsToLabels("list.csv", Table(csv), {}, true, {.strict = true});
     EXPECT_EQ(result.problems,
               (std::vector<std::string>{
-                  "list.csv:3: line 1 has 41 characters, at most 40 fit",
-                  "list.csv:4: line 2: $'\\u20AC' has no character in the label set",
+                  "list.csv:3: column \"line1\": line 1 has 41 characters, at most 40 fit",
+                  "list.csv:4: column \"line2\": line 1: $'\\u20AC' has no character in the label set",
                   "list.csv:6: copies \"0\" is not a number from 1 to 32767",
                   "list.csv:7: copies \"32768\" is not a number from 1 to 32767",
                   "list.csv:8: copies \"x\" is not a number from 1 to 32767",
@@ -155,7 +155,7 @@ TEST(LabelRows, EveryUnusableRowIsReported) {
     EXPECT_FALSE(result.rows[2].copies);  // an empty cell leaves the caller's number
 
     // Without copies wanted the column is not read, so no row is refused for it.
-    auto noCopies = lists::RowsToLabels("list.csv", Table(csv), {}, false);
+    auto noCopies = lists::RowsToLabels("list.csv", Table(csv), {}, false, {.strict = true});
     EXPECT_EQ(noCopies.problems.size(), 2u);
     EXPECT_EQ(noCopies.rows.size(), 6u);
 }
@@ -201,12 +201,12 @@ TEST(LabelRows, AFaultOfManyRowsIsToldForTheFirstTenThenCounted) {
     std::vector<std::string> expected;
     for (int row = 2; row < 12; ++row) {
         expected.push_back("l.csv:" + std::to_string(row) +
-                           ": line 1 has 41 characters, at most 40 fit");
+                           ": column \"line1\": line 1 has 41 characters, at most 40 fit");
         expected.push_back("l.csv:" + std::to_string(row) +
                            ": copies \"0\" is not a number from 1 to 32767");
     }
-    expected.push_back("l.csv:27: line 1 has 42 characters, at most 40 fit");
-    expected.push_back("l.csv: 15 more rows: line 1 has 41 characters, at most 40 fit");
+    expected.push_back("l.csv:27: column \"line1\": line 1 has 42 characters, at most 40 fit");
+    expected.push_back("l.csv: 15 more rows: column \"line1\": line 1 has 41 characters, at most 40 fit");
     expected.push_back("l.csv: 15 more rows: copies \"0\" is not a number from 1 to 32767");
     EXPECT_EQ(result.problems, expected);
     EXPECT_TRUE(result.rows.empty());

@@ -30,7 +30,10 @@ TEST(Settings, FileValuesAndTheirOrigins) {
         "[terminal]\n"
         "escdelay = 80\n"
         "[stock]\n"
-        "across = 2\n";
+        "across = 2\n"
+        "[lists]\n"
+        "delimiter = \";\"\n"
+        "encoding = \"WINDOWS-1252\"\n";
     app::LoadedSettings loaded = app::ParseSettings(text, kFile, Env({}));
     const app::Settings& s = loaded.settings;
     EXPECT_TRUE(loaded.problems.empty());
@@ -42,6 +45,11 @@ TEST(Settings, FileValuesAndTheirOrigins) {
     EXPECT_EQ(s.across, 2);
     EXPECT_EQ(s.origins.at("ports.LPT2"), "f.toml:3");
     EXPECT_EQ(s.origins.at("drives.D"), "f.toml:6");
+    EXPECT_EQ(s.listDelimiter, ';');
+    EXPECT_EQ(s.listEncoding, "WINDOWS-1252");
+    EXPECT_EQ(s.origins.at("lists.encoding"), "f.toml:13");
+    EXPECT_EQ(app::ParseSettings("[lists]\ndelimiter = \"\\\\t\"\n", kFile, Env({}))
+                  .settings.listDelimiter, '\t');
 }
 
 TEST(Settings, EnvironmentOverTheFileAndAnEmptyPortVariableIsUnset) {
@@ -70,6 +78,12 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
         {"[stock]\nacross = \"2\"\n", "vantorel: f.toml:2: stock.across must be a whole number from 1 to 2"},
         {"colour = 3\n", "vantorel: f.toml:1: colour is not a setting"},
         {"[drives]\nDD = \"/x\"\n", "vantorel: f.toml:2: drives.DD is not a setting"},
+        {"[lists]\ndelimiter = \";;\"\n",
+         "vantorel: f.toml:2: lists.delimiter must be one ASCII character (\"\\t\" for a tab)"},
+        {"[lists]\ndelimiter = \"\xC2\xA7\"\n",
+         "vantorel: f.toml:2: lists.delimiter must be one ASCII character (\"\\t\" for a tab)"},
+        {"[lists]\nencoding = \"NO-SUCH-CHARSET\"\n",
+         "vantorel: f.toml:2: lists.encoding \"NO-SUCH-CHARSET\" is not a charset iconv knows"},
     };
     for (const Case& c : cases) {
         app::LoadedSettings loaded =

@@ -170,7 +170,7 @@ TEST(CommandsBinary, EndlessStreamsAsListsEndWithAMessage) {
     TempDir folder;
     Outcome zero = RunProgram(folder, {"print", "/dev/zero"});
     EXPECT_EQ(zero.status, 1);
-    EXPECT_EQ(zero.err, "vantorel: /dev/zero:1: a field longer than 64 KiB\n");
+    EXPECT_EQ(zero.err, "vantorel: /dev/zero:1: a NUL byte, which no text list holds\n");
     Outcome random = RunProgram(folder, {"import", "-d", folder.path().string(), "/dev/urandom"});
     EXPECT_EQ(random.status, 1);
     EXPECT_EQ(random.err.rfind("vantorel: /dev/urandom:", 0), 0u) << random.err;
@@ -240,12 +240,12 @@ TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) 
     folder.write("list.csv",
                  "line1,copies\nAnn,\xC2\x9B[2J\nJos\xC3\xA9,\xE2\x82\xAC\n\xE2\x82\xAC 5,1\n");
     Outcome latin1 =
-        RunProgram(folder, {"print", list}, kLatin1Locale, {"LOCPATH=" + locales.path().string()});
+        RunProgram(folder, {"print", "--strict", list}, kLatin1Locale, {"LOCPATH=" + locales.path().string()});
     EXPECT_EQ(latin1.status, 1);
     const std::string at = "vantorel: " + list + ":";
     EXPECT_EQ(latin1.err, at + "2: copies $'\\233[2J' is not a number from 1 to 32767\n" +
                               at + "3: copies $'\\u20AC' is not a number from 1 to 32767\n" +
-                              at + "4: line 1: $'\\u20AC' has no character in the label set\n");
+                              at + "4: column \"line1\": line 1: $'\\u20AC' has no character in the label set\n");
     EXPECT_FALSE(HoldsControls(latin1.err));
 
     // A Latin-1 file name is the locale's own text: shown as it is.
