@@ -1,0 +1,242 @@
+#include "app/settings.h"
+
+#include <toml++/toml.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+
+namespace app {
+namespace {
+
+constexpr int kEscDelayMin = 1;
+constexpr int kEscDelayMax = 10000;
+
+std::string ShownPath(const std::string& path, const Environment& env) {
+    std::optional<std::string> home = env("HOME");
+    if (home && !home->empty() && path.compare(0, home->size(), *home) == 0 &&
+        (path.size() == home->size() || path[home->size()] == '/')) {
+        return "~" + path.substr(home->size());
+    }
+    return path;
+}
+
+// The settings file's path: VANTOREL_SETTINGS, else the XDG place; empty when there is none.
+std::string SettingsPath(const Environment& env) {
+    if (std::optional<std::string> named = env("VANTOREL_SETTINGS")) return *named;
+    std::optional<std::string> config = env("XDG_CONFIG_HOME");
+    if (config && !config->empty() && (*config)[0] == '/') return *config + "/vantorel/vantorel.toml";
+    std::optional<std::string> home = env("HOME");
+    if (!home || home->empty()) return {};
+    return *home + "/.config/vantorel/vantorel.toml";
+}
+
+std::optional<int> PortNumber(std::string_view word) {
+    if (word.size() != 4) return std::nullopt;
+    std::string upper;
+    for (char c : word) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (upper == "LPT1") return 1;
+    if (upper == "LPT2") return 2;
+    return std::nullopt;
+}
+
+class FileReader {
+public:
+    FileReader(std::string_view shownFile, LoadedSettings& loaded)
+        : shown_(shownFile), loaded_(loaded) {}
+
+    void Read(const toml::table& root) {
+        for (auto&& [key, node] : root) {
+            const std::string name(key.str());
+            const toml::table* table = node.as_table();
+            if (!table) {
+                Fault(key.source().begin.line, name + " is not a setting");
+                continue;
+            }
+            for (auto&& [subKey, value] : *table) {
+                ReadKey(name, std::string(subKey.str()), value, subKey.source().begin.line);
+            }
+        }
+    }
+
+private:
+    void ReadKey(const std::string& table, const std::string& name, const toml::node& value,
+                 toml::source_index line) {
+        const std::string key = table + "." + name;
+        Settings& s = loaded_.settings;
+        if (table == "ports" && PortNumber(name)) {
+            if (auto text = String(key, value, line)) Set(key, line, s.ports[*PortNumber(name) - 1], *text);
+        } else if (table == "ports" && name == "default") {
+            if (auto text = String(key, value, line)) {
+                if (auto port = PortNumber(*text)) {
+                    Set(key, line, s.defaultPort, *port);
+                } else {
+                    Fault(line, key + " must be \"LPT1\" or \"LPT2\"");
+                }
+            }
+        } else if (table == "drives" && name.size() == 1 &&
+                   ((name[0] | 32) >= 'a' && (name[0] | 32) <= 'z')) {
+            if (auto text = String(key, value, line)) {
+                Set("drives." + std::string(1, static_cast<char>(name[0] & ~32)), line,
+                    s.drives[(name[0] | 32) - 'a'], *text);
+            }
+        } else if (table == "terminal" && name == "escdelay") {
+            if (auto ms = Whole(key, value, line, kEscDelayMin, kEscDelayMax)) Set(key, line, s.escDelayMs, *ms);
+        } else if (table == "stock" && name == "across") {
+            if (auto across = Whole(key, value, line, 1, 2)) Set(key, line, s.across, *across);
+        } else {
+            Fault(line, key + " is not a setting");
+        }
+    }
+
+    std::optional<std::string> String(const std::string& key, const toml::node& value,
+                                      toml::source_index line) {
+        if (auto text = value.value_exact<std::string>()) return text;
+        Fault(line, key + " must be a string");
+        return std::nullopt;
+    }
+
+    std::optional<int> Whole(const std::string& key, const toml::node& value,
+                             toml::source_index line, int low, int high) {
+        if (auto n = value.value_exact<int64_t>(); n && *n >= low && *n <= high) {
+            return static_cast<int>(*n);
+        }
+        Fault(line, key + " must be a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high));
+        return std::nullopt;
+    }
+
+    template <typename T>
+    void Set(const std::string& key, toml::source_index line, T& field, const T& value) {
+        field = value;
+        loaded_.settings.origins[key] = shown_ + ":" + std::to_string(line);
+    }
+
+    void Fault(toml::source_index line, const std::string& what) {
+        loaded_.problems.push_back("vantorel: " + shown_ + ":" + std::to_string(line) + ": " + what);
+    }
+
+    std::string shown_;
+    LoadedSettings& loaded_;
+};
+
+// The environment's variables over the file's values.
+void ReadEnvironment(const Environment& env, Settings& s) {
+    for (int port = 1; port <= 2; ++port) {
+        const std::string var = "VANTOREL_LPT" + std::to_string(port);
+        if (auto value = env(var); value && !value->empty()) {
+            s.ports[port - 1] = *value;
+            s.origins["ports.LPT" + std::to_string(port)] = var;
+        }
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string var = std::string("VANTOREL_DRIVE_") + letter;
+        if (auto value = env(var); value && !value->empty()) {
+            s.drives[letter - 'A'] = *value;
+            s.origins[std::string("drives.") + letter] = var;
+        }
+    }
+    if (auto value = env("VANTOREL_ESCDELAY")) {
+        char* end = nullptr;
+        const long ms = std::strtol(value->c_str(), &end, 10);
+        if (end != value->c_str() && *end == '\0' && ms >= kEscDelayMin && ms <= kEscDelayMax) {
+            s.escDelayMs = static_cast<int>(ms);
+            s.origins["terminal.escdelay"] = "VANTOREL_ESCDELAY";
+        }
+    }
+}
+
+std::string TomlString(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+Environment ProcessEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        if (const char* value = std::getenv(name.c_str())) return std::string(value);
+        return std::nullopt;
+    };
+}
+
+LoadedSettings ParseSettings(std::string_view text, std::string_view shownFile,
+                             const Environment& env) {
+    LoadedSettings loaded;
+    loaded.file = std::string(shownFile);
+    toml::parse_result parsed = toml::parse(text, shownFile);
+    if (!parsed) {
+        const toml::parse_error& error = parsed.error();
+        loaded.problems.push_back("vantorel: " + std::string(shownFile) + ":" +
+                                  std::to_string(error.source().begin.line) + ": " +
+                                  std::string(error.description()) + "; the file is not used");
+    } else {
+        FileReader(shownFile, loaded).Read(parsed.table());
+    }
+    ReadEnvironment(env, loaded.settings);
+    return loaded;
+}
+
+LoadedSettings LoadSettings(const Environment& env) {
+    const std::string path = SettingsPath(env);
+    if (!path.empty()) {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in.bad()) return ParseSettings(text.str(), ShownPath(path, env), env);
+        }
+    }
+    LoadedSettings loaded;
+    ReadEnvironment(env, loaded.settings);
+    return loaded;
+}
+
+std::string SettingsAsToml(const LoadedSettings& loaded,
+                           const std::function<std::string(int)>& builtInPort) {
+    const Settings& s = loaded.settings;
+    auto from = [&](const std::string& key) {
+        auto found = s.origins.find(key);
+        return found == s.origins.end() ? std::string("# default") : "# from " + found->second;
+    };
+    std::ostringstream out;
+    out << "# settings file: " << (loaded.file.empty() ? "none" : loaded.file) << "\n";
+    out << "[ports]\n";
+    for (int port = 1; port <= 2; ++port) {
+        const std::string key = "LPT" + std::to_string(port);
+        const std::string& set = s.ports[port - 1];
+        out << key << " = " << TomlString(set.empty() ? builtInPort(port) : set) << "  "
+            << from("ports." + key) << "\n";
+    }
+    out << "default = \"LPT" << s.defaultPort << "\"  " << from("ports.default") << "\n";
+    out << "[drives]\n";
+    bool anyDrive = false;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string& dir = s.drives[letter - 'A'];
+        if (dir.empty()) continue;
+        anyDrive = true;
+        out << letter << " = " << TomlString(dir) << "  " << from(std::string("drives.") + letter)
+            << "\n";
+    }
+    if (!anyDrive) out << "# no drive letters set  # default\n";
+    out << "[terminal]\n";
+    out << "escdelay = " << s.escDelayMs << "  " << from("terminal.escdelay") << "\n";
+    out << "[stock]\n";
+    out << "across = " << s.across << "  " << from("stock.across") << "\n";
+    return out.str();
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+// The user's settings: built-in defaults, then the settings file, then the environment. Read
+// once at start and passed down; nothing below app/ reads the environment for a setting.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+struct Settings {
+    // Destinations of LPT1 and LPT2 in the forms a port takes (a path, "|command",
+    // "cups:QUEUE"); empty: the port's built-in destination.
+    std::array<std::string, 2> ports;
+    int defaultPort = 1;  // 1 or 2: the port used when the command line names none
+    // Host folders that the drive letters A: to Z: stand for; empty: no such drive.
+    std::array<std::string, 26> drives;
+    int escDelayMs = 25;  // how long a lone Esc is waited on before it counts as Esc
+    int across = 1;       // 1 or 2: the highlighted answer of the start-up stock question
+
+    // Where each setting in force came from, by its key ("ports.LPT1"): "FILE:LINE" or the
+    // variable's name; a key not listed is the built-in default.
+    std::map<std::string, std::string> origins;
+};
+
+// The environment as the settings see it: the value of a variable, or nothing when unset.
+using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The process's own environment.
+Environment ProcessEnvironment();
+
+struct LoadedSettings {
+    Settings settings;
+    // One line for each fault in the settings file, in the program's message form.
+    std::vector<std::string> problems;
+    std::string file;  // the settings file as shown to the user; empty: none is read
+};
+
+// Reads the settings file named by VANTOREL_SETTINGS (empty: none), else
+// $XDG_CONFIG_HOME/vantorel/vantorel.toml (~/.config/... when that is unset), and lays the
+// environment's variables over it. A missing file is no fault.
+LoadedSettings LoadSettings(const Environment& env);
+
+// The same for a settings text already read; shownFile names it in messages.
+LoadedSettings ParseSettings(std::string_view text, std::string_view shownFile,
+                             const Environment& env);
+
+// The settings in force as a settings file, each with where it came from. builtInPort gives
+// the destination a port has when nothing sets it (1 or 2).
+std::string SettingsAsToml(const LoadedSettings& loaded,
+                           const std::function<std::string(int)>& builtInPort);
+
+}  // namespace app

@@ -1,0 +1,141 @@
+// The settings: file, environment and defaults in their order, and each fault reported once.
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/support/tempdir.h"
+
+namespace {
+
+app::Environment Env(std::map<std::string, std::string> vars) {
+    return [vars = std::move(vars)](const std::string& name) -> std::optional<std::string> {
+        auto found = vars.find(name);
+        if (found == vars.end()) return std::nullopt;
+        return found->second;
+    };
+}
+
+constexpr const char* kFile = "f.toml";
+
+TEST(Settings, FileValuesAndTheirOrigins) {
+    const char* text =
+        "[ports]\n"
+        "LPT1 = \"/dev/usb/lp0\"\n"
+        "LPT2 = \"cups:Office\"\n"
+        "default = \"lpt2\"\n"
+        "[drives]\n"
+        "d = \"/mnt/labels\"\n"
+        "[terminal]\n"
+        "escdelay = 80\n"
+        "[stock]\n"
+        "across = 2\n";
+    app::LoadedSettings loaded = app::ParseSettings(text, kFile, Env({}));
+    const app::Settings& s = loaded.settings;
+    EXPECT_TRUE(loaded.problems.empty());
+    EXPECT_EQ(s.ports[0], "/dev/usb/lp0");
+    EXPECT_EQ(s.ports[1], "cups:Office");
+    EXPECT_EQ(s.defaultPort, 2);
+    EXPECT_EQ(s.drives['D' - 'A'], "/mnt/labels");
+    EXPECT_EQ(s.escDelayMs, 80);
+    EXPECT_EQ(s.across, 2);
+    EXPECT_EQ(s.origins.at("ports.LPT2"), "f.toml:3");
+    EXPECT_EQ(s.origins.at("drives.D"), "f.toml:6");
+}
+
+TEST(Settings, EnvironmentOverTheFileAndAnEmptyPortVariableIsUnset) {
+    app::LoadedSettings loaded = app::ParseSettings(
+        "[ports]\nLPT1 = \"/dev/usb/lp0\"\nLPT2 = \"/dev/usb/lp1\"\n", kFile,
+        Env({{"VANTOREL_LPT1", "|lp"}, {"VANTOREL_LPT2", ""}, {"VANTOREL_DRIVE_A", "/a"},
+             {"VANTOREL_ESCDELAY", "40"}}));
+    EXPECT_EQ(loaded.settings.ports[0], "|lp");
+    EXPECT_EQ(loaded.settings.origins.at("ports.LPT1"), "VANTOREL_LPT1");
+    EXPECT_EQ(loaded.settings.ports[1], "/dev/usb/lp1");
+    EXPECT_EQ(loaded.settings.drives[0], "/a");
+    EXPECT_EQ(loaded.settings.escDelayMs, 40);
+}
+
+TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
+    struct Case {
+        const char* text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"[ports]\n\nLPT3 = \"x\"\n", "vantorel: f.toml:3: ports.LPT3 is not a setting"},
+        {"[ports]\nLPT1 = 7\n", "vantorel: f.toml:2: ports.LPT1 must be a string"},
+        {"[ports]\ndefault = \"LPT9\"\n", "vantorel: f.toml:2: ports.default must be \"LPT1\" or \"LPT2\""},
+        {"[terminal]\nescdelay = 0\n",
+         "vantorel: f.toml:2: terminal.escdelay must be a whole number from 1 to 10000"},
+        {"[stock]\nacross = \"2\"\n", "vantorel: f.toml:2: stock.across must be a whole number from 1 to 2"},
+        {"colour = 3\n", "vantorel: f.toml:1: colour is not a setting"},
+        {"[drives]\nDD = \"/x\"\n", "vantorel: f.toml:2: drives.DD is not a setting"},
+    };
+    for (const Case& c : cases) {
+        app::LoadedSettings loaded =
+            app::ParseSettings(c.text, kFile, Env({}));
+        ASSERT_EQ(loaded.problems.size(), 1u) << c.text;
+        EXPECT_EQ(loaded.problems[0], c.problem);
+        EXPECT_EQ(loaded.settings.ports[0], "");
+    }
+    // A wrong key leaves the good ones in force.
+    app::LoadedSettings mixed =
+        app::ParseSettings("[ports]\nLPT3 = \"x\"\nLPT2 = \"|lp\"\n", kFile, Env({}));
+    EXPECT_EQ(mixed.settings.ports[1], "|lp");
+}
+
+TEST(Settings, AFileThatDoesNotParseIsIgnoredWhole) {
+    app::LoadedSettings loaded =
+        app::ParseSettings("[ports]\nLPT1 = \"/dev/usb/lp0\"\nLPT2 = \n", kFile, Env({}));
+    ASSERT_EQ(loaded.problems.size(), 1u);
+    EXPECT_EQ(loaded.problems[0].rfind("vantorel: f.toml:3: ", 0), 0u) << loaded.problems[0];
+    EXPECT_NE(loaded.problems[0].find("the file is not used"), std::string::npos);
+    EXPECT_EQ(loaded.settings.ports[0], "");
+}
+
+TEST(Settings, WhereTheFileIsLookedFor) {
+    TempDir dir;
+    dir.write("xdg/vantorel/vantorel.toml", "[stock]\nacross = 2\n");
+    dir.write("home/.config/vantorel/vantorel.toml", "[stock]\nacross = 2\n");
+    dir.write("named.toml", "[terminal]\nescdelay = 99\n");
+    const std::string root = dir.path().string();
+
+    app::LoadedSettings xdg = app::LoadSettings(Env({{"XDG_CONFIG_HOME", root + "/xdg"}}));
+    EXPECT_EQ(xdg.settings.across, 2);
+    EXPECT_EQ(xdg.file, root + "/xdg/vantorel/vantorel.toml");
+
+    app::LoadedSettings home = app::LoadSettings(Env({{"HOME", root + "/home"}}));
+    EXPECT_EQ(home.settings.across, 2);
+    EXPECT_EQ(home.file, "~/.config/vantorel/vantorel.toml");
+
+    app::LoadedSettings named = app::LoadSettings(
+        Env({{"VANTOREL_SETTINGS", root + "/named.toml"}, {"HOME", root + "/home"}}));
+    EXPECT_EQ(named.settings.escDelayMs, 99);
+    EXPECT_EQ(named.settings.across, 1);
+
+    app::LoadedSettings none =
+        app::LoadSettings(Env({{"VANTOREL_SETTINGS", ""}, {"HOME", root + "/home"}}));
+    EXPECT_EQ(none.settings.across, 1);
+    EXPECT_TRUE(none.file.empty());
+
+    app::LoadedSettings missing = app::LoadSettings(Env({{"HOME", root + "/nobody"}}));
+    EXPECT_TRUE(missing.problems.empty());
+    EXPECT_TRUE(missing.file.empty());
+}
+
+TEST(Settings, InForceAsTomlWithOrigins) {
+    app::LoadedSettings loaded = app::ParseSettings(
+        "[ports]\nLPT2 = \"cups:Office\"\n", kFile, Env({{"VANTOREL_LPT1", "|lp -d \"x\""}}));
+    const std::string toml = app::SettingsAsToml(
+        loaded, [](int port) { return port == 1 ? "/dev/lp0" : "LPT2.PRN"; });
+    EXPECT_NE(toml.find("LPT1 = \"|lp -d \\\"x\\\"\"  # from VANTOREL_LPT1\n"), std::string::npos)
+        << toml;
+    EXPECT_NE(toml.find("LPT2 = \"cups:Office\"  # from f.toml:2\n"), std::string::npos) << toml;
+    EXPECT_NE(toml.find("escdelay = 25  # default\n"), std::string::npos) << toml;
+    // What it prints is itself a settings file that gives the same settings.
+    app::LoadedSettings again = app::ParseSettings(toml, "again", Env({}));
+    EXPECT_TRUE(again.problems.empty()) << again.problems[0];
+    EXPECT_EQ(again.settings.ports[1], "cups:Office");
+}
+
+}  // namespace
