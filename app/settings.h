@@ -21,6 +21,10 @@ struct Settings {
     std::array<std::string, 26> drives;
     int escDelayMs = 25;  // how long a lone Esc is waited on before it counts as Esc
     int across = 1;       // 1 or 2: the highlighted answer of the start-up stock question
+    // What each port's labels are printed on ("continuous", "sheet:NAME", "roll:WxH"), checked
+    // when read; empty: stockKind.
+    std::array<std::string, 2> portStocks;
+    std::string stockKind = "continuous";  // the stock of a port that names none
 
     // Where each setting in force came from, by its key ("ports.LPT1"): "FILE:LINE" or the
     // variable's name; a key not listed is the built-in default.
