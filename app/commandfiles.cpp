@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/commandline.h"
+#include "platform/files/filegroup.h"
 #include "platform/files/hoststream.h"
 #include "ui/prompts.h"
 
@@ -96,6 +97,24 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimit
     auto table = csv.Finish();
     if (auto* error = std::get_if<lists::CsvError>(&table)) return ListError(path, *error);
     return std::get<lists::CsvTable>(std::move(table));
+}
+
+std::string WriteCommandOutput(const std::string& path, std::string_view bytes) {
+    const auto failed = [&](int err) {
+        return path + ": cannot be written (" + std::strerror(err) + ")";
+    };
+    if (dos::IsHostStream(path)) {
+        if (int e = dos::WriteHostStream(path, bytes)) return failed(e);
+        return {};
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    dos::GroupWrite how;
+    how.replace = true;
+    how.throughLinks = true;  // the output file the user named, wherever a link there points
+    if (auto fault = dos::WriteFileGroup(dir, {{name, std::string(bytes)}}, how)) return failed(fault->err);
+    return {};
 }
 
 }  // namespace app

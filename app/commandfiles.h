@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "labels/labelfile.h"
@@ -21,5 +22,10 @@ enum class Expect { Label, List, Either };
 // file where a list is expected is refused, saying so.
 using CommandFile = std::variant<labels::Label, lists::CsvTable, std::string>;
 CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimiter = ',');
+
+// Writes a command's output file whole: a FIFO or device (/dev/null) as it stands, as ">"
+// would; any other path is replaced (through a link there) only once all is written. Empty,
+// or "FILE: cannot be written (...)".
+std::string WriteCommandOutput(const std::string& path, std::string_view bytes);
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "pages/render.h"
+
 namespace app {
 
 // Four optional line templates, checked when the command line is read.
@@ -14,6 +16,21 @@ using TemplateTexts = std::array<std::optional<std::string>, 4>;
 
 struct FullScreen {
     int port = 1;  // 1 or 2: the printer port LPT1 or LPT2
+};
+
+// The options of sheet and roll stock that print and show share, as users of label programs
+// know them.
+struct PageOptions {
+    std::string stock;  // --stock, checked; empty: the port's stock, then stock.kind
+    std::string font;   // --font; empty: the default face
+    long first = 1;     // --first: the label of the first sheet the job starts on
+    bool outline = false;
+    double offsetXMm = 0, offsetYMm = 0;  // --offset X,Y
+    std::optional<pages::Format> format;  // --format
+    std::string output;                   // -o: a file or "-"; empty: the port
+    // The options given that only sheets and rolls take ("--font", ...), for the usage error
+    // on continuous stock.
+    std::vector<std::string> pageOnly;
 };
 
 struct Print {
@@ -25,10 +42,19 @@ struct Print {
     char delimiter = ',';
     TemplateTexts templates;
     std::vector<std::string> files;  // label files and CSV files
+    PageOptions pages;
 };
 
 struct Show {
     std::vector<std::string> files;
+    PageOptions pages;
+    long page = 1;      // --page: the page the preview draws
+    bool view = false;  // --view: the preview drawn in the terminal
+};
+
+// The label sheets known, those whose names hold word (any case) or all.
+struct Sheets {
+    std::string word;
 };
 
 struct Export {
@@ -58,7 +84,8 @@ struct UsageError {
     std::string text;
 };
 
-using Command = std::variant<FullScreen, Print, Show, Export, Import, Help, Version, UsageError>;
+using Command =
+    std::variant<FullScreen, Print, Show, Sheets, Export, Import, Help, Version, UsageError>;
 
 // The command that the arguments (argv without the program name) ask for.
 Command ParseCommandLine(const std::vector<std::string>& args);

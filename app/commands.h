@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commandline.h"
+#include "app/settings.h"
 #include "labels/labelfile.h"
 #include "printing/printrun.h"
 
@@ -38,5 +39,16 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
 // only when it is a terminal. A print stopped by a signal ends with 128 and its number.
 int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
                bool errIsTerminal = false);
+
+// What a command learns of its surroundings: the settings, the environment (where the user's
+// label sheets are) and which of its streams are terminals.
+struct CommandContext {
+    Settings settings;
+    Environment env = ProcessEnvironment();
+    bool errIsTerminal = false;
+    bool outIsTerminal = false;  // standard output: "-o -" is refused there
+};
+int RunCommand(const Command& command, std::ostream& out, std::ostream& err,
+               const CommandContext& context);
 
 }  // namespace app

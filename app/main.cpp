@@ -19,7 +19,13 @@ int main(int argc, char** argv) {
     if (!screen || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         // The commands show text in the user's charset; the full screen sets its own locale.
         std::setlocale(LC_ALL, "");
-        return app::RunCommand(command, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+        app::CommandContext context;
+        app::LoadedSettings loaded = app::LoadSettings(context.env);
+        for (const std::string& problem : loaded.problems) std::cerr << problem << '\n';
+        context.settings = std::move(loaded.settings);
+        context.errIsTerminal = isatty(STDERR_FILENO) == 1;
+        context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+        return app::RunCommand(command, std::cout, std::cerr, context);
     }
     const prn::Port port =
         std::get<app::FullScreen>(command).port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;

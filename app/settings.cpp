@@ -9,6 +9,15 @@
 #include "pages/stock.h"
 
 namespace app {
+
+std::string ConfigFilePath(const std::string& name, const Environment& env) {
+    std::optional<std::string> config = env("XDG_CONFIG_HOME");
+    if (config && !config->empty() && (*config)[0] == '/') return *config + "/vantorel/" + name;
+    std::optional<std::string> home = env("HOME");
+    if (!home || home->empty()) return {};
+    return *home + "/.config/vantorel/" + name;
+}
+
 namespace {
 
 constexpr int kEscDelayMin = 1;
@@ -26,11 +35,7 @@ std::string ShownPath(const std::string& path, const Environment& env) {
 // The settings file's path: VANTOREL_SETTINGS, else the XDG place; empty when there is none.
 std::string SettingsPath(const Environment& env) {
     if (std::optional<std::string> named = env("VANTOREL_SETTINGS")) return *named;
-    std::optional<std::string> config = env("XDG_CONFIG_HOME");
-    if (config && !config->empty() && (*config)[0] == '/') return *config + "/vantorel/vantorel.toml";
-    std::optional<std::string> home = env("HOME");
-    if (!home || home->empty()) return {};
-    return *home + "/.config/vantorel/vantorel.toml";
+    return ConfigFilePath("vantorel.toml", env);
 }
 
 std::optional<int> PortNumber(std::string_view word) {

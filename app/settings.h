@@ -37,6 +37,11 @@ using Environment = std::function<std::optional<std::string>(const std::string& 
 // The process's own environment.
 Environment ProcessEnvironment();
 
+// A file of the program's own in the user's configuration folder:
+// $XDG_CONFIG_HOME/vantorel/NAME (~/.config/vantorel/NAME when that is unset); empty when there
+// is no home either. The settings file and the user's label sheets (templates.xml) live there.
+std::string ConfigFilePath(const std::string& name, const Environment& env);
+
 struct LoadedSettings {
     Settings settings;
     // One line for each fault in the settings file, in the program's message form.

@@ -28,6 +28,22 @@ std::string Describe(const Command& command) {
                 if (t[i]) s += " line" + std::to_string(i + 1) + "=" + *t[i];
             return s;
         }
+        static std::string Pages(const PageOptions& o) {
+            std::string s;
+            if (!o.stock.empty()) s += " stock=" + o.stock;
+            if (!o.output.empty()) s += " o=" + o.output;
+            if (o.format) s += " format=" + std::to_string(static_cast<int>(*o.format));
+            if (!o.font.empty()) s += " font=" + o.font;
+            if (o.first != 1) s += " first=" + std::to_string(o.first);
+            if (o.outline) s += " outline";
+            if (o.offsetXMm != 0 || o.offsetYMm != 0) {
+                char offset[64];
+                std::snprintf(offset, sizeof offset, " offset=%g,%g", o.offsetXMm, o.offsetYMm);
+                s += offset;
+            }
+            for (const std::string& name : o.pageOnly) s += " " + name.substr(2) + "!";
+            return s;
+        }
         static std::string Delimiter(char d) { return d == '\t' ? "TAB" : std::string(1, d); }
         std::string operator()(const FullScreen& f) {
             return "screen LPT" + std::to_string(f.port);
@@ -37,9 +53,14 @@ std::string Describe(const Command& command) {
             std::snprintf(wait, sizeof wait, "%g", p.waitSeconds);
             return "print LPT" + std::to_string(p.port) + " n=" + std::to_string(p.copies) +
                    (p.twoUp ? " 2up" : "") + (p.quiet ? " quiet" : "") + " wait=" + wait +
-                   " d=" + Delimiter(p.delimiter) + Templates(p.templates) + Files(p.files);
+                   " d=" + Delimiter(p.delimiter) + Templates(p.templates) + Pages(p.pages) +
+                   Files(p.files);
         }
-        std::string operator()(const Show& s) { return "show" + Files(s.files); }
+        std::string operator()(const Show& s) {
+            return "show" + Pages(s.pages) + (s.page != 1 ? " page=" + std::to_string(s.page) : "") +
+                   (s.view ? " view" : "") + Files(s.files);
+        }
+        std::string operator()(const Sheets& s) { return "sheets " + s.word; }
         std::string operator()(const Export& e) { return "export o=" + e.output + Files(e.files); }
         std::string operator()(const Import& i) {
             return "import dir=" + i.dir + (i.force ? " force" : "") +
@@ -70,6 +91,15 @@ TEST(CommandLine, Forms) {
           "x.csv"},
          "print LPT2 n=32767 2up quiet wait=2.5 d=, x.csv"},
         {{"print", "-n", "010", "a.lbl"}, "print LPT1 n=10 wait=30 d=, a.lbl"},
+        {{"print", "--stock", "sheet:\"Avery L7160\"", "-o", "x.ps", "--format", "pdf", "--font",
+          "Sans", "--first", "5", "--outline", "--offset", "1.5,-2", "a.csv"},
+         "print LPT1 n=1 wait=30 d=, stock=sheet:\"Avery L7160\" o=x.ps format=0 font=Sans "
+         "first=5 outline offset=1.5,-2 format! font! first! outline! offset! a.csv"},
+        {{"show", "--stock", "roll:89x28", "--page", "3", "-o", "p.png", "a.lbl"},
+         "show stock=roll:89x28 o=p.png page=3 a.lbl"},
+        {{"show", "--view", "a.lbl"}, "show view a.lbl"},
+        {{"sheets"}, "sheets "},
+        {{"sheets", "avery"}, "sheets avery"},
         {{"print", "--delimiter", ";", "--line1", "{First} {Last}", "--line3", "{{x}}", "a.csv"},
          "print LPT1 n=1 wait=30 d=; line1={First} {Last} line3={{x}} a.csv"},
         {{"print", "--delimiter", "\\t", "a.csv"}, "print LPT1 n=1 wait=30 d=TAB a.csv"},
@@ -133,7 +163,20 @@ TEST(CommandLine, UsageErrors) {
         {{"print", "--line4", "a}", "a.csv"},
          "vantorel print: --line4 \"a}\": a lone \"}\" (write \"}}\" for a brace)"},
         {{"show"}, ""},
-        {{"show", "-o", "x", "a.lbl"}, ""},
+        {{"show", "--view", "-o", "x.png", "a.lbl"},
+         "vantorel show: --view and -o: the picture goes to one of them"},
+        {{"show", "--page", "0", "-o", "x.png", "a.lbl"},
+         "vantorel show: --page \"0\" is not a page number from 1"},
+        {{"print", "--stock", "sheet", "a.lbl"}, "vantorel print: --stock: "},
+        {{"print", "--stock", "roll:3x3", "a.lbl"}, "vantorel print: --stock: "},
+        {{"print", "--format", "jpg", "a.lbl"},
+         "vantorel print: --format \"jpg\" is not pdf, ps, svg or png"},
+        {{"print", "--first", "0", "a.lbl"},
+         "vantorel print: --first \"0\" is not a label number from 1"},
+        {{"print", "--offset", "2", "a.lbl"}, "vantorel print: --offset: "},
+        {{"print", "-o", "-", "--format", "png", "a.lbl"},
+         "vantorel print: -o - takes PDF or PostScript only; SVG and PNG are written to files"},
+        {{"sheets", "a", "b"}, ""},
         {{"export"}, ""},
         {{"export", "-o"}, ""},
         {{"import"}, ""},
@@ -148,7 +191,10 @@ TEST(CommandLine, UsageErrors) {
         auto* error = std::get_if<UsageError>(&command);
         ASSERT_TRUE(error) << Describe(command);
         std::string first = error->text.substr(0, error->text.find('\n'));
-        if (!c.message.empty()) {
+        // A message ending in ": " is followed by the reason of the parser it quotes.
+        if (!c.message.empty() && c.message.back() == ' ') {
+            EXPECT_EQ(first.substr(0, c.message.size()), c.message);
+        } else if (!c.message.empty()) {
             EXPECT_EQ(first, c.message);
         }
         // The usage that follows is the command's own.
@@ -168,7 +214,8 @@ TEST(CommandLine, HelpForTheProgramAndEachCommand) {
         {{"--help"}, "Usage: vantorel [LPT1|LPT2]\n"},
         {{"print", "--help"}, "Usage: vantorel print [options] FILE...\n"},
         {{"print", "-n", "0", "-h"}, "Usage: vantorel print [options] FILE...\n"},
-        {{"show", "-h"}, "Usage: vantorel show FILE...\n"},
+        {{"show", "-h"}, "Usage: vantorel show [options] FILE...\n"},
+        {{"sheets", "-h"}, "Usage: vantorel sheets [WORD]\n"},
         {{"export", "--help"}, "Usage: vantorel export [-o OUT.csv] FILE...\n"},
         {{"import", "--help"}, "Usage: vantorel import [options] FILE.csv\n"},
     };
