@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -80,5 +81,11 @@ private:
 using CommandFile = std::variant<labels::Label, ListSource, std::string>;
 // namedCharset: the list's charset is given (--encoding), so NUL bytes may be text.
 CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset = false);
+
+// Writes a command's output file whole: a FIFO or device (/dev/null) as it stands, as ">"
+// would; any other path is replaced (through a link there) only once all is written. Empty,
+// or "FILE: cannot be written (...)".
+std::string WriteCommandOutput(dos::Files& files, const std::string& path,
+                               std::string_view bytes);
 
 }  // namespace app

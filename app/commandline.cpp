@@ -8,6 +8,8 @@
 
 #include "lists/labelrows.h"
 #include "platform/text/shellquote.h"
+#include "pages/layout.h"
+#include "pages/stock.h"
 #include "ui/prompts.h"
 
 #ifndef VANTOREL_VERSION
@@ -20,7 +22,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: vantorel [LPT1|LPT2]\n"
     "       vantorel print [options] FILE...\n"
-    "       vantorel show FILE...\n"
+    "       vantorel show [options] FILE...\n"
+    "       vantorel sheets [WORD]\n"
     "       vantorel export [-o OUT.csv] FILE...\n"
     "       vantorel import [options] FILE.csv\n"
     "       vantorel -h | --help\n"
@@ -29,7 +32,8 @@ constexpr const char* kUsage =
     "Without a command the full-screen program starts, printing to LPT1 (the default) or LPT2.\n"
     "Commands:\n"
     "  print   print label files (.LBL) and address lists (.csv)\n"
-    "  show    show label files as text\n"
+    "  show    show label files as text, or the page a print would make as a picture\n"
+    "  sheets  list the label sheets that --stock sheet:NAME takes\n"
     "  export  write label files as one CSV list\n"
     "  import  make a label file from each row of a CSV list\n"
     "\"vantorel COMMAND --help\" lists the options of a command.\n";
@@ -72,9 +76,30 @@ constexpr const char* kPrintUsage =
     "  -q, --quiet          neither progress nor the closing count\n"
     "      --wait S         seconds to wait for the printer (default 30; 0: at once)\n";
 
+// The page options that print and show share.
+constexpr const char* kPageOptions =
+    "      --stock STOCK    continuous, sheet:NAME (vantorel sheets lists them) or roll:WxH in\n"
+    "                       mm (default: the port's stock, then stock.kind, then continuous)\n"
+    "  -o, --output FILE    write the pages (sheet, roll) or the printer's bytes (continuous)\n"
+    "                       to FILE instead of the port; - is standard output (PDF, PS)\n"
+    "      --format F       pdf, ps, svg or png (default: by FILE's ending, else pdf)\n"
+    "      --font NAME      the font family (default DejaVu Sans Mono)\n"
+    "      --first N        start on label N of the first sheet (across, then down)\n"
+    "      --outline        draw each label's outline\n"
+    "      --offset X,Y     move everything X mm right and Y mm down\n";
+
 constexpr const char* kShowUsage =
-    "Usage: vantorel show FILE...\n"
-    "Shows the lines of label files.\n";
+    "Usage: vantorel show [options] FILE...\n"
+    "Shows the lines of label files; on sheet or roll stock, with -o or --view, draws one page\n"
+    "that printing the files (labels and lists) would make, the sheet's labels outlined in grey.\n"
+    "      --page N         the page to draw (default 1)\n"
+    "      --view           draw it in the terminal (kitty or sixel pictures)\n";
+
+constexpr const char* kSheetsUsage =
+    "Usage: vantorel sheets [WORD]\n"
+    "Lists the label sheets (brand, part, paper, labels per sheet) whose names hold WORD, in\n"
+    "any case: built-in ones, the label template database and\n"
+    "$XDG_CONFIG_HOME/vantorel/templates.xml.\n";
 
 constexpr const char* kExportUsage =
     "Usage: vantorel export [-o OUT.csv] FILE...\n"
@@ -90,8 +115,10 @@ constexpr const char* kImportUsage =
 constexpr const char* kHelpLine = "  -h, --help           this help\n";
 
 std::string CommandUsage(const std::string& command) {
-    if (command == "print") return std::string(kPrintUsage) + kListOptions + kHelpLine + kMoreHelp;
-    if (command == "show") return std::string(kShowUsage) + kHelpLine + kMoreHelp;
+    if (command == "print")
+        return std::string(kPrintUsage) + kListOptions + kPageOptions + kHelpLine + kMoreHelp;
+    if (command == "show") return std::string(kShowUsage) + kPageOptions + kHelpLine + kMoreHelp;
+    if (command == "sheets") return std::string(kSheetsUsage) + kHelpLine + kMoreHelp;
     if (command == "export") return std::string(kExportUsage) + kHelpLine + kMoreHelp;
     if (command == "import")
         return std::string(kImportUsage) + kListOptions + kHelpLine + kMoreHelp;
@@ -220,6 +247,67 @@ struct ListOptions {
     }
 };
 
+// A whole number from 1 up, in decimal.
+std::optional<long> ParseCount(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const long n = std::stol(text);
+    if (n < 1) return std::nullopt;
+    return n;
+}
+
+// The options of sheets and rolls that print and show share.
+struct PageOptionTexts {
+    PageOptions pages;
+    std::string first, offset, format;
+    CLI::Option *stock = nullptr, *font = nullptr, *firstGiven = nullptr, *outline = nullptr,
+                *offsetGiven = nullptr, *formatGiven = nullptr;
+
+    void Add(CLI::App& command) {
+        stock = command.add_option("--stock", pages.stock)->type_name("STOCK");
+        command.add_option("-o,--output", pages.output)->type_name("FILE");
+        formatGiven = command.add_option("--format", format)->type_name("F");
+        font = command.add_option("--font", pages.font)->type_name("NAME");
+        firstGiven = command.add_option("--first", first)->type_name("N");
+        outline = command.add_flag("--outline", pages.outline);
+        offsetGiven = command.add_option("--offset", offset)->type_name("X,Y");
+    }
+
+    // The options checked; the error text when one is not usable.
+    std::optional<std::string> Check(PageOptions& out) {
+        if (stock->count()) {
+            auto parsed = pages::ParseStock(pages.stock);
+            if (auto* error = std::get_if<std::string>(&parsed)) return "--stock: " + *error;
+        }
+        if (formatGiven->count()) {
+            pages.format = pages::FormatOfName(format);
+            if (!pages.format)
+                return "--format \"" + format + "\" is not pdf, ps, svg or png";
+        }
+        if (firstGiven->count()) {
+            auto n = ParseCount(first);
+            if (!n) return "--first \"" + first + "\" is not a label number from 1";
+            pages.first = *n;
+        }
+        if (offsetGiven->count()) {
+            auto parsed = pages::ParseOffset(offset);
+            if (auto* error = std::get_if<std::string>(&parsed)) return "--offset: " + *error;
+            const auto& placement = std::get<pages::Placement>(parsed);
+            pages.offsetXMm = placement.offsetXMm;
+            pages.offsetYMm = placement.offsetYMm;
+        }
+        const std::pair<CLI::Option*, const char*> pageOnly[] = {
+            {formatGiven, "--format"}, {font, "--font"}, {firstGiven, "--first"},
+            {outline, "--outline"}, {offsetGiven, "--offset"}};
+        for (const auto& [option, name] : pageOnly)
+            if (option->count()) pages.pageOnly.push_back(name);
+        if (pages.output == "-" && pages.format && !pages::IsOneDocument(*pages.format))
+            return "-o - takes PDF or PostScript only; SVG and PNG are written to files";
+        out = pages;
+        return std::nullopt;
+    }
+};
+
 }  // namespace
 
 bool IsCsvFile(const std::string& path) {
@@ -249,11 +337,22 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     printCommand->add_option("--wait", wait)->type_name("S");
     ListOptions printLists;
     printLists.Add(*printCommand);
+    PageOptionTexts printPages;
+    printPages.Add(*printCommand);
     printCommand->add_option("FILE", print.files)->required();
 
     CLI::App* showCommand = app.add_subcommand("show");
     Show show;
+    PageOptionTexts showPages;
+    showPages.Add(*showCommand);
+    std::string page;
+    CLI::Option* pageGiven = showCommand->add_option("--page", page)->type_name("N");
+    showCommand->add_flag("--view", show.view);
     showCommand->add_option("FILE", show.files)->required();
+
+    CLI::App* sheetsCommand = app.add_subcommand("sheets");
+    Sheets sheets;
+    sheetsCommand->add_option("WORD", sheets.word);
 
     CLI::App* exportCommand = app.add_subcommand("export");
     Export exportList;
@@ -310,9 +409,21 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         print.lists.quiet = print.quiet;
         if (auto error = printLists.Check(print.lists, print.templates))
             return Fail(command, *error);
+        if (auto error = printPages.Check(print.pages)) return Fail(command, *error);
         return print;
     }
-    if (command == "show") return show;
+    if (command == "show") {
+        if (auto error = showPages.Check(show.pages)) return Fail(command, *error);
+        if (pageGiven->count()) {
+            auto n = ParseCount(page);
+            if (!n) return Fail(command, "--page \"" + page + "\" is not a page number from 1");
+            show.page = *n;
+        }
+        if (show.view && !show.pages.output.empty())
+            return Fail(command, "--view and -o: the picture goes to one of them");
+        return show;
+    }
+    if (command == "sheets") return sheets;
     if (command == "export") return exportList;
     if (auto error = importLists.Check(import.lists, import.templates))
         return Fail(command, *error);

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "pages/render.h"
+
 namespace app {
 
 // Four optional line templates, checked when the command line is read.
@@ -29,6 +31,21 @@ struct FullScreen {
     int port = 0;  // 1 or 2: the printer port LPT1 or LPT2; 0: not named (the settings' default)
 };
 
+// The options of sheet and roll stock that print and show share, as users of label programs
+// know them.
+struct PageOptions {
+    std::string stock;  // --stock, checked; empty: the port's stock, then stock.kind
+    std::string font;   // --font; empty: the default face
+    long first = 1;     // --first: the label of the first sheet the job starts on
+    bool outline = false;
+    double offsetXMm = 0, offsetYMm = 0;  // --offset X,Y
+    std::optional<pages::Format> format;  // --format
+    std::string output;                   // -o: a file or "-"; empty: the port
+    // The options given that only sheets and rolls take ("--font", ...), for the usage error
+    // on continuous stock.
+    std::vector<std::string> pageOnly;
+};
+
 struct Print {
     int port = 0;  // as for FullScreen
     int copies = 1;  // of each label, 1 to 32767
@@ -38,10 +55,19 @@ struct Print {
     ListReading lists;
     TemplateTexts templates;
     std::vector<std::string> files;  // label files and CSV files
+    PageOptions pages;
 };
 
 struct Show {
     std::vector<std::string> files;
+    PageOptions pages;
+    long page = 1;      // --page: the page the preview draws
+    bool view = false;  // --view: the preview drawn in the terminal
+};
+
+// The label sheets known, those whose names hold word (any case) or all.
+struct Sheets {
+    std::string word;
 };
 
 struct Export {
@@ -74,8 +100,8 @@ struct UsageError {
 // --settings: the settings in force, as a settings file.
 struct ShowSettings {};
 
-using Command = std::variant<FullScreen, Print, Show, Export, Import, Help, Version, ShowSettings,
-                             UsageError>;
+using Command = std::variant<FullScreen, Print, Show, Sheets, Export, Import, Help, Version,
+                             ShowSettings, UsageError>;
 
 // The command that the arguments (argv without the program name) ask for.
 Command ParseCommandLine(const std::vector<std::string>& args);

@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "app/commandfiles.h"
+#include "app/pagecommands.h"
 #include "app/printguard.h"
 #include "lists/csv.h"
 #include "lists/labelnames.h"
@@ -161,13 +162,6 @@ std::variant<std::vector<labels::Label>, std::vector<std::string>> ReadLabels(
     return found;
 }
 
-// The folder and the name of a path, for writing it through the group writer.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // "a and b", "a, b and c".
 std::string JoinedNames(const std::vector<std::string>& names) {
     std::string text;
@@ -222,6 +216,29 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
     return Finish(out, err, status);
 }
 
+// show -o FILE or --view: the picture of a page that printing the files would make.
+int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::ostream& out,
+                   std::ostream& err, const CommandContext& context) {
+    auto stock = StockInForce(show.pages, context.settings.defaultPort, context.settings);
+    if (auto* error = std::get_if<std::string>(&stock)) {
+        err << kPrefix << *error << '\n';
+        return kExitUsage;
+    }
+    if (std::get<pages::PageStock>(stock).kind == pages::PageStock::Kind::Continuous) {
+        err << kPrefix << "the picture is of sheet and roll stock; name one with --stock\n";
+        return kExitUsage;
+    }
+    Print print;
+    print.files = show.files;
+    auto collected = CollectPrintJobs(print);
+    if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
+        Report(err, *problems);
+        return kExitFailed;
+    }
+    return RunPreview(show, files, std::get<pages::PageStock>(stock),
+                      std::get<std::vector<PrintJob>>(collected), context, out, err);
+}
+
 int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
               std::ostream& err) {
     auto labels = ReadLabels(exportList.files);
@@ -240,20 +257,8 @@ int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
         out << csv;
         return Finish(out, err, kExitOk);
     }
-    // A FIFO or device (/dev/null) is written to as it stands, as ">" would.
-    if (dos::IsHostStream(exportList.output)) {
-        if (int e = dos::WriteHostStream(exportList.output, csv)) {
-            err << kPrefix << platform::Quoted(exportList.output) << ": cannot be written (" << ErrorText(e) << ")\n";
-            return kExitFailed;
-        }
-        return kExitOk;
-    }
-    auto [dir, name] = SplitPath(exportList.output);
-    dos::GroupWrite how;
-    how.replace = true;
-    how.throughLinks = true;  // the output file the user named, wherever a link there points
-    if (auto fault = dos::WriteFileGroup(files, dir, {{name, csv}}, how)) {
-        err << kPrefix << WriteFault(dir, *fault) << '\n';
+    if (std::string fault = WriteCommandOutput(files, exportList.output, csv); !fault.empty()) {
+        err << kPrefix << fault << '\n';
         return kExitFailed;
     }
     return kExitOk;
@@ -355,7 +360,39 @@ std::string Seconds(double seconds) {
 
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
 // 2-up stock, an odd last copy alone.
-int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errIsTerminal) {
+int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostream& out,
+             std::ostream& err, const CommandContext& context) {
+    auto pageStock = StockInForce(print.pages, print.port, context.settings);
+    if (auto* error = std::get_if<std::string>(&pageStock)) {
+        err << kPrefix << *error << '\n';
+        return kExitUsage;
+    }
+    const bool onPages =
+        std::get<pages::PageStock>(pageStock).kind != pages::PageStock::Kind::Continuous;
+    const std::string& output = print.pages.output;
+    if (!onPages) {
+        std::string wrong = !print.pages.pageOnly.empty() ? print.pages.pageOnly.front()
+                            : pages::FormatOfPath(output) ? "-o " + output
+                                                          : "";
+        if (!wrong.empty()) {
+            err << kPrefix << wrong
+                << " is for sheet and roll stock (--stock); continuous stock prints text\n";
+            return kExitUsage;
+        }
+        if (output == "-" && context.outIsTerminal) {
+            err << kPrefix << "standard output is a terminal; name a file with -o FILE\n";
+            return kExitUsage;
+        }
+    }
+    if (onPages) {
+        auto collected = CollectPrintJobs(print);
+        if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
+            Report(err, *problems);
+            return kExitFailed;
+        }
+        return RunPagePrint(print, std::get<pages::PageStock>(pageStock), ports, files,
+                            std::get<std::vector<PrintJob>>(collected), context, out, err);
+    }
     const lists::LineTemplates templates = ParsedTemplates(print.templates);
     CheckedPrint checked = CheckPrint(print, templates);
     Report(err, checked.notices);
@@ -366,11 +403,13 @@ int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errI
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
     platform::StopSignals signals;
-    CommandGuard guard(checked.total, print.waitSeconds, errIsTerminal && !print.quiet,
+    CommandGuard guard(checked.total, print.waitSeconds, context.errIsTerminal && !print.quiet,
                        print.quiet, err);
     bool completed = false;
     std::string trouble, file;
-    if (std::unique_ptr<prn::Printer> printer = guard.Open(ports, port)) {
+    std::string bytes;  // -o FILE: the printer's bytes, written once the run is done
+    if (std::unique_ptr<prn::Printer> printer =
+            output.empty() ? guard.Open(ports, port) : PrinterIntoString(port, bytes)) {
         file = printer->file();
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
@@ -397,6 +436,18 @@ int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errI
         }
     }
     guard.EndProgress();
+    if (!output.empty()) {
+        if (platform::StopSignals::Caught()) {
+            guard.Say("stopped; nothing written to " + output);
+            return 128 + platform::StopSignals::Caught();
+        }
+        if (std::string fault = WriteOutput(files, output, bytes, context, out); !fault.empty()) {
+            guard.Say(fault);
+            return kExitFailed;
+        }
+        if (!print.quiet) err << Labels(guard.total()) << " written to " << output << '\n';
+        return kExitOk;
+    }
     const std::string counted = std::to_string(guard.printed(completed)) + " of " +
                                 Labels(guard.total()) + " printed";
     int status = kExitOk;
@@ -450,23 +501,35 @@ PrintJobs CollectPrintJobs(const Print& print) {
 
 int RunCommand(const Command& command, const LoadedSettings& settings, prn::Ports& ports,
                dos::Files& files, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    CommandContext context;
+    context.settings = settings.settings;
+    context.settingsFile = settings.file;
+    context.errIsTerminal = errIsTerminal;
+    return RunCommand(command, ports, files, out, err, context);
+}
+
+int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std::ostream& out,
+               std::ostream& err, const CommandContext& context) {
     struct Runner {
-        const LoadedSettings& settings;
         prn::Ports& ports;
         dos::Files& files;
         std::ostream& out;
         std::ostream& err;
-        bool errIsTerminal;
+        const CommandContext& context;
         int operator()(const FullScreen&) {
             err << kPrefix << "the full-screen program needs a terminal (try vantorel --help)\n";
             return kExitNoTerminal;
         }
         int operator()(const Print& print) {
             Print named = print;
-            if (named.port == 0) named.port = settings.settings.defaultPort;
-            return RunPrint(named, ports, err, errIsTerminal);
+            if (named.port == 0) named.port = context.settings.defaultPort;
+            return RunPrint(named, ports, files, out, err, context);
         }
-        int operator()(const Show& show) { return RunShow(show, out, err); }
+        int operator()(const Show& show) {
+            if (show.pages.output.empty() && !show.view) return RunShow(show, out, err);
+            return RunPagePreview(show, ports, files, out, err, context);
+        }
+        int operator()(const Sheets& sheets) { return RunSheets(sheets, context, out, err); }
         int operator()(const Export& exportList) { return RunExport(exportList, files, out, err); }
         int operator()(const Import& import) { return RunImport(import, files, out, err); }
         int operator()(const Help& help) {
@@ -478,7 +541,10 @@ int RunCommand(const Command& command, const LoadedSettings& settings, prn::Port
             return Finish(out, err, kExitOk);
         }
         int operator()(const ShowSettings&) {
-            out << SettingsAsToml(settings, [](int port) {
+            LoadedSettings shown;
+            shown.settings = context.settings;
+            shown.file = context.settingsFile;
+            out << SettingsAsToml(shown, [](int port) {
                 return prn::Ports::BuiltInDestination(port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
             });
             return Finish(out, err, kExitOk);
@@ -488,7 +554,7 @@ int RunCommand(const Command& command, const LoadedSettings& settings, prn::Port
             return kExitUsage;
         }
     };
-    return std::visit(Runner{settings, ports, files, out, err, errIsTerminal}, command);
+    return std::visit(Runner{ports, files, out, err, context}, command);
 }
 
 }  // namespace app

@@ -45,4 +45,16 @@ int RunCommand(const Command& command, const LoadedSettings& settings, prn::Port
                dos::Files& files, std::ostream& out, std::ostream& err,
                bool errIsTerminal = false);
 
+// What a command learns of its surroundings: the settings (and the file they came from), the
+// environment (where the user's label sheets are) and which of its streams are terminals.
+struct CommandContext {
+    Settings settings;
+    std::string settingsFile;
+    Environment env = ProcessEnvironment();
+    bool errIsTerminal = false;
+    bool outIsTerminal = false;  // standard output: "-o -" is refused there
+};
+int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std::ostream& out,
+               std::ostream& err, const CommandContext& context);
+
 }  // namespace app

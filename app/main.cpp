@@ -52,8 +52,12 @@ int main(int argc, char** argv) {
         if (auto* print = std::get_if<app::Print>(&command)) configure(print->lists);
         if (auto* import = std::get_if<app::Import>(&command)) configure(import->lists);
         PrintProblems(loaded);
-        return app::RunCommand(command, loaded, ports, files, std::cout, std::cerr,
-                               isatty(STDERR_FILENO) == 1);
+        app::CommandContext context;
+        context.settings = settings;
+        context.settingsFile = loaded.file;
+        context.errIsTerminal = isatty(STDERR_FILENO) == 1;
+        context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+        return app::RunCommand(command, ports, files, std::cout, std::cerr, context);
     }
     int named = std::get<app::FullScreen>(command).port;
     if (named == 0) named = settings.defaultPort;

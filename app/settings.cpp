@@ -7,8 +7,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "pages/stock.h"
 
 namespace app {
+
+std::string ConfigFilePath(const std::string& name, const Environment& env) {
+    std::optional<std::string> config = env("XDG_CONFIG_HOME");
+    if (config && !config->empty() && (*config)[0] == '/') return *config + "/vantorel/" + name;
+    std::optional<std::string> home = env("HOME");
+    if (!home || home->empty()) return {};
+    return *home + "/.config/vantorel/" + name;
+}
+
 namespace {
 
 constexpr int kEscDelayMin = 1;
@@ -26,11 +36,7 @@ std::string ShownPath(const std::string& path, const Environment& env) {
 // The settings file's path: VANTOREL_SETTINGS, else the XDG place; empty when there is none.
 std::string SettingsPath(const Environment& env) {
     if (std::optional<std::string> named = env("VANTOREL_SETTINGS")) return *named;
-    std::optional<std::string> config = env("XDG_CONFIG_HOME");
-    if (config && !config->empty() && (*config)[0] == '/') return *config + "/vantorel/vantorel.toml";
-    std::optional<std::string> home = env("HOME");
-    if (!home || home->empty()) return {};
-    return *home + "/.config/vantorel/vantorel.toml";
+    return ConfigFilePath("vantorel.toml", env);
 }
 
 std::optional<int> PortNumber(std::string_view word) {
@@ -84,6 +90,13 @@ private:
             }
         } else if (table == "terminal" && name == "escdelay") {
             if (auto ms = Whole(key, value, line, kEscDelayMin, kEscDelayMax)) Set(key, line, s.escDelayMs, *ms);
+        } else if (table == "ports" && name.size() == 10 && name.compare(4, 6, "_stock") == 0 &&
+                   PortNumber(name.substr(0, 4))) {
+            if (auto text = Stock(key, value, line))
+                Set("ports.LPT" + name.substr(3, 1) + "_stock", line,
+                    s.portStocks[*PortNumber(name.substr(0, 4)) - 1], *text);
+        } else if (table == "stock" && name == "kind") {
+            if (auto text = Stock(key, value, line)) Set(key, line, s.stockKind, *text);
         } else if (table == "stock" && name == "across") {
             if (auto across = Whole(key, value, line, 1, 2)) Set(key, line, s.across, *across);
         } else if (table == "lists" && name == "delimiter") {
@@ -117,6 +130,19 @@ private:
         if (auto text = value.value_exact<std::string>()) return text;
         Fault(line, key + " must be a string");
         return std::nullopt;
+    }
+
+    // A stock as the command line's --stock takes it.
+    std::optional<std::string> Stock(const std::string& key, const toml::node& value,
+                                     toml::source_index line) {
+        auto text = String(key, value, line);
+        if (!text) return std::nullopt;
+        auto parsed = pages::ParseStock(*text);
+        if (auto* error = std::get_if<std::string>(&parsed)) {
+            Fault(line, key + ": " + *error);
+            return std::nullopt;
+        }
+        return text;
     }
 
     std::optional<int> Whole(const std::string& key, const toml::node& value,
@@ -244,6 +270,14 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
             << from("ports." + key) << "\n";
     }
     out << "default = \"LPT" << s.defaultPort << "\"  " << from("ports.default") << "\n";
+    for (int port = 1; port <= 2; ++port) {
+        const std::string key = "LPT" + std::to_string(port) + "_stock";
+        const std::string& set = s.portStocks[port - 1];
+        if (set.empty())
+            out << "# " << key << " not set: stock.kind  # default\n";
+        else
+            out << key << " = " << TomlString(set) << "  " << from("ports." + key) << "\n";
+    }
     out << "[drives]\n";
     bool anyDrive = false;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -258,6 +292,7 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
     out << "escdelay = " << s.escDelayMs << "  " << from("terminal.escdelay") << "\n";
     out << "[stock]\n";
     out << "across = " << s.across << "  " << from("stock.across") << "\n";
+    out << "kind = " << TomlString(s.stockKind) << "  " << from("stock.kind") << "\n";
     out << "[lists]\n";
     if (s.listDelimiter)
         out << "delimiter = " << TomlString(*s.listDelimiter == '\t' ? "\\t" : std::string(1, *s.listDelimiter))

@@ -25,6 +25,10 @@ struct Settings {
     // (one ASCII character) and the charset (an iconv name); nothing: found from the list.
     std::optional<char> listDelimiter;
     std::optional<std::string> listEncoding;
+    // What each port's labels are printed on ("continuous", "sheet:NAME", "roll:WxH"), checked
+    // when read; empty: stockKind.
+    std::array<std::string, 2> portStocks;
+    std::string stockKind = "continuous";  // the stock of a port that names none
 
     // Where each setting in force came from, by its key ("ports.LPT1"): "FILE:LINE" or the
     // variable's name; a key not listed is the built-in default.
@@ -36,6 +40,11 @@ using Environment = std::function<std::optional<std::string>(const std::string& 
 
 // The process's own environment.
 Environment ProcessEnvironment();
+
+// A file of the program's own in the user's configuration folder:
+// $XDG_CONFIG_HOME/vantorel/NAME (~/.config/vantorel/NAME when that is unset); empty when there
+// is no home either. The settings file and the user's label sheets (templates.xml) live there.
+std::string ConfigFilePath(const std::string& name, const Environment& env);
 
 struct LoadedSettings {
     Settings settings;

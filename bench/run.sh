@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the program and the benchmarks (Release) and runs every benchmark; extra arguments go
-# to the benchmark program (e.g. --benchmark_filter=Startup).
+# to the benchmark program (e.g. --benchmark_filter=Startup). --compare instead prints a list
+# with vantorel and with glabels-3-batch side by side (bench/compare_glabels.sh; not for CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON >/dev/null
 cmake --build build -j"$(nproc)" --target vantorel vantorel_bench
+if [[ ${1:-} == --compare ]]; then exec bash bench/compare_glabels.sh build/vantorel; fi
 exec build/vantorel_bench "$@"

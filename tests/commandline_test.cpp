@@ -36,6 +36,22 @@ std::string Describe(const Command& command) {
         static std::string Port(int port) {
             return port == 0 ? "default-port" : "LPT" + std::to_string(port);
         }
+        static std::string Pages(const PageOptions& o) {
+            std::string s;
+            if (!o.stock.empty()) s += " stock=" + o.stock;
+            if (!o.output.empty()) s += " o=" + o.output;
+            if (o.format) s += " format=" + std::to_string(static_cast<int>(*o.format));
+            if (!o.font.empty()) s += " font=" + o.font;
+            if (o.first != 1) s += " first=" + std::to_string(o.first);
+            if (o.outline) s += " outline";
+            if (o.offsetXMm != 0 || o.offsetYMm != 0) {
+                char offset[64];
+                std::snprintf(offset, sizeof offset, " offset=%g,%g", o.offsetXMm, o.offsetYMm);
+                s += offset;
+            }
+            for (const std::string& name : o.pageOnly) s += " " + name.substr(2) + "!";
+            return s;
+        }
         static std::string Delimiter(char d) { return d == '\t' ? "TAB" : std::string(1, d); }
         std::string operator()(const FullScreen& f) {
             return "screen " + Port(f.port);
@@ -45,9 +61,14 @@ std::string Describe(const Command& command) {
             std::snprintf(wait, sizeof wait, "%g", p.waitSeconds);
             return "print " + Port(p.port) + " n=" + std::to_string(p.copies) +
                    (p.twoUp ? " 2up" : "") + (p.quiet ? " quiet" : "") + " wait=" + wait +
-                   " d=" + Delimiter(p.lists.delimiter.value_or(',')) + Templates(p.templates) + Files(p.files);
+                   " d=" + Delimiter(p.lists.delimiter.value_or(',')) + Templates(p.templates) +
+                   Pages(p.pages) + Files(p.files);
         }
-        std::string operator()(const Show& s) { return "show" + Files(s.files); }
+        std::string operator()(const Show& s) {
+            return "show" + Pages(s.pages) + (s.page != 1 ? " page=" + std::to_string(s.page) : "") +
+                   (s.view ? " view" : "") + Files(s.files);
+        }
+        std::string operator()(const Sheets& s) { return "sheets " + s.word; }
         std::string operator()(const Export& e) { return "export o=" + e.output + Files(e.files); }
         std::string operator()(const Import& i) {
             return "import dir=" + i.dir + (i.force ? " force" : "") +
@@ -79,6 +100,15 @@ TEST(CommandLine, Forms) {
           "x.csv"},
          "print LPT2 n=32767 2up quiet wait=2.5 d=, x.csv"},
         {{"print", "-n", "010", "a.lbl"}, "print default-port n=10 wait=30 d=, a.lbl"},
+        {{"print", "--stock", "sheet:\"Avery L7160\"", "-o", "x.ps", "--format", "pdf", "--font",
+          "Sans", "--first", "5", "--outline", "--offset", "1.5,-2", "a.csv"},
+         "print default-port n=1 wait=30 d=, stock=sheet:\"Avery L7160\" o=x.ps format=0 font=Sans "
+         "first=5 outline offset=1.5,-2 format! font! first! outline! offset! a.csv"},
+        {{"show", "--stock", "roll:89x28", "--page", "3", "-o", "p.png", "a.lbl"},
+         "show stock=roll:89x28 o=p.png page=3 a.lbl"},
+        {{"show", "--view", "a.lbl"}, "show view a.lbl"},
+        {{"sheets"}, "sheets "},
+        {{"sheets", "avery"}, "sheets avery"},
         {{"print", "--delimiter", ";", "--line1", "{First} {Last}", "--line3", "{{x}}", "a.csv"},
          "print default-port n=1 wait=30 d=; line1={First} {Last} line3={{x}} a.csv"},
         {{"print", "--delimiter", "\\t", "a.csv"}, "print default-port n=1 wait=30 d=TAB a.csv"},
@@ -145,7 +175,15 @@ TEST(CommandLine, UsageErrors) {
         {{"print", "--line4", "a}", "a.csv"},
          "--line4 \"a}\": a lone \"}\" (write \"}}\" for a brace)"},
         {{"show"}, "show needs at least one FILE"},
-        {{"show", "-o", "x", "a.lbl"}, "show has no option -o"},
+        {{"show", "--view", "-o", "x.png", "a.lbl"}, "--view and -o: the picture goes to one of them"},
+        {{"show", "--page", "0", "-o", "x.png", "a.lbl"}, "--page \"0\" is not a page number from 1"},
+        {{"print", "--stock", "sheet", "a.lbl"}, "--stock: "},
+        {{"print", "--stock", "roll:3x3", "a.lbl"}, "--stock: "},
+        {{"print", "--format", "jpg", "a.lbl"}, "--format \"jpg\" is not pdf, ps, svg or png"},
+        {{"print", "--first", "0", "a.lbl"}, "--first \"0\" is not a label number from 1"},
+        {{"print", "--offset", "2", "a.lbl"}, "--offset: "},
+        {{"print", "-o", "-", "--format", "png", "a.lbl"},
+         "-o - takes PDF or PostScript only; SVG and PNG are written to files"},
         {{"export"}, "export needs at least one FILE"},
         {{"export", "-o"}, "--output needs a value (OUT.csv)"},
         {{"import"}, "import needs a FILE.csv"},
@@ -162,11 +200,18 @@ TEST(CommandLine, UsageErrors) {
         ASSERT_TRUE(error) << Describe(command);
         // One line for the fault, one for where the help is: the command's own after one.
         const bool ofCommand = c.args[0] == "print" || c.args[0] == "show" ||
-                               c.args[0] == "export" || c.args[0] == "import";
+                               c.args[0] == "sheets" || c.args[0] == "export" ||
+                               c.args[0] == "import";
         const std::string help =
             ofCommand ? "vantorel " + c.args[0] + " --help" : "vantorel --help";
-        EXPECT_EQ(error->text,
-                  "vantorel: " + c.message + "\nTry '" + help + "' for more information.\n");
+        const std::string tail = "\nTry '" + help + "' for more information.\n";
+        // A message ending in ": " is followed by the reason of the parser it quotes.
+        if (c.message.back() == ' ') {
+            EXPECT_EQ(error->text.rfind("vantorel: " + c.message, 0), 0u) << error->text;
+            EXPECT_NE(error->text.find(tail), std::string::npos) << error->text;
+        } else {
+            EXPECT_EQ(error->text, "vantorel: " + c.message + tail);
+        }
     }
 }
 
@@ -179,7 +224,8 @@ TEST(CommandLine, HelpForTheProgramAndEachCommand) {
         {{"--help"}, "Usage: vantorel [LPT1|LPT2]\n"},
         {{"print", "--help"}, "Usage: vantorel print [options] FILE...\n"},
         {{"print", "-n", "0", "-h"}, "Usage: vantorel print [options] FILE...\n"},
-        {{"show", "-h"}, "Usage: vantorel show FILE...\n"},
+        {{"show", "-h"}, "Usage: vantorel show [options] FILE...\n"},
+        {{"sheets", "-h"}, "Usage: vantorel sheets [WORD]\n"},
         {{"export", "--help"}, "Usage: vantorel export [-o OUT.csv] FILE...\n"},
         {{"import", "--help"}, "Usage: vantorel import [options] FILE.csv\n"},
     };

@@ -81,7 +81,7 @@ TEST_F(Commands, HelpVersionAndUsageErrorsGoToTheirStreams) {
         std::string start;
     } cases[] = {
         {{"--help"}, 0, true, "Usage: vantorel [LPT1|LPT2]"},
-        {{"show", "--help"}, 0, true, "Usage: vantorel show FILE..."},
+        {{"show", "--help"}, 0, true, "Usage: vantorel show [options] FILE..."},
         {{"-V"}, 0, true, "vantorel 2.5\n"},
         {{"bogus"}, 2, false, "vantorel: \"bogus\" is not a command or LPT1/LPT2"},
         {{"import", "--bogus", "a.csv"}, 2, false,

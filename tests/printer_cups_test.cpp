@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/commands.h"
+#include "pages/render.h"
 #include "platform/printer/printerdev.h"
 #include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
@@ -235,6 +238,53 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
     EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
               "the job was cancelled before the spooler had taken it");
     EXPECT_TRUE(script.finished());
+}
+
+// The print command sends sheets as a PDF job with the sheet's paper size, and continuous stock
+// as raw bytes; a queue that takes neither PDF nor PostScript is told and gets nothing.
+TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
+    if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+    const std::string d = dir.path().string();
+    // The filter of the PDF queue puts the job's options on a line before the document.
+    dir.write("pdffilter", "#!/bin/sh\nprintf 'options: %s\\n' \"$5\"\n"
+                           "if [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
+    fs::permissions(dir / "pdffilter", fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+    dir.write("pdf.ppd", "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/pdf 0 " + d +
+                             "/pdffilter\"\n");
+    ASSERT_EQ(Sh("lpadmin -p sheets -E -v file://" + d + "/out.pdf -P " + d + "/pdf.ppd"), 0);
+    const std::string list = dir.write("list.csv", "name,town\nAnn,Leeds\nBob,York\n").string();
+    std::optional<prn::Ports> ports;
+    dos::Files files;
+    auto run = [&](const std::vector<std::string>& args, std::string& err) {
+        std::ostringstream out, errText;
+        const int status =
+            app::RunCommand(app::ParseCommandLine(args), *ports, files, out, errText, {});
+        err = errText.str();
+        return status;
+    };
+    std::string err;
+    ports.emplace(std::array<std::string, 2>{"cups:sheets", ""});
+    ASSERT_EQ(run({"print", "-q", "--stock", "sheet:Avery L7160", list}, err), 0) << err;
+    std::string got;
+    for (int i = 0; i < 500 && got.find("%%EOF") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        got = dir.read("out.pdf");
+    }
+    const std::size_t lineEnd = got.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << got;
+    EXPECT_NE(got.substr(0, lineEnd).find("media=iso_a4_210x297mm"), std::string::npos)
+        << got.substr(0, lineEnd);
+    EXPECT_EQ(got.substr(lineEnd + 1, 5), "%PDF-");
+
+    ports.emplace(std::array<std::string, 2>{"cups:labels", ""});
+    EXPECT_EQ(run({"print", "-q", "--stock", "sheet:Avery L7160", list}, err), app::kExitFailed);
+    EXPECT_NE(err.find("cups:labels: the queue takes neither PDF nor PostScript"), std::string::npos)
+        << err;
+    ASSERT_EQ(run({"print", "-q", "--stock", "continuous", list}, err), 0) << err;
+    const std::string pitches = " Ann\r\nLeeds\r\n    \r\n    \r\n\r\n\r\n Bob\r\nYork\r\n    \r\n    \r\n\r\n\r\n";
+    EXPECT_EQ(Delivered(pitches.size()), pitches);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST(Settings, FileValuesAndTheirOrigins) {
         "delimiter = \";\"\n"
         "encoding = \"WINDOWS-1252\"\n";
     app::LoadedSettings loaded = app::ParseSettings(text, kFile, Env({}));
+    EXPECT_EQ(loaded.settings.stockKind, "continuous");
     const app::Settings& s = loaded.settings;
     EXPECT_TRUE(loaded.problems.empty());
     EXPECT_EQ(s.ports[0], "/dev/usb/lp0");
@@ -50,6 +51,23 @@ TEST(Settings, FileValuesAndTheirOrigins) {
     EXPECT_EQ(s.origins.at("lists.encoding"), "f.toml:13");
     EXPECT_EQ(app::ParseSettings("[lists]\ndelimiter = \"\\\\t\"\n", kFile, Env({}))
                   .settings.listDelimiter, '\t');
+}
+
+TEST(Settings, StocksOfThePortsAndTheDefaultStock) {
+    app::LoadedSettings loaded = app::ParseSettings(
+        "[ports]\nlpt2_stock = 'sheet:\"Avery L7160\"'\n[stock]\nkind = \"roll:89x28\"\n", kFile,
+        Env({}));
+    EXPECT_TRUE(loaded.problems.empty());
+    EXPECT_EQ(loaded.settings.portStocks[0], "");
+    EXPECT_EQ(loaded.settings.portStocks[1], "sheet:\"Avery L7160\"");
+    EXPECT_EQ(loaded.settings.stockKind, "roll:89x28");
+    EXPECT_EQ(loaded.settings.origins.at("ports.LPT2_stock"), "f.toml:2");
+    // Written out, they read back the same.
+    app::LoadedSettings again = app::ParseSettings(
+        app::SettingsAsToml(loaded, [](int) { return std::string("x"); }), "again", Env({}));
+    EXPECT_TRUE(again.problems.empty()) << again.problems[0];
+    EXPECT_EQ(again.settings.portStocks, loaded.settings.portStocks);
+    EXPECT_EQ(again.settings.stockKind, "roll:89x28");
 }
 
 TEST(Settings, EnvironmentOverTheFileAndAnEmptyPortVariableIsUnset) {
@@ -76,6 +94,8 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
         {"[terminal]\nescdelay = 0\n",
          "vantorel: f.toml:2: terminal.escdelay must be a whole number from 1 to 10000"},
         {"[stock]\nacross = \"2\"\n", "vantorel: f.toml:2: stock.across must be a whole number from 1 to 2"},
+        {"[stock]\nkind = \"sheets\"\n", "vantorel: f.toml:2: stock.kind: "},
+        {"[ports]\nLPT1_stock = \"roll:1x1\"\n", "vantorel: f.toml:2: ports.LPT1_stock: "},
         {"colour = 3\n", "vantorel: f.toml:1: colour is not a setting"},
         {"[drives]\nDD = \"/x\"\n", "vantorel: f.toml:2: drives.DD is not a setting"},
         {"[lists]\ndelimiter = \";;\"\n",
@@ -89,8 +109,11 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
         app::LoadedSettings loaded =
             app::ParseSettings(c.text, kFile, Env({}));
         ASSERT_EQ(loaded.problems.size(), 1u) << c.text;
-        EXPECT_EQ(loaded.problems[0], c.problem);
+        // A stock's fault goes on with the reason ParseStock gives.
+        EXPECT_EQ(loaded.problems[0].rfind(c.problem, 0), 0u) << loaded.problems[0];
         EXPECT_EQ(loaded.settings.ports[0], "");
+        EXPECT_EQ(loaded.settings.portStocks[0], "");
+        EXPECT_EQ(loaded.settings.stockKind, "continuous");
     }
     // A wrong key leaves the good ones in force.
     app::LoadedSettings mixed =

@@ -1,6 +1,7 @@
 // "cups:QUEUE": each print run is one raw job on a CUPS queue. libcups is loaded with dlopen
 // only when a run first uses such a destination, so that the program does not pay for it at
 // start-up.
+#include "platform/printer/cupsdocument.h"
 #include "platform/printer/printer_kinds.h"
 
 #ifdef VANTOREL_HAVE_CUPS
@@ -29,7 +30,8 @@ struct CupsLib {
     X(cupsFinishDestDocument) X(cupsCancelDestJob) X(cupsGetOption) X(cupsLastErrorString)   \
     X(httpSetTimeout) X(httpGetPending) X(httpGetFd) X(ippNewRequest) X(ippAddString)          \
     X(ippAddStrings) X(ippFindAttribute) X(ippGetInteger) X(ippGetString) X(ippGetCount)      \
-    X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsDoRequest)
+    X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsDoRequest)                      \
+    X(cupsFindDestSupported)
 #define VANTOREL_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     VANTOREL_CUPS_FUNCTIONS(VANTOREL_CUPS_POINTER)
     void* handle = nullptr;
@@ -339,6 +341,77 @@ bool CupsAvailable() {
     return Lib(reason) != nullptr;
 }
 
+namespace {
+
+// The queue's description and its details on a connection of their own, freed together.
+struct CupsQueue {
+    const CupsLib* c = nullptr;
+    http_t* http = nullptr;
+    cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
+    CupsQueue(const CupsQueue&) = delete;
+    CupsQueue& operator=(const CupsQueue&) = delete;
+    CupsQueue() = default;
+    ~CupsQueue() {
+        if (info) c->cupsFreeDestInfo(info);
+        if (dest) c->cupsFreeDests(1, dest);
+        if (http) c->httpClose(http);
+    }
+    // Empty once connected and the queue is found; else why not.
+    std::string Open(const std::string& queue) {
+        std::string reason;
+        c = Lib(reason);
+        if (!c) return reason;
+        http = Connect(*c);
+        if (!http)
+            return std::string("the print spooler cannot be reached: ") + c->cupsLastErrorString();
+        dest = c->cupsGetNamedDest(http, queue.c_str(), nullptr);
+        if (!dest) return "no such queue: " + queue;
+        info = c->cupsCopyDestInfo(http, dest);
+        if (!info) return c->cupsLastErrorString();
+        return {};
+    }
+};
+
+}  // namespace
+
+std::variant<std::vector<std::string>, std::string> CupsDocumentFormats(const std::string& queue) {
+    CupsQueue q;
+    if (std::string why = q.Open(queue); !why.empty()) return why;
+    std::vector<std::string> formats;
+    if (ipp_attribute_t* a = q.c->cupsFindDestSupported(q.http, q.dest, q.info, "document-format"))
+        for (int i = 0; i < q.c->ippGetCount(a); ++i)
+            if (const char* f = q.c->ippGetString(a, i, nullptr)) formats.emplace_back(f);
+    return formats;
+}
+
+std::string SendCupsDocument(const std::string& queue, std::string_view document,
+                             const std::string& format,
+                             const std::vector<std::pair<std::string, std::string>>& options) {
+    CupsQueue q;
+    if (std::string why = q.Open(queue); !why.empty()) return why;
+    const CupsLib& c = *q.c;
+    std::vector<cups_option_t> jobOptions;
+    for (const auto& [name, value] : options)
+        jobOptions.push_back({const_cast<char*>(name.c_str()), const_cast<char*>(value.c_str())});
+    int job = 0;
+    if (c.cupsCreateDestJob(q.http, q.dest, q.info, &job, "Vantorel", int(jobOptions.size()),
+                            jobOptions.data()) != IPP_STATUS_OK ||
+        job <= 0)
+        return c.cupsLastErrorString();
+    bool sent = c.cupsStartDestDocument(q.http, q.dest, q.info, job, "Vantorel", format.c_str(), 0,
+                                        nullptr, 1) == HTTP_STATUS_CONTINUE;
+    for (std::size_t at = 0; sent && at < document.size(); at += 65536) {
+        const std::string_view part = document.substr(at, 65536);
+        sent = c.cupsWriteRequestData(q.http, part.data(), part.size()) == HTTP_STATUS_CONTINUE;
+    }
+    if (sent && c.cupsFinishDestDocument(q.http, q.dest, q.info) <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return {};
+    const std::string why = c.cupsLastErrorString();
+    c.cupsCancelDestJob(q.http, q.dest, job);
+    return why.empty() ? "the spooler refused the job" : why;
+}
+
 }  // namespace prn
 
 #else  // built without the CUPS headers: cups: destinations answer with an I/O error
@@ -356,6 +429,14 @@ uint8_t detail::ProbeCups(const std::string&, std::string& why) {
     return kFault;
 }
 bool CupsAvailable() { return false; }
+
+std::variant<std::vector<std::string>, std::string> CupsDocumentFormats(const std::string&) {
+    return std::string(kNoCups);
+}
+std::string SendCupsDocument(const std::string&, std::string_view, const std::string&,
+                             const std::vector<std::pair<std::string, std::string>>&) {
+    return kNoCups;
+}
 
 }  // namespace prn
 

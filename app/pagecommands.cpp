@@ -1,0 +1,394 @@
+#include "app/pagecommands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <ostream>
+
+#include "app/commandfiles.h"
+#include "platform/text/shellquote.h"
+#include "pages/layout.h"
+#include "pages/picture.h"
+#include "pages/render.h"
+#include "platform/files/hoststream.h"
+#include "platform/printer/cupsdocument.h"
+#include "platform/terminal/termimage.h"
+#include "platform/text/localetext.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kPrefix = "vantorel: ";
+constexpr int kViewWidth = 600;  // pixels: a page that a terminal window shows whole
+
+// A usage error found once the stock is known.
+int Usage(std::ostream& err, const std::string& command, const std::string& what) {
+    err << kPrefix << what << "\nTry 'vantorel " << command << " --help' for more information.\n";
+    return kExitUsage;
+}
+
+int Failed(std::ostream& err, const std::string& what) {
+    err << kPrefix << what << '\n';
+    return kExitFailed;
+}
+
+// The built-in sheets, the label template database and the user's own file; only the user's
+// file's faults are told (the database is not the user's to mend).
+pages::TemplateSet LoadTemplates(const CommandContext& context, std::ostream& err) {
+    const std::string user = ConfigFilePath("templates.xml", context.env);
+    auto loaded = pages::TemplateSet::Load({pages::kTemplateDatabaseDir, user});
+    for (const std::string& problem : loaded.problems)
+        if (!user.empty() && problem.rfind(user, 0) == 0) err << kPrefix << problem << '\n';
+    return std::move(loaded.set);
+}
+
+pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
+    pages::RenderOptions options;
+    if (!o.font.empty()) options.fontFamily = o.font;
+    options.placement = {static_cast<int>(o.first), o.offsetXMm, o.offsetYMm};
+    options.outline = o.outline;
+    return options;
+}
+
+// The stock's template with the options checked against it, or the exit status (told on err).
+std::variant<pages::Template, int> StockTemplate(const std::string& command,
+                                                 const pages::PageStock& stock,
+                                                 const PageOptions& options,
+                                                 const CommandContext& context, std::ostream& err) {
+    const pages::TemplateSet set = LoadTemplates(context, err);
+    auto t = pages::StockTemplate(stock, set);
+    if (auto* error = std::get_if<std::string>(&t))
+        return options.stock.empty() ? Failed(err, *error) : Usage(err, command, "--stock: " + *error);
+    auto layout = pages::PageLayout::Make(std::get<pages::Template>(t), RenderOptionsOf(options).placement);
+    if (auto* error = std::get_if<std::string>(&layout)) return Usage(err, command, "--first: " + *error);
+    return std::get<pages::Template>(std::move(t));
+}
+
+pages::LabelSource SourceOf(const std::vector<PrintJob>& jobs) {
+    return [&jobs](const pages::LabelVisitor& visit) {
+        for (const PrintJob& job : jobs) visit(job.label, static_cast<int>(job.copies));
+    };
+}
+
+// Where -o sends a document: a file of its own (SVG and PNG: one per page), or bytes collected
+// for standard output, a FIFO or a device.
+struct FileOutput {
+    pages::Output output;
+    bool collected = false;
+};
+
+FileOutput OutputFor(const std::string& path, pages::Format format, bool preview,
+                     std::string& collected) {
+    FileOutput f;
+    f.output.format = format;
+    if ((pages::IsOneDocument(format) || preview) && (path == "-" || dos::IsHostStream(path))) {
+        f.collected = true;
+        f.output.sink = [&collected](std::string_view bytes) {
+            collected.append(bytes);
+            return true;
+        };
+    } else {
+        f.output.path = path;
+    }
+    return f;
+}
+
+// --- The port's destination: the one place that reads its text.
+
+struct PortTarget {
+    enum class Kind { File, Queue, Stream };  // Stream: a device, FIFO or |command
+    Kind kind;
+    std::string where;  // the file's path, the queue's name, the destination text
+};
+
+PortTarget TargetOf(const prn::Ports& ports, prn::Port port) {
+    const std::string d = ports.DestinationOf(port);
+    if (d.rfind("cups:", 0) == 0) return {PortTarget::Kind::Queue, d.substr(5)};
+    if ((!d.empty() && d[0] == '|') || dos::IsHostStream(d)) return {PortTarget::Kind::Stream, d};
+    return {PortTarget::Kind::File, d};
+}
+
+constexpr const char* kPdfType = "application/pdf";
+constexpr const char* kPostScriptType = "application/postscript";
+
+// PDF where the queue takes it, else PostScript (or the one of them --format asks for).
+std::variant<pages::Format, std::string> QueueFormat(const std::string& queue,
+                                                     std::optional<pages::Format> asked) {
+    auto formats = prn::CupsDocumentFormats(queue);
+    if (auto* why = std::get_if<std::string>(&formats)) return "cups:" + queue + ": " + *why;
+    const auto& taken = std::get<std::vector<std::string>>(formats);
+    auto takes = [&](const char* type) {
+        return std::find(taken.begin(), taken.end(), type) != taken.end();
+    };
+    for (pages::Format f : {pages::Format::Pdf, pages::Format::PostScript})
+        if ((!asked || *asked == f) && takes(f == pages::Format::Pdf ? kPdfType : kPostScriptType))
+            return f;
+    std::string list;
+    for (const std::string& t : taken) list += (list.empty() ? "" : ", ") + t;
+    return "cups:" + queue + ": the queue takes " +
+           (asked ? std::string(*asked == pages::Format::Pdf ? "no PDF" : "no PostScript")
+                  : std::string("neither PDF nor PostScript")) +
+           " (it takes " + (list.empty() ? "nothing" : list) + ")";
+}
+
+std::string Millimetres(double points) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::round(points / pages::kPointsPerMm * 100) / 100);
+    return text;
+}
+
+// The page size as a media name the spooler knows.
+std::string MediaOf(const pages::Template& t) {
+    const std::string w = Millimetres(t.pageWidth), h = Millimetres(t.pageHeight);
+    if (w == "210" && h == "297") return "iso_a4_210x297mm";
+    if (w == "215.9" && h == "279.4") return "na_letter_8.5x11in";
+    return "custom_" + w + "x" + h + "mm_" + w + "x" + h + "mm";
+}
+
+// A device, FIFO or command takes the document's bytes as a print run; a printer that takes
+// nothing for the whole wait gives the run up.
+std::string SendToStream(prn::Ports& ports, prn::Port port, const std::string& document,
+                         double waitSeconds) {
+    std::string reason;
+    auto printer = ports.Open(port, reason);
+    if (!printer) return reason;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<long>(waitSeconds * 1000));
+    int e = printer->write(document);
+    while (e == EAGAIN && std::chrono::steady_clock::now() < until) e = printer->write({});
+    if (e != 0) {
+        printer->cancel();
+        return e == EAGAIN ? "the printer took nothing more" : std::strerror(e);
+    }
+    return printer->finish();
+}
+
+std::string LabelsOnPages(const pages::RenderSummary& s) {
+    return std::to_string(s.labels) + (s.labels == 1 ? " label" : " labels") + " on " +
+           std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages");
+}
+
+// A ready destination that keeps every byte.
+class StringDestination final : public prn::Destination {
+public:
+    explicit StringDestination(std::string& bytes) : bytes_(bytes) {}
+    uint8_t status(std::string&) override { return prn::kReady; }
+    int write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
+        bytes_.append(bytes);
+        sent = bytes.size();
+        return 0;
+    }
+    std::string finish(const prn::GiveUpTest&) override { return {}; }
+    void cancel() override {}
+
+private:
+    std::string& bytes_;
+};
+
+// Shows the picture on the terminal where it shows kitty or sixel pictures; false elsewhere.
+bool ViewInTerminal(const pages::Picture& picture) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    const con::image::ImageSupport support = con::image::ProbeImageSupport(tty);
+    const con::image::PixelBuffer pixels{picture.rgb.data(), picture.width, picture.height,
+                                         picture.width * 3, con::image::PixelFormat::Rgb};
+    std::string sequence = support.kitty   ? con::image::KittyImage(pixels)
+                           : support.sixel ? con::image::SixelImage(pixels)
+                                           : std::string();
+    bool shown = !sequence.empty();
+    if (shown) {
+        sequence += "\r\n";
+        for (std::size_t at = 0; at < sequence.size();) {
+            const ssize_t n = ::write(tty, sequence.data() + at, sequence.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+    }
+    close(tty);
+    return shown;
+}
+
+// Code points, for lining up columns of UTF-8 names.
+std::size_t Width(const std::string& utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
+                                                         const Settings& settings) {
+    const std::string& portStock = settings.portStocks[port == 2 ? 1 : 0];
+    const std::string& text = !options.stock.empty() ? options.stock
+                              : !portStock.empty()   ? portStock
+                                                     : settings.stockKind;
+    return pages::ParseStock(text);
+}
+
+std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,
+                        const CommandContext& context, std::ostream& out) {
+    if (output != "-") return WriteCommandOutput(files, output, bytes);
+    if (context.outIsTerminal) return "standard output is a terminal; name a file with -o FILE";
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) return std::string("standard output: ") + std::strerror(errno ? errno : EIO);
+    return {};
+}
+
+std::unique_ptr<prn::Printer> PrinterIntoString(prn::Port port, std::string& bytes) {
+    return std::make_unique<prn::Printer>(port, std::make_unique<StringDestination>(bytes));
+}
+
+int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,
+                 dos::Files& files,
+                 const std::vector<PrintJob>& jobs, const CommandContext& context,
+                 std::ostream& out, std::ostream& err) {
+    const std::string command = "print";
+    if (print.twoUp)
+        return Usage(err, command, "-2 is for continuous stock; on sheets and rolls copies fill the next labels");
+    const PageOptions& o = print.pages;
+    if (o.output == "-" && context.outIsTerminal)
+        return Usage(err, command, "standard output is a terminal; name a file with -o FILE");
+    auto t = StockTemplate(command, stock, o, context, err);
+    if (auto* status = std::get_if<int>(&t)) return *status;
+    const pages::Template& sheet = std::get<pages::Template>(t);
+
+    std::string document;
+    FileOutput target;
+    const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    std::optional<PortTarget> portTarget;
+    if (!o.output.empty()) {
+        const pages::Format format =
+            o.format.value_or(pages::FormatOfPath(o.output).value_or(pages::Format::Pdf));
+        target = OutputFor(o.output, format, false, document);
+    } else {
+        if (o.format && !pages::IsOneDocument(*o.format))
+            return Usage(err, command, "SVG and PNG pages go to files: name one with -o FILE");
+        portTarget = TargetOf(ports, port);
+        pages::Format format = o.format.value_or(pages::Format::Pdf);
+        if (portTarget->kind == PortTarget::Kind::Queue) {
+            auto chosen = QueueFormat(portTarget->where, o.format);
+            if (auto* why = std::get_if<std::string>(&chosen)) return Failed(err, *why);
+            format = std::get<pages::Format>(chosen);
+        }
+        target = OutputFor("-", format, false, document);
+    }
+    auto rendered = pages::RenderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
+    if (auto* why = std::get_if<std::string>(&rendered)) return Failed(err, *why);
+    const auto& summary = std::get<pages::RenderSummary>(rendered);
+
+    std::string where, fault;
+    if (!portTarget) {
+        if (target.collected) fault = WriteOutput(files, o.output, document, context, out);
+        where = o.output == "-" ? "standard output" : o.output;
+    } else {
+        const std::string portName(prn::PortName(port));
+        where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
+        switch (portTarget->kind) {
+            case PortTarget::Kind::File:
+                fault = WriteCommandOutput(files, portTarget->where, document);
+                break;
+            case PortTarget::Kind::Queue:
+                fault = prn::SendCupsDocument(
+                    portTarget->where, document,
+                    target.output.format == pages::Format::Pdf ? kPdfType : kPostScriptType,
+                    {{"media", MediaOf(sheet)}});
+                break;
+            case PortTarget::Kind::Stream:
+                fault = SendToStream(ports, port, document, print.waitSeconds);
+                break;
+        }
+        if (!fault.empty())
+            fault = portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
+                    platform::Quoted(fault);
+    }
+    if (!fault.empty()) return Failed(err, fault);
+    if (!print.quiet)
+        err << kPrefix << LabelsOnPages(summary) << (portTarget ? " printed on " : " written to ")
+            << (portTarget ? where : platform::Quoted(where))
+            << '\n';
+    return kExitOk;
+}
+
+int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock, const std::vector<PrintJob>& jobs,
+               const CommandContext& context, std::ostream& out, std::ostream& err) {
+    const std::string command = "show";
+    const PageOptions& o = show.pages;
+    if (o.output == "-" && context.outIsTerminal)
+        return Usage(err, command, "standard output is a terminal; name a file with -o FILE");
+    auto t = StockTemplate(command, stock, o, context, err);
+    if (auto* status = std::get_if<int>(&t)) return *status;
+    pages::RenderOptions options = RenderOptionsOf(o);
+    options.previewPage = show.page;
+
+    std::string document;
+    const pages::Format format =
+        show.view ? pages::Format::Png
+                  : o.format.value_or(o.output == "-" ? pages::Format::Pdf
+                                                      : pages::FormatOfPath(o.output).value_or(pages::Format::Png));
+    FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
+    auto rendered =
+        pages::RenderJob(std::get<pages::Template>(t), options, target.output, SourceOf(jobs));
+    if (auto* why = std::get_if<std::string>(&rendered)) return Failed(err, *why);
+    if (!show.view) {
+        if (target.collected)
+            if (std::string fault = WriteOutput(files, o.output, document, context, out); !fault.empty())
+                return Failed(err, fault);
+        return kExitOk;
+    }
+    auto picture = pages::ScaledPng(document, kViewWidth);
+    if (auto* why = std::get_if<std::string>(&picture)) return Failed(err, *why);
+    if (!ViewInTerminal(std::get<pages::Picture>(picture)))
+        return Failed(err,
+                      "this terminal shows no pictures (kitty or sixel); write the page to a file "
+                      "with -o preview.png");
+    return kExitOk;
+}
+
+int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream& out,
+              std::ostream& err) {
+    const pages::TemplateSet set = LoadTemplates(context, err);
+    const std::vector<pages::SheetListing> rows = set.List(sheets.word);
+    if (rows.empty()) {
+        std::string what = "no sheet matches \"" + sheets.word + "\"";
+        const std::vector<std::string> closest = set.Closest(sheets.word);
+        for (std::size_t i = 0; i < closest.size(); ++i)
+            what += (i == 0 ? "; the closest are " : ", ") + closest[i];
+        return Failed(err, what);
+    }
+    std::size_t brand = 0, part = 0, paper = 0;
+    for (const pages::SheetListing& row : rows) {
+        brand = std::max(brand, Width(row.brand));
+        part = std::max(part, Width(row.part));
+        paper = std::max(paper, Width(row.paper));
+    }
+    auto padded = [](const std::string& text, std::size_t width) {
+        return text + std::string(width - std::min(width, Width(text)) + 2, ' ');
+    };
+    platform::LocaleText text;
+    std::string listing;
+    for (const pages::SheetListing& row : rows) {
+        char count[16];
+        std::snprintf(count, sizeof count, "%4d", row.labelsPerSheet);
+        std::string line = padded(row.brand, brand) + padded(row.part, part) +
+                           padded(row.paper, paper) + count + " labels";
+        if (!row.supported) line += "  not supported (not rectangular)";
+        if (!row.description.empty()) line += "  " + row.description;
+        text.Append(line, listing);
+        listing += '\n';
+    }
+    out << listing;
+    out.flush();
+    if (!out) return Failed(err, std::string("standard output: ") + std::strerror(errno ? errno : EIO));
+    return kExitOk;
+}
+
+}  // namespace app

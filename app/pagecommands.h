@@ -1,0 +1,47 @@
+// The commands on sheet and roll stock: print's pages to a file or the port, show's picture of
+// one page, and the list of the sheets known.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/commandline.h"
+#include "app/commands.h"
+#include "pages/stock.h"
+#include "platform/printer/printerdev.h"
+
+namespace app {
+
+// The stock a command prints on: --stock, else the port's (ports.LPT1_stock), else stock.kind.
+// The answer or the error text (a stock setting is checked when read, --stock on the command
+// line, so an error is only for a stock that cannot be).
+std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
+                                                         const Settings& settings);
+
+// print on a sheet or roll: the jobs set on pages and sent to -o or the port's destination.
+int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,
+                 dos::Files& files,
+                 const std::vector<PrintJob>& jobs, const CommandContext& context,
+                 std::ostream& out, std::ostream& err);
+
+// show -o FILE or --view on a sheet or roll: one page the print would make.
+int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock, const std::vector<PrintJob>& jobs,
+               const CommandContext& context, std::ostream& out, std::ostream& err);
+
+// vantorel sheets [WORD].
+int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream& out,
+              std::ostream& err);
+
+// A print run (continuous stock) whose bytes are kept in bytes instead of going to a printer:
+// print -o FILE.
+std::unique_ptr<prn::Printer> PrinterIntoString(prn::Port port, std::string& bytes);
+
+// Writes a command's document to -o: "-" is standard output (out), which is refused when it
+// is a terminal; else the file, replaced whole. Empty, or the message.
+std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,
+                        const CommandContext& context, std::ostream& out);
+
+}  // namespace app

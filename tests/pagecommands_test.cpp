@@ -1,0 +1,237 @@
+// print, show and sheets on sheet and roll stock, run in-process on real files; the PDFs are read
+// back with poppler-utils.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "app/commands.h"
+#include "pages/layout.h"
+#include "pages/render.h"
+#include "tests/support/poppler.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class PageCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+        if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no poppler-utils";
+        // The user's templates file is looked for in the test's own folder.
+        const std::string config = (dir / "config").string();
+        context.env = [config](const std::string& name) -> std::optional<std::string> {
+            if (name == "XDG_CONFIG_HOME") return config;
+            return std::nullopt;
+        };
+        SetPort(Path("LPT1.PRN"));
+    }
+
+    // LPT1 prints to destination from here on.
+    void SetPort(const std::string& destination) { ports.emplace(std::array<std::string, 2>{destination, ""}); }
+
+    Outcome Run(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        int status = app::RunCommand(app::ParseCommandLine(args), *ports, files, out, err, context);
+        return {status, out.str(), err.str()};
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    // A list of count rows: N000 / S000 Street / T000, and a copies column.
+    std::string List(int count, const std::map<int, int>& copies = {}) {
+        std::string csv = "name,street,town,copies\n";
+        for (int i = 0; i < count; ++i) {
+            char row[64];
+            auto c = copies.find(i);
+            std::snprintf(row, sizeof row, "N%03d,S%03d Street,T%03d,%d\n", i, i, i,
+                          c == copies.end() ? 1 : c->second);
+            csv += row;
+        }
+        return dir.write("list.csv", csv).string();
+    }
+
+    TempDir dir;
+    app::CommandContext context;
+    std::optional<prn::Ports> ports;
+    dos::Files files;
+};
+
+const char* const kL7160 = "sheet:\"Avery L7160\"";
+
+// The cells of the built-in L7160, in points from the page's top left.
+std::vector<pages::Rect> L7160Cells() {
+    const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
+    auto layout = pages::PageLayout::Make(*set.Find("Avery L7160"), {});
+    return std::get<pages::PageLayout>(layout).Cells();
+}
+
+bool Inside(const PdfWord& w, const pages::Rect& r, double dx = 0, double dy = 0) {
+    return w.xMin >= r.x + dx - 0.5 && w.xMax <= r.x + dx + r.width + 0.5 &&
+           w.yMin >= r.y + dy - 0.5 && w.yMax <= r.y + dy + r.height + 0.5;
+}
+
+// Where each word is: its page and the cell that holds it (-1: none).
+std::map<std::string, std::vector<std::pair<int, int>>> CellsOfWords(const std::string& pdf,
+                                                                     double dx = 0, double dy = 0) {
+    const auto cells = L7160Cells();
+    std::map<std::string, std::vector<std::pair<int, int>>> found;
+    for (const PdfWord& w : PdfWords(pdf)) {
+        int cell = -1;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (Inside(w, cells[i], dx, dy)) cell = static_cast<int>(i);
+        found[w.text].push_back({w.page, cell});
+    }
+    return found;
+}
+
+TEST_F(PageCommands, AListOnASheetFillsTheCellsInOrderCopiesSideBySide) {
+    const std::string list = List(25, {{1, 3}});  // 27 labels: two sheets
+    const Outcome r = Run({"print", "--stock", kL7160, "-o", Path("out.pdf"), list});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vantorel: 27 labels on 2 pages written to " + Path("out.pdf") + "\n");
+    EXPECT_EQ(PdfInfo(Path("out.pdf"), "Pages"), "2");
+    EXPECT_EQ(PdfInfo(Path("out.pdf"), "Page size").substr(0, 22), "595.276 x 841.89 pts (");
+    auto words = CellsOfWords(Path("out.pdf"));
+    using Where = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(words["N000"], (Where{{0, 0}}));
+    EXPECT_EQ(words["N001"], (Where{{0, 1}, {0, 2}, {0, 3}}));  // its three copies
+    EXPECT_EQ(words["N002"], (Where{{0, 4}}));
+    EXPECT_EQ(words["T020"], (Where{{1, 1}}));  // label 23 is the second of page 2
+    EXPECT_EQ(words["N024"], (Where{{1, 5}}));
+}
+
+TEST_F(PageCommands, FirstAndOffsetMoveTheLabels) {
+    const std::string list = List(2);
+    ASSERT_EQ(Run({"print", "--stock", kL7160, "--first", "20", "--offset", "2,-3", "-o",
+                   Path("moved.pdf"), list})
+                  .status,
+              0);
+    const double mm = pages::kPointsPerMm;
+    auto words = CellsOfWords(Path("moved.pdf"), 2 * mm, -3 * mm);
+    using Where = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(words["N000"], (Where{{0, 19}}));
+    EXPECT_EQ(words["N001"], (Where{{0, 20}}));
+}
+
+TEST_F(PageCommands, TheStockComesFromTheCommandLineThenThePortThenTheSettings) {
+    const std::string list = List(3);
+    context.settings.stockKind = "roll:89x28";
+    ASSERT_EQ(Run({"print", "-q", "-o", Path("roll.pdf"), list}).status, 0);
+    EXPECT_EQ(PdfInfo(Path("roll.pdf"), "Pages"), "3");  // a page per label
+    EXPECT_EQ(PdfInfo(Path("roll.pdf"), "Page size"), "252.283 x 79.3701 pts");
+    context.settings.portStocks[0] = kL7160;
+    ASSERT_EQ(Run({"print", "-q", "-o", Path("sheet.pdf"), list}).status, 0);
+    EXPECT_EQ(PdfInfo(Path("sheet.pdf"), "Pages"), "1");
+    // LPT2 has no stock of its own: stock.kind.
+    ASSERT_EQ(Run({"print", "-q", "-p", "LPT2", "-o", Path("two.pdf"), list}).status, 0);
+    EXPECT_EQ(PdfInfo(Path("two.pdf"), "Pages"), "3");
+    // --stock continuous writes the printer's text.
+    ASSERT_EQ(Run({"print", "-q", "--stock", "continuous", "-o", Path("text.prn"), list}).status, 0);
+    EXPECT_EQ(dir.read("text.prn").substr(0, 6), "N000\r\n");
+}
+
+TEST_F(PageCommands, UsageErrorsOnEitherStock) {
+    const std::string list = List(2);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the start of the first line
+    } cases[] = {
+        {{"print", "--stock", kL7160, "-2", list}, "vantorel: -2 is for continuous stock"},
+        {{"print", "--stock", kL7160, "--first", "22", list}, "vantorel: --first: "},
+        {{"print", "--stock", "sheet:Avery L716O", list},
+         "vantorel: --stock: unknown sheet \"Avery L716O\"; the closest are Avery L7160"},
+        {{"print", "-o", "x.pdf", list}, "vantorel: -o x.pdf is for sheet and roll stock"},
+        {{"print", "--outline", "-o", "x.prn", list},
+         "vantorel: --outline is for sheet and roll stock"},
+        {{"print", "--stock", kL7160, "--format", "svg", list},
+         "vantorel: SVG and PNG pages go to files"},
+        {{"show", "-o", "x.png", list}, "vantorel: the picture is of sheet and roll stock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        const Outcome r = Run(c.args);
+        EXPECT_EQ(r.status, app::kExitUsage);
+        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+    }
+    context.outIsTerminal = true;
+    for (const char* stock : {"continuous", kL7160}) {
+        const Outcome r = Run({"print", "--stock", stock, "-o", "-", list});
+        EXPECT_EQ(r.status, app::kExitUsage) << stock;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(PageCommands, ThePortsFileIsReplacedWholeAndACommandGetsTheBytes) {
+    const std::string list = List(2);
+    dir.write("LPT1.PRN", "an older print run");
+    Outcome r = Run({"print", "--stock", kL7160, list});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vantorel: 2 labels on 1 page printed on LPT1 (" + Path("LPT1.PRN") + ")\n");
+    EXPECT_EQ(dir.read("LPT1.PRN").substr(0, 5), "%PDF-");
+    EXPECT_EQ(PdfInfo(Path("LPT1.PRN"), "Pages"), "1");
+
+    SetPort("|cat > '" + Path("piped.ps") + "'");
+    r = Run({"print", "-q", "--stock", "roll:89x28", "--format", "ps", list});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("piped.ps").substr(0, 4), "%!PS");
+
+    r = Run({"print", "-q", "--stock", kL7160, "-o", "-", list});
+    EXPECT_EQ(r.out.substr(0, 5), "%PDF-");
+}
+
+TEST_F(PageCommands, ThePreviewDrawsOnePage) {
+    const std::string list = List(30);
+    Outcome r = Run({"show", "--stock", kL7160, "--page", "2", "-o", Path("p.png"), list});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string png = dir.read("p.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 2481u);  // A4 at 300 dpi
+    EXPECT_EQ(be32(20), 3508u);
+    r = Run({"show", "--stock", kL7160, "--page", "3", "-o", Path("p3.png"), list});
+    EXPECT_EQ(r.status, app::kExitFailed);
+    EXPECT_NE(r.err.find("past the last page"), std::string::npos) << r.err;
+    // Without -o or --view it is the text of label files, as ever.
+    r = Run({"show", "--stock", kL7160, list});
+    EXPECT_EQ(r.status, app::kExitFailed);
+}
+
+TEST_F(PageCommands, SheetsListsMatchesInAnyCaseAndTheUsersOwn) {
+    dir.write("config/vantorel/templates.xml",
+              "<Glabels-templates>\n"
+              "<Template brand=\"Acme\" part=\"R-1\" size=\"A4\" description=\"Round stickers\">\n"
+              "  <Label-round id=\"0\" radius=\"20mm\"><Layout nx=\"2\" ny=\"3\" x0=\"10mm\" "
+              "y0=\"10mm\" dx=\"50mm\" dy=\"50mm\"/></Label-round>\n"
+              "</Template>\n"
+              "<Template brand=\"Acme\" part=\"Q-2\" size=\"Other\" width=\"100mm\" "
+              "height=\"50mm\" description=\"Tags\">\n"
+              "  <Label-rectangle id=\"0\" width=\"40mm\" height=\"20mm\"><Layout nx=\"2\" ny=\"1\" "
+              "x0=\"5mm\" y0=\"5mm\" dx=\"50mm\" dy=\"0\"/></Label-rectangle>\n"
+              "</Template>\n"
+              "</Glabels-templates>\n");
+    Outcome r = Run({"sheets", "aCmE"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Acme  Q-2  100x50 mm     2 labels  Tags\n"
+              "Acme  R-1  A4            6 labels  not supported (not rectangular)  Round stickers\n");
+    r = Run({"sheets", "l7160"});
+    EXPECT_NE(r.out.find("Avery  L7160  A4    21 labels"), std::string::npos) << r.out;
+    r = Run({"sheets", "Acme Q-3"});
+    EXPECT_EQ(r.status, app::kExitFailed);
+    EXPECT_EQ(r.err.rfind("vantorel: no sheet matches \"Acme Q-3\"; the closest are Acme Q-2", 0), 0u)
+        << r.err;
+}
+
+}  // namespace
