@@ -317,8 +317,8 @@ int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errI
                                 Labels(guard.total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
-        guard.Say(portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
-                  platform::Quoted(trouble));
+        guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
+                                platform::Quoted(trouble)));
         status = kExitFailed;
     }
     if (guard.ending() == CommandGuard::Ending::GaveUp) {

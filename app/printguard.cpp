@@ -118,9 +118,8 @@ bool CommandGuard::WaitFor(prn::Port port, std::string_view destination, std::st
         ending_ = Ending::Signal;
         return false;
     }
-    std::string line = std::string(prn::PortName(port)) + " = " +
-                       platform::Quoted(destination) + ": ";
-    line += reason.empty() ? std::string("not ready") : platform::Quoted(reason);
+    std::string line = prn::PortLine(port, platform::Quoted(destination),
+                                     reason.empty() ? "not ready" : platform::Quoted(reason));
     if (waitSeconds_ > 0) line += "; waiting";
     Say(line);
     const Clock::time_point start = Clock::now(), deadline = start + wait_;

@@ -24,16 +24,20 @@ void WriteAt(int x, int y, std::string_view text) {
     con::Write(text);
 }
 
-// The line under the not-ready prompt that tells what is wrong: the port, its destination
-// and the reason, within columns 3 to 78.
-std::string TroubleLine(prn::Port port, std::string_view destination, std::string_view trouble) {
-    if (trouble.empty()) return {};
-    std::string line = std::string(prn::PortName(port)) + " = " + std::string(destination) + ": ";
-    line.append(trouble);
+// A port line as the screen shows it: within columns 3 to 78, control characters blanked.
+std::string ShownPortLine(prn::Port port, std::string_view destination,
+                          std::string_view reason = {}) {
+    std::string line = prn::PortLine(port, destination, reason);
     if (line.size() > 76) line.resize(76);
     for (char& c : line)
         if (static_cast<uint8_t>(c) < 32) c = ' ';
     return line;
+}
+
+// The line under the not-ready prompt that tells what is wrong: the port, its destination
+// and the reason; empty when the reason is not known.
+std::string TroubleLine(prn::Port port, std::string_view destination, std::string_view trouble) {
+    return trouble.empty() ? std::string() : ShownPortLine(port, destination, trouble);
 }
 
 // The not-ready prompt on rows 10 and 11, with the reason on row 12 where it is known; returns
@@ -121,10 +125,7 @@ prn::Port AskForPort(const prn::Ports& ports) {
     std::size_t shown = 0;
     portMenu.onHighlight = [&](int item, int boxBottom) {
         const prn::Port port = item == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
-        std::string line = std::string(prn::PortName(port)) + " = " + ports.DestinationOf(port);
-        if (line.size() > 76) line.resize(76);
-        for (char& c : line)
-            if (static_cast<uint8_t>(c) < 32) c = ' ';
+        std::string line = ShownPortLine(port, ports.DestinationOf(port));
         const std::size_t width = std::max(shown, line.size());
         shown = line.size();
         line.resize(width, ' ');

@@ -100,6 +100,13 @@ private:
 
 std::string_view PortName(Port port) { return port == Port::Lpt1 ? "LPT1" : "LPT2"; }
 
+std::string PortLine(Port port, std::string_view destination, std::string_view reason) {
+    std::string line(PortName(port));
+    line.append(" = ").append(destination);
+    if (!reason.empty()) line.append(": ").append(reason);
+    return line;
+}
+
 Ports::Ports(std::array<std::string, 2> destinations, Destinations* standIn, RunLimits limits)
     : texts_(std::move(destinations)),
       host_(std::make_unique<HostDestinations>(*this)),

@@ -42,6 +42,9 @@ uint8_t StatusFromCups(int state, std::string_view reasons);
 enum class Port { Lpt1 = 1, Lpt2 = 2 };
 // "LPT1" or "LPT2".
 std::string_view PortName(Port port);
+// "LPTn = destination: reason", or "LPTn = destination" without a reason; the caller quotes
+// the texts where its reader needs them quoted.
+std::string PortLine(Port port, std::string_view destination, std::string_view reason = {});
 
 // How long a write waits while its destination takes nothing, and how long a status answer
 // is reused.
