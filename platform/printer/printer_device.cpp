@@ -147,11 +147,12 @@ uint8_t StatusFromLp(int reg) {
 }
 
 uint8_t StatusFromUsb(int usb) {
-    // USB printer class: 08h no error, 10h selected, 20h paper empty; there is no busy line.
+    // The USB printer class bits; there is no busy line.
+    constexpr int kUsbNoError = 0x08, kUsbSelected = 0x10, kUsbPaperEmpty = 0x20;
     uint8_t s = kNotBusy;
-    if (!(usb & 0x08)) s |= kIoError;
-    if (usb & 0x10) s |= kSelected;
-    if (usb & 0x20) s |= kNoPaper;
+    if (!(usb & kUsbNoError)) s |= kIoError;
+    if (usb & kUsbSelected) s |= kSelected;
+    if (usb & kUsbPaperEmpty) s |= kNoPaper;
     return s;
 }
 

@@ -153,7 +153,7 @@ uint8_t Ports::Status(Port port, std::string& why) {
         return s;
     }
     const uint8_t s = destinations_.status(port, why);
-    if ((s & (kIoError | kNoPaper)) == 0) why.clear();
+    if (IsReady(s)) why.clear();
     else if (why.empty() && (s & kNoPaper)) why = "out of paper";
     return s;
 }
@@ -179,7 +179,7 @@ uint8_t Printer::AskStatus(std::string& why) {
     if (!dest_) return kFault;
     const uint8_t s = dest_->status(why);
     // What the destination says of itself comes first (out of paper tells more).
-    if ((!refused_ && !stalled_) || (s & (kIoError | kNoPaper))) return s;
+    if ((!refused_ && !stalled_) || !IsReady(s)) return s;
     if (why.empty())
         why = refused_ ? detail::ErrorText(refused_) : "the printer has stopped taking bytes";
     return s | kIoError;
@@ -192,7 +192,7 @@ uint8_t Printer::Status() {
     if (statusValid_ && now - statusAtNs_ < reuseNs) return status_;
     std::string why;
     const uint8_t s = AskStatus(why);
-    if ((s & (kIoError | kNoPaper)) == 0) why.clear();
+    if (IsReady(s)) why.clear();
     else if (why.empty() && (s & kNoPaper)) why = "out of paper";
     statusValid_ = reuseNs > 0;
     status_ = s;

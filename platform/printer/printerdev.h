@@ -29,6 +29,12 @@ constexpr uint8_t kTimeout = 0x01, kIoError = 0x08, kSelected = 0x10, kNoPaper =
 constexpr uint8_t kReady = kNotBusy | kSelected;
 constexpr uint8_t kFault = kNotBusy | kIoError;
 constexpr uint8_t kPaperOut = kNotBusy | kSelected | kNoPaper;
+// Ready: neither the I/O error bit nor the out-of-paper bit is set, whatever the others say.
+constexpr bool IsReady(uint8_t status) { return (status & (kIoError | kNoPaper)) == 0; }
+// The stricter test: not busy and selected, with no paper or I/O fault.
+constexpr bool IsNotBusySelected(uint8_t status) {
+    return (status & (kNotBusy | kSelected | kNoPaper | kIoError)) == kReady;
+}
 
 // The status register of the parallel-port lp driver (LPGETSTATUS) as a BIOS status byte.
 uint8_t StatusFromLp(int reg);
