@@ -111,6 +111,34 @@ private:
 // The topics of the port menu, in their order.
 enum class PortChoice { Lpt1 = 1, Lpt2 };
 
+void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placing) {
+    constexpr std::string_view kWords = "Make sure printer is ON, and ON-LINE and paper is adjusted.";
+    ui::GrowBox(1, top, 80, top + 2, frameColour, ui::kScreenBack, 2);
+    if (placing == PromptPlacing::Centred) {
+        ui::Center(textColour, top + 1, kWords);
+    } else {
+        con::GotoXY(3, top + 1);
+        con::TextColor(textColour);
+        con::Write(kWords);
+    }
+    ui::GetKey();  // any key goes on to printing
+}
+
+void ShowPrintingCount(long copy, long copies, bool whole) {
+    if (whole) {
+        con::GotoXY(3, 5);
+        con::TextColor(ui::kProgressText);
+        con::Write("Printing #");
+    }
+    con::GotoXY(13, 5);
+    con::TextColor(ui::kProgressCount);
+    con::Write(copy);
+    con::TextColor(ui::kProgressText);
+    con::Write(" of ");
+    con::TextColor(ui::kProgressCount);
+    con::Write(copies);
+}
+
 prn::Port AskForPort(const prn::Ports& ports) {
     con::ClrScr();
     ui::PaintBackdrop();
