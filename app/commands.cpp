@@ -310,7 +310,8 @@ int RunPrint(const Print& print, prn::Ports& ports, std::ostream& err, bool errI
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
         completed = printing::RunPrint(*printer, jobs, stock, pairing, guard).completed;
-        trouble = guard.Finish(*printer);
+        if (const prn::Result<void> finished = guard.Finish(*printer); !finished)
+            trouble = finished.error().what;
     }
     guard.EndProgress();
     const std::string counted = std::to_string(guard.printed(completed)) + " of " +

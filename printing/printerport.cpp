@@ -191,10 +191,10 @@ PrintGuard::WaitTest ScreenGuard::WriteWaitEnds() const { return KeyWaiting; }
 
 std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port) {
     for (;;) {
-        std::string reason;
-        std::unique_ptr<prn::Printer> printer = ports.Open(port, reason);
-        if (printer) return printer;
+        prn::Result<std::unique_ptr<prn::Printer>> printer = ports.Open(port);
+        if (printer) return std::move(printer).value();
         // A destination that cannot be opened is a printer that does not respond.
+        const std::string& reason = printer.error().what;
         if (NotReadyPrompt(port, ports.DestinationOf(port), reason) == keys::kEsc) return nullptr;
     }
 }
@@ -203,9 +203,10 @@ void ClosePrinter(prn::Printer& printer) {
     std::string why;
     {
         ClosingWait wait;
-        why = printer.finish([&wait] { return wait.Esc(); });
+        const prn::Result<void> finished = printer.finish([&wait] { return wait.Esc(); });
+        if (finished) return;
+        why = finished.error().what;
     }
-    if (why.empty()) return;
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";
     if (why.size() > 76) why.resize(76);  // columns 3 to 78
     con::TextColor(ui::kError);
@@ -219,10 +220,11 @@ void ClosePrinter(prn::Printer& printer) {
 void WriteUnguardedLine(prn::Printer& printer, std::string_view line) {
     std::string out(line);
     out.append("\r\n");
-    int err = printer.write(out, KeyWaiting);
+    prn::Result<void> sent = printer.write(out, KeyWaiting);
     // A printer that takes nothing is waited for until a key stops the printout.
-    while (err == EAGAIN && !con::KeyPressed()) err = printer.write({}, KeyWaiting);
-    if (err != 0 && err != EAGAIN) platform::IoErrorStop(err);
+    while (!sent && sent.error().code == EAGAIN && !con::KeyPressed())
+        sent = printer.write({}, KeyWaiting);
+    if (!sent && sent.error().code != EAGAIN) platform::IoErrorStop(sent.error().code);
 }
 
 }  // namespace printing

@@ -85,7 +85,7 @@ public:
     }
     // What went out went with the run's modes (a line translates as it is written): the line
     // gets its own back before it is closed.
-    std::string finish(const GiveUpTest& giveUp) override {
+    Result<void> finish(const GiveUpTest& giveUp) override {
         line_.restore();
         return FdDestination::finish(giveUp);
     }
@@ -119,12 +119,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Destination> OpenDevice(const std::string& path, std::string& reason) {
+Result<std::unique_ptr<Destination>> OpenDevice(const std::string& path) {
     Fd fd = OpenPath(path, 0);
-    if (!fd) {
-        reason = ErrorText(errno);
-        return nullptr;
-    }
+    if (!fd) return Error{errno, ErrorText(errno)};
     return std::make_unique<DeviceDestination>(path, std::move(fd));
 }
 
