@@ -429,7 +429,8 @@ int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostr
             return part.size() < kPart || printPart();
         });
         if (completed && !part.empty()) printPart();
-        trouble = guard.Finish(*printer);
+        if (const prn::Result<void> finished = guard.Finish(*printer); !finished)
+            trouble = finished.error().what;
         if (failure) {
             completed = false;
             if (trouble.empty()) trouble = *failure;
@@ -452,8 +453,8 @@ int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostr
                                 Labels(guard.total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
-        guard.Say(portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
-                  platform::Quoted(trouble));
+        guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
+                                platform::Quoted(trouble)));
         status = kExitFailed;
     }
     if (guard.ending() == CommandGuard::Ending::GaveUp) {

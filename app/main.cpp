@@ -65,8 +65,12 @@ int main(int argc, char** argv) {
     app::ProgramEnd end;
     {
         // restored when this block ends
-        con::TerminalBackend terminal(std::chrono::milliseconds(settings.escDelayMs));
-        con::BackendScope scope(terminal);
+        auto terminal = con::TerminalBackend::Open(std::chrono::milliseconds(settings.escDelayMs));
+        if (!terminal) {
+            std::fprintf(stderr, "vantorel: %s\n", terminal.error().what.c_str());
+            return terminal.error().code;
+        }
+        con::BackendScope scope(*terminal.value());
         end = app::RunProgram(ports, port, settings.across, files);
     }
     if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());

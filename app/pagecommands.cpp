@@ -156,18 +156,21 @@ std::string MediaOf(const pages::Template& t) {
 // nothing for the whole wait gives the run up.
 std::string SendToStream(prn::Ports& ports, prn::Port port, const std::string& document,
                          double waitSeconds) {
-    std::string reason;
-    auto printer = ports.Open(port, reason);
-    if (!printer) return reason;
+    auto opened = ports.Open(port);
+    if (!opened) return opened.error().what;
+    const std::unique_ptr<prn::Printer>& printer = opened.value();
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<long>(waitSeconds * 1000));
-    int e = printer->write(document);
-    while (e == EAGAIN && std::chrono::steady_clock::now() < until) e = printer->write({});
-    if (e != 0) {
+    prn::Result<void> written = printer->write(document);
+    while (!written && written.error().code == EAGAIN && std::chrono::steady_clock::now() < until)
+        written = printer->write({});
+    if (!written) {
         printer->cancel();
-        return e == EAGAIN ? "the printer took nothing more" : std::strerror(e);
+        return written.error().code == EAGAIN ? "the printer took nothing more"
+                                              : written.error().what;
     }
-    return printer->finish();
+    const prn::Result<void> finished = printer->finish();
+    return finished ? std::string() : finished.error().what;
 }
 
 std::string LabelsOnPages(const pages::RenderSummary& s) {
@@ -185,7 +188,7 @@ public:
         sent = bytes.size();
         return 0;
     }
-    std::string finish(const prn::GiveUpTest&) override { return {}; }
+    prn::Result<void> finish(const prn::GiveUpTest&) override { return {}; }
     void cancel() override {}
 
 private:

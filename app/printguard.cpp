@@ -59,7 +59,7 @@ bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
     // printer says it is ready, the run goes on.
     const bool back = !ended && WaitFor(printer.port(), printer.destination(), reason, [&] {
         if ((ended = printer.ended())) return true;
-        if (printer.write({}, AtOnce) != 0) return false;
+        if (!printer.write({}, AtOnce)) return false;
         return printing::PrinterReady(printer);
     });
     if (!ended) return back;
@@ -89,23 +89,27 @@ printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
 }
 
 std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Ports& ports, prn::Port port) {
-    std::string reason;
-    std::unique_ptr<prn::Printer> printer = ports.Open(port, reason);
-    if (printer) return printer;
-    WaitFor(port, ports.DestinationOf(port), reason,
-            [&] { return (printer = ports.Open(port, reason)) != nullptr; });
+    prn::Result<std::unique_ptr<prn::Printer>> opened = ports.Open(port);
+    if (opened) return std::move(opened).value();
+    std::unique_ptr<prn::Printer> printer;
+    WaitFor(port, ports.DestinationOf(port), opened.error().what, [&] {
+        opened = ports.Open(port);
+        if (opened) printer = std::move(opened).value();
+        return printer != nullptr;
+    });
     return printer;
 }
 
-std::string CommandGuard::Finish(prn::Printer& printer) {
+prn::Result<void> CommandGuard::Finish(prn::Printer& printer) {
     // The first signal stops the run and the next one gives its end up: a second that came
     // already (it ended a stalled write) gives it up at once.
     finishSignals_ = std::min(platform::StopSignals::Count(), 1);
     finishStart_ = Clock::now();
     finishShown_ = false;
-    std::string why = printer.finish([this] { return FinishGivenUp(); });
+    prn::Result<void> finished = printer.finish([this] { return FinishGivenUp(); });
     // A command that ended well but before the run had gone is still a run that failed.
-    return why.empty() && ending_ == Ending::Failed ? failure_ : why;
+    if (finished && ending_ == Ending::Failed && !failure_.empty()) return prn::Error{0, failure_};
+    return finished;
 }
 
 bool CommandGuard::FinishGivenUp() {
@@ -135,9 +139,8 @@ bool CommandGuard::WaitFor(prn::Port port, std::string_view destination, std::st
         ending_ = Ending::Signal;
         return false;
     }
-    std::string line = std::string(prn::PortName(port)) + " = " +
-                       platform::Quoted(destination) + ": ";
-    line += reason.empty() ? std::string("not ready") : platform::Quoted(reason);
+    std::string line = prn::PortLine(port, platform::Quoted(destination),
+                                     reason.empty() ? "not ready" : platform::Quoted(reason));
     if (waitSeconds_ > 0) line += "; waiting";
     Say(line);
     const Clock::time_point start = Clock::now(), deadline = start + wait_;

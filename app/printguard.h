@@ -41,11 +41,11 @@ public:
     // Opens the run of port, waiting as for a printer that is not ready while it cannot be
     // opened; nullptr when given up or stopped.
     std::unique_ptr<prn::Printer> Open(prn::Ports& ports, prn::Port port);
-    // Ends the run, stopped or not, so that what was sent stays sent: empty, or why the
+    // Ends the run, stopped or not, so that what was sent stays sent, or says why the
     // destination did not take the output (always given for a run that ended as Failed). A
     // printing command still at work is waited for (said after a second); the next signal
     // gives it up.
-    std::string Finish(prn::Printer& printer);
+    prn::Result<void> Finish(prn::Printer& printer);
 
     Ending ending() const { return ending_; }
     long total() const { return total_; }

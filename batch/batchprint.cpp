@@ -17,23 +17,9 @@ namespace batch {
 
 namespace {
 
-void PrinterPrompt() {
-    PaintBatchScreen();
-    ui::GrowBox(1, 10, 80, 12, ui::kBatchFrame, ui::kScreenBack, 2);
-    ui::Center(ui::kPrompt, 11, "Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    ui::GetKey();  // any key goes on to printing
-}
-
+// The counter, padded so that no digit of a longer count before it is left shown.
 void ProgressLine(long copy, const BatchEntry& entry) {
-    con::GotoXY(3, 5);
-    con::TextColor(ui::kProgressText);
-    con::Write("Printing #");
-    con::TextColor(ui::kProgressCount);
-    con::Write(copy);
-    con::TextColor(ui::kProgressText);
-    con::Write(" of ");
-    con::TextColor(ui::kProgressCount);
-    con::Write(static_cast<long>(entry.copies));
+    printing::ShowPrintingCount(copy, static_cast<long>(entry.copies), true);
     con::Write("    ");
 }
 
@@ -104,7 +90,8 @@ void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing
                 const dos::Files& files) {
     const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
     if (!printer) return;  // given up at the not-ready prompt: nothing printed
-    PrinterPrompt();
+    PaintBatchScreen();
+    printing::AskPrinterOn(10, ui::kBatchFrame, ui::kPrompt, printing::PromptPlacing::Centred);
     PaintBatchScreen();
     ui::GrowBox(1, 1, 80, 13, ui::kBatchFrame, ui::kScreenBack, 2);
     int skipped = 0;

@@ -13,16 +13,6 @@ namespace {
 
 constexpr std::string_view kPattern = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  // 35 capital X
 
-void PrinterPrompt() {
-    con::ClrScr();
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 3, 80, 5, ui::kDialogFrame, ui::kScreenBack, 2);
-    con::GotoXY(3, 4);
-    con::TextColor(ui::kHint);
-    con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    ui::GetKey();  // any key goes on to printing
-}
-
 // One label pitch of the pattern: five pattern lines (twice side by side in 2-up), one empty.
 void PrintPattern(prn::Printer& printer, Stock stock) {
     con::ClrScr();
@@ -45,7 +35,9 @@ void PrintPattern(prn::Printer& printer, Stock stock) {
 
 void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock) {
     do {
-        PrinterPrompt();
+        con::ClrScr();
+        ui::PaintBackdrop();
+        AskPrinterOn(3, ui::kDialogFrame, ui::kHint, PromptPlacing::FromColumn3);
         // A printer given up at the not-ready prompt leads to the question as after a stop.
         if (const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port)) {
             PrintPattern(*printer, stock);

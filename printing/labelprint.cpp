@@ -56,14 +56,6 @@ long AskCopies() {
     return ParseCopies(con::ReadLn(126)).number;
 }
 
-void PrinterPrompt() {
-    ui::GrowBox(1, 12, 80, 14, ui::kNoteFrame, ui::kScreenBack, 2);
-    con::GotoXY(3, 13);
-    con::TextColor(ui::kNotice);
-    con::Write("Make sure printer is ON, and ON-LINE and paper is adjusted.");
-    ui::GetKey();  // any key goes on to printing
-}
-
 // The progress of a run: the file name, "Printing #copy of copies" and the key hint. After the
 // first pitch only the counter changes, so only the counter is written again; the cursor and
 // colour are left as after the whole.
@@ -77,17 +69,8 @@ public:
             con::TextColor(ui::kProgressTitle);
             con::Write("Printing......");
             con::Write(fileName_);
-            con::GotoXY(3, 5);
-            con::TextColor(ui::kProgressText);
-            con::Write("Printing #");
         }
-        con::GotoXY(13, 5);
-        con::TextColor(ui::kProgressCount);
-        con::Write(copy);
-        con::TextColor(ui::kProgressText);
-        con::Write(" of ");
-        con::TextColor(ui::kProgressCount);
-        con::Write(copies_);
+        ShowPrintingCount(copy, copies_, !shown_);
         con::TextColor(ui::kProgressHint);
         if (!shown_) {
             con::GotoXY(3, 8);
@@ -167,7 +150,7 @@ AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current
         if (ui::AskYesNo(8, 5, "Do you want to print this label?", "")) {
             const long copies = AskCopies();
             if (copies >= 1) {  // otherwise not a whole number of at least 1: nothing printed
-                PrinterPrompt();
+                AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
                 PrintCopies(ports, current, copies, port, stock);
             }
         }

@@ -24,16 +24,20 @@ void WriteAt(int x, int y, std::string_view text) {
     con::Write(text);
 }
 
-// The line under the not-ready prompt that tells what is wrong: the port, its destination
-// and the reason, within columns 3 to 78.
-std::string TroubleLine(prn::Port port, std::string_view destination, std::string_view trouble) {
-    if (trouble.empty()) return {};
-    std::string line = std::string(prn::PortName(port)) + " = " + std::string(destination) + ": ";
-    line.append(trouble);
+// A port line as the screen shows it: within columns 3 to 78, control characters blanked.
+std::string ShownPortLine(prn::Port port, std::string_view destination,
+                          std::string_view reason = {}) {
+    std::string line = prn::PortLine(port, destination, reason);
     if (line.size() > 76) line.resize(76);
     for (char& c : line)
         if (static_cast<uint8_t>(c) < 32) c = ' ';
     return line;
+}
+
+// The line under the not-ready prompt that tells what is wrong: the port, its destination
+// and the reason; empty when the reason is not known.
+std::string TroubleLine(prn::Port port, std::string_view destination, std::string_view trouble) {
+    return trouble.empty() ? std::string() : ShownPortLine(port, destination, trouble);
 }
 
 // The not-ready prompt on rows 10 and 11, with the reason on row 12 where it is known; returns
@@ -107,6 +111,34 @@ private:
 // The topics of the port menu, in their order.
 enum class PortChoice { Lpt1 = 1, Lpt2 };
 
+void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placing) {
+    constexpr std::string_view kWords = "Make sure printer is ON, and ON-LINE and paper is adjusted.";
+    ui::GrowBox(1, top, 80, top + 2, frameColour, ui::kScreenBack, 2);
+    if (placing == PromptPlacing::Centred) {
+        ui::Center(textColour, top + 1, kWords);
+    } else {
+        con::GotoXY(3, top + 1);
+        con::TextColor(textColour);
+        con::Write(kWords);
+    }
+    ui::GetKey();  // any key goes on to printing
+}
+
+void ShowPrintingCount(long copy, long copies, bool whole) {
+    if (whole) {
+        con::GotoXY(3, 5);
+        con::TextColor(ui::kProgressText);
+        con::Write("Printing #");
+    }
+    con::GotoXY(13, 5);
+    con::TextColor(ui::kProgressCount);
+    con::Write(copy);
+    con::TextColor(ui::kProgressText);
+    con::Write(" of ");
+    con::TextColor(ui::kProgressCount);
+    con::Write(copies);
+}
+
 prn::Port AskForPort(const prn::Ports& ports) {
     con::ClrScr();
     ui::PaintBackdrop();
@@ -121,10 +153,7 @@ prn::Port AskForPort(const prn::Ports& ports) {
     std::size_t shown = 0;
     portMenu.onHighlight = [&](int item, int boxBottom) {
         const prn::Port port = item == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
-        std::string line = std::string(prn::PortName(port)) + " = " + ports.DestinationOf(port);
-        if (line.size() > 76) line.resize(76);
-        for (char& c : line)
-            if (static_cast<uint8_t>(c) < 32) c = ' ';
+        std::string line = ShownPortLine(port, ports.DestinationOf(port));
         const std::size_t width = std::max(shown, line.size());
         shown = line.size();
         line.resize(width, ' ');
@@ -162,10 +191,10 @@ PrintGuard::WaitTest ScreenGuard::WriteWaitEnds() const { return KeyWaiting; }
 
 std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port) {
     for (;;) {
-        std::string reason;
-        std::unique_ptr<prn::Printer> printer = ports.Open(port, reason);
-        if (printer) return printer;
+        prn::Result<std::unique_ptr<prn::Printer>> printer = ports.Open(port);
+        if (printer) return std::move(printer).value();
         // A destination that cannot be opened is a printer that does not respond.
+        const std::string& reason = printer.error().what;
         if (NotReadyPrompt(port, ports.DestinationOf(port), reason) == keys::kEsc) return nullptr;
     }
 }
@@ -174,9 +203,10 @@ void ClosePrinter(prn::Printer& printer) {
     std::string why;
     {
         ClosingWait wait;
-        why = printer.finish([&wait] { return wait.Esc(); });
+        const prn::Result<void> finished = printer.finish([&wait] { return wait.Esc(); });
+        if (finished) return;
+        why = finished.error().what;
     }
-    if (why.empty()) return;
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";
     if (why.size() > 76) why.resize(76);  // columns 3 to 78
     con::TextColor(ui::kError);
@@ -190,10 +220,11 @@ void ClosePrinter(prn::Printer& printer) {
 void WriteUnguardedLine(prn::Printer& printer, std::string_view line) {
     std::string out(line);
     out.append("\r\n");
-    int err = printer.write(out, KeyWaiting);
+    prn::Result<void> sent = printer.write(out, KeyWaiting);
     // A printer that takes nothing is waited for until a key stops the printout.
-    while (err == EAGAIN && !con::KeyPressed()) err = printer.write({}, KeyWaiting);
-    if (err != 0 && err != EAGAIN) platform::IoErrorStop(err);
+    while (!sent && sent.error().code == EAGAIN && !con::KeyPressed())
+        sent = printer.write({}, KeyWaiting);
+    if (!sent && sent.error().code != EAGAIN) platform::IoErrorStop(sent.error().code);
 }
 
 }  // namespace printing

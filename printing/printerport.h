@@ -16,6 +16,18 @@ namespace printing {
 // port's output goes.
 prn::Port AskForPort(const prn::Ports& ports);
 
+// Where the words of the printer-on prompt stand on the middle row of its box.
+enum class PromptPlacing { FromColumn3, Centred };
+
+// The prompt before a print run: a box of rows top to top + 2 in the frame colour and on its
+// middle row "Make sure printer is ON, and ON-LINE and paper is adjusted." in the text colour;
+// any key goes on.
+void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placing);
+
+// The counter of a print run on row 5: "Printing #copy of copies". With whole, the words from
+// column 3; without, only what follows "Printing #" is written again (it stands already).
+void ShowPrintingCount(long copy, long copies, bool whole);
+
 // The guard of the printing dialogs. A waiting key is taken before each write: P pauses until
 // the next key ("Press any key to resume printing..." on row 10), Esc stops, others are
 // ignored. A printer that is not ready gets the not-ready prompt on rows 10 and 11, with the

@@ -31,12 +31,12 @@ bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
     out_.append(text.substr(0, len));
     if (lineEnd) out_.append("\r\n");
     const PrintGuard::WaitTest waitEnds = guard_.WriteWaitEnds();
-    int result = printer_.write(out_, waitEnds);
+    prn::Result<void> sent = printer_.write(out_, waitEnds);
     // Taken nothing of for now (EAGAIN) or refused: the rest follows once the guard has
     // answered (a refusal makes the printer not ready, so the guard asks whether it is fixed).
-    while (result != 0) {
+    while (!sent) {
         if (!Check()) return false;
-        result = printer_.write({}, waitEnds);
+        sent = printer_.write({}, waitEnds);
     }
     return true;
 }

@@ -103,7 +103,7 @@ protected:
     prn::Ports& ports() { return *ports_; }
     bool Ready() {
         std::string why;
-        return printing::PrinterReady(ports().Status(prn::Port::Lpt1, why));
+        return prn::IsReady(ports().Status(prn::Port::Lpt1, why));
     }
     std::optional<prn::Ports> ports_;
 

@@ -81,7 +81,7 @@ protected:
     // The ready test of the full screen on port, asked afresh; why tells why it is not ready.
     static bool Ready(prn::Ports& ports, prn::Port port, std::string* why = nullptr) {
         std::string reason;
-        const bool ready = printing::PrinterReady(ports.Status(port, reason));
+        const bool ready = prn::IsReady(ports.Status(port, reason));
         if (why) *why = reason;
         return ready;
     }

@@ -10,7 +10,6 @@
 #include "platform/process/halt.h"
 #include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
-#include "printing/statusbits.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
 #include "tests/printtest.h"
@@ -85,17 +84,6 @@ protected:
     int prompts = 0;
 };
 
-TEST(BitKit, TestsEachBitFromLowestToHighest) {
-    struct Case {
-        uint8_t byte, position;
-        bool on;
-    } cases[] = {{0x01, 0, true}, {0xFE, 0, false}, {0x80, 7, true}, {0x7F, 7, false},
-                 {0x08, 3, true}, {0x20, 5, true},  {0x28, 4, false}, {0xFF, 5, true},
-                 {0x00, 3, false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(printing::BitOn(c.byte, c.position), c.on) << int(c.byte) << " bit " << int(c.position);
-}
-
 TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
     struct Case {
         uint8_t status;
@@ -108,9 +96,9 @@ TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
         printer.statuses = {c.status};
         Play([&] {
             std::string why;
-            EXPECT_EQ(printing::PrinterReady(ports().Status(prn::Port::Lpt1, why)), c.ready)
+            EXPECT_EQ(prn::IsReady(ports().Status(prn::Port::Lpt1, why)), c.ready)
                 << int(c.status);
-            EXPECT_EQ(printing::PrinterReady(ports().Status(prn::Port::Lpt2, why)), c.ready)
+            EXPECT_EQ(prn::IsReady(ports().Status(prn::Port::Lpt2, why)), c.ready)
                 << int(c.status);
             EXPECT_EQ(printing::PrinterNotBusySelected(ports(), prn::Port::Lpt1), c.notBusySelected)
                 << int(c.status);

@@ -46,7 +46,7 @@ public:
         r_.bytes.append(bytes.substr(0, sent));
         return refuse ? EIO : wait ? EAGAIN : 0;
     }
-    std::string finish(const prn::GiveUpTest&) override { return {}; }
+    prn::Result<void> finish(const prn::GiveUpTest&) override { return {}; }
     void cancel() override {}
 
 private:

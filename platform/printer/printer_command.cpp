@@ -22,7 +22,7 @@ volatile sig_atomic_t runningCommandGroup = 0;
 
 class CommandDestination final : public Destination {
 public:
-    static std::unique_ptr<Destination> Start(const std::string& command, std::string& reason);
+    static Result<std::unique_ptr<Destination>> Start(const std::string& command);
     CommandDestination(pid_t pid, Fd in, Fd err)
         : pid_(pid), in_(std::move(in)), err_(std::move(err)) {
         runningCommandGroup = pid;
@@ -46,18 +46,18 @@ public:
         if (err == EPIPE || err == ECONNRESET) inputClosed_ = true;
         return err;
     }
-    std::string finish(const GiveUpTest& giveUp) override {
+    Result<void> finish(const GiveUpTest& giveUp) override {
         in_.reset();  // end of input for the command
         if (!giveUp && !reaped_) reap(0);
         for (; !exited(); usleep(20000)) {
             if (giveUp()) {
                 cancel();
-                return "the command was ended before it had finished";
+                return Error{0, "the command was ended before it had finished"};
             }
         }
         // A command that stopped reading did not get the whole run, whatever its status.
         if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0 && !inputClosed_) return {};
-        return howItEnded();
+        return Error{0, howItEnded()};
     }
     bool ended() override { return inputClosed_ || exited(); }
     void cancel() override {
@@ -121,13 +121,10 @@ private:
     int waitStatus_ = 0;
 };
 
-std::unique_ptr<Destination> CommandDestination::Start(const std::string& command,
-                                                       std::string& reason) {
+Result<std::unique_ptr<Destination>> CommandDestination::Start(const std::string& command) {
     int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-        reason = ErrorText(errno);
-        return nullptr;
-    }
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return Error{errno, ErrorText(errno)};
     Fd ours(sv[0]), theirs(sv[1]);
     shutdown(ours.get(), SHUT_RD);
     Fd err(memfd_create("vantorel-printer-stderr", MFD_CLOEXEC));
@@ -160,18 +157,14 @@ std::unique_ptr<Destination> CommandDestination::Start(const std::string& comman
     int rc = posix_spawn(&pid, "/bin/sh", &fa, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        reason = ErrorText(rc);
-        return nullptr;
-    }
+    if (rc != 0) return Error{rc, ErrorText(rc)};
     return std::make_unique<CommandDestination>(pid, std::move(ours), std::move(err));
 }
 
 }  // namespace
 
-std::unique_ptr<Destination> detail::StartCommand(const std::string& command,
-                                                  std::string& reason) {
-    return CommandDestination::Start(command, reason);
+Result<std::unique_ptr<Destination>> detail::StartCommand(const std::string& command) {
+    return CommandDestination::Start(command);
 }
 
 void detail::EndCommandFromSignal() {

@@ -187,13 +187,13 @@ public:
         return awaitAside(giveUp);
     }
 
-    std::string finish(const GiveUpTest& giveUp) override {
+    Result<void> finish(const GiveUpTest& giveUp) override {
         if (!job_) return {};
         auto stop = [giveUp] { return giveUp && giveUp(); };
         const std::string gaveUp = "the job was cancelled before the spooler had taken it";
         if (awaitAside(stop) == EAGAIN) {
             cancel();
-            return gaveUp;
+            return Error{0, gaveUp};
         }
         std::string why;
         if (!started_) {
@@ -210,13 +210,14 @@ public:
             });
             if (awaitAside(stop) == EAGAIN) {
                 cancel();
-                return gaveUp;
+                return Error{0, gaveUp};
             }
             if (broken_) why = brokenWhy_;
         }
         job_ = 0;
         release();
-        return why;
+        if (why.empty()) return {};
+        return Error{0, why};
     }
 
     void cancel() override {
@@ -303,25 +304,25 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Destination> detail::OpenCups(const std::string& queue, std::string& reason) {
+Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string& queue) {
+    std::string reason;
     const CupsLib* c = Lib(reason);
-    if (!c) return nullptr;
+    if (!c) return Error{0, reason};
     http_t* http = Connect(*c);
-    if (!http) {
-        reason = std::string("the print spooler cannot be reached: ") + c->cupsLastErrorString();
-        return nullptr;
-    }
+    if (!http)
+        return Error{0, std::string("the print spooler cannot be reached: ") +
+                            c->cupsLastErrorString()};
     cups_dest_t* dest = c->cupsGetNamedDest(http, queue.c_str(), nullptr);
     cups_dinfo_t* info = dest ? c->cupsCopyDestInfo(http, dest) : nullptr;
     int job = 0;
     if (!dest || !info ||
         c->cupsCreateDestJob(http, dest, info, &job, "Vantorel", 0, nullptr) != IPP_STATUS_OK ||
         job <= 0) {
-        reason = dest ? c->cupsLastErrorString() : "no such queue: " + queue;
+        Error why{0, dest ? c->cupsLastErrorString() : "no such queue: " + queue};
         if (info) c->cupsFreeDestInfo(info);
         if (dest) c->cupsFreeDests(1, dest);
         c->httpClose(http);
-        return nullptr;
+        return why;
     }
     return std::make_unique<CupsDestination>(*c, http, dest, info, job);
 }
@@ -420,9 +421,8 @@ namespace prn {
 
 constexpr const char* kNoCups = "this build has no CUPS support";
 
-std::unique_ptr<Destination> detail::OpenCups(const std::string&, std::string& reason) {
-    reason = kNoCups;
-    return nullptr;
+Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string&) {
+    return Error{0, kNoCups};
 }
 uint8_t detail::ProbeCups(const std::string&, std::string& why) {
     why = kNoCups;

@@ -85,7 +85,7 @@ public:
     }
     // What went out went with the run's modes (a line translates as it is written): the line
     // gets its own back before it is closed.
-    std::string finish(const GiveUpTest& giveUp) override {
+    Result<void> finish(const GiveUpTest& giveUp) override {
         line_.restore();
         return FdDestination::finish(giveUp);
     }
@@ -119,12 +119,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Destination> OpenDevice(const std::string& path, std::string& reason) {
+Result<std::unique_ptr<Destination>> OpenDevice(const std::string& path) {
     Fd fd = OpenPath(path, 0);
-    if (!fd) {
-        reason = ErrorText(errno);
-        return nullptr;
-    }
+    if (!fd) return Error{errno, ErrorText(errno)};
     return std::make_unique<DeviceDestination>(path, std::move(fd));
 }
 
@@ -147,11 +144,12 @@ uint8_t StatusFromLp(int reg) {
 }
 
 uint8_t StatusFromUsb(int usb) {
-    // USB printer class: 08h no error, 10h selected, 20h paper empty; there is no busy line.
+    // The USB printer class bits; there is no busy line.
+    constexpr int kUsbNoError = 0x08, kUsbSelected = 0x10, kUsbPaperEmpty = 0x20;
     uint8_t s = kNotBusy;
-    if (!(usb & 0x08)) s |= kIoError;
-    if (usb & 0x10) s |= kSelected;
-    if (usb & 0x20) s |= kNoPaper;
+    if (!(usb & kUsbNoError)) s |= kIoError;
+    if (usb & kUsbSelected) s |= kSelected;
+    if (usb & kUsbPaperEmpty) s |= kNoPaper;
     return s;
 }
 

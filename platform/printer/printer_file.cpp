@@ -107,14 +107,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Destination> OpenFile(HeldFifo& held, const std::string& path,
-                                      std::string& reason) {
+Result<std::unique_ptr<Destination>> OpenFile(HeldFifo& held, const std::string& path) {
     Fd fd = TakeHeldFifo(held, path);
     if (!fd) fd = OpenForAppend(path, O_CREAT);
-    if (!fd) {
-        reason = ErrorText(errno);
-        return nullptr;
-    }
+    if (!fd) return Error{errno, ErrorText(errno)};
     return std::make_unique<FileDestination>(path, std::move(fd));
 }
 

@@ -92,9 +92,9 @@ void NoWaiting(int fd);
 // A destination written through one descriptor, opened again by its path when it went away.
 class FdDestination : public Destination {
 public:
-    std::string finish(const GiveUpTest&) override {
-        int err = fd_.close();
-        return err ? ErrorText(err) : std::string();
+    Result<void> finish(const GiveUpTest&) override {
+        if (const int err = fd_.close()) return Error{err, ErrorText(err)};
+        return {};
     }
     void cancel() override { fd_.reset(); }
 
@@ -107,7 +107,7 @@ protected:
 // --- The kinds, each in a file of its own.
 
 // A character device (printer_device.cpp).
-std::unique_ptr<Destination> OpenDevice(const std::string& path, std::string& reason);
+Result<std::unique_ptr<Destination>> OpenDevice(const std::string& path);
 uint8_t ProbeDevice(const std::string& path, std::string& why);
 // Gives the terminal line of an open run its modes back; async-signal-safe.
 void RestoreLineFromSignal();
@@ -120,17 +120,16 @@ struct HeldFifo {
 };
 
 // A regular file or a named pipe (printer_file.cpp); held is the port's held named pipe.
-std::unique_ptr<Destination> OpenFile(HeldFifo& held, const std::string& path,
-                                      std::string& reason);
+Result<std::unique_ptr<Destination>> OpenFile(HeldFifo& held, const std::string& path);
 uint8_t ProbeFile(HeldFifo& held, const std::string& path, std::string& why);
 
 // "|command" (printer_command.cpp).
-std::unique_ptr<Destination> StartCommand(const std::string& command, std::string& reason);
+Result<std::unique_ptr<Destination>> StartCommand(const std::string& command);
 // Ends the process group of the command that is running; async-signal-safe.
 void EndCommandFromSignal();
 
 // "cups:QUEUE" (printer_cups.cpp; libcups loaded when first used).
-std::unique_ptr<Destination> OpenCups(const std::string& queue, std::string& reason);
+Result<std::unique_ptr<Destination>> OpenCups(const std::string& queue);
 uint8_t ProbeCups(const std::string& queue, std::string& why);
 
 }  // namespace prn::detail

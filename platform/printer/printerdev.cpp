@@ -70,16 +70,16 @@ std::size_t IndexOf(Port port) { return port == Port::Lpt1 ? 0 : 1; }
 class Ports::HostDestinations final : public Destinations {
 public:
     explicit HostDestinations(const Ports& ports) : ports_(ports) {}
-    std::unique_ptr<Destination> open(Port port, std::string& reason) override {
+    Result<std::unique_ptr<Destination>> open(Port port) override {
         Target t = TargetOf(ports_.DestinationOf(port));
         switch (t.kind) {
-        case Kind::Device: return detail::OpenDevice(t.where, reason);
-        case Kind::File: return detail::OpenFile(heldFifos_[IndexOf(port)], t.where, reason);
-        case Kind::Command: return detail::StartCommand(t.where, reason);
-        case Kind::Cups: return detail::OpenCups(t.where, reason);
-        case Kind::Nothing: reason = t.where; return nullptr;
+        case Kind::Device: return detail::OpenDevice(t.where);
+        case Kind::File: return detail::OpenFile(heldFifos_[IndexOf(port)], t.where);
+        case Kind::Command: return detail::StartCommand(t.where);
+        case Kind::Cups: return detail::OpenCups(t.where);
+        case Kind::Nothing: break;
         }
-        return nullptr;
+        return Error{0, t.where};
     }
     uint8_t status(Port port, std::string& why) override {
         Target t = TargetOf(ports_.DestinationOf(port));
@@ -99,6 +99,13 @@ private:
 };
 
 std::string_view PortName(Port port) { return port == Port::Lpt1 ? "LPT1" : "LPT2"; }
+
+std::string PortLine(Port port, std::string_view destination, std::string_view reason) {
+    std::string line(PortName(port));
+    line.append(" = ").append(destination);
+    if (!reason.empty()) line.append(": ").append(reason);
+    return line;
+}
 
 Ports::Ports(std::array<std::string, 2> destinations, Destinations* standIn, RunLimits limits)
     : texts_(std::move(destinations)),
@@ -127,10 +134,11 @@ std::string Ports::BuiltInDestination(Port port) {
     return dir.empty() ? name : dir + "/" + name;
 }
 
-std::unique_ptr<Printer> Ports::Open(Port port, std::string& reason) {
-    std::unique_ptr<Destination> d = destinations_.open(port, reason);
-    if (!d) return nullptr;
-    auto printer = std::make_unique<Printer>(port, std::move(d), DestinationOf(port), limits_);
+Result<std::unique_ptr<Printer>> Ports::Open(Port port) {
+    Result<std::unique_ptr<Destination>> d = destinations_.open(port);
+    if (!d) return d.error();
+    auto printer =
+        std::make_unique<Printer>(port, std::move(d).value(), DestinationOf(port), limits_);
     if (openRun_) openRun_->ports_ = nullptr;
     printer->ports_ = this;
     openRun_ = printer.get();
@@ -146,7 +154,7 @@ uint8_t Ports::Status(Port port, std::string& why) {
         return s;
     }
     const uint8_t s = destinations_.status(port, why);
-    if ((s & (kIoError | kNoPaper)) == 0) why.clear();
+    if (IsReady(s)) why.clear();
     else if (why.empty() && (s & kNoPaper)) why = "out of paper";
     return s;
 }
@@ -172,7 +180,7 @@ uint8_t Printer::AskStatus(std::string& why) {
     if (!dest_) return kFault;
     const uint8_t s = dest_->status(why);
     // What the destination says of itself comes first (out of paper tells more).
-    if ((!refused_ && !stalled_) || (s & (kIoError | kNoPaper))) return s;
+    if ((!refused_ && !stalled_) || !IsReady(s)) return s;
     if (why.empty())
         why = refused_ ? detail::ErrorText(refused_) : "the printer has stopped taking bytes";
     return s | kIoError;
@@ -185,7 +193,7 @@ uint8_t Printer::Status() {
     if (statusValid_ && now - statusAtNs_ < reuseNs) return status_;
     std::string why;
     const uint8_t s = AskStatus(why);
-    if ((s & (kIoError | kNoPaper)) == 0) why.clear();
+    if (IsReady(s)) why.clear();
     else if (why.empty() && (s & kNoPaper)) why = "out of paper";
     statusValid_ = reuseNs > 0;
     status_ = s;
@@ -194,8 +202,8 @@ uint8_t Printer::Status() {
     return s;
 }
 
-int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
-    if (!dest_) return EBADF;
+Result<void> Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
+    if (!dest_) return Error{EBADF, detail::ErrorText(EBADF)};
     std::string all;
     if (!left_.empty()) {
         all = std::move(left_) + std::string(bytes);
@@ -205,7 +213,7 @@ int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     WriteWait wait(keyWaiting, limits_.stallLimit);
     std::size_t sent = 0;
     const int err = dest_->write(bytes, sent, wait);
-    if (err == 0 && !stalled_ && !refused_) return 0;  // the common case: all went, as before
+    if (err == 0 && !stalled_ && !refused_) return {};  // the common case: all went, as before
     if (err) left_.assign(bytes.substr(sent));
     const bool stalled = err == EAGAIN && wait.timedOut();
     // A refusal holds until the destination takes bytes again (an empty write tells nothing).
@@ -214,12 +222,13 @@ int Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     if (err || stalled != stalled_ || refused != refused_) ForgetStatus();
     stalled_ = stalled;
     refused_ = refused;
-    return err;
+    if (err == 0) return {};
+    return Error{err, detail::ErrorText(err)};
 }
 
-std::string Printer::finish(const GiveUpTest& giveUp) {
+Result<void> Printer::finish(const GiveUpTest& giveUp) {
     if (!dest_) return {};
-    std::string r = dest_->finish(giveUp);
+    Result<void> r = dest_->finish(giveUp);
     dest_.reset();
     Closed();
     return r;

@@ -18,7 +18,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process/error.h"
+
 namespace prn {
+
+using platform::Error;
+using platform::Result;
 
 // Asked while a print run ends slowly (a command finishing its work): true gives the wait up.
 using GiveUpTest = std::function<bool()>;
@@ -29,6 +34,12 @@ constexpr uint8_t kTimeout = 0x01, kIoError = 0x08, kSelected = 0x10, kNoPaper =
 constexpr uint8_t kReady = kNotBusy | kSelected;
 constexpr uint8_t kFault = kNotBusy | kIoError;
 constexpr uint8_t kPaperOut = kNotBusy | kSelected | kNoPaper;
+// Ready: neither the I/O error bit nor the out-of-paper bit is set, whatever the others say.
+constexpr bool IsReady(uint8_t status) { return (status & (kIoError | kNoPaper)) == 0; }
+// The stricter test: not busy and selected, with no paper or I/O fault.
+constexpr bool IsNotBusySelected(uint8_t status) {
+    return (status & (kNotBusy | kSelected | kNoPaper | kIoError)) == kReady;
+}
 
 // The status register of the parallel-port lp driver (LPGETSTATUS) as a BIOS status byte.
 uint8_t StatusFromLp(int reg);
@@ -42,6 +53,9 @@ uint8_t StatusFromCups(int state, std::string_view reasons);
 enum class Port { Lpt1 = 1, Lpt2 = 2 };
 // "LPT1" or "LPT2".
 std::string_view PortName(Port port);
+// "LPTn = destination: reason", or "LPTn = destination" without a reason; the caller quotes
+// the texts where its reader needs them quoted.
+std::string PortLine(Port port, std::string_view destination, std::string_view reason = {});
 
 // How long a write waits while its destination takes nothing, and how long a status answer
 // is reused.
@@ -79,10 +93,10 @@ public:
     // Sends the bytes on at once and tells in sent how many went: 0 when all went, EAGAIN when
     // the destination took no more before wait gave up, or the error number of a refusal.
     virtual int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
-    // Ends the run normally: empty, or why the destination did not take the output. Where
+    // Ends the run normally, or says why the destination did not take the output. Where
     // ending takes a while (a command finishing its work), giveUp (may be null) is asked
     // meanwhile, and true gives the run up.
-    virtual std::string finish(const GiveUpTest& giveUp) = 0;
+    virtual Result<void> finish(const GiveUpTest& giveUp) = 0;
     // Gives the run up at once: a spooled job is cancelled, a command ended.
     virtual void cancel() = 0;
     // True when this run can take nothing more, whatever is done (a command that has ended or
@@ -123,14 +137,14 @@ public:
     // The status asked of the destination now, past the held answer; why as for Trouble
     // (unless ready).
     uint8_t AskStatus(std::string& why);
-    // Sends what an earlier write left behind, then bytes. 0 when all went out; EAGAIN when
-    // the destination took no more before a key was waiting (keyWaiting, may be null) or the
-    // stall limit passed; any other error is a refusal. Either way the unsent rest is kept and
-    // goes first at the next write.
-    int write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
+    // Sends what an earlier write left behind, then bytes. Fails with code EAGAIN when the
+    // destination took no more before a key was waiting (keyWaiting, may be null) or the stall
+    // limit passed; any other code is a refusal. Either way the unsent rest is kept and goes
+    // first at the next write.
+    Result<void> write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
     // True when the run can take nothing more (Destination::ended).
     bool ended() { return dest_ && dest_->ended(); }
-    std::string finish(const GiveUpTest& giveUp = {});
+    Result<void> finish(const GiveUpTest& giveUp = {});
     void cancel();
 
 private:
@@ -157,8 +171,8 @@ private:
 class Destinations {
 public:
     virtual ~Destinations() = default;
-    // Opens the destination of a run on port; nullptr and the reason when it cannot.
-    virtual std::unique_ptr<Destination> open(Port port, std::string& reason) = 0;
+    // Opens the destination of a run on port, or says why it cannot.
+    virtual Result<std::unique_ptr<Destination>> open(Port port) = 0;
     // The status of port without opening a run; why as for Destination::status.
     virtual uint8_t status(Port port, std::string& why) = 0;
 };
@@ -181,8 +195,8 @@ public:
     // What a port prints to when nothing names its destination: /dev/lp0 (/dev/lp1) where it
     // exists, otherwise LPT1.PRN (LPT2.PRN) in the start folder.
     static std::string BuiltInDestination(Port port);
-    // Opens a run on port; nullptr and the reason when it cannot.
-    std::unique_ptr<Printer> Open(Port port, std::string& reason);
+    // Opens a run on port, or says why it cannot.
+    Result<std::unique_ptr<Printer>> Open(Port port);
     // The status of port, asked afresh: of the open run on that port, otherwise of the
     // destination without opening a run. why: as for Printer::Trouble.
     uint8_t Status(Port port, std::string& why);

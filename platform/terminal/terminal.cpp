@@ -119,7 +119,7 @@ struct TerminalBackend::Impl {
     int wakeRead = -1;
     std::chrono::milliseconds escDelay{25};
 
-    void start();
+    platform::Result<void> start();
     void stop();
     void installSignals();
     void restoreSignals();
@@ -130,18 +130,17 @@ struct TerminalBackend::Impl {
     void present(const Screen& s);
 };
 
-void TerminalBackend::Impl::start() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "vantorel: input/output error %d: %s\n", ENOTTY, std::strerror(ENOTTY));
-        std::exit(ENOTTY);
-    }
+platform::Result<void> TerminalBackend::Impl::start() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return platform::Error{ENOTTY, "input/output error " + std::to_string(ENOTTY) + ": " +
+                                           std::strerror(ENOTTY)};
     TerminalCaps caps;
     if (terminfo::Load()) caps = terminfo::Caps();
     if (caps.cup.empty() || caps.clear.empty()) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "vantorel: cannot show a screen on the terminal type %s\n",
-                     platform::Quoted(term ? term : "", platform::Plain::InQuotes).c_str());
-        std::exit(ENOTTY);
+        return platform::Error{ENOTTY, "cannot show a screen on the terminal type " +
+                                           platform::Quoted(term ? term : "",
+                                                            platform::Plain::InQuotes)};
     }
     tcgetattr(STDOUT_FILENO, &signalState.saved);
     // Only the character type: numbers and texts elsewhere keep the C conventions.
@@ -164,6 +163,7 @@ void TerminalBackend::Impl::start() {
     signalState.active = 1;
     enterRawMode();
     output->start();
+    return {};
 }
 
 void TerminalBackend::Impl::stop() {
@@ -302,11 +302,15 @@ void TerminalBackend::Impl::present(const Screen& s) {
     lastPresent = Clock::now();
 }
 
-TerminalBackend::TerminalBackend(std::chrono::milliseconds escDelay)
-    : impl_(std::make_unique<Impl>()) {
-    impl_->escDelay = escDelay;
-    impl_->start();
+platform::Result<std::unique_ptr<TerminalBackend>> TerminalBackend::Open(
+    std::chrono::milliseconds escDelay) {
+    auto impl = std::make_unique<Impl>();
+    impl->escDelay = escDelay;
+    if (platform::Result<void> started = impl->start(); !started) return started.error();
+    return std::make_unique<TerminalBackend>(Opened{}, std::move(impl));
 }
+
+TerminalBackend::TerminalBackend(Opened, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TerminalBackend::~TerminalBackend() { impl_->stop(); }
 

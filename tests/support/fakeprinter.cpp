@@ -27,9 +27,10 @@ public:
         sent = bytes.size();
         return 0;
     }
-    std::string finish(const prn::GiveUpTest&) override {
+    Result<void> finish(const prn::GiveUpTest&) override {
         ++f_.finishes;
-        return f_.finishFailure;
+        if (f_.finishFailure.empty()) return {};
+        return Error{0, f_.finishFailure};
     }
     void cancel() override { ++f_.cancels; }
 
@@ -47,11 +48,8 @@ FakePrinterScope::FakePrinterScope(FakePrinter& f, std::array<std::string, 2> te
       ports_(std::move(texts), &destinations_,
              {limits.stallLimit, f.reuseStatus ? limits.statusReuse : std::chrono::milliseconds(0)}) {}
 
-std::unique_ptr<Destination> FakePrinterScope::FakeDestinations::open(Port, std::string& reason) {
-    if (++fake_.opens <= fake_.failingOpens) {
-        reason = "the printer cannot be reached";
-        return nullptr;
-    }
+Result<std::unique_ptr<Destination>> FakePrinterScope::FakeDestinations::open(Port) {
+    if (++fake_.opens <= fake_.failingOpens) return Error{0, "the printer cannot be reached"};
     return std::make_unique<FakeDestination>(fake_);
 }
 

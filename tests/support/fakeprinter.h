@@ -41,7 +41,7 @@ private:
     class FakeDestinations final : public Destinations {
     public:
         explicit FakeDestinations(FakePrinter& f) : fake_(f) {}
-        std::unique_ptr<Destination> open(Port port, std::string& reason) override;
+        Result<std::unique_ptr<Destination>> open(Port port) override;
         uint8_t status(Port port, std::string& why) override;
 
     private:

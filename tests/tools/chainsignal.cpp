@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/terminal/console.h"
@@ -37,8 +38,12 @@ int main() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGSEGV, &sa, nullptr);
 
-    con::TerminalBackend terminal;
-    con::BackendScope scope(terminal);
+    auto terminal = con::TerminalBackend::Open();
+    if (!terminal) {
+        std::fprintf(stderr, "vantorel: %s\n", terminal.error().what.c_str());
+        return terminal.error().code;
+    }
+    con::BackendScope scope(*terminal.value());
     con::ClrScr();
     con::WriteLn("chainsignal: Q ends");
     while (con::ReadKey() != keys::OnePart('Q')) {

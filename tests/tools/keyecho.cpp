@@ -3,6 +3,7 @@
 // waiting key, as a print run does, and shows WAITING as soon as the test says yes, before the
 // key is read.
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -11,9 +12,13 @@
 #include "platform/terminal/terminal.h"
 
 int main() {
-    con::TerminalBackend terminal(
+    auto terminal = con::TerminalBackend::Open(
         std::chrono::milliseconds(app::LoadSettings(app::ProcessEnvironment()).settings.escDelayMs));
-    con::BackendScope scope(terminal);
+    if (!terminal) {
+        std::fprintf(stderr, "vantorel: %s\n", terminal.error().what.c_str());
+        return terminal.error().code;
+    }
+    con::BackendScope scope(*terminal.value());
     con::TextColor(15);
     con::TextBackground(1);
     con::ClrScr();
