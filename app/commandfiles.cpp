@@ -6,8 +6,8 @@
 
 #include "app/commandline.h"
 #include "platform/files/hoststream.h"
+#include "platform/text/ascii.h"
 #include "platform/text/shellquote.h"
-#include "ui/prompts.h"
 
 namespace app {
 namespace {
@@ -19,7 +19,7 @@ std::string CannotRead(const std::string& path, int err) {
 }
 
 bool IsLabelName(const std::string& path) {
-    return path.size() >= 4 && ui::Caps(path.substr(path.size() - 4)) == ".LBL";
+    return platform::EndsWithIgnoringCase(path, ".LBL");
 }
 
 // The label in the first bytes of a label file, or what is wrong with them.

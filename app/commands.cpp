@@ -18,6 +18,7 @@
 #include "platform/files/filegroup.h"
 #include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
+#include "platform/text/ascii.h"
 #include "platform/text/localetext.h"
 #include "platform/text/shellquote.h"
 #include "ui/prompts.h"
@@ -216,13 +217,13 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     // differ only in letter case share one.
     std::map<std::string, std::vector<std::string>> onDisk;
     for (const std::string& name : *names) {
-        std::string upper = ui::Caps(name);
+        std::string upper = platform::AsciiUpper(name);
         if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".LBL") == 0)
             onDisk[upper.substr(0, upper.size() - 4)].push_back(name);
     }
     // Without --force a name on disk is taken; with it, the file there is replaced.
     lists::NamePicker picker([&](const std::string& candidate) {
-        return !import.force && onDisk.count(ui::Caps(candidate)) > 0;
+        return !import.force && onDisk.count(platform::AsciiUpper(candidate)) > 0;
     });
     std::vector<dos::GroupFile> files;
     std::vector<std::string> problems;

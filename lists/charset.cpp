@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace lists {
@@ -27,8 +28,7 @@ constexpr std::size_t kJoinLimit = 16;            // longer than any character o
 std::string Canonical(std::string_view name) {
     std::string out;
     for (char c : name)
-        if (c != '-' && c != '_')
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c != '-' && c != '_') out += platform::AsciiUpper(c);
     return out;
 }
 

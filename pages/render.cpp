@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 
 #ifdef VANTOREL_HAVE_PAGES
@@ -27,16 +28,12 @@ namespace pages {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using platform::AsciiLower;
 
 }  // namespace
 
 std::optional<Format> FormatOfName(std::string_view name) {
-    std::string n = Lower(name);
+    std::string n = AsciiLower(name);
     if (n == "pdf") return Format::Pdf;
     if (n == "ps" || n == "postscript") return Format::PostScript;
     if (n == "svg") return Format::Svg;
@@ -48,7 +45,7 @@ std::optional<Format> FormatOfPath(std::string_view path) {
     std::size_t dot = path.rfind('.'), slash = path.rfind('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return std::nullopt;
-    std::string ending = Lower(path.substr(dot + 1));
+    std::string ending = AsciiLower(path.substr(dot + 1));
     return ending == "postscript" ? std::nullopt : FormatOfName(ending);
 }
 

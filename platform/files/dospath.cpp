@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/files/hostfile.h"
+#include "platform/text/ascii.h"
 
 namespace dos {
 namespace {
@@ -52,14 +53,9 @@ void EnsureStarted() {
     if (!L().started) StartProgram();
 }
 
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+unsigned char Lower(char c) { return static_cast<unsigned char>(platform::AsciiLower(c)); }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return platform::EqualsIgnoringCase(a, b); }
 
 bool LessNoCase(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -145,9 +141,9 @@ std::optional<Parts> Resolve(std::string_view typed) {
     std::string t(typed);
     std::replace(t.begin(), t.end(), '\\', '/');
     std::string base;
-    if (t.size() >= 2 && t[1] == ':' && ((t[0] | 32) >= 'a' && (t[0] | 32) <= 'z')) {
+    if (t.size() >= 2 && t[1] == ':' && platform::IsAsciiLetter(t[0])) {
         std::string var = "VANTOREL_DRIVE_";
-        var += static_cast<char>(t[0] & ~32);
+        var += platform::AsciiUpper(t[0]);
         const char* dir = std::getenv(var.c_str());
         if (!dir || !*dir) return std::nullopt;
         base = dir[0] == '/' ? dir : L().start + "/" + dir;

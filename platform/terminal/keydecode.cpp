@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 #include "platform/terminal/keys.h"
@@ -104,7 +105,7 @@ MaybeKey ByCode(int code, int mods) {
     if (code < 0) return {};
     if (code >= 128) return Typed(static_cast<char32_t>(code));
     unsigned char c = static_cast<unsigned char>(code);
-    if (c >= 'a' && c <= 'z' && (mods & kShift)) c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (mods & kShift) c = static_cast<unsigned char>(platform::AsciiUpper(static_cast<char>(c)));
     if ((mods & kAlt) && altScan(c)) return TwoPart(altScan(c));
     if (mods & kCtrl) {
         if (c == ' ' || c == '@' || c == '2') return TwoPart(keys::kScanCtrlAt);

@@ -1,8 +1,8 @@
 #include "platform/text/localetext.h"
 
 #include <langinfo.h>
-#include <strings.h>
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -20,7 +20,7 @@ bool IsAscii(std::string_view s) {
 
 LocaleText::LocaleText() : converter_(kNone) {
     const char* codeset = nl_langinfo(CODESET);
-    utf8_ = codeset && strcasecmp(codeset, "UTF-8") == 0;
+    utf8_ = codeset && EqualsIgnoringCase(codeset, "UTF-8");
     if (!utf8_) converter_ = iconv_open(codeset ? codeset : "ASCII", "UTF-8");
 }
 
