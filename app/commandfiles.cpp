@@ -7,16 +7,13 @@
 #include "app/commandline.h"
 #include "platform/files/hoststream.h"
 #include "platform/text/ascii.h"
+#include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
 
 namespace app {
 namespace {
 
 constexpr std::size_t kChunk = 65536;
-
-std::string CannotRead(const std::string& path, int err) {
-    return platform::Quoted(path) + ": cannot be read (" + std::strerror(err) + ")";
-}
 
 bool IsLabelName(const std::string& path) {
     return platform::EndsWithIgnoringCase(path, ".LBL");
@@ -58,6 +55,10 @@ std::string ListError(const std::string& path, const lists::CsvError& error) {
 }
 
 }  // namespace
+
+std::string CannotRead(const std::string& path, int err) {
+    return platform::Quoted(path) + ": cannot be read (" + platform::ErrorText(err) + ")";
+}
 
 CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimiter) {
     int e = 0;

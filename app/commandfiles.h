@@ -22,4 +22,7 @@ enum class Expect { Label, List, Either };
 using CommandFile = std::variant<labels::Label, lists::CsvTable, std::string>;
 CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimiter = ',');
 
+// "FILE: cannot be read (why)" for a file the system refused with the error number err.
+std::string CannotRead(const std::string& path, int err);
+
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/ascii.h"
+#include "platform/text/errortext.h"
 #include "platform/text/localetext.h"
 #include "platform/text/shellquote.h"
 #include "ui/prompts.h"
@@ -28,11 +29,7 @@ namespace {
 
 constexpr const char* kPrefix = "vantorel: ";
 
-std::string ErrorText(int err) { return std::strerror(err); }
-
-std::string CannotRead(const std::string& path, int err) {
-    return platform::Quoted(path) + ": cannot be read (" + ErrorText(err) + ")";
-}
+using platform::ErrorText;
 
 void Report(std::ostream& err, const std::vector<std::string>& problems) {
     for (const std::string& problem : problems) err << kPrefix << problem << '\n';

@@ -8,6 +8,7 @@
 
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
+#include "platform/text/errortext.h"
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <cairo-pdf.h>
@@ -155,7 +156,7 @@ public:
         std::string temp = path + ".XXXXXX";
         int fd = mkstemp(temp.data());
         if (fd < 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
+            error = "cannot write " + path + ": " + platform::ErrorText(errno);
             return nullptr;
         }
         // mkstemp makes the file private; give it the mode a new file would have.
@@ -165,7 +166,7 @@ public:
         std::unique_ptr<ReplacingFile> file(new ReplacingFile(path, temp, fdopen(fd, "wb")));
         if (!file->stream_) {
             ::close(fd);
-            error = "cannot write " + path + ": " + std::strerror(errno);
+            error = "cannot write " + path + ": " + platform::ErrorText(errno);
             return nullptr;
         }
         return file;
@@ -182,12 +183,12 @@ public:
     // Closes the temporary file; the error names the file's own name.
     bool Close(std::string& error) {
         if (FILE* s = std::exchange(stream_, nullptr); s && std::fclose(s) != 0 && !err_) err_ = errno;
-        if (err_) error = "cannot write " + path_ + ": " + std::strerror(err_);
+        if (err_) error = "cannot write " + path_ + ": " + platform::ErrorText(err_);
         return !err_;
     }
     bool Commit(std::string& error) {
         if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-            error = "cannot write " + path_ + ": " + std::strerror(errno);
+            error = "cannot write " + path_ + ": " + platform::ErrorText(errno);
             return false;
         }
         committed_ = true;

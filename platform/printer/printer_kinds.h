@@ -14,10 +14,11 @@
 #include <string_view>
 
 #include "platform/printer/printerdev.h"
+#include "platform/text/errortext.h"
 
 namespace prn::detail {
 
-std::string ErrorText(int err);
+using platform::ErrorText;
 
 // A status that is not ready, with the error number that tells why.
 uint8_t Failed(uint8_t status, int err, std::string& why);

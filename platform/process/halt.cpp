@@ -1,7 +1,8 @@
 #include "platform/process/halt.h"
 
-#include <cstring>
 #include <utility>
+
+#include "platform/text/errortext.h"
 
 namespace platform {
 
@@ -10,7 +11,7 @@ void Halt(int code, std::string report) { throw ProgramHalt{code, std::move(repo
 void IoErrorStop(int err) {
     if (err <= 0 || err > 255) err = 5;  // EIO when the cause gave no usable number
     throw ProgramHalt{err, "vantorel: input/output error " + std::to_string(err) + ": " +
-                               std::strerror(err)};
+                               ErrorText(err)};
 }
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_terminfo.h"
+#include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
 
 namespace con {
@@ -132,7 +133,7 @@ struct TerminalBackend::Impl {
 
 void TerminalBackend::Impl::start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "vantorel: input/output error %d: %s\n", ENOTTY, std::strerror(ENOTTY));
+        std::fprintf(stderr, "vantorel: input/output error %d: %s\n", ENOTTY, platform::ErrorText(ENOTTY).c_str());
         std::exit(ENOTTY);
     }
     TerminalCaps caps;
