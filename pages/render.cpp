@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files/fd.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/errortext.h"
@@ -163,26 +164,21 @@ public:
         mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, 0666 & ~mask);
-        std::unique_ptr<ReplacingFile> file(new ReplacingFile(path, temp, fdopen(fd, "wb")));
-        if (!file->stream_) {
-            ::close(fd);
-            error = "cannot write " + path + ": " + platform::ErrorText(errno);
-            return nullptr;
-        }
-        return file;
+        return std::unique_ptr<ReplacingFile>(new ReplacingFile(path, temp, platform::Fd(fd)));
     }
     ~ReplacingFile() {
-        if (stream_) std::fclose(stream_);
         if (!committed_) ::unlink(temp_.c_str());
     }
     bool Write(std::string_view bytes) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size()) return true;
-        err_ = errno;
-        return false;
+        if (err_) return false;
+        pending_ += bytes;
+        if (pending_.size() >= kFlushSize) Flush();
+        return !err_;
     }
     // Closes the temporary file; the error names the file's own name.
     bool Close(std::string& error) {
-        if (FILE* s = std::exchange(stream_, nullptr); s && std::fclose(s) != 0 && !err_) err_ = errno;
+        Flush();
+        if (const int e = fd_.close(); e && !err_) err_ = e;
         if (err_) error = "cannot write " + path_ + ": " + platform::ErrorText(err_);
         return !err_;
     }
@@ -197,10 +193,17 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    ReplacingFile(std::string path, std::string temp, FILE* stream)
-        : path_(std::move(path)), temp_(std::move(temp)), stream_(stream) {}
+    static constexpr std::size_t kFlushSize = 64 * 1024;  // the many small writes go out together
+
+    ReplacingFile(std::string path, std::string temp, platform::Fd fd)
+        : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+    void Flush() {
+        if (!err_ && !pending_.empty()) err_ = platform::WriteAll(fd_.get(), pending_);
+        pending_.clear();
+    }
     std::string path_, temp_;
-    FILE* stream_;
+    platform::Fd fd_;
+    std::string pending_;
     int err_ = 0;
     bool committed_ = false;
 };

@@ -224,18 +224,6 @@ bool TakeWriteFault(WriteStep step, int& err) {
 
 namespace host {
 
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 int ReplaceRefusal(const std::string& path, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     // A device, pipe or socket under that name is no label file to replace.

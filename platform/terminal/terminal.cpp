@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/fd.h"
 #include "platform/process/fatalsignals.h"
 #include "platform/process/halt.h"
 #include "platform/printer/printerdev.h"
@@ -66,7 +67,7 @@ void ReleaseStderr() {
     char buf[1024];
     ssize_t n;
     while ((n = ::read(signalState.heldStderr, buf, sizeof buf)) > 0)
-        if (!WriteAll(STDERR_FILENO, buf, static_cast<std::size_t>(n), kSignalWaitMs)) break;
+        if (platform::WriteAll(STDERR_FILENO, {buf, static_cast<std::size_t>(n)}, kSignalWaitMs) != 0) break;
     close(signalState.heldStderr);
     close(signalState.realStderr);
     signalState.heldStderr = signalState.realStderr = -1;
@@ -76,7 +77,7 @@ void ReleaseStderr() {
 void RestoreFromSignal() {
     if (!signalState.active) return;
     signalState.active = 0;
-    WriteAll(STDOUT_FILENO, signalState.restore, signalState.restoreLen, kSignalWaitMs);
+    platform::WriteAll(STDOUT_FILENO, {signalState.restore, signalState.restoreLen}, kSignalWaitMs);
     tcsetattr(STDOUT_FILENO, TCSANOW, &signalState.saved);
     tcflush(STDIN_FILENO, TCIFLUSH);
     ReleaseStderr();
@@ -174,7 +175,7 @@ void TerminalBackend::Impl::stop() {
     sigprocmask(SIG_BLOCK, &block, &old);
     if (signalState.active) {
         signalState.active = 0;
-        WriteAll(STDOUT_FILENO, signalState.restore, signalState.restoreLen, kSignalWaitMs);
+        platform::WriteAll(STDOUT_FILENO, {signalState.restore, signalState.restoreLen}, kSignalWaitMs);
         tcsetattr(STDOUT_FILENO, TCSADRAIN, &signalState.saved);
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
         ReleaseStderr();
