@@ -22,19 +22,14 @@ bool IsLabelName(const std::string& path) {
 // The label in the first bytes of a label file, or what is wrong with them.
 std::variant<labels::Label, std::string> LabelFromBytes(const std::string& path,
                                                         const std::string& bytes) {
-    if (bytes.size() < labels::kFileSize)
-        return platform::Quoted(path) + ": not a label file (" + std::to_string(bytes.size()) +
+    auto decoded = labels::DecodeLabel(std::string_view(bytes).substr(0, labels::kFileSize));
+    if (decoded.label) return std::move(*decoded.label);
+    const labels::LabelFault& fault = decoded.fault;
+    if (fault.line == 0)
+        return platform::Quoted(path) + ": not a label file (" + std::to_string(fault.size) +
                " bytes, a label file has " + std::to_string(labels::kFileSize) + ")";
-    auto label = labels::DecodeLabel(std::string_view(bytes).substr(0, labels::kFileSize));
-    if (label) return std::move(*label);
-    // DecodeLabel refuses only a length byte above 40: name the line.
-    std::size_t line = 0;
-    while (line < 3 &&
-           static_cast<unsigned char>(bytes[line * (labels::kLineSize + 1)]) <= labels::kLineSize)
-        ++line;
-    unsigned length = static_cast<unsigned char>(bytes[line * (labels::kLineSize + 1)]);
-    return platform::Quoted(path) + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
-           std::to_string(length) + ", at most " + std::to_string(labels::kLineSize) + ")";
+    return platform::Quoted(path) + ": not a label file (line " + std::to_string(fault.line) + " has the length " +
+           std::to_string(fault.length) + ", at most " + std::to_string(labels::kLineSize) + ")";
 }
 
 // Reads until bytes holds want bytes or the file ends; an error message when a read fails.
@@ -79,7 +74,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, char delimit
         // One byte more than a label file tells a label from a list of about that size.
         if (auto problem = ReadUpTo(*reader, path, labels::kFileSize + 1, bytes)) return *problem;
         if (bytes.size() == labels::kFileSize) {
-            if (auto label = labels::DecodeLabel(bytes)) {
+            if (auto label = labels::DecodeLabel(bytes).label) {
                 if (expect == Expect::List)
                     return platform::Quoted(path) + ": a label file (164 bytes), not a list";
                 return std::move(*label);
