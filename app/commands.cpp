@@ -202,7 +202,7 @@ int RunImport(const Import& import, std::ostream& out, std::ostream& err) {
     platform::StopSignals signals;
     const auto stopped = [&] {
         err << kPrefix << "stopped; nothing written to " << platform::Quoted(import.dir) << '\n';
-        return 128 + platform::StopSignals::Caught();
+        return platform::ExitForSignal(platform::StopSignals::Caught());
     };
     int e = 0;
     auto names = dos::FolderNames(import.dir, e);
@@ -315,7 +315,7 @@ int RunPrint(const Print& print, std::ostream& err, bool errIsTerminal) {
     }
     if (const int sig = platform::StopSignals::Caught()) {
         guard.Say("stopped; " + counted);
-        return 128 + sig;
+        return platform::ExitForSignal(sig);
     }
     if (status == kExitFailed && !completed) guard.Say(counted);
     if (status == kExitOk && !print.quiet)

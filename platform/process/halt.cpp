@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/process/exitcodes.h"
 #include "platform/text/errortext.h"
 
 namespace platform {
@@ -9,7 +10,7 @@ namespace platform {
 void Halt(int code, std::string report) { throw ProgramHalt{code, std::move(report)}; }
 
 void IoErrorStop(int err) {
-    if (err <= 0 || err > 255) err = 5;  // EIO when the cause gave no usable number
+    err = ExitForIoError(err);
     throw ProgramHalt{err, "vantorel: input/output error " + std::to_string(err) + ": " +
                                ErrorText(err)};
 }

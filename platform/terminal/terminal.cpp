@@ -19,6 +19,7 @@
 
 #include "platform/files/fd.h"
 #include "platform/process/fatalsignals.h"
+#include "platform/process/exitcodes.h"
 #include "platform/process/halt.h"
 #include "platform/printer/printerdev.h"
 #include "platform/terminal/terminal_input.h"
@@ -135,7 +136,7 @@ struct TerminalBackend::Impl {
 void TerminalBackend::Impl::start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "vantorel: input/output error %d: %s\n", ENOTTY, platform::ErrorText(ENOTTY).c_str());
-        std::exit(ENOTTY);
+        std::exit(platform::kExitNoTerminal);
     }
     TerminalCaps caps;
     if (terminfo::Load()) caps = terminfo::Caps();
@@ -143,7 +144,7 @@ void TerminalBackend::Impl::start() {
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "vantorel: cannot show a screen on the terminal type %s\n",
                      platform::Quoted(term ? term : "", platform::Plain::InQuotes).c_str());
-        std::exit(ENOTTY);
+        std::exit(platform::kExitNoTerminal);
     }
     tcgetattr(STDOUT_FILENO, &signalState.saved);
     // Only the character type: numbers and texts elsewhere keep the C conventions.
@@ -292,7 +293,7 @@ void TerminalBackend::Impl::waitForRoom() {
     if (input->ended()) platform::IoErrorStop(input->error());
     input->poll(-1);
     input->decodeDue();
-    if (input->holdsCtrlC()) platform::Halt(0);
+    if (input->holdsCtrlC()) platform::Halt(platform::kExitOk);
     checkWake();
 }
 
