@@ -49,7 +49,10 @@ TEST(Utf8, PrefixStopsAtTheFirstMalformedOrCutCharacter) {
     EXPECT_FALSE(cut);
     EXPECT_EQ(platform::Utf8Prefix("ab\xC3\xA9\xE2\x82", cut), 4u);
     EXPECT_TRUE(cut);
-    EXPECT_EQ(platform::Utf8Prefix("ab\xFF" "cd", cut), 2u);
+    EXPECT_EQ(platform::Utf8Prefix("ab\xFF"
+                                   "cd",
+                                   cut),
+              2u);
     EXPECT_FALSE(cut);
 }
 
