@@ -14,38 +14,30 @@
 #include "app/commandline.h"
 #include "platform/files/filegroup.h"
 #include "platform/files/hoststream.h"
+#include "platform/text/ascii.h"
+#include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
-#include "ui/prompts.h"
 
 namespace app {
 namespace {
 
 constexpr std::size_t kChunk = 65536;
 
-std::string CannotRead(const std::string& path, int err) {
-    return platform::Quoted(path) + ": cannot be read (" + std::strerror(err) + ")";
-}
-
 bool IsLabelName(const std::string& path) {
-    return path.size() >= 4 && ui::Caps(path.substr(path.size() - 4)) == ".LBL";
+    return platform::EndsWithIgnoringCase(path, ".LBL");
 }
 
 // The label in the first bytes of a label file, or what is wrong with them.
 std::variant<labels::Label, std::string> LabelFromBytes(const std::string& path,
                                                         const std::string& bytes) {
-    if (bytes.size() < labels::kFileSize)
-        return platform::Quoted(path) + ": not a label file (" + std::to_string(bytes.size()) +
+    auto decoded = labels::DecodeLabel(std::string_view(bytes).substr(0, labels::kFileSize));
+    if (decoded.label) return std::move(*decoded.label);
+    const labels::LabelFault& fault = decoded.fault;
+    if (fault.line == 0)
+        return platform::Quoted(path) + ": not a label file (" + std::to_string(fault.size) +
                " bytes, a label file has " + std::to_string(labels::kFileSize) + ")";
-    auto label = labels::DecodeLabel(std::string_view(bytes).substr(0, labels::kFileSize));
-    if (label) return std::move(*label);
-    // DecodeLabel refuses only a length byte above 40: name the line.
-    std::size_t line = 0;
-    while (line < 3 &&
-           static_cast<unsigned char>(bytes[line * (labels::kLineSize + 1)]) <= labels::kLineSize)
-        ++line;
-    unsigned length = static_cast<unsigned char>(bytes[line * (labels::kLineSize + 1)]);
-    return platform::Quoted(path) + ": not a label file (line " + std::to_string(line + 1) + " has the length " +
-           std::to_string(length) + ", at most " + std::to_string(labels::kLineSize) + ")";
+    return platform::Quoted(path) + ": not a label file (line " + std::to_string(fault.line) + " has the length " +
+           std::to_string(fault.length) + ", at most " + std::to_string(labels::kLineSize) + ")";
 }
 
 // Reads until bytes holds want bytes or the file ends; an error message when a read fails.
@@ -118,6 +110,10 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
 }
 
 }  // namespace
+
+std::string CannotRead(const std::string& path, int err) {
+    return platform::Quoted(path) + ": cannot be read (" + platform::ErrorText(err) + ")";
+}
 
 ListSource::ListSource(ListSource&& other) noexcept
     : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
@@ -301,7 +297,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
         // One byte more than a label file tells a label from a list of about that size.
         if (auto problem = ReadUpTo(*reader, path, labels::kFileSize + 1, bytes)) return *problem;
         if (bytes.size() == labels::kFileSize) {
-            if (auto label = labels::DecodeLabel(bytes)) {
+            if (auto label = labels::DecodeLabel(bytes).label) {
                 if (expect == Expect::List)
                     return platform::Quoted(path) + ": a label file (164 bytes), not a list";
                 return std::move(*label);

@@ -88,4 +88,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
 std::string WriteCommandOutput(dos::Files& files, const std::string& path,
                                std::string_view bytes);
 
+// "FILE: cannot be read (why)" for a file the system refused with the error number err.
+std::string CannotRead(const std::string& path, int err);
+
 }  // namespace app

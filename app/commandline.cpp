@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "lists/labelrows.h"
+#include "platform/text/ascii.h"
 #include "platform/text/shellquote.h"
 #include "pages/layout.h"
 #include "pages/stock.h"
-#include "ui/prompts.h"
 
 #ifndef VANTOREL_VERSION
 #define VANTOREL_VERSION "2.5"
@@ -169,7 +169,7 @@ std::string ParseFault(const CLI::ParseError& error, const CLI::App& command) {
 }
 
 std::optional<int> ParsePort(const std::string& text) {
-    std::string upper = ui::Caps(text);
+    std::string upper = platform::AsciiUpper(text);
     if (upper == "LPT1") return 1;
     if (upper == "LPT2") return 2;
     return std::nullopt;
@@ -194,7 +194,7 @@ std::optional<double> ParseSeconds(const std::string& text) {
 }
 
 std::optional<char> ParseDelimiter(const std::string& text) {
-    if (text == "\\t" || ui::Caps(text) == "TAB" || text == "\t") return '\t';
+    if (text == "\\t" || platform::EqualsIgnoringCase(text, "TAB") || text == "\t") return '\t';
     if (text.size() != 1) return std::nullopt;
     char c = text[0];
     if (c < 0x20 || c >= 0x7F || c == '"') return std::nullopt;
@@ -311,7 +311,7 @@ struct PageOptionTexts {
 }  // namespace
 
 bool IsCsvFile(const std::string& path) {
-    return path.size() >= 4 && ui::Caps(path.substr(path.size() - 4)) == ".CSV";
+    return platform::EndsWithIgnoringCase(path, ".CSV");
 }
 
 Command ParseCommandLine(const std::vector<std::string>& args) {

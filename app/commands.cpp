@@ -24,6 +24,8 @@
 #include "platform/files/filegroup.h"
 #include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
+#include "platform/text/ascii.h"
+#include "platform/text/errortext.h"
 #include "platform/text/localetext.h"
 #include "platform/text/shellquote.h"
 #include "ui/prompts.h"
@@ -33,11 +35,7 @@ namespace {
 
 constexpr const char* kPrefix = "vantorel: ";
 
-std::string ErrorText(int err) { return std::strerror(err); }
-
-std::string CannotRead(const std::string& path, int err) {
-    return platform::Quoted(path) + ": cannot be read (" + ErrorText(err) + ")";
-}
+using platform::ErrorText;
 
 void Report(std::ostream& err, const std::vector<std::string>& problems) {
     for (const std::string& problem : problems) err << kPrefix << problem << '\n';
@@ -275,7 +273,7 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
     platform::StopSignals signals;
     const auto stopped = [&] {
         err << kPrefix << "stopped; nothing written to " << platform::Quoted(import.dir) << '\n';
-        return 128 + platform::StopSignals::Caught();
+        return platform::ExitForSignal(platform::StopSignals::Caught());
     };
     int e = 0;
     auto names = dos::FolderNames(import.dir, e);
@@ -287,13 +285,13 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
     // differ only in letter case share one.
     std::map<std::string, std::vector<std::string>> onDisk;
     for (const std::string& name : *names) {
-        std::string upper = ui::Caps(name);
+        std::string upper = platform::AsciiUpper(name);
         if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".LBL") == 0)
             onDisk[upper.substr(0, upper.size() - 4)].push_back(name);
     }
     // Without --force a name on disk is taken; with it, the file there is replaced.
     lists::NamePicker picker([&](const std::string& candidate) {
-        return !import.force && onDisk.count(ui::Caps(candidate)) > 0;
+        return !import.force && onDisk.count(platform::AsciiUpper(candidate)) > 0;
     });
     std::vector<dos::GroupFile> files;
     std::vector<std::string> problems;
@@ -466,7 +464,7 @@ int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostr
     }
     if (const int sig = platform::StopSignals::Caught()) {
         guard.Say("stopped; " + counted);
-        return 128 + sig;
+        return platform::ExitForSignal(sig);
     }
     if (status == kExitFailed && !completed) guard.Say(counted);
     // A printout that went to a file names it.

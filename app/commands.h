@@ -10,18 +10,19 @@
 #include "app/commandline.h"
 #include "app/settings.h"
 #include "labels/labelfile.h"
-#include "platform/printer/printerdev.h"
 #include "platform/files/dospath.h"
+#include "platform/printer/printerdev.h"
+#include "platform/process/exitcodes.h"
 #include "printing/printrun.h"
 
 namespace app {
 
 // Exit statuses of the commands.
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;       // a file or row that cannot be used, a write that failed
-constexpr int kExitUsage = 2;        // a wrong command line
-constexpr int kExitNotReady = 3;     // the printer stayed not ready for the whole wait
-constexpr int kExitNoTerminal = 25;  // the full screen without a terminal
+using platform::kExitFailed;
+using platform::kExitNoTerminal;
+using platform::kExitNotReady;
+using platform::kExitOk;
+using platform::kExitUsage;
 
 // A label to print and how many copies of it.
 using PrintJob = printing::PrintJob;

@@ -7,6 +7,7 @@
 #include "manual/manualviewer.h"
 #include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
+#include "platform/process/exitcodes.h"
 #include "platform/process/halt.h"
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
@@ -88,7 +89,7 @@ void PrintSaved(ProgramState& state, prn::Ports& ports, dos::Files& files) {
 void Quit() {
     if (ui::AskYesNo(20, 5, "Are you sure you want to quit?", "")) {
         con::ClrScr();
-        platform::Halt(0);
+        platform::Halt(platform::kExitOk);
     }
 }
 

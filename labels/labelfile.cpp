@@ -23,26 +23,27 @@ std::string EncodeLabel(const Label& label) {
     return out;
 }
 
-std::optional<Label> DecodeLabel(std::string_view bytes) {
-    if (bytes.size() < kFileSize) return std::nullopt;
+DecodedLabel DecodeLabel(std::string_view bytes) {
+    if (bytes.size() < kFileSize) return {std::nullopt, {bytes.size(), 0, 0}};
     Label label;
     std::array<std::string*, 4> lines = {&label.name, &label.first, &label.second, &label.third};
     std::size_t at = 0;
-    for (std::string* line : lines) {
+    for (int number = 1; std::string* line : lines) {
         auto n = static_cast<unsigned char>(bytes[at]);
-        if (n > kLineSize) return std::nullopt;
+        if (n > kLineSize) return {std::nullopt, {bytes.size(), number, n}};
         line->assign(bytes.substr(at + 1, n));
         at += 1 + kLineSize;
+        ++number;
     }
-    return label;
+    return {std::move(label), {}};
 }
 
 namespace {
 bool DecodeInto(const std::optional<std::string>& bytes, Label& target) {
     if (!bytes) return false;
-    auto label = DecodeLabel(*bytes);
-    if (!label) return false;
-    target = std::move(*label);
+    auto decoded = DecodeLabel(*bytes);
+    if (!decoded.label) return false;
+    target = std::move(*decoded.label);
     return true;
 }
 }  // namespace

@@ -31,9 +31,20 @@ std::array<const std::string*, 4> LinesOf(const Label& label);
 
 // The file image of a label: each line cut to 40 bytes, zero bytes after each line's text.
 std::string EncodeLabel(const Label& label);
-// The label held in the first 164 bytes; nothing when there are fewer or a length byte is
-// above 40. Bytes after the first record are ignored.
-std::optional<Label> DecodeLabel(std::string_view bytes);
+// Why bytes are no label: fewer than 164 of them, or a line whose length byte is above 40.
+struct LabelFault {
+    std::size_t size = 0;  // the bytes there were
+    int line = 0;          // 1 to 4: the first line with a bad length byte; 0 for too few bytes
+    unsigned length = 0;   // that line's length byte
+};
+
+// The label held in the first 164 bytes, or the fault that keeps them from being one.
+struct DecodedLabel {
+    std::optional<Label> label;
+    LabelFault fault;  // when there is no label
+};
+// Bytes after the first record are ignored.
+DecodedLabel DecodeLabel(std::string_view bytes);
 
 // Reads the first record of a label file into target. The name is one the program forms (a
 // typed path and name, resolved through the DOS path layer); the host variant takes a host

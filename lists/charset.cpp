@@ -9,8 +9,13 @@
 #include <memory>
 #include <utility>
 
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
+
 namespace lists {
 namespace {
+
+using platform::Utf8Prefix;
 
 const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
@@ -23,8 +28,7 @@ constexpr std::size_t kJoinLimit = 16;            // longer than any character o
 std::string Canonical(std::string_view name) {
     std::string out;
     for (char c : name)
-        if (c != '-' && c != '_')
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c != '-' && c != '_') out += platform::AsciiUpper(c);
     return out;
 }
 
@@ -51,47 +55,6 @@ const Mark* MarkOf(std::string_view start) {
     for (const Mark& mark : kMarks)
         if (start.substr(0, mark.bytes.size()) == mark.bytes) return &mark;
     return nullptr;
-}
-
-// The length of the longest prefix that is UTF-8; cut is set when the bytes after it are the
-// beginning of a sequence that the end of the bytes interrupts.
-std::size_t Utf8Prefix(std::string_view s, bool& cut) {
-    cut = false;
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;   // overlong
-            if (c == 0xED) high = 0x9F;  // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;   // overlong
-            if (c == 0xF4) high = 0x8F;  // beyond U+10FFFF
-        } else {
-            return i;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k == n) {
-                cut = true;
-                return i;
-            }
-            unsigned char b = p[i + k];
-            if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return i;
-        }
-        i += length;
-    }
-    return i;
 }
 
 // UTF-16 without a byte order mark: many NULs, nearly all in the high byte of each unit.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/text/ascii.h"
+
 namespace lists {
 namespace {
 
@@ -9,15 +11,12 @@ constexpr std::size_t kRecordsJudged = 21;  // the header and twenty rows
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The length of Excel's "sep=X" line with its line break, or 0. A spreadsheet that saved the
 // line back as a row pads it with further delimiters ("sep=;;;").
 std::size_t SepLine(std::string_view text, char& delimiter) {
     constexpr std::string_view kSep = "sep=";
     if (text.size() < kSep.size() + 1) return 0;
-    for (std::size_t i = 0; i < kSep.size(); ++i)
-        if (Lower(text[i]) != kSep[i]) return 0;
+    if (!platform::StartsWithIgnoringCase(text, kSep)) return 0;
     char x = text[kSep.size()];
     if (x == '\r' || x == '\n') return 0;
     std::size_t i = kSep.size() + 1;

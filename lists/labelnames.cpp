@@ -2,20 +2,12 @@
 
 #include <utility>
 
+#include "platform/text/ascii.h"
+
 namespace lists {
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Upper(c);
-    return out;
-}
-
-bool EndsWithLbl(std::string_view s) {
-    return s.size() >= 4 && UpperCase(s.substr(s.size() - 4)) == ".LBL";
-}
+bool EndsWithLbl(std::string_view s) { return platform::EndsWithIgnoringCase(s, ".LBL"); }
 
 // The name with the number n (none for 0), cut so that both fit in eight.
 std::string Numbered(std::string_view name, unsigned long n) {
@@ -38,7 +30,7 @@ std::string FirstFree(std::string_view name, unsigned long& n,
 std::string CleanName(std::string_view text) {
     std::string name;
     for (char c : text) {
-        c = Upper(c);
+        c = platform::AsciiUpper(c);
         if (((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) && name.size() < kMaxNameLength)
             name += c;
     }
@@ -63,9 +55,9 @@ std::string UniqueName(std::string_view name,
 std::string UniqueName(std::string_view name, const std::set<std::string>& taken) {
     std::set<std::string> upper;
     for (const auto& t : taken)
-        upper.insert(UpperCase(EndsWithLbl(t) ? std::string_view(t).substr(0, t.size() - 4) : t));
+        upper.insert(platform::AsciiUpper(EndsWithLbl(t) ? std::string_view(t).substr(0, t.size() - 4) : t));
     return UniqueName(
-        name, [&](const std::string& candidate) { return upper.count(UpperCase(candidate)) > 0; });
+        name, [&](const std::string& candidate) { return upper.count(platform::AsciiUpper(candidate)) > 0; });
 }
 
 NamePicker::NamePicker(std::function<bool(const std::string&)> takenElsewhere)
@@ -74,14 +66,14 @@ NamePicker::NamePicker(std::function<bool(const std::string&)> takenElsewhere)
 std::string NamePicker::Pick(std::string_view name) {
     // Names only become taken, never free again: every number below the last one given for
     // this name is still taken.
-    std::string upper = UpperCase(name);
+    std::string upper = platform::AsciiUpper(name);
     auto last = lastNumber_.find(upper);
     unsigned long n = last == lastNumber_.end() ? 0 : last->second + 1;
     std::string picked = FirstFree(name, n, [&](const std::string& candidate) {
-        return given_.count(UpperCase(candidate)) > 0 || takenElsewhere_(candidate);
+        return given_.count(platform::AsciiUpper(candidate)) > 0 || takenElsewhere_(candidate);
     });
     lastNumber_[upper] = n;
-    given_.insert(UpperCase(picked));
+    given_.insert(platform::AsciiUpper(picked));
     return picked;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
+#include "platform/process/exitcodes.h"
 #include "platform/process/halt.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
@@ -83,7 +84,7 @@ private:
 [[noreturn]] void HaltForMissingManual() {
     con::TextColor(ui::kManualScreen);
     con::WriteLn(kMissing);
-    platform::Halt(10, std::string(kMissing));
+    platform::Halt(platform::kExitNoManual, std::string(kMissing));
 }
 
 void ReadOnScreen(const dos::Files& files) {

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files/fd.h"
+#include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
+#include "platform/text/errortext.h"
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <cairo-pdf.h>
@@ -27,16 +30,12 @@ namespace pages {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using platform::AsciiLower;
 
 }  // namespace
 
 std::optional<Format> FormatOfName(std::string_view name) {
-    std::string n = Lower(name);
+    std::string n = AsciiLower(name);
     if (n == "pdf") return Format::Pdf;
     if (n == "ps" || n == "postscript") return Format::PostScript;
     if (n == "svg") return Format::Svg;
@@ -48,7 +47,7 @@ std::optional<Format> FormatOfPath(std::string_view path) {
     std::size_t dot = path.rfind('.'), slash = path.rfind('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return std::nullopt;
-    std::string ending = Lower(path.substr(dot + 1));
+    std::string ending = AsciiLower(path.substr(dot + 1));
     return ending == "postscript" ? std::nullopt : FormatOfName(ending);
 }
 
@@ -158,39 +157,34 @@ public:
         std::string temp = path + ".XXXXXX";
         int fd = mkstemp(temp.data());
         if (fd < 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
+            error = "cannot write " + path + ": " + platform::ErrorText(errno);
             return nullptr;
         }
         // mkstemp makes the file private; give it the mode a new file would have.
         mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, 0666 & ~mask);
-        std::unique_ptr<ReplacingFile> file(new ReplacingFile(path, temp, fdopen(fd, "wb")));
-        if (!file->stream_) {
-            ::close(fd);
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            return nullptr;
-        }
-        return file;
+        return std::unique_ptr<ReplacingFile>(new ReplacingFile(path, temp, platform::Fd(fd)));
     }
     ~ReplacingFile() {
-        if (stream_) std::fclose(stream_);
         if (!committed_) ::unlink(temp_.c_str());
     }
     bool Write(std::string_view bytes) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size()) return true;
-        err_ = errno;
-        return false;
+        if (err_) return false;
+        pending_ += bytes;
+        if (pending_.size() >= kFlushSize) Flush();
+        return !err_;
     }
     // Closes the temporary file; the error names the file's own name.
     bool Close(std::string& error) {
-        if (FILE* s = std::exchange(stream_, nullptr); s && std::fclose(s) != 0 && !err_) err_ = errno;
-        if (err_) error = "cannot write " + path_ + ": " + std::strerror(err_);
+        Flush();
+        if (const int e = fd_.close(); e && !err_) err_ = e;
+        if (err_) error = "cannot write " + path_ + ": " + platform::ErrorText(err_);
         return !err_;
     }
     bool Commit(std::string& error) {
         if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-            error = "cannot write " + path_ + ": " + std::strerror(errno);
+            error = "cannot write " + path_ + ": " + platform::ErrorText(errno);
             return false;
         }
         committed_ = true;
@@ -199,10 +193,17 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    ReplacingFile(std::string path, std::string temp, FILE* stream)
-        : path_(std::move(path)), temp_(std::move(temp)), stream_(stream) {}
+    static constexpr std::size_t kFlushSize = 64 * 1024;  // the many small writes go out together
+
+    ReplacingFile(std::string path, std::string temp, platform::Fd fd)
+        : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+    void Flush() {
+        if (!err_ && !pending_.empty()) err_ = platform::WriteAll(fd_.get(), pending_);
+        pending_.clear();
+    }
     std::string path_, temp_;
-    FILE* stream_;
+    platform::Fd fd_;
+    std::string pending_;
     int err_ = 0;
     bool committed_ = false;
 };

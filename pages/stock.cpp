@@ -5,6 +5,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/text/ascii.h"
+
 namespace pages {
 
 namespace {
@@ -17,12 +19,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -30,7 +26,7 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
     text = Trim(text);
     PageStock stock;
     if (FoldName(text) == "continuous") return stock;
-    if (StartsWithFolded(text, "sheet:")) {
+    if (platform::StartsWithIgnoringCase(text, "sheet:")) {
         std::string_view name = Trim(text.substr(6));
         if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
             name.back() == name.front())
@@ -41,7 +37,7 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
         stock.sheet = std::string(name);
         return stock;
     }
-    if (StartsWithFolded(text, "roll:")) {
+    if (platform::StartsWithIgnoringCase(text, "roll:")) {
         std::string_view size = Trim(text.substr(5));
         auto wh = ParseNumberPair(size, "xX");
         if (!wh) return "roll size \"" + std::string(size) + "\" is not WxH in mm, e.g. roll:89x28";

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/text/ascii.h"
+
 namespace pages {
 
 namespace {
@@ -18,11 +20,7 @@ namespace {
 constexpr double kA4Width = 210 * kPointsPerMm, kA4Height = 297 * kPointsPerMm;
 constexpr double kLetterWidth = 8.5 * kPointsPerInch, kLetterHeight = 11 * kPointsPerInch;
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using platform::AsciiLower;
 
 // One built-in sheet, its lengths in the unit given (mm or inches).
 struct BuiltInSheet {
@@ -103,7 +101,7 @@ std::optional<double> ParseLength(std::string_view text) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end == text.data()) return std::nullopt;
-    std::string unit = Lower(std::string_view(end, text.data() + text.size() - end));
+    std::string unit = AsciiLower(std::string_view(end, text.data() + text.size() - end));
     static const std::pair<const char*, double> kUnits[] = {
         {"", 1}, {"pt", 1}, {"in", kPointsPerInch}, {"mm", kPointsPerMm},
         {"cm", 10 * kPointsPerMm}, {"pc", 12}};
@@ -147,7 +145,7 @@ std::string FoldName(std::string_view name) {
         if (c == ' ' || c == '\t') {
             if (!out.empty() && out.back() != ' ') out += ' ';
         } else {
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out += AsciiLower(c);
         }
     }
     if (!out.empty() && out.back() == ' ') out.pop_back();
@@ -177,7 +175,7 @@ public:
         for (pugi::xml_node p : doc.child("Glabels-paper-sizes").children("Paper-size")) {
             auto w = ParseLength(p.attribute("width").value());
             auto h = ParseLength(p.attribute("height").value());
-            if (w && h && *w > 0 && *h > 0) papers_[Lower(p.attribute("id").value())] = {*w, *h};
+            if (w && h && *w > 0 && *h > 0) papers_[AsciiLower(p.attribute("id").value())] = {*w, *h};
         }
     }
 
@@ -273,13 +271,13 @@ private:
         if (t.description.empty()) t.description = node.attribute("description").value();
 
         t.paper = node.attribute("size").value();
-        if (Lower(t.paper) == "other") {
+        if (AsciiLower(t.paper) == "other") {
             auto w = ParseLength(node.attribute("width").value());
             auto h = ParseLength(node.attribute("height").value());
             if (!w || !h || *w <= 0 || *h <= 0) return fail("paper Other needs a width and height");
             t.pageWidth = *w;
             t.pageHeight = *h;
-        } else if (auto p = papers_.find(Lower(t.paper)); p != papers_.end()) {
+        } else if (auto p = papers_.find(AsciiLower(t.paper)); p != papers_.end()) {
             std::tie(t.pageWidth, t.pageHeight) = p->second;
         } else {
             return fail("unknown paper \"" + t.paper + "\"");
@@ -396,7 +394,7 @@ std::vector<std::string> TemplateSet::Closest(std::string_view name, std::size_t
     std::vector<std::pair<std::size_t, const Template*>> scored;
     for (const auto& [key, t] : templates_) {
         // A name missing its brand is as close as one with a slip in it.
-        std::size_t d = std::min(EditDistance(wanted, key), EditDistance(wanted, Lower(t.part)));
+        std::size_t d = std::min(EditDistance(wanted, key), EditDistance(wanted, AsciiLower(t.part)));
         scored.emplace_back(d, &t);
     }
     std::stable_sort(scored.begin(), scored.end(),
@@ -416,19 +414,19 @@ std::variant<const Template*, std::string> TemplateSet::Lookup(std::string_view 
 }
 
 std::vector<SheetListing> TemplateSet::List(std::string_view word) const {
-    const std::string wanted = Lower(word);
+    const std::string wanted = AsciiLower(word);
     std::vector<SheetListing> rows;
     for (const auto& [key, t] : templates_) {
         SheetListing row;
         row.brand = t.brand;
         row.part = t.part;
-        row.paper = Lower(t.paper) == "other"
+        row.paper = AsciiLower(t.paper) == "other"
                         ? FormatMm(t.pageWidth) + "x" + FormatMm(t.pageHeight) + " mm"
                         : t.paper;
         row.labelsPerSheet = t.LabelsPerSheet();
         row.description = t.description;
         row.supported = t.shape == Shape::Rectangle;
-        std::string haystack = Lower(row.brand + " " + row.part + " " + row.paper + " " +
+        std::string haystack = AsciiLower(row.brand + " " + row.part + " " + row.paper + " " +
                                      row.description);
         if (wanted.empty() || haystack.find(wanted) != std::string::npos)
             rows.push_back(std::move(row));

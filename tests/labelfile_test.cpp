@@ -48,27 +48,39 @@ TEST(LabelFormat, EncodesLengthBytesAndZeroFill) {
 
 TEST(LabelFormat, DecodesTheFirstRecordAndRefusesBadOnes) {
     std::string good = record({{5, "Hello old text"}, {0, "junk"}, {3, "a;b"}, {1, "\x1b"}}, 'x');
-    auto l = labels::DecodeLabel(good);
+    auto l = labels::DecodeLabel(good).label;
     ASSERT_TRUE(l);
     EXPECT_EQ(l->name, "Hello");  // bytes after the length carry no meaning
     EXPECT_EQ(l->first, "");
     EXPECT_EQ(l->second, "a;b");
     EXPECT_EQ(l->third, "\x1b");
 
-    auto two = labels::DecodeLabel(good + record({{4, "next"}, {0, ""}, {0, ""}, {0, ""}}));
+    auto two = labels::DecodeLabel(good + record({{4, "next"}, {0, ""}, {0, ""}, {0, ""}})).label;
     ASSERT_TRUE(two);
     EXPECT_EQ(two->name, "Hello");
 
-    EXPECT_FALSE(labels::DecodeLabel(good.substr(0, 163)));
-    EXPECT_FALSE(labels::DecodeLabel(""));
-    for (int at : {0, 41, 82, 123}) {
-        SCOPED_TRACE(at);
-        std::string bad = good;
-        bad[static_cast<std::size_t>(at)] = 41;
-        EXPECT_FALSE(labels::DecodeLabel(bad));
-        bad[static_cast<std::size_t>(at)] = static_cast<char>(255);
-        EXPECT_FALSE(labels::DecodeLabel(bad));
+    for (std::size_t size : {163u, 0u}) {
+        auto cut = labels::DecodeLabel(good.substr(0, size));
+        EXPECT_FALSE(cut.label);
+        EXPECT_EQ(cut.fault.size, size);
+        EXPECT_EQ(cut.fault.line, 0);
     }
+    for (int line = 1; line <= 4; ++line) {
+        SCOPED_TRACE(line);
+        std::string bad = good;
+        const auto at = static_cast<std::size_t>(line - 1) * 41;
+        for (unsigned length : {41u, 255u}) {
+            bad[at] = static_cast<char>(length);
+            auto decoded = labels::DecodeLabel(bad);
+            EXPECT_FALSE(decoded.label);
+            EXPECT_EQ(decoded.fault.line, line);
+            EXPECT_EQ(decoded.fault.length, length);
+        }
+    }
+    std::string twoBad = good;
+    twoBad[41] = 50;
+    twoBad[123] = 60;
+    EXPECT_EQ(labels::DecodeLabel(twoBad).fault.line, 2) << "the first bad line is named";
 
     // Every byte value survives a round trip.
     labels::Label all;
@@ -79,7 +91,7 @@ TEST(LabelFormat, DecodesTheFirstRecordAndRefusesBadOnes) {
                                       : all.third;
         line += static_cast<char>(b < 40 ? b : b + 96);
     }
-    auto back = labels::DecodeLabel(labels::EncodeLabel(all));
+    auto back = labels::DecodeLabel(labels::EncodeLabel(all)).label;
     ASSERT_TRUE(back);
     EXPECT_EQ(back->name, all.name);
     EXPECT_EQ(back->third, all.third);

@@ -6,12 +6,6 @@
 
 namespace {
 
-TEST(Caps, OnlyAsciiLettersChange) {
-    EXPECT_EQ(ui::Caps("lpt2"), "LPT2");
-    EXPECT_EQ(ui::Caps(""), "");
-    EXPECT_EQ(ui::Caps("a1-z\x84\xa4"), "A1-Z\x84\xa4");  // CP437 accented letters stay
-}
-
 TEST(Center, StartsAtHalfTheSpareColumnsRoundedLeft) {
     struct Case {
         int len, y, startX;

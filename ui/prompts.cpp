@@ -15,13 +15,6 @@ enum class StockChoice { OneUp = 1, TwoUp };
 
 }  // namespace
 
-std::string Caps(std::string_view text) {
-    std::string r(text);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 void Center(int color, int y, std::string_view words) {
     con::GotoXY((80 - static_cast<int>(words.size())) / 2, y);
     con::TextColor(color);

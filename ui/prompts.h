@@ -6,8 +6,6 @@
 
 namespace ui {
 
-// text with a..z made capitals; every other byte unchanged.
-std::string Caps(std::string_view text);
 // Writes the words centred on row y in colour color on the current background, then ends the
 // line.
 void Center(int color, int y, std::string_view words);

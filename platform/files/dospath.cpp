@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/files/hostfile.h"
+#include "platform/text/ascii.h"
 
 namespace dos {
 namespace {
@@ -23,14 +24,9 @@ std::string HostCwd() {
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
 }
 
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+unsigned char Lower(char c) { return static_cast<unsigned char>(platform::AsciiLower(c)); }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return platform::EqualsIgnoringCase(a, b); }
 
 bool LessNoCase(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -109,18 +105,6 @@ using host::Fd;
 
 namespace host {
 
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 int ReplaceRefusal(const std::string& path, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     // A device, pipe or socket under that name is no label file to replace.
@@ -194,8 +178,8 @@ std::optional<Files::Parts> Files::Resolve(std::string_view typed) const {
     std::string t(typed);
     std::replace(t.begin(), t.end(), '\\', '/');
     std::string base;
-    if (t.size() >= 2 && t[1] == ':' && ((t[0] | 32) >= 'a' && (t[0] | 32) <= 'z')) {
-        const std::string& dir = drives_[static_cast<std::size_t>((t[0] | 32) - 'a')];
+    if (t.size() >= 2 && t[1] == ':' && platform::IsAsciiLetter(t[0])) {
+        const std::string& dir = drives_[static_cast<std::size_t>(platform::AsciiLower(t[0]) - 'a')];
         if (dir.empty()) return std::nullopt;
         base = dir[0] == '/' ? dir : start_ + "/" + dir;
         t.erase(0, 2);

@@ -10,29 +10,12 @@
 #include <utility>
 
 #include "platform/files/dospath.h"
+#include "platform/files/fd.h"
 
 namespace dos::host {
 
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// Writes every byte, going on after signals: 0, or the host error number.
-int WriteAll(int fd, std::string_view bytes);
+using platform::Fd;
+using platform::WriteAll;
 
 // Why an existing entry (st as stat() gives it, through links) is no file to replace: EISDIR
 // for a directory, EINVAL for a device, pipe or socket, EACCES for a file that may not be

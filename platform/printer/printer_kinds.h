@@ -11,47 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/fd.h"
 #include "platform/printer/printerdev.h"
+#include "platform/text/errortext.h"
 
 namespace prn::detail {
 
-std::string ErrorText(int err);
+using platform::ErrorText;
 
 // A status that is not ready, with the error number that tells why.
 uint8_t Failed(uint8_t status, int err, std::string& why);
 
-// Owns a file descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(o.release()) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) reset(o.release());
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now and tells whether the close went wrong (0 or its error number).
-    int close() {
-        int f = release();
-        if (f < 0) return 0;
-        return ::close(f) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_ = -1;
-};
+using platform::Fd;
 
 // Sends all of bytes with the given call on descriptor fd, which may refuse with EAGAIN when
 // it is full: then waits for room until wait gives up. 0, EAGAIN or the error number; sent

@@ -15,8 +15,6 @@
 namespace prn {
 namespace detail {
 
-std::string ErrorText(int err) { return std::strerror(err); }
-
 uint8_t Failed(uint8_t status, int err, std::string& why) {
     why = ErrorText(err);
     return status;

@@ -1,16 +1,18 @@
 #include "platform/process/halt.h"
 
-#include <cstring>
 #include <utility>
+
+#include "platform/process/exitcodes.h"
+#include "platform/text/errortext.h"
 
 namespace platform {
 
 void Halt(int code, std::string report) { throw ProgramHalt{code, std::move(report)}; }
 
 void IoErrorStop(int err) {
-    if (err <= 0 || err > 255) err = 5;  // EIO when the cause gave no usable number
+    err = ExitForIoError(err);
     throw ProgramHalt{err, "vantorel: input/output error " + std::to_string(err) + ": " +
-                               std::strerror(err)};
+                               ErrorText(err)};
 }
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 #include "platform/terminal/keys.h"
 
 namespace con::keydecode {
@@ -103,7 +105,7 @@ MaybeKey ByCode(int code, int mods) {
     if (code < 0) return {};
     if (code >= 128) return Typed(static_cast<char32_t>(code));
     unsigned char c = static_cast<unsigned char>(code);
-    if (c >= 'a' && c <= 'z' && (mods & kShift)) c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (mods & kShift) c = static_cast<unsigned char>(platform::AsciiUpper(static_cast<char>(c)));
     if ((mods & kAlt) && altScan(c)) return TwoPart(altScan(c));
     if (mods & kCtrl) {
         if (c == ' ' || c == '@' || c == '2') return TwoPart(keys::kScanCtrlAt);
@@ -274,20 +276,13 @@ Decoded Escape(std::string_view in, bool final, const DecodeOptions& opt) {
 }
 
 Decoded Utf8(std::string_view in, bool final) {
-    unsigned char b = static_cast<unsigned char>(in[0]);
-    std::size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-                      : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
-    if (len == 0) return {1, {}};
-    char32_t cp = b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        if (k >= in.size()) return final ? Decoded{in.size(), {}} : Decoded{0, {}};
-        unsigned char c = static_cast<unsigned char>(in[k]);
-        if ((c & 0xC0) != 0x80) return {k, {}};
-        cp = (cp << 6) | (c & 0x3F);
+    const platform::Utf8Step step = platform::NextUtf8(in);
+    switch (step.kind) {
+        case platform::Utf8Step::Kind::Char: return {step.length, Typed(step.cp)};
+        case platform::Utf8Step::Kind::Cut: return final ? Decoded{in.size(), {}} : Decoded{0, {}};
+        case platform::Utf8Step::Kind::Malformed: break;
     }
-    bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {len, {}};
-    return {len, Typed(cp)};
+    return {step.length, {}};
 }
 
 // A character of the locale's charset: its PC byte, if it has one.

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/text/ascii.h"
+
 namespace keys {
 
 enum class Key : uint16_t {};

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files/fd.h"
+
 namespace con::image {
 
 namespace {
@@ -212,16 +214,6 @@ private:
     bool active_ = false;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string KittyImage(const PixelBuffer& pixels) {
@@ -339,7 +331,7 @@ ImageSupport ParseProbeReply(std::string_view reply) {
 
 ImageSupport ProbeImageSupport(int fd, std::chrono::milliseconds limit) {
     const RawMode raw(fd);
-    if (!raw.active() || !WriteAll(fd, kProbeQuery)) return {};
+    if (!raw.active() || platform::WriteAll(fd, kProbeQuery) != 0) return {};
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limit;
     std::string reply;

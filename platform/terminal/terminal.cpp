@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/fd.h"
 #include "platform/process/fatalsignals.h"
+#include "platform/process/exitcodes.h"
 #include "platform/process/halt.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_terminfo.h"
+#include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
 
 namespace con {
@@ -64,7 +67,7 @@ void ReleaseStderr() {
     char buf[1024];
     ssize_t n;
     while ((n = ::read(signalState.heldStderr, buf, sizeof buf)) > 0)
-        if (!WriteAll(STDERR_FILENO, buf, static_cast<std::size_t>(n), kSignalWaitMs)) break;
+        if (platform::WriteAll(STDERR_FILENO, {buf, static_cast<std::size_t>(n)}, kSignalWaitMs) != 0) break;
     close(signalState.heldStderr);
     close(signalState.realStderr);
     signalState.heldStderr = signalState.realStderr = -1;
@@ -74,7 +77,7 @@ void ReleaseStderr() {
 void RestoreFromSignal() {
     if (!signalState.active) return;
     signalState.active = 0;
-    WriteAll(STDOUT_FILENO, signalState.restore, signalState.restoreLen, kSignalWaitMs);
+    platform::WriteAll(STDOUT_FILENO, {signalState.restore, signalState.restoreLen}, kSignalWaitMs);
     tcsetattr(STDOUT_FILENO, TCSANOW, &signalState.saved);
     tcflush(STDIN_FILENO, TCIFLUSH);
     ReleaseStderr();
@@ -133,7 +136,7 @@ struct TerminalBackend::Impl {
 platform::Result<void> TerminalBackend::Impl::start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return platform::Error{ENOTTY, "input/output error " + std::to_string(ENOTTY) + ": " +
-                                           std::strerror(ENOTTY)};
+                                           platform::ErrorText(ENOTTY)};
     TerminalCaps caps;
     if (terminfo::Load()) caps = terminfo::Caps();
     if (caps.cup.empty() || caps.clear.empty()) {
@@ -173,7 +176,7 @@ void TerminalBackend::Impl::stop() {
     sigprocmask(SIG_BLOCK, &block, &old);
     if (signalState.active) {
         signalState.active = 0;
-        WriteAll(STDOUT_FILENO, signalState.restore, signalState.restoreLen, kSignalWaitMs);
+        platform::WriteAll(STDOUT_FILENO, {signalState.restore, signalState.restoreLen}, kSignalWaitMs);
         tcsetattr(STDOUT_FILENO, TCSADRAIN, &signalState.saved);
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
         ReleaseStderr();
@@ -290,7 +293,7 @@ void TerminalBackend::Impl::waitForRoom() {
     if (input->ended()) platform::IoErrorStop(input->error());
     input->poll(-1);
     input->decodeDue();
-    if (input->holdsCtrlC()) platform::Halt(0);
+    if (input->holdsCtrlC()) platform::Halt(platform::kExitOk);
     checkWake();
 }
 

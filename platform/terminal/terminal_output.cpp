@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/fd.h"
 #include "platform/text/cp437.h"
 #include "platform/terminal/terminal_terminfo.h"
 
@@ -213,26 +214,6 @@ void ScreenWriter::frame(const Screen& s, std::string& out) {
     moveTo(top_ + cy - 1, left_ + cx - 1, out);
 }
 
-bool WriteAll(int fd, const char* p, std::size_t n, int waitMs) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= static_cast<std::size_t>(w);
-            continue;
-        }
-        if (w < 0 && errno == EINTR) continue;
-        if (w == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-        pollfd pfd{fd, POLLOUT, 0};
-        int r;
-        do {
-            r = poll(&pfd, 1, waitMs);
-        } while (r < 0 && errno == EINTR);
-        if (r <= 0 || !(pfd.revents & POLLOUT)) return false;  // failed, timed out, or hung up
-    }
-    return true;
-}
-
 void TerminalOutput::start() {
     out_ = writer_.enter();
     updateSize();
@@ -243,7 +224,7 @@ void TerminalOutput::start() {
 // One write for everything built up. After a failed write the terminal shows an unknown part
 // of it: the next frame is drawn anew.
 void TerminalOutput::send() {
-    if (!WriteAll(STDOUT_FILENO, out_.data(), out_.size())) lost_ = true;
+    if (platform::WriteAll(STDOUT_FILENO, out_) != 0) lost_ = true;
     out_.clear();
 }
 

@@ -116,10 +116,4 @@ private:
     bool lost_ = false;
 };
 
-// Writes all the bytes to the file. When it is non-blocking and full (a terminal left so by
-// another program), waits for room, up to waitMs each time (-1: without end). False when a
-// write failed, wrote nothing or the wait failed: the file then got an unknown part of the bytes.
-// Async-signal-safe.
-bool WriteAll(int fd, const char* p, std::size_t n, int waitMs = -1);
-
 }  // namespace con

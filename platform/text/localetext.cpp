@@ -1,7 +1,9 @@
 #include "platform/text/localetext.h"
 
 #include <langinfo.h>
-#include <strings.h>
+
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 namespace {
@@ -14,18 +16,11 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead < 0xC0) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    return 4;
-}
-
 }  // namespace
 
 LocaleText::LocaleText() : converter_(kNone) {
     const char* codeset = nl_langinfo(CODESET);
-    utf8_ = codeset && strcasecmp(codeset, "UTF-8") == 0;
+    utf8_ = codeset && EqualsIgnoringCase(codeset, "UTF-8");
     if (!utf8_) converter_ = iconv_open(codeset ? codeset : "ASCII", "UTF-8");
 }
 
@@ -39,8 +34,7 @@ void LocaleText::Append(std::string_view utf8, std::string& out) {
         return;
     }
     while (!utf8.empty()) {
-        std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[0]));
-        if (length > utf8.size()) length = utf8.size();
+        const std::size_t length = NextUtf8(utf8).length;
         std::string_view one = utf8.substr(0, length);
         utf8.remove_prefix(length);
         if (!AppendConverted(one, out)) out += '?';

@@ -2,12 +2,12 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -125,7 +125,7 @@ std::string Quoted(std::string_view text, Plain plain, From from) {
     Writer writer;
     const char* codeset = nl_langinfo(CODESET);
     if (!codeset || !*codeset) codeset = "ASCII";
-    if (from == From::Utf8 && strcasecmp(codeset, "UTF-8") != 0)
+    if (from == From::Utf8 && !EqualsIgnoringCase(codeset, "UTF-8"))
         WriteUtf8Text(text, codeset, writer);
     else
         WriteLocaleText(text, writer);

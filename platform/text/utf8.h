@@ -1,28 +1,41 @@
-// One UTF-8 character read from the front of a text.
+// UTF-8 read one character at a time: from text that may go on past its end (typed keys, a
+// list read in chunks) and from a whole string.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 namespace platform {
 
-// The code point and length of the UTF-8 character at the front of s (not empty), or nothing
-// when the bytes are not well-formed UTF-8 (overlong forms and surrogates included).
+// The character at the front of some bytes that may continue beyond them.
+struct Utf8Step {
+    enum class Kind { Char, Malformed, Cut };
+    Kind kind = Kind::Malformed;
+    // Char: the character's bytes. Malformed: the bytes to skip, at least one (the longest
+    // start of a sequence that no well-formed character has). Cut: all the bytes, which begin a
+    // character that their end interrupts.
+    std::size_t length = 1;
+    char32_t cp = 0;  // for a Char
+};
+
+// The step at the front of s (not empty). Well-formed means the shortest form of a code point
+// up to U+10FFFF that is no surrogate.
+Utf8Step NextUtf8(std::string_view s);
+
+// The code point and length of the character at the front of s (not empty), or nothing when the
+// bytes there are not well-formed UTF-8 (a sequence cut by the end of s included).
 inline std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view s) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     if (b0 < 0x80) return std::pair{char32_t{b0}, std::size_t{1}};
-    const std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-    if (len == 0 || b0 > 0xF4 || s.size() < len) return std::nullopt;
-    char32_t cp = b0 & (0x3F >> (len - 1));
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kShortest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return std::pair{cp, len};
+    const Utf8Step step = NextUtf8(s);
+    if (step.kind != Utf8Step::Kind::Char) return std::nullopt;
+    return std::pair{step.cp, step.length};
 }
+
+// The length of the longest prefix of s that is well-formed UTF-8; cut is set when the bytes
+// after it begin a character that the end of s interrupts.
+std::size_t Utf8Prefix(std::string_view s, bool& cut);
 
 }  // namespace platform

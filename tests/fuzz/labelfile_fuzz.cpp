@@ -19,7 +19,7 @@ bool same(const labels::Label& a, const labels::Label& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static TempDir dir;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto decoded = labels::DecodeLabel(bytes);
+    const auto decoded = labels::DecodeLabel(bytes).label;
 
     FUZZ_EXPECT(decoded.has_value() == (size >= labels::kFileSize && data[0] <= 40 && data[41] <= 40 &&
                                         data[82] <= 40 && data[123] <= 40));

@@ -1,6 +1,6 @@
 // Writing frames to a terminal that another program left non-blocking, or that has gone away:
 // every byte arrives in order, or the write gives up without spinning.
-#include "platform/terminal/terminal_output.h"
+#include "platform/files/fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -54,9 +54,9 @@ TEST(TerminalWrite, AFullNonBlockingTerminalIsWaitedFor) {
             got.append(buf, static_cast<std::size_t>(n));
         }
     });
-    const bool ok = con::WriteAll(p.fds[1], frame.data(), frame.size());
+    const int e = platform::WriteAll(p.fds[1], frame);
     reader.join();
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(e, 0);
     ASSERT_EQ(got.size(), p.filled + frame.size());
     EXPECT_EQ(got.substr(p.filled), frame) << "every byte once, in order";
 }
@@ -69,11 +69,11 @@ TEST(TerminalWrite, GivesUpWhenTheTerminalFailsOrStaysFull) {
     {
         FullPipe p;
         p.closeReadEnd();  // the terminal has gone: EPIPE, not a wait
-        EXPECT_FALSE(con::WriteAll(p.fds[1], frame.data(), frame.size()));
+        EXPECT_EQ(platform::WriteAll(p.fds[1], frame), EPIPE);
     }
     {
         FullPipe p;  // nobody reads: the wait ends
-        EXPECT_FALSE(con::WriteAll(p.fds[1], frame.data(), frame.size(), 50));
+        EXPECT_EQ(platform::WriteAll(p.fds[1], frame, 50), EAGAIN);
     }
     {
         FullPipe p;  // the terminal goes while the writer waits for room
@@ -81,10 +81,10 @@ TEST(TerminalWrite, GivesUpWhenTheTerminalFailsOrStaysFull) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             p.closeReadEnd();
         });
-        EXPECT_FALSE(con::WriteAll(p.fds[1], frame.data(), frame.size()));
+        EXPECT_NE(platform::WriteAll(p.fds[1], frame), 0);
         closer.join();
     }
-    EXPECT_FALSE(con::WriteAll(-1, frame.data(), frame.size())) << "a closed descriptor";
+    EXPECT_EQ(platform::WriteAll(-1, frame), EBADF) << "a closed descriptor";
     sigaction(SIGPIPE, &old, nullptr);
 }
 
