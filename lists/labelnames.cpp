@@ -52,14 +52,6 @@ std::string UniqueName(std::string_view name,
     return FirstFree(name, n, taken);
 }
 
-std::string UniqueName(std::string_view name, const std::set<std::string>& taken) {
-    std::set<std::string> upper;
-    for (const auto& t : taken)
-        upper.insert(platform::AsciiUpper(EndsWithLbl(t) ? std::string_view(t).substr(0, t.size() - 4) : t));
-    return UniqueName(
-        name, [&](const std::string& candidate) { return upper.count(platform::AsciiUpper(candidate)) > 0; });
-}
-
 NamePicker::NamePicker(std::function<bool(const std::string&)> takenElsewhere)
     : takenElsewhere_(std::move(takenElsewhere)) {}
 

@@ -23,8 +23,6 @@ std::string NameForRow(std::string_view fileColumn, std::string_view line1);
 // name cut so that both fit in eight (SMITH9, SMITH10; JOHNSMI9, JOHNSM10). taken is asked
 // about names without the ".LBL" ending and must compare without letter case.
 std::string UniqueName(std::string_view name, const std::function<bool(const std::string&)>& taken);
-// The same with a set of names taken (with or without ".LBL", any case).
-std::string UniqueName(std::string_view name, const std::set<std::string>& taken);
 
 // Hands out the names of one import: each is UniqueName's answer over the names taken
 // elsewhere (on disk) and those given before. The numbers tried for a name start after the

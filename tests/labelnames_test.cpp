@@ -32,7 +32,8 @@ TEST(LabelNames, ClashesGetANumberWithinEightCharacters) {
         std::set<std::string> taken;
         std::vector<std::string> given;
         for (int i = 0; i < times; ++i) {
-            given.push_back(lists::UniqueName(name, taken));
+            given.push_back(lists::UniqueName(
+                name, [&taken](const std::string& candidate) { return taken.count(candidate) > 0; }));
             taken.insert(given.back());
         }
         return given;
@@ -46,10 +47,6 @@ TEST(LabelNames, ClashesGetANumberWithinEightCharacters) {
     EXPECT_EQ(longName[9], "JOHNSMI9");
     EXPECT_EQ(longName[10], "JOHNSM10");
 
-    // Names on disk come in any case, with or without the ending.
-    EXPECT_EQ(
-        lists::UniqueName("SMITH", std::set<std::string>{"smith.lbl", "Smith1", "SMITH3.LBL"}),
-        "SMITH2");
     int asked = 0;
     EXPECT_EQ(lists::UniqueName("ANN",
                                 [&](const std::string& n) {
