@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,15 +80,22 @@ long FileSize(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+// CPU time this thread has used, in seconds.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 // 32767 copies 1-up to a file: from the key at the printer prompt to the closing question,
-// against the bare loop run right after it.
+// against the bare loop run right after it, in wall time and in CPU time.
 void BM_TerminalPrint32767OneUpToFile(benchmark::State& state) {
     constexpr long kCopies = 32767;
     const std::vector<std::string> writes = PitchWrites();
     long expected = 0;
     for (const std::string& w : writes) expected += static_cast<long>(w.size());
     expected *= kCopies;
-    double printSeconds = 0, printCpu = 0, bareSeconds = 0;
+    double printSeconds = 0, printCpu = 0, bareSeconds = 0, bareCpu = 0;
     for (auto _ : state) {
         const std::string scratch = (fs::temp_directory_path() / "vantorel-print-file").string();
         const std::string printer = scratch + std::to_string(getpid()) + ".prn";
@@ -111,7 +119,9 @@ void BM_TerminalPrint32767OneUpToFile(benchmark::State& state) {
         printSeconds += seconds;
         printCpu += run.cpuSeconds() - cpuBefore;
         if (FileSize(printer) != expected) state.SkipWithError("wrong amount printed");
+        const double bareCpuBefore = ThreadCpuSeconds();
         bareSeconds += BareLoop(bare, writes, kCopies);
+        bareCpu += ThreadCpuSeconds() - bareCpuBefore;
         if (FileSize(bare) != expected) state.SkipWithError("the bare loop wrote a wrong amount");
         unlink(printer.c_str());
         unlink(bare.c_str());
@@ -120,7 +130,9 @@ void BM_TerminalPrint32767OneUpToFile(benchmark::State& state) {
     state.counters["print_s"] = printSeconds / n;
     state.counters["print_cpu_s"] = printCpu / n;
     state.counters["bare_loop_s"] = bareSeconds / n;
+    state.counters["bare_loop_cpu_s"] = bareCpu / n;
     state.counters["ratio_to_bare_loop"] = bareSeconds > 0 ? printSeconds / bareSeconds : 0;
+    state.counters["cpu_ratio_to_bare_loop"] = bareCpu > 0 ? printCpu / bareCpu : 0;
 }
 BENCHMARK(BM_TerminalPrint32767OneUpToFile)
     ->UseManualTime()
