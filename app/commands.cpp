@@ -501,7 +501,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
             guard.Say(fault);
             return kExitFailed;
         }
-        if (!print.quiet) err << Labels(guard.total()) << " written to " << output << '\n';
+        if (!print.quiet) err << kPrefix << Labels(guard.total()) << " written to " << output << '\n';
         return kExitOk;
     }
     const std::string counted = std::to_string(guard.printed(completed)) + " of " +
