@@ -136,22 +136,26 @@ ListSource::~ListSource() {
 
 std::variant<ListSource, std::string> ListSource::Open(const std::string& path,
                                                        dos::HostReader reader, std::string start,
-                                                       bool named) {
+                                                       bool named, std::function<bool()> stopped) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool standardInput = path == "-";
+    if ((standardInput ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) == 0 &&
+        S_ISREG(st.st_mode)) {
+        int fd = standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                               : open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return CannotRead(path, errno);
-        return ListSource(path, fd);
+        return ListSource(path, fd, std::move(stopped));
     }
     auto copied = CopyToTemporary(path, reader, start, named);
     if (auto* problem = std::get_if<std::string>(&copied)) return std::move(*problem);
-    return ListSource(path, std::get<int>(copied));
+    return ListSource(path, std::get<int>(copied), std::move(stopped));
 }
 
 std::optional<std::string> ListSource::ReadAll(const std::function<bool(std::string_view)>& feed) {
     if (lseek(fd_, 0, SEEK_SET) < 0) return CannotRead(path_, errno);
     std::string buffer(kChunk, '\0');
     for (;;) {
+        if (stopped_ && stopped_()) return CannotRead(path_, EINTR);
         ssize_t n = read(fd_, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return CannotRead(path_, errno);
@@ -223,7 +227,8 @@ std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::R
 }
 
 ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplates& templates,
-                            bool wantCopies, long copies) {
+                            bool wantCopies, long copies,
+                            const std::function<void(const lists::LabelRow&)>& shown) {
     ListCheck check;
     lists::CharsetDetector detector;
     if (auto problem = ReadAll([&](std::string_view chunk) {
@@ -247,6 +252,7 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     const std::size_t before = check.problems.size();
     auto failure = Pass(reading, labeler, [&](lists::LabelRow&& row) {
         check.labels += row.copies.value_or(copies);
+        if (shown) shown(row);
         return true;
     });
     if (failure) {
@@ -278,9 +284,11 @@ std::optional<std::string> ListSource::Rows(const ListReading& reading,
     return std::nullopt;
 }
 
-CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset) {
+CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset,
+                            std::function<bool()> stopped) {
     int e = 0;
-    auto reader = dos::HostReader::Open(path, e);
+    auto reader = path == "-" ? dos::HostReader::OfStandardInput(e, stopped)
+                              : dos::HostReader::Open(path, e, stopped);
     if (!reader) return CannotRead(path, e);
     const bool labelByName = expect == Expect::Label || IsLabelName(path);
     const bool listByName = !labelByName && IsCsvFile(path);
@@ -304,7 +312,8 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
             }
         }
     }
-    auto list = ListSource::Open(path, std::move(*reader), std::move(bytes), namedCharset);
+    auto list = ListSource::Open(path, std::move(*reader), std::move(bytes), namedCharset,
+                                 std::move(stopped));
     if (auto* problem = std::get_if<std::string>(&list)) return std::move(*problem);
     return std::get<ListSource>(std::move(list));
 }

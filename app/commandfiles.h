@@ -43,16 +43,21 @@ public:
 
     // The list, or the message when it cannot be read or copied. start: bytes already read
     // from reader. A stream holding a NUL byte is refused unless it starts with a UTF-16 or
-    // UTF-32 byte order mark or named says its charset is given.
+    // UTF-32 byte order mark or named says its charset is given. path "-": standard input.
+    // stopped (may be empty) ends every read of the list when it turns true.
     static std::variant<ListSource, std::string> Open(const std::string& path,
                                                       dos::HostReader reader, std::string start,
-                                                      bool named);
+                                                      bool named,
+                                                      std::function<bool()> stopped = {});
 
     const std::string& path() const { return path_; }
 
     // The first pass: every row checked, none kept. copies: the number of a row without its own.
+    // shown, when given, gets each usable row as it is read (the rows at fault go to the
+    // problems).
     ListCheck Check(const ListReading& reading, const lists::LineTemplates& templates,
-                    bool wantCopies, long copies);
+                    bool wantCopies, long copies,
+                    const std::function<void(const lists::LabelRow&)>& shown = {});
     // The second pass, after a Check without problems: each usable row to sink until it
     // returns false. The message when the list no longer reads as it did.
     std::optional<std::string> Rows(const ListReading& reading,
@@ -60,7 +65,8 @@ public:
                                     const std::function<bool(lists::LabelRow&&)>& sink);
 
 private:
-    ListSource(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    ListSource(std::string path, int fd, std::function<bool()> stopped)
+        : path_(std::move(path)), fd_(fd), stopped_(std::move(stopped)) {}
     // Feeds the bytes from the start; the message when reading fails.
     std::optional<std::string> ReadAll(const std::function<bool(std::string_view)>& feed);
     // One pass over the rows with the charset chosen; rows that pass go to sink.
@@ -69,6 +75,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
+    std::function<bool()> stopped_;
     std::optional<lists::Charset> charset_;
     std::optional<lists::Delimiter> delimiter_;
 };
@@ -76,11 +83,13 @@ private:
 // A label, a list to read, or the message for a file that cannot be used ("FILE: ...",
 // "FILE:ROW: ..."). A name ending in ".csv" (any case) is a list and one ending in ".lbl" a
 // label file, of which the first 164 bytes are read. Any other name is a label file only when
-// it holds exactly 164 bytes whose four length bytes are valid, and a list otherwise. A label
-// file where a list is expected is refused, saying so.
+// it holds exactly 164 bytes whose four length bytes are valid, and a list otherwise; so is
+// "-", standard input. A label file where a list is expected is refused, saying so.
 using CommandFile = std::variant<labels::Label, ListSource, std::string>;
-// namedCharset: the list's charset is given (--encoding), so NUL bytes may be text.
-CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset = false);
+// namedCharset: the list's charset is given (--encoding), so NUL bytes may be text. stopped
+// (may be empty): true ends the reading (a stop signal), with a message the caller replaces.
+CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset = false,
+                            std::function<bool()> stopped = {});
 
 // Writes a command's output file whole: a FIFO or device (/dev/null) as it stands, as ">"
 // would; any other path is replaced (through a link there) only once all is written. Empty,

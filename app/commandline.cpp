@@ -21,10 +21,10 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: vantorel [LPT1|LPT2]\n"
-    "       vantorel print [options] FILE...\n"
+    "       vantorel print [options] [FILE...]\n"
     "       vantorel show [options] FILE...\n"
     "       vantorel sheets [WORD]\n"
-    "       vantorel export [-o OUT.csv] FILE...\n"
+    "       vantorel export [--bom] [-o OUT.csv] FILE...\n"
     "       vantorel import [options] FILE.csv\n"
     "       vantorel -h | --help\n"
     "       vantorel -V | --version\n"
@@ -36,6 +36,7 @@ constexpr const char* kUsage =
     "  sheets  list the label sheets that --stock sheet:NAME takes\n"
     "  export  write label files as one CSV list\n"
     "  import  make a label file from each row of a CSV list\n"
+    "A FILE of - is standard input (the output of export -o -: standard output).\n"
     "\"vantorel COMMAND --help\" lists the options of a command.\n";
 
 // Where the rest of the documentation is, at the end of every help.
@@ -49,7 +50,7 @@ constexpr const char* kVersion =
     "Copyright (c) 2026 The Vantorel developers\n"
     "License MIT <https://opensource.org/licenses/MIT>";
 
-// The list options that print and import share.
+// The list options that print, show and import share.
 constexpr const char* kListOptions =
     "      --delimiter C    the CSV field separator (one ASCII character; \\t or tab for a tab;\n"
     "                       default: a sep= first line, the settings, else the one of\n"
@@ -67,9 +68,13 @@ constexpr const char* kListOptions =
     "                       column Name, {{ and }} are braces; lines without one are empty\n";
 
 constexpr const char* kPrintUsage =
-    "Usage: vantorel print [options] FILE...\n"
+    "Usage: vantorel print [options] [FILE...]\n"
     "Prints label files (.LBL) and address lists (.csv, the first row names the columns).\n"
+    "A FILE of -, or none, is standard input (none: unless it is a terminal).\n"
     "  -p, --port PORT      LPT1 or LPT2 (default: ports.default of the settings, LPT1)\n"
+    "  -d, --destination DEST\n"
+    "                       print this run to DEST instead of the port's destination: a\n"
+    "                       device or file path, |command or cups:QUEUE (not with -o)\n"
     "  -n, --copies N       copies of each label, 1 to 32767 (default 1; a copies column\n"
     "                       of a list overrides it)\n"
     "  -2, --two-up         labels two across\n"
@@ -90,8 +95,10 @@ constexpr const char* kPageOptions =
 
 constexpr const char* kShowUsage =
     "Usage: vantorel show [options] FILE...\n"
-    "Shows the lines of label files; on sheet or roll stock, with -o or --view, draws one page\n"
-    "that printing the files (labels and lists) would make, the sheet's labels outlined in grey.\n"
+    "Shows the lines of label files, and each label of a list as print would make it, under\n"
+    "==> list.csv:ROW <== (with its copies where the list has a copies column); rows at fault\n"
+    "are told on stderr. A FILE of - is standard input. On sheet or roll stock, with -o or\n"
+    "--view, draws one page that printing the files would make, the labels outlined in grey.\n"
     "      --page N         the page to draw (default 1)\n"
     "      --view           draw it in the terminal (kitty or sixel pictures)\n";
 
@@ -102,13 +109,15 @@ constexpr const char* kSheetsUsage =
     "$XDG_CONFIG_HOME/vantorel/templates.xml.\n";
 
 constexpr const char* kExportUsage =
-    "Usage: vantorel export [-o OUT.csv] FILE...\n"
+    "Usage: vantorel export [--bom] [-o OUT.csv] FILE...\n"
     "Writes label files as a CSV list with the columns file, line1, line2, line3, line4.\n"
-    "  -o, --output OUT.csv the file to write (default: standard output)\n";
+    "  -o, --output OUT.csv the file to write (default, or -: standard output)\n"
+    "      --bom            start with a UTF-8 byte order mark (for Excel on Windows)\n";
 
 constexpr const char* kImportUsage =
     "Usage: vantorel import [options] FILE.csv\n"
     "Makes a label file from each row of a CSV list, named from a file column or line 1.\n"
+    "A FILE.csv of - is standard input.\n"
     "  -d, --dir DIR        the folder for the label files (default: the current one)\n"
     "      --force          replace label files that exist\n";
 
@@ -117,7 +126,8 @@ constexpr const char* kHelpLine = "  -h, --help           this help\n";
 std::string CommandUsage(const std::string& command) {
     if (command == "print")
         return std::string(kPrintUsage) + kListOptions + kPageOptions + kHelpLine + kMoreHelp;
-    if (command == "show") return std::string(kShowUsage) + kPageOptions + kHelpLine + kMoreHelp;
+    if (command == "show")
+        return std::string(kShowUsage) + kListOptions + kPageOptions + kHelpLine + kMoreHelp;
     if (command == "sheets") return std::string(kSheetsUsage) + kHelpLine + kMoreHelp;
     if (command == "export") return std::string(kExportUsage) + kHelpLine + kMoreHelp;
     if (command == "import")
@@ -131,6 +141,14 @@ UsageError Fail(const std::string& command, const std::string& what) {
         command.empty() ? "vantorel --help" : "vantorel " + command + " --help";
     return {"vantorel: " + what + "\nTry '" + help + "' for more information.\n"};
 }
+
+}  // namespace
+
+UsageError UsageFault(const std::string& command, const std::string& what) {
+    return Fail(command, what);
+}
+
+namespace {
 
 // A typed value as a message shows it.
 std::string Shown(const std::string& value) {
@@ -331,6 +349,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     Print print;
     std::string port, copies = "1", wait = "30";
     printCommand->add_option("-p,--port", port)->type_name("PORT");
+    CLI::Option* destinationGiven =
+        printCommand->add_option("-d,--destination", print.destination)->type_name("DEST");
     printCommand->add_option("-n,--copies", copies)->type_name("N");
     printCommand->add_flag("-2,--two-up", print.twoUp);
     printCommand->add_flag("-q,--quiet", print.quiet);
@@ -339,7 +359,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     printLists.Add(*printCommand);
     PageOptionTexts printPages;
     printPages.Add(*printCommand);
-    printCommand->add_option("FILE", print.files)->required();
+    printCommand->add_option("FILE", print.files);
 
     CLI::App* showCommand = app.add_subcommand("show");
     Show show;
@@ -348,6 +368,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     std::string page;
     CLI::Option* pageGiven = showCommand->add_option("--page", page)->type_name("N");
     showCommand->add_flag("--view", show.view);
+    ListOptions showLists;
+    showLists.Add(*showCommand);
     showCommand->add_option("FILE", show.files)->required();
 
     CLI::App* sheetsCommand = app.add_subcommand("sheets");
@@ -357,6 +379,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App* exportCommand = app.add_subcommand("export");
     Export exportList;
     exportCommand->add_option("-o,--output", exportList.output)->type_name("OUT.csv");
+    exportCommand->add_flag("--bom", exportList.bom);
     exportCommand->add_option("FILE", exportList.files)->required();
 
     CLI::App* importCommand = app.add_subcommand("import");
@@ -410,6 +433,12 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         if (auto error = printLists.Check(print.lists, print.templates))
             return Fail(command, *error);
         if (auto error = printPages.Check(print.pages)) return Fail(command, *error);
+        if (destinationGiven->count()) {
+            if (!print.pages.output.empty())
+                return Fail(command, "-o and -d: the labels go to one of them");
+            if (print.destination.empty())
+                return Fail(command, "--destination needs a value (DEST)");
+        }
         return print;
     }
     if (command == "show") {
@@ -421,6 +450,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (show.view && !show.pages.output.empty())
             return Fail(command, "--view and -o: the picture goes to one of them");
+        if (auto error = showLists.Check(show.lists, show.templates)) return Fail(command, *error);
         return show;
     }
     if (command == "sheets") return sheets;

@@ -54,12 +54,16 @@ struct Print {
     double waitSeconds = 30;  // 0: do not wait
     ListReading lists;
     TemplateTexts templates;
-    std::vector<std::string> files;  // label files and CSV files
+    std::vector<std::string> files;  // label files and CSV files, "-" standard input; none:
+                                     // standard input, unless it is a terminal
     PageOptions pages;
+    std::string destination;  // -d: this run's destination in place of the port's; empty: none
 };
 
 struct Show {
     std::vector<std::string> files;
+    ListReading lists;  // how lists are read into labels, as print reads them
+    TemplateTexts templates;
     PageOptions pages;
     long page = 1;      // --page: the page the preview draws
     bool view = false;  // --view: the preview drawn in the terminal
@@ -71,7 +75,8 @@ struct Sheets {
 };
 
 struct Export {
-    std::string output;  // empty: standard output
+    std::string output;  // empty or "-": standard output
+    bool bom = false;    // the CSV starts with a UTF-8 byte order mark
     std::vector<std::string> files;
 };
 
@@ -102,6 +107,10 @@ struct ShowSettings {};
 
 using Command = std::variant<FullScreen, Print, Show, Sheets, Export, Import, Help, Version,
                              ShowSettings, UsageError>;
+
+// A usage error of command (empty: the program's own): the fault's line, then where the help
+// is.
+UsageError UsageFault(const std::string& command, const std::string& what);
 
 // The command that the arguments (argv without the program name) ask for.
 Command ParseCommandLine(const std::vector<std::string>& args);

@@ -37,6 +37,9 @@ constexpr const char* kPrefix = "vantorel: ";
 
 using platform::ErrorText;
 
+// Whether a stop signal has come: reading a list ends then.
+bool Stopped() { return platform::StopSignals::Caught() != 0; }
+
 void Report(std::ostream& err, const std::vector<std::string>& problems) {
     for (const std::string& problem : problems) err << kPrefix << problem << '\n';
 }
@@ -83,7 +86,8 @@ struct CheckedPrint {
 CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& templates) {
     CheckedPrint checked;
     for (const std::string& file : print.files) {
-        auto read = ReadCommandFile(file, Expect::Either, print.lists.encoding.has_value());
+        auto read =
+            ReadCommandFile(file, Expect::Either, print.lists.encoding.has_value(), Stopped);
         if (auto* problem = std::get_if<std::string>(&read)) {
             checked.problems.push_back(std::move(*problem));
         } else if (auto* label = std::get_if<labels::Label>(&read)) {
@@ -127,7 +131,7 @@ std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
 std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
     const std::string& path, const ListReading& reading, const TemplateTexts& texts,
     std::ostream& err) {
-    auto file = ReadCommandFile(path, Expect::List, reading.encoding.has_value());
+    auto file = ReadCommandFile(path, Expect::List, reading.encoding.has_value(), Stopped);
     if (auto* problem = std::get_if<std::string>(&file))
         return std::vector<std::string>{std::move(*problem)};
     auto& list = std::get<ListSource>(file);
@@ -180,34 +184,59 @@ std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
     return platform::Quoted(where) + ": cannot be written (" + ErrorText(fault.err) + ")";
 }
 
+// The lines of label files, and a list's labels as print makes them, each list row under
+// "==> FILE:ROW <==".
 int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
     platform::LocaleText text;
+    const lists::LineTemplates templates = ParsedTemplates(show.templates);
     std::string buffer;
     bool headers = show.files.size() > 1;
     bool first = true;
     int status = kExitOk;
-    for (const std::string& file : show.files) {
-        auto label = ReadLabelForCommand(file);
-        if (auto* problem = std::get_if<std::string>(&label)) {
-            out << buffer;  // the messages and the labels keep their order
-            buffer.clear();
-            out.flush();
-            err << kPrefix << *problem << '\n';
-            status = kExitFailed;
-            continue;
-        }
-        if (headers) {
+    const auto flush = [&] {  // the messages and the labels keep their order
+        out << buffer;
+        buffer.clear();
+        out.flush();
+    };
+    // header: what stands between "==> " and " <==", and what follows that (the copies).
+    const auto add = [&](const std::string& header, const std::string& after,
+                         const labels::Label& label) {
+        if (!header.empty()) {
             if (!first) buffer += '\n';
-            buffer += "==> " + platform::Quoted(file) + " <==\n";
+            buffer += "==> " + header + " <==" + after + "\n";
         }
         first = false;
-        for (const std::string* line : labels::LinesOf(std::get<labels::Label>(label))) {
+        for (const std::string* line : labels::LinesOf(label)) {
             text.Append(lists::Cp437ToUtf8(*line), buffer);
             buffer += '\n';
         }
         if (buffer.size() >= 65536) {
             out << buffer;
             buffer.clear();
+        }
+    };
+    for (const std::string& file : show.files) {
+        auto read = ReadCommandFile(file, Expect::Either, show.lists.encoding.has_value());
+        if (auto* problem = std::get_if<std::string>(&read)) {
+            flush();
+            err << kPrefix << *problem << '\n';
+            status = kExitFailed;
+        } else if (auto* label = std::get_if<labels::Label>(&read)) {
+            add(headers ? platform::Quoted(file) : "", "", *label);
+        } else {
+            ListCheck check = std::get<ListSource>(read).Check(
+                show.lists, templates, true, 1, [&](const lists::LabelRow& row) {
+                    const std::string copies =
+                        !row.copies ? ""
+                                    : " (" + std::to_string(*row.copies) +
+                                          (*row.copies == 1 ? " copy)" : " copies)");
+                    add(platform::Quoted(file) + ":" + std::to_string(row.record), copies,
+                        LabelOf(row));
+                });
+            flush();
+            Report(err, check.notices);
+            Report(err, check.problems);
+            if (!check.problems.empty()) status = kExitFailed;
         }
     }
     out << buffer;
@@ -228,6 +257,8 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
     }
     Print print;
     print.files = show.files;
+    print.lists = show.lists;
+    print.templates = show.templates;
     auto collected = CollectPrintJobs(print);
     if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
         Report(err, *problems);
@@ -245,13 +276,14 @@ int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
         return kExitFailed;
     }
     const auto& found = std::get<std::vector<labels::Label>>(labels);
-    std::string csv = lists::CsvRow({"file", "line1", "line2", "line3", "line4"});
+    std::string csv = exportList.bom ? "\xEF\xBB\xBF" : "";
+    csv += lists::CsvRow({"file", "line1", "line2", "line3", "line4"});
     for (std::size_t i = 0; i < found.size(); ++i) {
         std::vector<std::string> fields{exportList.files[i]};
         for (const std::string* line : labels::LinesOf(found[i])) fields.push_back(lists::Cp437ToUtf8(*line));
         csv += lists::CsvRow(fields);
     }
-    if (exportList.output.empty()) {
+    if (exportList.output.empty() || exportList.output == "-") {
         out << csv;
         return Finish(out, err, kExitOk);
     }
@@ -264,17 +296,18 @@ int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
 
 int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
               std::ostream& err) {
-    auto list = ReadList(import.csvFile, import.lists, import.templates, err);
-    if (auto* problems = std::get_if<std::vector<std::string>>(&list)) {
-        Report(err, *problems);
-        return kExitFailed;
-    }
-    // From here on a stop undoes everything, and says so.
+    // A stop at any time, while the list is read too, undoes everything and says so.
     platform::StopSignals signals;
     const auto stopped = [&] {
         err << kPrefix << "stopped; nothing written to " << platform::Quoted(import.dir) << '\n';
         return platform::ExitForSignal(platform::StopSignals::Caught());
     };
+    auto list = ReadList(import.csvFile, import.lists, import.templates, err);
+    if (Stopped()) return stopped();
+    if (auto* problems = std::get_if<std::vector<std::string>>(&list)) {
+        Report(err, *problems);
+        return kExitFailed;
+    }
     int e = 0;
     auto names = dos::FolderNames(import.dir, e);
     if (!names) {
@@ -358,7 +391,7 @@ std::string Seconds(double seconds) {
 
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
 // 2-up stock, an odd last copy alone.
-int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostream& out,
+int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std::ostream& out,
              std::ostream& err, const CommandContext& context) {
     auto pageStock = StockInForce(print.pages, print.port, context.settings);
     if (auto* error = std::get_if<std::string>(&pageStock)) {
@@ -382,8 +415,29 @@ int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostr
             return kExitUsage;
         }
     }
+    const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    // -d: this run's own ports, with DEST in place of the port's destination.
+    std::optional<prn::Ports> ownPorts;
+    if (!print.destination.empty()) {
+        std::array<std::string, 2> texts{portsGiven.DestinationOf(prn::Port::Lpt1),
+                                         portsGiven.DestinationOf(prn::Port::Lpt2)};
+        texts[port == prn::Port::Lpt2 ? 1 : 0] = print.destination;
+        ownPorts.emplace(texts);
+    }
+    prn::Ports& ports = ownPorts ? *ownPorts : portsGiven;
+    // A stop while the files are read ends the command before anything is printed.
+    const auto stoppedEarly = [&](int sig) {
+        err << kPrefix << "stopped; "
+            << (output.empty() ? "nothing printed" : "nothing written to " + output) << '\n';
+        return 128 + sig;
+    };
     if (onPages) {
-        auto collected = CollectPrintJobs(print);
+        PrintJobs collected;
+        {
+            platform::StopSignals signals;
+            collected = CollectPrintJobs(print);
+            if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
+        }
         if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
             Report(err, *problems);
             return kExitFailed;
@@ -391,16 +445,16 @@ int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostr
         return RunPagePrint(print, std::get<pages::PageStock>(pageStock), ports, files,
                             std::get<std::vector<PrintJob>>(collected), context, out, err);
     }
+    platform::StopSignals signals;
     const lists::LineTemplates templates = ParsedTemplates(print.templates);
     CheckedPrint checked = CheckPrint(print, templates);
+    if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
     Report(err, checked.notices);
     if (!checked.problems.empty()) {
         Report(err, checked.problems);
         return kExitFailed;
     }
-    const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const std::string portName(prn::PortName(port));
-    platform::StopSignals signals;
     CommandGuard guard(checked.total, print.waitSeconds, context.errIsTerminal && !print.quiet,
                        print.quiet, err);
     bool completed = false;
@@ -431,7 +485,8 @@ int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostr
             trouble = finished.error().what;
         if (failure) {
             completed = false;
-            if (trouble.empty()) trouble = *failure;
+            // A stop ends the reading too, and is told below.
+            if (trouble.empty() && !Stopped()) trouble = *failure;
         }
     }
     guard.EndProgress();
@@ -444,7 +499,7 @@ int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostr
             guard.Say(fault);
             return kExitFailed;
         }
-        if (!print.quiet) err << Labels(guard.total()) << " written to " << output << '\n';
+        if (!print.quiet) err << kPrefix << Labels(guard.total()) << " written to " << output << '\n';
         return kExitOk;
     }
     const std::string counted = std::to_string(guard.printed(completed)) + " of " +
@@ -522,6 +577,15 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
         int operator()(const Print& print) {
             Print named = print;
             if (named.port == 0) named.port = context.settings.defaultPort;
+            if (named.files.empty()) {
+                if (context.inIsTerminal) {
+                    err << UsageFault("print", "print needs a FILE, or one on standard input, "
+                                               "which is a terminal")
+                               .text;
+                    return kExitUsage;
+                }
+                named.files.push_back("-");
+            }
             return RunPrint(named, ports, files, out, err, context);
         }
         int operator()(const Show& show) {

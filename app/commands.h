@@ -54,6 +54,7 @@ struct CommandContext {
     Environment env = ProcessEnvironment();
     bool errIsTerminal = false;
     bool outIsTerminal = false;  // standard output: "-o -" is refused there
+    bool inIsTerminal = false;   // standard input: print without a FILE is refused there
 };
 int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std::ostream& out,
                std::ostream& err, const CommandContext& context);

@@ -51,12 +51,14 @@ int main(int argc, char** argv) {
         };
         if (auto* print = std::get_if<app::Print>(&command)) configure(print->lists);
         if (auto* import = std::get_if<app::Import>(&command)) configure(import->lists);
+        if (auto* show = std::get_if<app::Show>(&command)) configure(show->lists);
         PrintProblems(loaded);
         app::CommandContext context;
         context.settings = settings;
         context.settingsFile = loaded.file;
         context.errIsTerminal = isatty(STDERR_FILENO) == 1;
         context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+        context.inIsTerminal = isatty(STDIN_FILENO) == 1;
         return app::RunCommand(command, ports, files, std::cout, std::cerr, context);
     }
     int named = std::get<app::FullScreen>(command).port;

@@ -62,14 +62,19 @@ std::string Describe(const Command& command) {
             return "print " + Port(p.port) + " n=" + std::to_string(p.copies) +
                    (p.twoUp ? " 2up" : "") + (p.quiet ? " quiet" : "") + " wait=" + wait +
                    " d=" + Delimiter(p.lists.delimiter.value_or(',')) + Templates(p.templates) +
-                   Pages(p.pages) + Files(p.files);
+                   Pages(p.pages) + (p.destination.empty() ? "" : " dest=" + p.destination) +
+                   Files(p.files);
         }
         std::string operator()(const Show& s) {
-            return "show" + Pages(s.pages) + (s.page != 1 ? " page=" + std::to_string(s.page) : "") +
+            return "show" + Templates(s.templates) +
+                   (s.lists.delimiter ? " d=" + Delimiter(*s.lists.delimiter) : "") +
+                   (s.lists.cut ? " cut" : "") + Pages(s.pages) + (s.page != 1 ? " page=" + std::to_string(s.page) : "") +
                    (s.view ? " view" : "") + Files(s.files);
         }
         std::string operator()(const Sheets& s) { return "sheets " + s.word; }
-        std::string operator()(const Export& e) { return "export o=" + e.output + Files(e.files); }
+        std::string operator()(const Export& e) {
+            return "export o=" + e.output + (e.bom ? " bom" : "") + Files(e.files);
+        }
         std::string operator()(const Import& i) {
             return "import dir=" + i.dir + (i.force ? " force" : "") +
                    " d=" + Delimiter(i.lists.delimiter.value_or(',')) + Templates(i.templates) + " " + i.csvFile;
@@ -107,6 +112,15 @@ TEST(CommandLine, Forms) {
         {{"show", "--stock", "roll:89x28", "--page", "3", "-o", "p.png", "a.lbl"},
          "show stock=roll:89x28 o=p.png page=3 a.lbl"},
         {{"show", "--view", "a.lbl"}, "show view a.lbl"},
+        {{"show", "--line1", "{Name}", "--delimiter", ";", "--cut", "-", "a.csv"},
+         "show line1={Name} d=; cut - a.csv"},
+        {{"print"}, "print default-port n=1 wait=30 d=,"},
+        {{"print", "-"}, "print default-port n=1 wait=30 d=, -"},
+        {{"print", "-d", "|lp -d q", "a.lbl"}, "print default-port n=1 wait=30 d=, dest=|lp -d q a.lbl"},
+        {{"print", "--destination=cups:Zebra", "a.lbl"},
+         "print default-port n=1 wait=30 d=, dest=cups:Zebra a.lbl"},
+        {{"export", "--bom", "-o", "-", "a.lbl"}, "export o=- bom a.lbl"},
+        {{"import", "-"}, "import dir=. d=, -"},
         {{"sheets"}, "sheets "},
         {{"sheets", "avery"}, "sheets avery"},
         {{"print", "--delimiter", ";", "--line1", "{First} {Last}", "--line3", "{{x}}", "a.csv"},
@@ -144,7 +158,6 @@ TEST(CommandLine, UsageErrors) {
         {{"LPT1", "print", "a.lbl"}, "\"LPT1\" before the command print"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--vers"}, "unknown option --vers"},  // long options by their whole names only
-        {{"print"}, "print needs at least one FILE"},
         {{"print", "--bogus", "a.lbl"}, "print has no option --bogus"},
         {{"print", "--cop", "2", "a.lbl"}, "print has no option --cop"},
         {{"print", "--cop=2", "a.lbl"}, "print has no option --cop"},
@@ -174,7 +187,15 @@ TEST(CommandLine, UsageErrors) {
          "--line1 \"{First\": a \"{\" without its \"}\" (write \"{{\" for a brace)"},
         {{"print", "--line4", "a}", "a.csv"},
          "--line4 \"a}\": a lone \"}\" (write \"}}\" for a brace)"},
+        {{"print", "-o", "x.prn", "-d", "/dev/lp1", "a.lbl"}, "-o and -d: the labels go to one of them"},
+        {{"print", "-d", "", "a.lbl"}, "--destination needs a value (DEST)"},
+        {{"print", "a.lbl", "-d"}, "--destination needs a value (DEST)"},
         {{"show"}, "show needs at least one FILE"},
+        {{"show", "--delimiter", ";;", "a.csv"},
+         "--delimiter \";;\" must be one ASCII character: a printable one other than the double "
+         "quote, or tab"},
+        {{"show", "--line2", "{x", "a.csv"},
+         "--line2 \"{x\": a \"{\" without its \"}\" (write \"{{\" for a brace)"},
         {{"show", "--view", "-o", "x.png", "a.lbl"}, "--view and -o: the picture goes to one of them"},
         {{"show", "--page", "0", "-o", "x.png", "a.lbl"}, "--page \"0\" is not a page number from 1"},
         {{"print", "--stock", "sheet", "a.lbl"}, "--stock: "},
@@ -222,11 +243,11 @@ TEST(CommandLine, HelpForTheProgramAndEachCommand) {
     } cases[] = {
         {{"-h"}, "Usage: vantorel [LPT1|LPT2]\n"},
         {{"--help"}, "Usage: vantorel [LPT1|LPT2]\n"},
-        {{"print", "--help"}, "Usage: vantorel print [options] FILE...\n"},
-        {{"print", "-n", "0", "-h"}, "Usage: vantorel print [options] FILE...\n"},
+        {{"print", "--help"}, "Usage: vantorel print [options] [FILE...]\n"},
+        {{"print", "-n", "0", "-h"}, "Usage: vantorel print [options] [FILE...]\n"},
         {{"show", "-h"}, "Usage: vantorel show [options] FILE...\n"},
         {{"sheets", "-h"}, "Usage: vantorel sheets [WORD]\n"},
-        {{"export", "--help"}, "Usage: vantorel export [-o OUT.csv] FILE...\n"},
+        {{"export", "--help"}, "Usage: vantorel export [--bom] [-o OUT.csv] FILE...\n"},
         {{"import", "--help"}, "Usage: vantorel import [options] FILE.csv\n"},
     };
     for (const auto& c : cases) {

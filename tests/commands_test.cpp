@@ -197,6 +197,60 @@ TEST_F(Commands, ExportQuotesWhereNeededInUtf8WithCrLf) {
     EXPECT_FALSE(fs::exists(dir / "new.csv"));
 }
 
+TEST_F(Commands, ExportWithBomStartsWithItsThreeBytesOnlyOnce) {
+    std::string a = WriteLabel("A.LBL", {"Ann", "", "", ""});
+    const std::string csv = "file,line1,line2,line3,line4\r\n" + a + ",Ann,,,\r\n";
+    Outcome r = RunVantorel({"export", "--bom", "-o", "-", a});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\xEF\xBB\xBF" + csv);
+    r = RunVantorel({"export", "--bom", "-o", Path("out.csv"), a});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("out.csv"), "\xEF\xBB\xBF" + csv);
+    // The list it makes reads back as it was written: the mark is no part of the header.
+    fs::create_directory(dir / "back");
+    r = RunVantorel({"import", "-d", Path("back"), Path("out.csv")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("back/A.LBL"), labels::EncodeLabel({"Ann", "", "", ""}));
+}
+
+// show is the preview of a mail merge: each row's label as print makes it, under its row.
+TEST_F(Commands, ShowsAListsLabelsUnderTheirRowsAndTellsTheRowsAtFault) {
+    const std::string list = dir.write("list.csv",
+                                       "Name,Street,copies\n"
+                                       "Ann,1 Main St,3\n"
+                                       "Bob," + std::string(41, 'x') + ",\n"
+                                       "Cy,\"Flat 2\nHigh St\",1\n"
+                                       "Dee,,x\n").string();
+    const std::string label = WriteLabel("E.LBL", {"Eve", "", "", ""});
+    Outcome r = RunVantorel({"show", "--line1", "{Name}", "--line3", "{Street}", list, label});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "==> " + list + ":2 <== (3 copies)\nAnn\n1 Main St\n\n\n\n"
+                     "==> " + list + ":4 <== (1 copy)\nCy\nFlat 2\nHigh St\n\n\n"
+                     "==> " + label + " <==\nEve\n\n\n\n");
+    EXPECT_EQ(r.err, "vantorel: " + list + ":3: column \"Street\": line 2 has 41 characters, "
+                     "at most 40 fit\n"
+                     "vantorel: " + list + ":5: copies \"x\" is not a number from 1 to 32767\n");
+    // The options that shape the labels shape them here too.
+    r = RunVantorel({"show", "--line1", "{Name}", "--line3", "{Street}", "--cut",
+                     "--keep-empty-lines", list});
+    EXPECT_NE(r.out.find("==> " + list + ":3 <==\nBob\n\n" + std::string(40, 'x') + "\n\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(Commands, PrintWithoutAFileReadsStandardInputUnlessItIsATerminal) {
+    app::CommandContext context;
+    context.inIsTerminal = true;
+    prn::Ports ports;
+    dos::Files files;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print"}), ports, files, out, err, context),
+              app::kExitUsage);
+    EXPECT_EQ(err.str(),
+              "vantorel: print needs a FILE, or one on standard input, which is a terminal\n"
+              "Try 'vantorel print --help' for more information.\n");
+}
+
 TEST_F(Commands, ImportNamesFilesFromLineOneOrTheFileColumnAroundNamesTaken) {
     fs::create_directory(dir / "out");
     const std::string jones = labels::EncodeLabel({"old Jones", "", "", ""});

@@ -203,9 +203,10 @@ TEST_F(PageCommands, ThePreviewDrawsOnePage) {
     r = Run({"show", "--stock", kL7160, "--page", "3", "-o", Path("p3.png"), list});
     EXPECT_EQ(r.status, app::kExitFailed);
     EXPECT_NE(r.err.find("past the last page"), std::string::npos) << r.err;
-    // Without -o or --view it is the text of label files, as ever.
+    // Without -o or --view it is the labels as text.
     r = Run({"show", "--stock", kL7160, list});
-    EXPECT_EQ(r.status, app::kExitFailed);
+    EXPECT_EQ(r.status, app::kExitOk) << r.err;
+    EXPECT_EQ(r.out.rfind("==> ", 0), 0u) << r.out;
 }
 
 TEST_F(PageCommands, SheetsListsMatchesInAnyCaseAndTheUsersOwn) {

@@ -12,10 +12,22 @@
 
 namespace dos {
 
-std::optional<HostReader> HostReader::Open(const std::string& hostpath, int& err) {
+std::optional<HostReader> HostReader::Open(const std::string& hostpath, int& err,
+                                          std::function<bool()> stopped) {
     // Opened without waiting, so that the wait for a FIFO's writer happens in poll(), which a
     // signal always ends (an open() is restarted after a handler).
-    host::Fd fd(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return Checked(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), err,
+                   std::move(stopped));
+}
+
+std::optional<HostReader> HostReader::OfStandardInput(int& err, std::function<bool()> stopped) {
+    // A descriptor of its own, left blocking: the open file is shared with the shell, and
+    // poll() comes before every read anyway.
+    return Checked(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), err, std::move(stopped));
+}
+
+std::optional<HostReader> HostReader::Checked(int raw, int& err, std::function<bool()> stopped) {
+    host::Fd fd(raw);
     if (fd.get() < 0) {
         err = errno;
         return std::nullopt;
@@ -29,15 +41,17 @@ std::optional<HostReader> HostReader::Open(const std::string& hostpath, int& err
         err = EISDIR;
         return std::nullopt;
     }
-    return HostReader(fd.release());
+    return HostReader(fd.release(), std::move(stopped));
 }
 
-HostReader::HostReader(HostReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+HostReader::HostReader(HostReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), stopped_(std::move(other.stopped_)) {}
 
 HostReader& HostReader::operator=(HostReader&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        stopped_ = std::move(other.stopped_);
     }
     return *this;
 }
@@ -51,14 +65,22 @@ std::optional<std::size_t> HostReader::Read(std::string& out, std::size_t max, i
     out.resize(start + max);
     for (;;) {
         // A FIFO that has never had a writer is not readable, so poll() waits for one; once
-        // its writers are gone it reports the end.
+        // its writers are gone it reports the end. With a stop test the wait wakes now and
+        // then, so that a stop noted just before poll() is not missed.
+        if (stopped_ && stopped_()) {
+            err = EINTR;
+            out.resize(start);
+            return std::nullopt;
+        }
         pollfd p{fd_, POLLIN, 0};
-        int ready = ::poll(&p, 1, -1);
+        int ready = ::poll(&p, 1, stopped_ ? 200 : -1);
+        if (ready < 0 && errno == EINTR && stopped_) continue;
         if (ready < 0) {
             err = errno;
             out.resize(start);
             return std::nullopt;
         }
+        if (ready == 0) continue;
         ssize_t n = ::read(fd_, out.data() + start, max);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,12 @@ class HostReader {
 public:
     // Opens the file without waiting: a FIFO with no writer yet opens at once, and the first
     // Read waits for one. Nothing (err set) when it cannot be opened; EISDIR for a directory.
-    static std::optional<HostReader> Open(const std::string& hostpath, int& err);
+    // stopped, when given, is asked while a Read waits: true ends the wait with EINTR, and a
+    // signal that it does not take for a stop goes on waiting.
+    static std::optional<HostReader> Open(const std::string& hostpath, int& err,
+                                          std::function<bool()> stopped = {});
+    // Standard input, read through a descriptor of its own ("-" on the command line).
+    static std::optional<HostReader> OfStandardInput(int& err, std::function<bool()> stopped = {});
 
     HostReader(HostReader&& other) noexcept;
     HostReader& operator=(HostReader&& other) noexcept;
@@ -24,12 +30,15 @@ public:
 
     // Appends up to max bytes to out, waiting for a writer or for data as long as it takes: the
     // number appended, 0 at the end of the file (a FIFO: its last writer has closed it), or
-    // nothing with err set. A signal that has a handler ends the wait with EINTR.
+    // nothing with err set. A signal that has a handler ends the wait with EINTR (with a stop
+    // test: only a stop does).
     std::optional<std::size_t> Read(std::string& out, std::size_t max, int& err);
 
 private:
-    explicit HostReader(int fd) : fd_(fd) {}
+    HostReader(int fd, std::function<bool()> stopped) : fd_(fd), stopped_(std::move(stopped)) {}
+    static std::optional<HostReader> Checked(int fd, int& err, std::function<bool()> stopped);
     int fd_ = -1;
+    std::function<bool()> stopped_;
 };
 
 // Reads up to max bytes; when the file holds more, one byte beyond max is kept so that the

@@ -177,32 +177,98 @@ TEST(CommandsBinary, EndlessStreamsAsListsEndWithAMessage) {
     EXPECT_EQ(std::count(random.err.begin(), random.err.end(), '\n'), 1) << random.err;
 }
 
-// Ctrl+C sends SIGINT to the program in the foreground: sent here straight to it.
-TEST(CommandsBinary, CtrlCEndsTheWaitForAFifosWriter) {
+// The shell's streams: "-" and a missing FILE are standard input, -d sends one run elsewhere.
+TEST(CommandsBinary, StandardInputAndDestinationsAsTheShellHasThem) {
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+    TempDir folder;
+    const std::string ann = std::string(1, '\x03') + "Ann" + std::string(160, '\0');
+    folder.write("ANN.LBL", ann);
+    folder.write("list.csv", "line1\nAnn\n");
+    // What the port prints for the list (and the label, which holds the same lines).
+    ASSERT_EQ(RunBash(folder, "$V print -q list.csv").status, 0);
+    const std::string expected = e2e::ReadBytes((folder.path() / "printed").string());
+    ASSERT_NE(expected.find("Ann"), std::string::npos);
+    struct Case {
+        const char* script;
+        const char* printedTo;  // the file that gets the printer's bytes; empty: none
+        std::string out;
+    } cases[] = {
+        {"printf 'line1\\nAnn\\n' | $V print -q -", "printed", ""},
+        {"$V print -q - < ANN.LBL", "printed", ""},
+        {"cat list.csv | $V print -q", "printed", ""},
+        {"cat ANN.LBL | $V print -q", "printed", ""},
+        {"$V print -q -d dest.prn list.csv", "dest.prn", ""},
+        {"$V print -q --destination '|cat > piped.prn' < list.csv", "piped.prn", ""},
+        {"cat list.csv | $V show -", "", "==> -:2 <==\nAnn\n\n\n\n"},
+        {"cat ANN.LBL | $V show -", "", "Ann\n\n\n\n"},
+        {"mkdir -p in && $V import -d in - < list.csv >/dev/null && cat in/ANN.LBL", "", ann},
+        {"$V export -o - ANN.LBL", "", "file,line1,line2,line3,line4\r\nANN.LBL,Ann,,,\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (const char* name : {"printed", "dest.prn", "piped.prn"}) fs::remove(folder.path() / name);
+        Outcome r = RunBash(folder, c.script);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+        for (const char* name : {"printed", "dest.prn", "piped.prn"}) {
+            const bool there = fs::exists(folder.path() / name);
+            EXPECT_EQ(there, std::string(c.printedTo) == name) << name;
+            if (there) EXPECT_EQ(e2e::ReadBytes((folder.path() / name).string()), expected) << name;
+        }
+    }
+}
+
+// Ctrl+C sends SIGINT to the program in the foreground: sent here straight to it, while it
+// waits for a FIFO's writer that never comes.
+TEST(CommandsBinary, CtrlCWhileAListIsReadEndsTheCommandSayingSo) {
     TempDir folder;
     const std::string fifo = (folder.path() / "list.csv").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> words = {VANTOREL_BINARY, "print", fifo};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "did not wait for the writer";
-    kill(pid, SIGINT);
-    pid_t ended = 0;
-    for (int i = 0; i < 100 && ended == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ended = waitpid(pid, &status, WNOHANG);
+    const std::string dir = folder.path().string();
+    const std::string errPath = (folder.path() / "stderr").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"import", "-d", dir, fifo}, "vantorel: stopped; nothing written to " + dir + "\n"},
+        {{"print", fifo}, "vantorel: stopped; nothing printed\n"},
+        {{"print", "-o", dir + "/out.prn", fifo},
+         "vantorel: stopped; nothing written to " + dir + "/out.prn\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> words = {VANTOREL_BINARY};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "did not wait for the writer";
+        kill(pid, SIGINT);
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && ended == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = waitpid(pid, &status, WNOHANG);
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "SIGINT did not end the wait";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+        EXPECT_EQ(e2e::ReadBytes(errPath), c.message);
+        EXPECT_FALSE(fs::exists(dir + "/out.prn"));
     }
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "SIGINT did not end the wait";
-    }
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 }
 
 // Whether text holds a C0 control other than the line ends, DEL, or a byte of the C1 range (the
