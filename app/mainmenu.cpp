@@ -43,8 +43,10 @@ ui::MenuRequest MainMenuRequest() {
     return m;
 }
 
-printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& ports) {
-    return printing::PrintLabels(ports, state.current, state.port, state.stock);
+printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& ports,
+                                     dos::Files& files) {
+    return printing::PrintLabels(ports, state.current, state.port, state.stock, state.pageStocks,
+                                 files);
 }
 
 // Choice 1: new labels typed, each offered for saving and printing, until no more are wanted.
@@ -55,7 +57,7 @@ void PrintAndSave(ProgramState& state, prn::Ports& ports, dos::Files& files) {
         if (!typed) return;
         state.current = {*typed, {}};
         labels::AskForSave(state.current, files);
-        if (PrintCurrent(state, ports) != printing::AfterPrinting::Another) break;
+        if (PrintCurrent(state, ports, files) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
@@ -80,7 +82,7 @@ void PrintSaved(ProgramState& state, prn::Ports& ports, dos::Files& files) {
         if (!loaded) return;
         state.current = std::move(*loaded);
         con::ClrScr();
-        if (PrintCurrent(state, ports) != printing::AfterPrinting::Another) break;
+        if (PrintCurrent(state, ports, files) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
@@ -94,7 +96,7 @@ void Quit() {
 
 }  // namespace
 
-ProgramState StartUp(prn::Port port, int across) {
+ProgramState StartUp(prn::Port port, int across, const printing::PortStocks& pageStocks) {
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
     con::TextBackground(ui::kScreenBack);
@@ -107,8 +109,11 @@ ProgramState StartUp(prn::Port port, int across) {
 
     ProgramState state;
     state.port = port;
-    state.stock = ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
-    con::ClrScr();
+    state.pageStocks = pageStocks;
+    if (pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous) {
+        state.stock = ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
+        con::ClrScr();
+    }
     return state;
 }
 
@@ -130,10 +135,11 @@ void MainMenu(ProgramState& state, prn::Ports& ports, dos::Files& files) {
     }
 }
 
-ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across, dos::Files& files) {
+ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across, dos::Files& files,
+                      const printing::PortStocks& pageStocks) {
     con::Reset();
     try {
-        ProgramState state = StartUp(port, across);
+        ProgramState state = StartUp(port, across, pageStocks);
         for (;;) MainMenu(state, ports, files);
     } catch (const platform::ProgramHalt& h) {
         return {h.code, h.report};

@@ -166,7 +166,9 @@ prn::Port AskForPort(const prn::Ports& ports) {
 
 ScreenGuard::ScreenGuard(Progress progress) : progress_(std::move(progress)) {}
 
-bool ScreenGuard::BeforeWrite(prn::Printer&) {
+bool ScreenGuard::BeforeWrite(prn::Printer&) { return GoOnAfterKeys(); }
+
+bool GoOnAfterKeys() {
     if (!con::KeyPressed()) return true;
     const keys::Key key = keys::Capital(con::ReadKey());
     if (key == keys::OnePart('P')) {
@@ -188,6 +190,10 @@ void ScreenGuard::BeforePitch(std::size_t job, long copy) {
 }
 
 PrintGuard::WaitTest ScreenGuard::WriteWaitEnds() const { return KeyWaiting; }
+
+bool AskPrinterFixed(prn::Port port, std::string_view destination, std::string_view trouble) {
+    return NotReadyPrompt(port, destination, trouble) != keys::kEsc;
+}
 
 std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port) {
     for (;;) {

@@ -28,6 +28,15 @@ void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placin
 // column 3; without, only what follows "Printing #" is written again (it stands already).
 void ShowPrintingCount(long copy, long copies, bool whole);
 
+// Takes a waiting key, as between the writes of a run: P pauses until the next key ("Press any
+// key to resume printing..." on row 10), Esc stops (false), others are ignored.
+[[nodiscard]] bool GoOnAfterKeys();
+
+// The not-ready prompt for a printer that cannot take a job (trouble: why, shown on row 12);
+// true when the user says it is fixed, false for Esc.
+[[nodiscard]] bool AskPrinterFixed(prn::Port port, std::string_view destination,
+                                   std::string_view trouble);
+
 // The guard of the printing dialogs. A waiting key is taken before each write: P pauses until
 // the next key ("Press any key to resume printing..." on row 10), Esc stops, others are
 // ignored. A printer that is not ready gets the not-ready prompt on rows 10 and 11, with the
