@@ -125,10 +125,10 @@ void MainMenu(ProgramState& state, prn::Ports& ports, dos::Files& files) {
         case MainChoice::PrintAndSave: PrintAndSave(state, ports, files); break;
         case MainChoice::EditSaved: EditSaved(state, files); break;
         case MainChoice::PrintSaved: PrintSaved(state, ports, files); break;
-        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock, files); break;
-        case MainChoice::Port: state.port = printing::AskForPort(ports); break;
+        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock, state.pageStocks, files); break;
+        case MainChoice::Port: state.port = printing::AskForPort(ports, state.pageStocks); break;
         case MainChoice::Alignment:
-            printing::PrintAlignmentTest(ports, state.port, state.stock);
+            printing::PrintAlignmentTest(ports, state.port, state.stock, state.pageStocks, files);
             break;
         case MainChoice::Manual: manual::ShowManualMenu(ports, state.port, files); break;
         case MainChoice::Quit: Quit(); break;

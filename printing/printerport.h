@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "platform/printer/printerdev.h"
+#include "printing/pagejob.h"
 #include "printing/printrun.h"
 
 namespace printing {
 
 // Lets the user choose LPT1 or LPT2; the row under the menu shows where the highlighted
-// port's output goes.
-prn::Port AskForPort(const prn::Ports& ports);
+// port's output goes and the stock it prints on.
+prn::Port AskForPort(const prn::Ports& ports, const PortStocks& pageStocks = {});
 
 // Where the words of the printer-on prompt stand on the middle row of its box.
 enum class PromptPlacing { FromColumn3, Centred };

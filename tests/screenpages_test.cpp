@@ -5,11 +5,14 @@
 
 #include <algorithm>
 
+#include "batch/batchprint.h"
+#include "pages/layout.h"
 #include "pages/render.h"
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
 #include "printing/pagejob.h"
 #include "printing/pagerun.h"
+#include "tests/batchtest.h"
 #include "tests/printtest.h"
 #include "tests/support/poppler.h"
 #include "tests/support/scriptbackend.h"
@@ -137,6 +140,55 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
     s.type(" ").key(Down).key(Enter);
     ASSERT_TRUE(run(s, "sheet:\"Avery L7160\""));
     EXPECT_TRUE(shown);
+}
+
+TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
+    BatchFolder f("/labels");
+    f.label("labels/ONE.LBL", {"Ann", "12 Elm Street", "", ""});
+    f.label("labels/TWO.LBL", {"Bob", "PO Box 7", "", ""});
+    batch::BatchState b;
+    b.entries[1] = {"ONE.LBL", 2};
+    b.entries[2] = {"GONE.LBL", 1};
+    b.entries[3] = {"TWO.LBL", 1};
+    b.count = 3;
+    con::ScriptBackend s;
+    std::string note;
+    s.type("21\r").type(" ").type(" ");  // the start, the printer prompt, the skip told
+    ASSERT_TRUE(RunDialog(s, [&] {
+        note = batch::PrintBatch(f.ports(), b, prn::Port::Lpt1, printing::Stock::OneUp,
+                                 StocksOf("sheet:\"Avery L7160\""), f.files());
+    }));
+    EXPECT_EQ(note, printing::PrintedToFile(f.ports().DestinationOf(prn::Port::Lpt1)));
+    const std::string pdf = f.ports().DestinationOf(prn::Port::Lpt1);
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");  // label 21, then two of the next sheet
+    std::string names;
+    for (const PdfWord& w : PdfWords(pdf))
+        if (w.text == "Ann" || w.text == "Bob") names += w.text + std::to_string(w.page) + " ";
+    EXPECT_EQ(names, "Ann0 Ann1 Bob1 ");
+}
+
+TEST_F(ScreenPages, AlignmentOnASheetFillsEveryCellWithThePattern) {
+    con::ScriptBackend s;
+    std::string note;
+    s.type(" ").check([&note](const con::Screen& sc) { note = sc.text(22); });
+    s.key(Down).key(Enter);
+    ASSERT_TRUE(RunDialog(s, [&] {
+        printing::PrintAlignmentTest(printer.ports(), prn::Port::Lpt1, printing::Stock::OneUp,
+                                     StocksOf("sheet:\"Avery L7160\""), files);
+    }));
+    EXPECT_NE(note.find("Printed to "), std::string::npos) << note;
+    EXPECT_EQ(PdfInfo(printer.path(), "Pages"), "1");
+    const pages::Template sheet = std::get<pages::Template>(
+        printing::TemplateOf(std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
+    const auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(sheet, {}));
+    const std::vector<PdfWord> words = PdfWords(printer.path());
+    for (const pages::Rect& cell : layout.Cells()) {
+        int inside = 0;
+        for (const PdfWord& w : words)
+            inside += w.text == std::string(35, 'X') && w.xMin >= cell.x && w.xMax <= cell.x + cell.width &&
+                      w.yMin >= cell.y && w.yMax <= cell.y + cell.height;
+        EXPECT_EQ(inside, 4) << cell.x << "," << cell.y;
+    }
 }
 
 }  // namespace
