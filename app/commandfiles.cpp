@@ -17,6 +17,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
+#include "printing/pagejob.h"
 
 namespace app {
 namespace {
@@ -320,22 +321,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
 
 std::string WriteCommandOutput(dos::Files& files, const std::string& path,
                                std::string_view bytes) {
-    const auto failed = [&](int err) {
-        return platform::Quoted(path) + ": cannot be written (" + std::strerror(err) + ")";
-    };
-    if (dos::IsHostStream(path)) {
-        if (int e = dos::WriteHostStream(path, bytes)) return failed(e);
-        return {};
-    }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    dos::GroupWrite how;
-    how.replace = true;
-    how.throughLinks = true;  // the output file the user named, wherever a link there points
-    if (auto fault = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how))
-        return failed(fault->err);
-    return {};
+    return printing::ReplaceFile(files, path, bytes);
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "app/mainmenu.h"
+#include "app/pagecommands.h"
 #include "app/settings.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
             return terminal.error().code;
         }
         con::BackendScope scope(*terminal.value());
-        end = app::RunProgram(ports, port, settings.across, files);
+        end = app::RunProgram(ports, port, settings.across, files,
+                              app::PortStocksOf(settings, app::ProcessEnvironment()));
     }
     if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
     PrintProblems(loaded);

@@ -44,8 +44,10 @@ ui::MenuRequest MainMenuRequest() {
     return m;
 }
 
-printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& ports) {
-    return printing::PrintLabels(ports, state.current, state.port, state.stock);
+printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& ports,
+                                     dos::Files& files) {
+    return printing::PrintLabels(ports, state.current, state.port, state.stock, state.pageStocks,
+                                 files);
 }
 
 // Choice 1: new labels typed, each offered for saving and printing, until no more are wanted.
@@ -56,7 +58,7 @@ void PrintAndSave(ProgramState& state, prn::Ports& ports, dos::Files& files) {
         if (!typed) return;
         state.current = {*typed, {}};
         labels::AskForSave(state.current, files);
-        if (PrintCurrent(state, ports) != printing::AfterPrinting::Another) break;
+        if (PrintCurrent(state, ports, files) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
@@ -81,7 +83,7 @@ void PrintSaved(ProgramState& state, prn::Ports& ports, dos::Files& files) {
         if (!loaded) return;
         state.current = std::move(*loaded);
         con::ClrScr();
-        if (PrintCurrent(state, ports) != printing::AfterPrinting::Another) break;
+        if (PrintCurrent(state, ports, files) != printing::AfterPrinting::Another) break;
     }
     con::ClrScr();
 }
@@ -95,7 +97,7 @@ void Quit() {
 
 }  // namespace
 
-ProgramState StartUp(prn::Port port, int across) {
+ProgramState StartUp(prn::Port port, int across, const printing::PortStocks& pageStocks) {
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
     con::ClrScr();
     con::TextBackground(ui::kScreenBack);
@@ -108,8 +110,11 @@ ProgramState StartUp(prn::Port port, int across) {
 
     ProgramState state;
     state.port = port;
-    state.stock = ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
-    con::ClrScr();
+    state.pageStocks = pageStocks;
+    if (pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous) {
+        state.stock = ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
+        con::ClrScr();
+    }
     return state;
 }
 
@@ -121,20 +126,21 @@ void MainMenu(ProgramState& state, prn::Ports& ports, dos::Files& files) {
         case MainChoice::PrintAndSave: PrintAndSave(state, ports, files); break;
         case MainChoice::EditSaved: EditSaved(state, files); break;
         case MainChoice::PrintSaved: PrintSaved(state, ports, files); break;
-        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock, files); break;
-        case MainChoice::Port: state.port = printing::AskForPort(ports); break;
+        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock, state.pageStocks, files); break;
+        case MainChoice::Port: state.port = printing::AskForPort(ports, state.pageStocks); break;
         case MainChoice::Alignment:
-            printing::PrintAlignmentTest(ports, state.port, state.stock);
+            printing::PrintAlignmentTest(ports, state.port, state.stock, state.pageStocks, files);
             break;
         case MainChoice::Manual: manual::ShowManualMenu(ports, state.port, files); break;
         case MainChoice::Quit: Quit(); break;
     }
 }
 
-ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across, dos::Files& files) {
+ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across, dos::Files& files,
+                      const printing::PortStocks& pageStocks) {
     con::Reset();
     try {
-        ProgramState state = StartUp(port, across);
+        ProgramState state = StartUp(port, across, pageStocks);
         for (;;) MainMenu(state, ports, files);
     } catch (const platform::ProgramHalt& h) {
         return {h.code, h.report};

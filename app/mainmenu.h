@@ -17,12 +17,13 @@ struct ProgramEnd {
 };
 
 // The title screen until a key, then the 1-up or 2-up question (across, 1 or 2, highlighted
-// first): the state the main menu starts from.
-ProgramState StartUp(prn::Port port, int across = 1);
+// first) where the port prints on continuous stock: the state the main menu starts from.
+ProgramState StartUp(prn::Port port, int across = 1, const printing::PortStocks& pageStocks = {});
 // One pass of the main menu: shows it and runs the chosen dialog on the state, printing to
 // ports and reading and writing files through the file layer.
 void MainMenu(ProgramState& state, prn::Ports& ports, dos::Files& files);
 // The whole program on the console: start-up, then the main menu until the program halts.
-ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across, dos::Files& files);
+ProgramEnd RunProgram(prn::Ports& ports, prn::Port port, int across, dos::Files& files,
+                      const printing::PortStocks& pageStocks = {});
 
 }  // namespace app

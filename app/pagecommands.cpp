@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +17,9 @@
 #include "pages/picture.h"
 #include "pages/render.h"
 #include "platform/files/hoststream.h"
-#include "platform/printer/cupsdocument.h"
 #include "platform/terminal/termimage.h"
 #include "platform/text/localetext.h"
+#include "printing/pagejob.h"
 
 namespace app {
 namespace {
@@ -39,14 +38,13 @@ int Failed(std::ostream& err, const std::string& what) {
     return kExitFailed;
 }
 
-// The built-in sheets, the label template database and the user's own file; only the user's
-// file's faults are told (the database is not the user's to mend).
+// The sheets known to a command: its faults in the user's file are told on err.
 pages::TemplateSet LoadTemplates(const CommandContext& context, std::ostream& err) {
-    const std::string user = ConfigFilePath("templates.xml", context.env);
-    auto loaded = pages::TemplateSet::Load({pages::kTemplateDatabaseDir, user});
-    for (const std::string& problem : loaded.problems)
-        if (!user.empty() && problem.rfind(user, 0) == 0) err << kPrefix << problem << '\n';
-    return std::move(loaded.set);
+    std::vector<std::string> problems;
+    pages::TemplateSet set =
+        printing::LoadTemplates(ConfigFilePath("templates.xml", context.env), problems);
+    for (const std::string& problem : problems) err << kPrefix << problem << '\n';
+    return set;
 }
 
 pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
@@ -98,79 +96,6 @@ FileOutput OutputFor(const std::string& path, pages::Format format, bool preview
         f.output.path = path;
     }
     return f;
-}
-
-// --- The port's destination: the one place that reads its text.
-
-struct PortTarget {
-    enum class Kind { File, Queue, Stream };  // Stream: a device, FIFO or |command
-    Kind kind;
-    std::string where;  // the file's path, the queue's name, the destination text
-};
-
-PortTarget TargetOf(const prn::Ports& ports, prn::Port port) {
-    const std::string d = ports.DestinationOf(port);
-    if (d.rfind("cups:", 0) == 0) return {PortTarget::Kind::Queue, d.substr(5)};
-    if ((!d.empty() && d[0] == '|') || dos::IsHostStream(d)) return {PortTarget::Kind::Stream, d};
-    return {PortTarget::Kind::File, d};
-}
-
-constexpr const char* kPdfType = "application/pdf";
-constexpr const char* kPostScriptType = "application/postscript";
-
-// PDF where the queue takes it, else PostScript (or the one of them --format asks for).
-std::variant<pages::Format, std::string> QueueFormat(const std::string& queue,
-                                                     std::optional<pages::Format> asked) {
-    auto formats = prn::CupsDocumentFormats(queue);
-    if (auto* why = std::get_if<std::string>(&formats)) return "cups:" + queue + ": " + *why;
-    const auto& taken = std::get<std::vector<std::string>>(formats);
-    auto takes = [&](const char* type) {
-        return std::find(taken.begin(), taken.end(), type) != taken.end();
-    };
-    for (pages::Format f : {pages::Format::Pdf, pages::Format::PostScript})
-        if ((!asked || *asked == f) && takes(f == pages::Format::Pdf ? kPdfType : kPostScriptType))
-            return f;
-    std::string list;
-    for (const std::string& t : taken) list += (list.empty() ? "" : ", ") + t;
-    return "cups:" + queue + ": the queue takes " +
-           (asked ? std::string(*asked == pages::Format::Pdf ? "no PDF" : "no PostScript")
-                  : std::string("neither PDF nor PostScript")) +
-           " (it takes " + (list.empty() ? "nothing" : list) + ")";
-}
-
-std::string Millimetres(double points) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", std::round(points / pages::kPointsPerMm * 100) / 100);
-    return text;
-}
-
-// The page size as a media name the spooler knows.
-std::string MediaOf(const pages::Template& t) {
-    const std::string w = Millimetres(t.pageWidth), h = Millimetres(t.pageHeight);
-    if (w == "210" && h == "297") return "iso_a4_210x297mm";
-    if (w == "215.9" && h == "279.4") return "na_letter_8.5x11in";
-    return "custom_" + w + "x" + h + "mm_" + w + "x" + h + "mm";
-}
-
-// A device, FIFO or command takes the document's bytes as a print run; a printer that takes
-// nothing for the whole wait gives the run up.
-std::string SendToStream(prn::Ports& ports, prn::Port port, const std::string& document,
-                         double waitSeconds) {
-    auto opened = ports.Open(port);
-    if (!opened) return opened.error().what;
-    const std::unique_ptr<prn::Printer>& printer = opened.value();
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(static_cast<long>(waitSeconds * 1000));
-    prn::Result<void> written = printer->write(document);
-    while (!written && written.error().code == EAGAIN && std::chrono::steady_clock::now() < until)
-        written = printer->write({});
-    if (!written) {
-        printer->cancel();
-        return written.error().code == EAGAIN ? "the printer took nothing more"
-                                              : written.error().what;
-    }
-    const prn::Result<void> finished = printer->finish();
-    return finished ? std::string() : finished.error().what;
 }
 
 std::string LabelsOnPages(const pages::RenderSummary& s) {
@@ -229,11 +154,18 @@ std::size_t Width(const std::string& utf8) {
 
 std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
                                                          const Settings& settings) {
-    const std::string& portStock = settings.portStocks[port == 2 ? 1 : 0];
-    const std::string& text = !options.stock.empty() ? options.stock
-                              : !portStock.empty()   ? portStock
-                                                     : settings.stockKind;
-    return pages::ParseStock(text);
+    return printing::StockInForce(options.stock, settings.portStocks, settings.stockKind,
+                                  port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
+}
+
+printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env) {
+    printing::PortStocks stocks;
+    for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2}) {
+        auto stock = printing::StockInForce({}, settings.portStocks, settings.stockKind, port);
+        if (auto* s = std::get_if<pages::PageStock>(&stock)) stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = *s;
+    }
+    stocks.userTemplates = ConfigFilePath("templates.xml", env);
+    return stocks;
 }
 
 std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,
@@ -265,58 +197,39 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     const pages::Template& sheet = std::get<pages::Template>(t);
 
     std::string document;
-    FileOutput target;
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
-    std::optional<PortTarget> portTarget;
-    if (!o.output.empty()) {
-        const pages::Format format =
-            o.format.value_or(pages::FormatOfPath(o.output).value_or(pages::Format::Pdf));
-        target = OutputFor(o.output, format, false, document);
+    const bool toPort = o.output.empty();
+    pages::Format format;
+    if (!toPort) {
+        format = o.format.value_or(pages::FormatOfPath(o.output).value_or(pages::Format::Pdf));
     } else {
         if (o.format && !pages::IsOneDocument(*o.format))
             return Usage(err, command, "SVG and PNG pages go to files: name one with -o FILE");
-        portTarget = TargetOf(ports, port);
-        pages::Format format = o.format.value_or(pages::Format::Pdf);
-        if (portTarget->kind == PortTarget::Kind::Queue) {
-            auto chosen = QueueFormat(portTarget->where, o.format);
-            if (auto* why = std::get_if<std::string>(&chosen)) return Failed(err, *why);
-            format = std::get<pages::Format>(chosen);
-        }
-        target = OutputFor("-", format, false, document);
+        auto chosen = printing::PortFormat(ports, port, o.format);
+        if (auto* why = std::get_if<std::string>(&chosen)) return Failed(err, *why);
+        format = std::get<pages::Format>(chosen);
     }
+    FileOutput target = OutputFor(toPort ? "-" : o.output, format, false, document);
     auto rendered = pages::RenderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
     if (auto* why = std::get_if<std::string>(&rendered)) return Failed(err, *why);
     const auto& summary = std::get<pages::RenderSummary>(rendered);
 
     std::string where, fault;
-    if (!portTarget) {
+    if (!toPort) {
         if (target.collected) fault = WriteOutput(files, o.output, document, context, out);
         where = o.output == "-" ? "standard output" : o.output;
     } else {
         const std::string portName(prn::PortName(port));
         where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
-        switch (portTarget->kind) {
-            case PortTarget::Kind::File:
-                fault = WriteCommandOutput(files, portTarget->where, document);
-                break;
-            case PortTarget::Kind::Queue:
-                fault = prn::SendCupsDocument(
-                    portTarget->where, document,
-                    target.output.format == pages::Format::Pdf ? kPdfType : kPostScriptType,
-                    {{"media", MediaOf(sheet)}});
-                break;
-            case PortTarget::Kind::Stream:
-                fault = SendToStream(ports, port, document, print.waitSeconds);
-                break;
-        }
+        fault = printing::SendDocument(ports, port, files, sheet, document, format, print.waitSeconds);
         if (!fault.empty())
             fault = portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
                     platform::Quoted(fault);
     }
     if (!fault.empty()) return Failed(err, fault);
     if (!print.quiet)
-        err << kPrefix << LabelsOnPages(summary) << (portTarget ? " printed on " : " written to ")
-            << (portTarget ? where : platform::Quoted(where))
+        err << kPrefix << LabelsOnPages(summary) << (toPort ? " printed on " : " written to ")
+            << (toPort ? where : platform::Quoted(where))
             << '\n';
     return kExitOk;
 }

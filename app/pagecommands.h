@@ -11,6 +11,7 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "pages/stock.h"
+#include "printing/pagejob.h"
 #include "platform/printer/printerdev.h"
 
 namespace app {
@@ -20,6 +21,9 @@ namespace app {
 // line, so an error is only for a stock that cannot be).
 std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
                                                          const Settings& settings);
+
+// What each port prints on for the full screen (a stock that cannot be read: continuous).
+printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env);
 
 // print on a sheet or roll: the jobs set on pages and sent to -o or the port's destination.
 int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,

@@ -1,11 +1,13 @@
 #include "batch/batchprint.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "batch/batcheditor.h"
 #include "labels/labelfile.h"
 #include "platform/terminal/console.h"
+#include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/colours.h"
@@ -47,9 +49,9 @@ void TellSkipped(int skipped) {
     ui::GetKey();
 }
 
-// Prints every copy of one entry, its label read from its file now.
-Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Stock stock,
-                   const dos::Files& files) {
+// The entry's heading in the printing box and its label read from its file now; nothing (and
+// the skip message) when it cannot be read.
+std::optional<labels::Label> StartEntry(const BatchEntry& entry, const dos::Files& files) {
     con::GotoXY(3, 2);
     con::TextColor(ui::kProgressTitle);
     con::Write("Printing....");
@@ -65,35 +67,75 @@ Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Sto
     labels::Label label;
     if (!labels::ReadLabelFile(files, entry.name, label)) {
         BoxMessage(kSkipRow, "Not printed: " + entry.name + " cannot be read as a label.");
-        return Printed::Skipped;
+        return std::nullopt;
     }
+    return label;
+}
+
+// Prints every copy of one entry.
+Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Stock stock,
+                   const dos::Files& files) {
+    const std::optional<labels::Label> label = StartEntry(entry, files);
+    if (!label) return Printed::Skipped;
     printing::ScreenGuard guard([&entry](std::size_t, long copy) { ProgressLine(copy, entry); });
     const printing::RunResult result = printing::RunPrint(
-        printer, {{label, entry.copies}}, stock, printing::Pairing::AlwaysPairs, guard);
+        printer, {{*label, entry.copies}}, stock, printing::Pairing::AlwaysPairs, guard);
     return result.completed ? Printed::All : Printed::Stopped;
 }
 
 // The topics of the closing menu, in their order.
 enum class AgainChoice { Again = 1, MainMenu };
 
-// The closing menu; true for "Print/Edit this Batch Again".
-bool AskAgain() {
+// The closing menu, with what became of the run (note) on row 22; true for "Print/Edit this
+// Batch Again".
+bool AskAgain(const std::string& note) {
     PaintBatchScreen();
+    if (!note.empty()) ui::Center(ui::kNotice, 22, note.substr(0, 78));
     const ui::MenuRequest closingMenu =
         BatchMenu({"Print/Edit this Batch Again", "Return to the Main Menu"});
     return static_cast<AgainChoice>(ui::ShowMenu(closingMenu, 1).choice) == AgainChoice::Again;
 }
 
-}  // namespace
-
-void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing::Stock stock,
-                const dos::Files& files) {
-    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
-    if (!printer) return;  // given up at the not-ready prompt: nothing printed
+// The printer prompt and the printing box.
+void BatchPrintingScreen() {
     PaintBatchScreen();
     printing::AskPrinterOn(10, ui::kBatchFrame, ui::kPrompt, printing::PromptPlacing::Centred);
     PaintBatchScreen();
     ui::GrowBox(1, 1, 80, 13, ui::kBatchFrame, ui::kScreenBack, 2);
+}
+
+// The batch on sheet or roll stock: the labels collected entry by entry, then one document.
+std::string PrintBatchOnPages(prn::Ports& ports, const BatchState& b, prn::Port port,
+                              const printing::PortStocks& pageStocks, dos::Files& files) {
+    printing::PageRun run(pageStocks.Of(port), pageStocks.userTemplates);
+    if (!run.Ready()) return run.Fault();
+    if (run.IsSheet()) run.AskStart();
+    BatchPrintingScreen();
+    int skipped = 0;
+    for (int i = 1; i <= b.count; ++i) {
+        const BatchEntry& entry = b.entries[static_cast<std::size_t>(i)];
+        const std::optional<labels::Label> label = StartEntry(entry, files);
+        if (!label) {
+            ++skipped;
+            continue;
+        }
+        if (!run.Add(*label, entry.copies, [&entry](long copy) { ProgressLine(copy, entry); }))
+            return printing::kNothingSent;
+    }
+    if (skipped > 0) TellSkipped(skipped);
+    return run.Send(ports, port, files);
+}
+
+}  // namespace
+
+std::string PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port,
+                       printing::Stock stock, const printing::PortStocks& pageStocks,
+                       dos::Files& files) {
+    if (pageStocks.Of(port).kind != pages::PageStock::Kind::Continuous)
+        return PrintBatchOnPages(ports, b, port, pageStocks, files);
+    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
+    if (!printer) return printing::kNothingSent;  // given up at the not-ready prompt
+    BatchPrintingScreen();
     int skipped = 0;
     for (int i = 1; i <= b.count; ++i) {
         const Printed printed = PrintEntry(*printer, b.entries[static_cast<std::size_t>(i)], stock, files);
@@ -102,17 +144,21 @@ void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing
     }
     printing::ClosePrinter(*printer);
     if (skipped > 0) TellSkipped(skipped);
+    return printer->file().empty() ? std::string() : printing::PrintedToFile(printer->file());
 }
 
-void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock, dos::Files& files) {
+void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock,
+              const printing::PortStocks& pageStocks, dos::Files& files) {
     BatchState b;
     b.lastPath = StartingPath(files);
     EnterBatchList(b, files);
+    std::string note;
     do {
         const BatchChoice choice = EditBatch(b, files);
         if (choice == BatchChoice::Abort) return;
-        if (choice == BatchChoice::Print) PrintBatch(ports, b, port, stock, files);
-    } while (AskAgain());
+        note.clear();
+        if (choice == BatchChoice::Print) note = PrintBatch(ports, b, port, stock, pageStocks, files);
+    } while (AskAgain(note));
 }
 
 }  // namespace batch

@@ -2,21 +2,28 @@
 // the user asks, until the batch is dropped.
 #pragma once
 
+#include <string>
+
 #include "batch/batchlist.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
+#include "printing/pagejob.h"
 #include "printing/stock.h"
 
 namespace batch {
 
 // The print run of a batch on port: every entry's label read afresh from its file and printed
-// its number of copies (a pair at every step of two on 2-up stock); an entry that cannot be
-// read is skipped with a message, and a run that skipped any tells their number at its end and
-// waits for a key.
-void PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port, printing::Stock stock,
-                const dos::Files& files);
+// its number of copies (on continuous stock a pair at every step of two on 2-up; on the port's
+// sheet or roll one document sent at the end, a sheet asking where to start); an entry that
+// cannot be read is skipped with a message, and a run that skipped any tells their number at
+// its end and waits for a key. The answer is what the closing menu says of the run: where a
+// file got it, or that nothing was sent.
+std::string PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port,
+                       printing::Stock stock, const printing::PortStocks& pageStocks,
+                       dos::Files& files);
 
 // The main menu's batch choice: a new batch from an empty list.
-void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock, dos::Files& files);
+void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock,
+              const printing::PortStocks& pageStocks, dos::Files& files);
 
 }  // namespace batch

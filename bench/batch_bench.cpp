@@ -115,7 +115,8 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         con::BackendScope scope(script);
         state.ResumeTiming();
         batch::PrintBatch(folder.ports(), b, prn::Port::Lpt1,
-                          twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, files);
+                          twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
+                          printing::PortStocks{}, files);
         state.PauseTiming();
         const bool right = folder.printed() == pitches * bytesPerPitch;
         state.ResumeTiming();

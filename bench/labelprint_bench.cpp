@@ -116,8 +116,9 @@ void BM_PrintLabels32767OneUp(benchmark::State& state) {
         script.key(con::key::Enter).type("32767\r").type(" ");
         script.key(con::key::Down).key(con::key::Enter);
         con::BackendScope scope(script);
+        dos::Files files;
         printing::PrintLabels(printer.ports(), {kLabel, ""}, prn::Port::Lpt1,
-                              printing::Stock::OneUp);
+                              printing::Stock::OneUp, printing::PortStocks{}, files);
     });
 }
 BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,7 @@
 #include "printing/alignment.h"
 
 #include "platform/terminal/console.h"
+#include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/colours.h"
@@ -31,20 +32,41 @@ void PrintPattern(prn::Printer& printer, Stock stock) {
     (void)out.WriteLine({}, 0);  // the last write: nothing follows a stop
 }
 
+// The pattern on continuous stock: the note of the question that follows.
+std::string PrintOnContinuous(prn::Ports& ports, prn::Port port, Stock stock) {
+    // A printer given up at the not-ready prompt leads to the question as after a stop.
+    const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
+    if (!printer) return kNothingSent;
+    PrintPattern(*printer, stock);
+    ClosePrinter(*printer);
+    return printer->file().empty() ? std::string() : PrintedToFile(printer->file());
+}
+
+// On a sheet or roll: one page with every label's outline and the pattern's text inside it.
+std::string PrintOnPages(prn::Ports& ports, prn::Port port, const PortStocks& pageStocks,
+                         dos::Files& files) {
+    PageRun run(pageStocks.Of(port), pageStocks.userTemplates);
+    if (!run.Ready()) return run.Fault();
+    run.SetOutline(true);
+    const std::string line(kPattern);
+    (void)run.Add({line, line, line, line}, run.Sheet().LabelsPerSheet(), {});
+    return run.Send(ports, port, files);
+}
+
 }  // namespace
 
-void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock) {
+void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock,
+                        const PortStocks& pageStocks, dos::Files& files) {
+    const bool continuous = pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous;
     do {
         con::ClrScr();
         ui::PaintBackdrop();
         AskPrinterOn(3, ui::kDialogFrame, ui::kHint, PromptPlacing::FromColumn3);
-        // A printer given up at the not-ready prompt leads to the question as after a stop.
-        if (const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port)) {
-            PrintPattern(*printer, stock);
-            ClosePrinter(*printer);
-        }
+        const std::string note = continuous ? PrintOnContinuous(ports, port, stock)
+                                            : PrintOnPages(ports, port, pageStocks, files);
         con::ClrScr();
         ui::PaintBackdrop();
+        if (!note.empty()) ui::Center(ui::kNotice, 22, note.substr(0, 78));
     } while (ui::AskYesNo(0, 5, "Would you like to align the labels again?", ""));
 }
 

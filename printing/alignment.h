@@ -2,10 +2,15 @@
 #pragma once
 
 #include "platform/printer/printerdev.h"
+#include "platform/files/dospath.h"
+#include "printing/pagejob.h"
 #include "printing/stock.h"
 
 namespace printing {
 
-void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock);
+// On the port's sheet or roll: one page of label outlines with the pattern's text in each.
+// The question after each printout says where a file got it, or that nothing was sent.
+void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock,
+                        const PortStocks& pageStocks, dos::Files& files);
 
 }  // namespace printing

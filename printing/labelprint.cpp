@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/terminal/console.h"
+#include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/colours.h"
@@ -15,6 +16,8 @@
 namespace printing {
 
 namespace {
+
+constexpr int kNoteRow = 22;  // the closing question's row for what became of the run
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -89,26 +92,51 @@ private:
     bool shown_ = false;
 };
 
-// The print run of copies of the label.
-void PrintCopies(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
-                 prn::Port port, Stock stock) {
-    const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
-    if (!printer) return;  // given up at the not-ready prompt: nothing printed
+// The Printing screen: its box and the picture of the stock the run fills.
+void PrintingScreen(const labels::Label& label, const ui::StockGeometry& stock) {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::GrowBox(1, 2, 80, 16, ui::kDialogFrame, ui::kScreenBack, 2);
+    DrawPreview(stock, label);
+}
+
+// The print run of copies of the label on continuous stock: the closing screen's note.
+std::string PrintCopies(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
+                        prn::Port port, Stock stock) {
+    AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
+    const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
+    if (!printer) return kNothingSent;  // given up at the not-ready prompt
+    PrintingScreen(current.label, ContinuousGeometry(stock == Stock::TwoUp, copies));
     Progress progress(current.fileName, copies);
     ScreenGuard guard([&progress](std::size_t, long copy) { progress.Show(copy); });
     RunPrint(*printer, {{current.label, copies}}, stock, Pairing::OddLastAlone, guard);
     ClosePrinter(*printer);
+    return printer->file().empty() ? std::string() : PrintedToFile(printer->file());
+}
+
+// The run on sheet or roll stock: the start label asked on a sheet, the labels collected on
+// the Printing screen, then the document sent. The closing screen's note.
+std::string PrintOnPages(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
+                         prn::Port port, const PortStocks& pageStocks, dos::Files& files) {
+    PageRun run(pageStocks.Of(port), pageStocks.userTemplates);
+    if (!run.Ready()) return run.Fault();
+    if (run.IsSheet()) run.AskStart();
+    AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
+    PrintingScreen(current.label, SheetGeometry(run.Sheet(), run.First(), copies));
+    Progress progress(current.fileName, copies);
+    if (!run.Add(current.label, copies, [&progress](long copy) { progress.Show(copy); }))
+        return kNothingSent;
+    return run.Send(ports, port, files);
 }
 
 // The topics of the closing question, in their order.
 enum class MoreLabels { Yes = 1, No, Same };
 
-MoreLabels AskForMore() {
+// note: what became of the run, on row 22 under the menu.
+MoreLabels AskForMore(const std::string& note) {
     con::ClrScr();
     ui::PaintBackdrop();
+    if (!note.empty()) ui::Center(ui::kNotice, kNoteRow, note.substr(0, 78));
     ui::MenuRequest moreMenu = ui::StandardMenu("Would you like to save/print more labels?", "",
                                                 {"         Yes          ", "         No           ",
                                                  "More of the SAME label"});
@@ -144,17 +172,19 @@ CopiesAnswer ParseCopies(std::string_view typed) {
 }
 
 AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current, prn::Port port,
-                          Stock stock) {
+                          Stock stock, const PortStocks& pageStocks, dos::Files& files) {
     for (;;) {
         ShowLabel(current.label);
+        std::string note;
         if (ui::AskYesNo(8, 5, "Do you want to print this label?", "")) {
             const long copies = AskCopies();
-            if (copies >= 1) {  // otherwise not a whole number of at least 1: nothing printed
-                AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
-                PrintCopies(ports, current, copies, port, stock);
-            }
+            // Not a whole number of at least 1: nothing printed.
+            if (copies >= 1)
+                note = pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous
+                           ? PrintCopies(ports, current, copies, port, stock)
+                           : PrintOnPages(ports, current, copies, port, pageStocks, files);
         }
-        switch (AskForMore()) {
+        switch (AskForMore(note)) {
             case MoreLabels::Yes: return AfterPrinting::Another;
             case MoreLabels::No: return AfterPrinting::Done;
             case MoreLabels::Same: break;

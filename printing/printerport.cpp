@@ -10,6 +10,7 @@
 #include "platform/terminal/console.h"
 #include "platform/process/halt.h"
 #include "platform/terminal/keys.h"
+#include "printing/pagejob.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
@@ -139,7 +140,7 @@ void ShowPrintingCount(long copy, long copies, bool whole) {
     con::Write(copies);
 }
 
-prn::Port AskForPort(const prn::Ports& ports) {
+prn::Port AskForPort(const prn::Ports& ports, const PortStocks& pageStocks) {
     con::ClrScr();
     ui::PaintBackdrop();
     ui::MenuRequest portMenu = ui::StandardMenu(
@@ -153,7 +154,11 @@ prn::Port AskForPort(const prn::Ports& ports) {
     std::size_t shown = 0;
     portMenu.onHighlight = [&](int item, int boxBottom) {
         const prn::Port port = item == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+        // The stock stays shown whole: a long destination gives way to it.
+        const std::string stock = "  stock: " + StockName(pageStocks.Of(port));
         std::string line = ShownPortLine(port, ports.DestinationOf(port));
+        line.resize(std::min(line.size(), 76 - std::min<std::size_t>(76, stock.size())));
+        line = (line + stock).substr(0, 76);
         const std::size_t width = std::max(shown, line.size());
         shown = line.size();
         line.resize(width, ' ');
@@ -166,7 +171,9 @@ prn::Port AskForPort(const prn::Ports& ports) {
 
 ScreenGuard::ScreenGuard(Progress progress) : progress_(std::move(progress)) {}
 
-bool ScreenGuard::BeforeWrite(prn::Printer&) {
+bool ScreenGuard::BeforeWrite(prn::Printer&) { return GoOnAfterKeys(); }
+
+bool GoOnAfterKeys() {
     if (!con::KeyPressed()) return true;
     const keys::Key key = keys::Capital(con::ReadKey());
     if (key == keys::OnePart('P')) {
@@ -188,6 +195,10 @@ void ScreenGuard::BeforePitch(std::size_t job, long copy) {
 }
 
 PrintGuard::WaitTest ScreenGuard::WriteWaitEnds() const { return KeyWaiting; }
+
+bool AskPrinterFixed(prn::Port port, std::string_view destination, std::string_view trouble) {
+    return NotReadyPrompt(port, destination, trouble) != keys::kEsc;
+}
 
 std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port) {
     for (;;) {

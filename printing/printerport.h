@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "platform/printer/printerdev.h"
+#include "printing/pagejob.h"
 #include "printing/printrun.h"
 
 namespace printing {
 
 // Lets the user choose LPT1 or LPT2; the row under the menu shows where the highlighted
-// port's output goes.
-prn::Port AskForPort(const prn::Ports& ports);
+// port's output goes and the stock it prints on.
+prn::Port AskForPort(const prn::Ports& ports, const PortStocks& pageStocks = {});
 
 // Where the words of the printer-on prompt stand on the middle row of its box.
 enum class PromptPlacing { FromColumn3, Centred };
@@ -27,6 +28,15 @@ void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placin
 // The counter of a print run on row 5: "Printing #copy of copies". With whole, the words from
 // column 3; without, only what follows "Printing #" is written again (it stands already).
 void ShowPrintingCount(long copy, long copies, bool whole);
+
+// Takes a waiting key, as between the writes of a run: P pauses until the next key ("Press any
+// key to resume printing..." on row 10), Esc stops (false), others are ignored.
+[[nodiscard]] bool GoOnAfterKeys();
+
+// The not-ready prompt for a printer that cannot take a job (trouble: why, shown on row 12);
+// true when the user says it is fixed, false for Esc.
+[[nodiscard]] bool AskPrinterFixed(prn::Port port, std::string_view destination,
+                                   std::string_view trouble);
 
 // The guard of the printing dialogs. A waiting key is taken before each write: P pauses until
 // the next key ("Press any key to resume printing..." on row 10), Esc stops, others are

@@ -32,12 +32,14 @@ protected:
         return s.key(Enter);
     }
     bool run(con::ScriptBackend& s, bool twoUp, PrinterFile& to) {
-        return RunDialog(s, [twoUp, &to] {
+        return RunDialog(s, [this, twoUp, &to] {
             printing::PrintAlignmentTest(to.ports(), prn::Port::Lpt1,
-                                         twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp);
+                                         twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, {},
+                                         files);
         });
     }
     PrinterFile printer;
+    dos::Files files;
 };
 
 TEST_F(Alignment, OnePitchOfThePattern) {

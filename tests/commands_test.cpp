@@ -601,7 +601,7 @@ std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) 
     script.key(con::key::Enter).type(std::to_string(copies) + "\r").type(" ");
     script.key(con::key::Down).key(con::key::Enter);
     EXPECT_TRUE(
-        RunDialog(script, [&] { printing::PrintLabels(scope.ports(), {label, ""}, prn::Port::Lpt1, stock); }));
+        RunDialog(script, [&] { dos::Files files; printing::PrintLabels(scope.ports(), {label, ""}, prn::Port::Lpt1, stock, {}, files); }));
     return printer.output;
 }
 

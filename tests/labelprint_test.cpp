@@ -64,11 +64,12 @@ protected:
     }
     bool run(con::ScriptBackend& s, prn::Ports& ports) {
         return RunDialog(s, [&] {
-            answer = printing::PrintLabels(ports, current, prn::Port::Lpt1, stock);
+            answer = printing::PrintLabels(ports, current, prn::Port::Lpt1, stock, {}, files);
         });
     }
 
     PrinterFile printer;
+    dos::Files files;
     labels::CurrentLabel current{sample(), "C:\\LABELS\\JO.LBL"};
     printing::Stock stock = printing::Stock::OneUp;
     printing::AfterPrinting answer{};

@@ -1,0 +1,133 @@
+#include "printing/pagerun.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/terminal/console.h"
+#include "printing/labelprint.h"
+#include "printing/pagejob.h"
+#include "printing/printerport.h"
+#include "ui/colours.h"
+#include "ui/painters.h"
+#include "ui/prompts.h"
+
+namespace printing {
+
+namespace {
+
+constexpr std::size_t kChunk = 255;  // the most a guarded write takes at once
+
+double Mm(double points) { return points / pages::kPointsPerMm; }
+
+}  // namespace
+
+std::string PrintedToFile(const std::string& file) { return "Printed to " + file; }
+
+PageRun::PageRun(const pages::PageStock& stock, const std::string& userTemplates) {
+    auto t = TemplateOf(stock, userTemplates);
+    if (auto* why = std::get_if<std::string>(&t)) {
+        fault_ = "Not printed: " + *why;
+        return;
+    }
+    sheet_ = std::get<pages::Template>(std::move(t));
+    isSheet_ = stock.kind == pages::PageStock::Kind::Sheet;
+}
+
+void PageRun::AskStart() {
+    const int last = sheet_.LabelsPerSheet();
+    for (;;) {
+        con::ClrScr();
+        ui::PaintBackdrop();
+        ui::GrowBox(1, 7, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
+        con::GotoXY(3, 8);
+        con::TextColor(ui::kQuestion);
+        con::Write("Start at label (1-" + std::to_string(last) + "): ");
+        con::TextColor(ui::kTypedCopies);
+        const std::string typed = con::ReadLn(6);
+        if (typed.empty()) {
+            first_ = 1;
+            return;
+        }
+        const CopiesAnswer answer = ParseCopies(typed);
+        if (answer.code == 0 && answer.number >= 1 && answer.number <= last) {
+            first_ = answer.number;
+            return;
+        }
+    }
+}
+
+bool PageRun::Add(const labels::Label& label, long copies,
+                  const std::function<void(long copy)>& progress) {
+    for (long copy = 1; copy <= copies; ++copy) {
+        if (progress) progress(copy);
+        if (!GoOnAfterKeys()) return false;
+    }
+    jobs_.push_back({label, copies});
+    return true;
+}
+
+std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) const {
+    if (!Ready()) return fault_;
+    const std::string destination = ports.DestinationOf(port);
+    std::variant<pages::Format, std::string> format = PortFormat(ports, port, std::nullopt);
+    while (auto* why = std::get_if<std::string>(&format)) {
+        if (!AskPrinterFixed(port, destination, *why)) return kNothingSent;
+        format = PortFormat(ports, port, std::nullopt);
+    }
+    pages::RenderOptions options;
+    options.placement.first = first_;
+    options.outline = outline_;
+    std::string document;
+    const auto source = [this](const pages::LabelVisitor& visit) {
+        for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies));
+    };
+    auto rendered = RenderDocument(sheet_, options, std::get<pages::Format>(format), source, document);
+    if (auto* why = std::get_if<std::string>(&rendered)) return "Not printed: " + *why;
+
+    const PortTarget target = TargetOf(ports, port);
+    if (target.kind == PortTarget::Kind::Stream) {
+        const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
+        if (!printer) return kNothingSent;
+        ScreenGuard guard;
+        GuardedPrinter out(*printer, guard);
+        for (std::size_t at = 0; at < document.size(); at += kChunk)
+            if (!out.Write(std::string_view(document).substr(at, kChunk), 0))
+                return "Printing stopped: the printer did not get the whole document.";
+        ClosePrinter(*printer);
+        return {};
+    }
+    for (;;) {
+        const std::string fault = SendToFileOrQueue(files, target, sheet_, document,
+                                                    std::get<pages::Format>(format));
+        if (fault.empty()) break;
+        if (!AskPrinterFixed(port, destination, fault)) return kNothingSent;
+    }
+    return target.kind == PortTarget::Kind::File ? PrintedToFile(target.where) : std::string();
+}
+
+ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long count) {
+    ui::StockGeometry g;
+    g.pageWidth = Mm(sheet.pageWidth);
+    g.pageHeight = Mm(sheet.pageHeight);
+    if (auto layout = pages::PageLayout::Make(sheet, {}); auto* l = std::get_if<pages::PageLayout>(&layout))
+        for (const pages::Rect& r : l->Cells())
+            g.cells.push_back({Mm(r.x), Mm(r.y), Mm(r.width), Mm(r.height)});
+    g.ink.left = Mm(sheet.textBox.x);
+    g.ink.top = Mm(sheet.textBox.y);
+    ui::MarkRun(g, first, static_cast<int>(std::min<long>(count, static_cast<long>(g.cells.size()))));
+    return g;
+}
+
+ui::StockGeometry ContinuousGeometry(bool twoUp, long copies) {
+    ui::StockGeometry g = ui::ContinuousStock(twoUp);
+    ui::MarkRun(g, 1, twoUp && copies >= 2 ? 2 : 1);
+    return g;
+}
+
+void DrawPreview(const ui::StockGeometry& geometry, const labels::Label& label) {
+    const auto lines = labels::LinesOf(label);
+    const ui::LabelLines shown = {*lines[0], *lines[1], *lines[2], *lines[3]};
+    ui::DrawStockPicture(con::MutableScreen(), 2, 9, 79, 15, geometry, shown);
+}
+
+}  // namespace printing
