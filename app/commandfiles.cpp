@@ -324,8 +324,8 @@ std::string WriteCommandOutput(dos::Files& files, const std::string& path,
     dos::GroupWrite how;
     how.replace = true;
     how.throughLinks = true;  // the output file the user named, wherever a link there points
-    if (auto fault = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how))
-        return failed(fault->err);
+    if (auto written = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how); !written)
+        return failed(written.error().code);
     return {};
 }
 

@@ -62,11 +62,12 @@ Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Sto
     con::TextColor(ui::kProgressHint);
     con::Write("Press [ESC] to stop printing or [P] to pause printing");
 
-    labels::Label label;
-    if (!labels::ReadLabelFile(files, entry.name, label)) {
+    const auto read = labels::ReadLabelFile(files, entry.name);
+    if (!read) {
         BoxMessage(kSkipRow, "Not printed: " + entry.name + " cannot be read as a label.");
         return Printed::Skipped;
     }
+    const labels::Label& label = read.value();
     printing::ScreenGuard guard([&entry](std::size_t, long copy) { ProgressLine(copy, entry); });
     const printing::RunResult result = printing::RunPrint(
         printer, {{label, entry.copies}}, stock, printing::Pairing::AlwaysPairs, guard);
