@@ -56,7 +56,8 @@ platform::Result<Label> ReadLabelHostFile(const dos::Files& files, const std::st
     return Decoded(files.ReadHostFile(hostPath, kFileSize));
 }
 
-platform::Result<void> WriteLabelFile(dos::Files& files, std::string_view name, const Label& label) {
+platform::Result<void> WriteLabelFile(dos::Files& files, std::string_view name,
+                                      const Label& label) {
     return files.ReplaceFile(name, EncodeLabel(label));
 }
 

@@ -283,8 +283,11 @@ TEST_F(DosPath, ReadingRefusesWhatIsNoRegularFile) {
     const struct {
         const char* name;
         int code;
-    } refused[] = {{"FIFO.LBL", EINVAL}, {"LABELS", EISDIR}, {"LOOP.LBL", ELOOP},
-                   {"DANGLING.LBL", ENOENT}, {"MISSING.LBL", ENOENT}};
+    } refused[] = {{"FIFO.LBL", EINVAL},
+                   {"LABELS", EISDIR},
+                   {"LOOP.LBL", ELOOP},
+                   {"DANGLING.LBL", ENOENT},
+                   {"MISSING.LBL", ENOENT}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         auto read = files->ReadFile(c.name, 164);  // returns at once, even for the FIFO
@@ -318,12 +321,13 @@ TEST_F(DosPath, ReplaceKeepsModeBitsAndTheLinkedFile) {
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
     EXPECT_TRUE(fs::is_symlink(t / "linkdir"));
 
-    EXPECT_EQ(files->ReplaceFile("LABELS", "x").error().code, EISDIR);  // a directory
+    // A directory.
+    EXPECT_EQ(files->ReplaceFile("LABELS", "x").error().code, EISDIR);
     fs::permissions(t / "Labels/Smith.lbl", fs::perms(0444));  // read-only: kept as it is
     EXPECT_EQ(files->ReplaceFile("LABELS\\SMITH.LBL", "x").error().code, EACCES);
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
     EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
-    EXPECT_FALSE(files->ReplaceFile("*.LBL", "x"));   // wildcards name no single file
+    EXPECT_FALSE(files->ReplaceFile("*.LBL", "x"));  // wildcards name no single file
     EXPECT_FALSE(files->ReplaceFile("MISSING\\X.LBL", "x"));
     EXPECT_FALSE(files->ReplaceFile("Q:\\X.LBL", "x"));
     EXPECT_FALSE(fs::exists(t / "*.LBL"));

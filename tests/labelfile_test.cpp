@@ -128,8 +128,8 @@ TEST(LabelFile, BadFilesAreRefusedWithTheReason) {
     const struct {
         const char* name;
         int code;
-    } cases[] = {{"SHORT.LBL", EINVAL}, {"LONG.LBL", EINVAL}, {"DIR.LBL", EISDIR},
-                 {"MISSING.LBL", ENOENT}};
+    } cases[] = {
+        {"SHORT.LBL", EINVAL}, {"LONG.LBL", EINVAL}, {"DIR.LBL", EISDIR}, {"MISSING.LBL", ENOENT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto read = labels::ReadLabelFile(files, c.name);
