@@ -177,11 +177,11 @@ std::vector<std::string> QuotedNames(std::vector<std::string> names) {
     return names;
 }
 
-std::string WriteFault(const std::string& dir, const dos::GroupFault& fault) {
-    std::string where = fault.name.empty()                           ? dir
-                        : !dir.empty() && dir.back() == '/' ? dir + fault.name
-                                                                     : dir + "/" + fault.name;
-    return platform::Quoted(where) + ": cannot be written (" + ErrorText(fault.err) + ")";
+std::string WriteFault(const std::string& dir, const platform::Error& fault) {
+    std::string where = fault.file.empty()                           ? dir
+                        : !dir.empty() && dir.back() == '/' ? dir + fault.file
+                                                                     : dir + "/" + fault.file;
+    return platform::Quoted(where) + ": cannot be written (" + fault.what + ")";
 }
 
 // The lines of label files, and a list's labels as print makes them, each list row under
@@ -308,16 +308,15 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
         Report(err, *problems);
         return kExitFailed;
     }
-    int e = 0;
-    auto names = dos::FolderNames(import.dir, e);
+    auto names = dos::FolderNames(import.dir);
     if (!names) {
-        err << kPrefix << CannotRead(import.dir, e) << '\n';
+        err << kPrefix << CannotRead(import.dir, names.error().code) << '\n';
         return kExitFailed;
     }
     // The label files already there, by their names without ".LBL" in capitals; two names that
     // differ only in letter case share one.
     std::map<std::string, std::vector<std::string>> onDisk;
-    for (const std::string& name : *names) {
+    for (const std::string& name : names.value()) {
         std::string upper = platform::AsciiUpper(name);
         if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".LBL") == 0)
             onDisk[upper.substr(0, upper.size() - 4)].push_back(name);
@@ -358,9 +357,9 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
     dos::GroupWrite how;
     how.replace = import.force;
     how.stopped = [] { return platform::StopSignals::Caught() != 0; };
-    if (auto fault = dos::WriteFileGroup(layer, import.dir, files, how)) {
+    if (auto written = dos::WriteFileGroup(layer, import.dir, files, how); !written) {
         if (platform::StopSignals::Caught()) return stopped();
-        err << kPrefix << WriteFault(import.dir, *fault) << '\n';
+        err << kPrefix << WriteFault(import.dir, written.error()) << '\n';
         return kExitFailed;
     }
     out << files.size() << (files.size() == 1 ? " label" : " labels") << " written to "

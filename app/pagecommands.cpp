@@ -211,8 +211,8 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     }
     FileOutput target = OutputFor(toPort ? "-" : o.output, format, false, document);
     auto rendered = pages::RenderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
-    if (auto* why = std::get_if<std::string>(&rendered)) return Failed(err, *why);
-    const auto& summary = std::get<pages::RenderSummary>(rendered);
+    if (!rendered) return Failed(err, rendered.error().what);
+    const auto& summary = rendered.value();
 
     std::string where, fault;
     if (!toPort) {
@@ -253,7 +253,7 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
     FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
     auto rendered =
         pages::RenderJob(std::get<pages::Template>(t), options, target.output, SourceOf(jobs));
-    if (auto* why = std::get_if<std::string>(&rendered)) return Failed(err, *why);
+    if (!rendered) return Failed(err, rendered.error().what);
     if (!show.view) {
         if (target.collected)
             if (std::string fault = WriteOutput(files, o.output, document, context, out); !fault.empty())

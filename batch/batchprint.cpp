@@ -64,12 +64,12 @@ std::optional<labels::Label> StartEntry(const BatchEntry& entry, const dos::File
     con::TextColor(ui::kProgressHint);
     con::Write("Press [ESC] to stop printing or [P] to pause printing");
 
-    labels::Label label;
-    if (!labels::ReadLabelFile(files, entry.name, label)) {
+    const auto read = labels::ReadLabelFile(files, entry.name);
+    if (!read) {
         BoxMessage(kSkipRow, "Not printed: " + entry.name + " cannot be read as a label.");
         return std::nullopt;
     }
-    return label;
+    return read.value();
 }
 
 // Prints every copy of one entry.

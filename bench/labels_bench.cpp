@@ -61,8 +61,10 @@ const labels::Label kLabel{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
 void BM_SaveLabel(benchmark::State& state) {
     BenchDir dir;
     dos::Files files(dos::Rooted(dir.path().string()));
-    labels::WriteLabelFile(files, "LEE.LBL", kLabel);  // saving over an existing file, as the dialog does
-    for (auto _ : state) benchmark::DoNotOptimize(labels::WriteLabelFile(files, "LEE.LBL", kLabel));
+    // Saving over an existing file, as the dialog does.
+    (void)labels::WriteLabelFile(files, "LEE.LBL", kLabel);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(labels::WriteLabelFile(files, "LEE.LBL", kLabel).ok());
 }
 BENCHMARK(BM_SaveLabel)->Unit(benchmark::kMicrosecond);
 

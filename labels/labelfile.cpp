@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "platform/files/dospath.h"
 
@@ -39,28 +40,25 @@ DecodedLabel DecodeLabel(std::string_view bytes) {
 }
 
 namespace {
-bool DecodeInto(const std::optional<std::string>& bytes, Label& target) {
-    if (!bytes) return false;
-    auto decoded = DecodeLabel(*bytes);
-    if (!decoded.label) return false;
-    target = std::move(*decoded.label);
-    return true;
+platform::Result<Label> Decoded(platform::Result<std::string> bytes) {
+    if (!bytes) return bytes.error();
+    auto decoded = DecodeLabel(bytes.value());
+    if (!decoded.label) return platform::Error{EINVAL, "not a label file"};
+    return std::move(*decoded.label);
 }
 }  // namespace
 
-bool ReadLabelFile(const dos::Files& files, std::string_view name, Label& target) {
-    int err = 0;
-    return DecodeInto(files.ReadFile(name, kFileSize, err), target);
+platform::Result<Label> ReadLabelFile(const dos::Files& files, std::string_view name) {
+    return Decoded(files.ReadFile(name, kFileSize));
 }
 
-bool ReadLabelHostFile(const dos::Files& files, const std::string& hostPath, Label& target) {
-    int err = 0;
-    return DecodeInto(files.ReadHostFile(hostPath, kFileSize, err), target);
+platform::Result<Label> ReadLabelHostFile(const dos::Files& files, const std::string& hostPath) {
+    return Decoded(files.ReadHostFile(hostPath, kFileSize));
 }
 
-bool WriteLabelFile(dos::Files& files, std::string_view name, const Label& label) {
-    int err = 0;
-    return files.ReplaceFile(name, EncodeLabel(label), err);
+platform::Result<void> WriteLabelFile(dos::Files& files, std::string_view name,
+                                      const Label& label) {
+    return files.ReplaceFile(name, EncodeLabel(label));
 }
 
 }  // namespace labels

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/files/dospath.h"
+#include "platform/process/error.h"
 
 namespace labels {
 
@@ -46,15 +47,15 @@ struct DecodedLabel {
 // Bytes after the first record are ignored.
 DecodedLabel DecodeLabel(std::string_view bytes);
 
-// Reads the first record of a label file into target. The name is one the program forms (a
-// typed path and name, resolved through the DOS path layer); the host variant takes a host
-// path. False, with target unchanged, when the file cannot be opened or read or is not a label
-// file. Files are opened for reading only.
-bool ReadLabelFile(const dos::Files& files, std::string_view name, Label& target);
-bool ReadLabelHostFile(const dos::Files& files, const std::string& hostPath, Label& target);
+// The first record of a label file. The name is one the program forms (a typed path and name,
+// resolved through the DOS path layer); the host variant takes a host path. The error when the
+// file cannot be opened or read, or EINVAL when it is no label file. Files are opened for
+// reading only.
+platform::Result<Label> ReadLabelFile(const dos::Files& files, std::string_view name);
+platform::Result<Label> ReadLabelHostFile(const dos::Files& files, const std::string& hostPath);
 
 // Writes the label as a file of exactly 164 bytes. An existing file is replaced only once the
-// new one is safely on disk: on false it is as it was.
-bool WriteLabelFile(dos::Files& files, std::string_view name, const Label& label);
+// new one is safely on disk: on an error it is as it was.
+platform::Result<void> WriteLabelFile(dos::Files& files, std::string_view name, const Label& label);
 
 }  // namespace labels

@@ -1,5 +1,7 @@
 #include "labels/loadlabel.h"
 
+#include <cerrno>
+
 #include "ui/colours.h"
 #include "ui/lineeditor.h"
 #include "labels/dirquestion.h"
@@ -7,6 +9,7 @@
 #include "platform/terminal/console.h"
 #include "ui/filepicker.h"
 #include "platform/files/dospath.h"
+#include "platform/text/errortext.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 
@@ -37,14 +40,14 @@ std::optional<CurrentLabel> AskForLoad(dos::Files& files) {
     }
     con::ClrScr();
     // The name is the picked entry as it stands on disk, not a path to be read into.
-    CurrentLabel loaded{{}, picked.name};
     auto host = files.HostPath(dos::Entry{picked.name});
-    if (!host || !ReadLabelHostFile(files, *host, loaded.label)) {
+    auto label = host ? ReadLabelHostFile(files, *host) : platform::SystemError(ENOENT);
+    if (!label) {
         con::GotoXY(1, 1);
         ui::WriteAndWait("Error reading label");
         return std::nullopt;
     }
-    return loaded;
+    return CurrentLabel{std::move(label).value(), picked.name};
 }
 
 }  // namespace labels

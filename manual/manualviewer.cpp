@@ -42,10 +42,12 @@ public:
         const auto here = files.HostPath(kManualName);
         for (const std::string& path :
              ManualPlaces(here.value_or(""), files.StartDirectory(), files.ProgramDirectory())) {
-            int err = 0;
-            text_ = files.ReadHostFile(path, kMaxManual, err);
-            if (text_) return;
-            if (err == EIO) platform::IoErrorStop(err);
+            auto read = files.ReadHostFile(path, kMaxManual);
+            if (read) {
+                text_ = std::move(read).value();
+                return;
+            }
+            if (read.error().code == EIO) platform::IoErrorStop(EIO);
         }
     }
     bool IsOpen() const { return text_.has_value(); }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/files/fd.h"
 #include "platform/text/ascii.h"
@@ -21,9 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <utility>
 #endif
 
 namespace pages {
@@ -53,23 +53,29 @@ std::optional<Format> FormatOfPath(std::string_view path) {
 
 bool IsOneDocument(Format format) { return format == Format::Pdf || format == Format::PostScript; }
 
-std::variant<RenderSummary, std::string> RenderJob(const Template& t, const RenderOptions& options,
-                                                   const Output& output, const LabelSource& source) {
+namespace {
+// A job that cannot be drawn as asked; the system's error number, where there is one, is
+// already in the words.
+platform::Error JobFault(std::string what) { return platform::Error{EINVAL, std::move(what)}; }
+}  // namespace
+
+platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions& options,
+                                          const Output& output, const LabelSource& source) {
     FontFit fit(t, options.fontFamily);
     source([&](const labels::Label& label, int) { fit.Add(label); });
     auto size = fit.Size();
-    if (auto* error = std::get_if<std::string>(&size)) return *error;
-    auto opened = PageWriter::Open(t, options, std::get<double>(size), output);
-    if (auto* error = std::get_if<std::string>(&opened)) return *error;
-    auto& writer = *std::get<std::unique_ptr<PageWriter>>(opened);
+    if (!size) return size.error();
+    auto opened = PageWriter::Open(t, options, size.value(), output);
+    if (!opened) return opened.error();
+    auto& writer = *opened.value();
     source([&](const labels::Label& label, int copies) { writer.Add(label, copies); });
     return writer.Finish();
 }
 
-std::variant<RenderSummary, std::string> RenderLabels(const Template& t, const RenderOptions& options,
-                                                      const Output& output,
-                                                      const std::vector<labels::Label>& labels,
-                                                      int copies) {
+platform::Result<RenderSummary> RenderLabels(const Template& t, const RenderOptions& options,
+                                             const Output& output,
+                                             const std::vector<labels::Label>& labels,
+                                             int copies) {
     return RenderJob(t, options, output, [&](const LabelVisitor& visit) {
         for (const auto& label : labels) visit(label, copies);
     });
@@ -254,7 +260,7 @@ void FontFit::Add(const labels::Label& label) {
     }
 }
 
-std::variant<double, std::string> FontFit::Size() const {
+platform::Result<double> FontFit::Size() const {
     const Rect& box = impl_->t.textBox;
     double byHeight = box.height * kReferenceSize / (4 * impl_->lineHeight);
     double byWidth = impl_->widest > 0 ? box.width * kReferenceSize / impl_->widest : kMaxFontSize;
@@ -264,11 +270,11 @@ std::variant<double, std::string> FontFit::Size() const {
     const std::string label = impl_->t.Name() + " (" + Mm(box.width) + " x " + Mm(box.height) +
                               " mm for text)";
     if (byWidth < kMinFontSize)
-        return "the line \"" + impl_->widestLine + "\" does not fit the labels of " + label +
-               " in " + std::to_string(int(kMinFontSize)) + " pt or more";
-    return "four lines do not fit the labels of " + label + " in " +
-           std::to_string(int(kMinFontSize)) + " pt or more (the longest line is \"" +
-           impl_->widestLine + "\")";
+        return JobFault("the line \"" + impl_->widestLine + "\" does not fit the labels of " +
+                        label + " in " + std::to_string(int(kMinFontSize)) + " pt or more");
+    return JobFault("four lines do not fit the labels of " + label + " in " +
+                    std::to_string(int(kMinFontSize)) + " pt or more (the longest line is \"" +
+                    impl_->widestLine + "\")");
 }
 
 struct PageWriter::Impl {
@@ -491,31 +497,31 @@ struct PageWriter::Impl {
         return Check();
     }
 
-    std::variant<RenderSummary, std::string> Finish() {
-        if (!error.empty()) return error;
+    platform::Result<RenderSummary> Finish() {
+        if (!error.empty()) return JobFault(error);
         const long pages = layout.PagesFor(labels);
-        if (labels == 0) return std::string("there are no labels to print");
+        if (labels == 0) return JobFault("there are no labels to print");
         if (Preview() && options.previewPage > pages)
-            return "page " + std::to_string(options.previewPage) + " is past the last page (" +
-                   std::to_string(pages) + ")";
-        if (pageOpen && !EndPage()) return error;
+            return JobFault("page " + std::to_string(options.previewPage) +
+                            " is past the last page (" + std::to_string(pages) + ")");
+        if (pageOpen && !EndPage()) return JobFault(error);
         if (IsOneDocument(output.format)) {
             cr.reset();
             text.reset();
             cairo_surface_finish(surface.get());
             if (cairo_status_t s = cairo_surface_status(surface.get()); s != CAIRO_STATUS_SUCCESS) {
                 Fail(s);
-                return error;
+                return JobFault(error);
             }
             surface.reset();
-            if (!CloseFile()) return error;
+            if (!CloseFile()) return JobFault(error);
         }
         RenderSummary summary;
         summary.labels = labels;
         summary.pages = pages;
         summary.fontSize = fontSize;
         for (auto& f : done) {
-            if (!f->Commit(error)) return error;
+            if (!f->Commit(error)) return JobFault(error);
             summary.files.push_back(f->path());
         }
         return summary;
@@ -525,14 +531,15 @@ struct PageWriter::Impl {
 PageWriter::PageWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PageWriter::~PageWriter() = default;
 
-std::variant<std::unique_ptr<PageWriter>, std::string> PageWriter::Open(
-    const Template& t, const RenderOptions& options, double fontSize, Output output) {
+platform::Result<std::unique_ptr<PageWriter>> PageWriter::Open(const Template& t,
+                                                               const RenderOptions& options,
+                                                               double fontSize, Output output) {
     if (output.sink && !IsOneDocument(output.format) && options.previewPage <= 0)
-        return std::string("SVG and PNG pages are written to files, one per page");
-    if (!output.sink && output.path.empty()) return std::string("no file to write the pages to");
-    if (options.previewPage < 0) return std::string("pages are counted from 1");
+        return JobFault("SVG and PNG pages are written to files, one per page");
+    if (!output.sink && output.path.empty()) return JobFault("no file to write the pages to");
+    if (options.previewPage < 0) return JobFault("pages are counted from 1");
     auto layout = PageLayout::Make(t, options.placement);
-    if (auto* error = std::get_if<std::string>(&layout)) return *error;
+    if (auto* error = std::get_if<std::string>(&layout)) return JobFault(*error);
     auto impl = std::make_unique<Impl>(t, options, fontSize, std::move(output),
                                        std::get<PageLayout>(std::move(layout)));
     return std::unique_ptr<PageWriter>(new PageWriter(std::move(impl)));
@@ -540,7 +547,7 @@ std::variant<std::unique_ptr<PageWriter>, std::string> PageWriter::Open(
 
 bool PageWriter::Add(const labels::Label& label, int copies) { return impl_->Add(label, copies); }
 
-std::variant<RenderSummary, std::string> PageWriter::Finish() { return impl_->Finish(); }
+platform::Result<RenderSummary> PageWriter::Finish() { return impl_->Finish(); }
 
 #else  // no cairo and pango: every job says so
 
@@ -550,18 +557,18 @@ struct FontFit::Impl {};
 FontFit::FontFit(const Template&, const std::string&) {}
 FontFit::~FontFit() = default;
 void FontFit::Add(const labels::Label&) {}
-std::variant<double, std::string> FontFit::Size() const { return std::string(kNoPageSupport); }
+platform::Result<double> FontFit::Size() const { return JobFault(kNoPageSupport); }
 
 struct PageWriter::Impl {};
 PageWriter::PageWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PageWriter::~PageWriter() = default;
-std::variant<std::unique_ptr<PageWriter>, std::string> PageWriter::Open(const Template&,
-                                                                        const RenderOptions&,
-                                                                        double, Output) {
-    return std::string(kNoPageSupport);
+platform::Result<std::unique_ptr<PageWriter>> PageWriter::Open(const Template&,
+                                                               const RenderOptions&, double,
+                                                               Output) {
+    return JobFault(kNoPageSupport);
 }
 bool PageWriter::Add(const labels::Label&, int) { return false; }
-std::variant<RenderSummary, std::string> PageWriter::Finish() { return std::string(kNoPageSupport); }
+platform::Result<RenderSummary> PageWriter::Finish() { return JobFault(kNoPageSupport); }
 
 #endif
 

@@ -15,6 +15,7 @@
 #include "labels/labelfile.h"
 #include "pages/layout.h"
 #include "pages/templates.h"
+#include "platform/process/error.h"
 
 namespace pages {
 
@@ -66,7 +67,7 @@ public:
 
     void Add(const labels::Label& label);
     // The size in points, or the fault (below 6 pt) naming the longest line.
-    std::variant<double, std::string> Size() const;
+    platform::Result<double> Size() const;
 
 private:
     struct Impl;
@@ -83,8 +84,9 @@ struct RenderSummary {
 // Pass two: draws labels into their cells and hands each page out once it is full.
 class PageWriter {
 public:
-    static std::variant<std::unique_ptr<PageWriter>, std::string> Open(
-        const Template& t, const RenderOptions& options, double fontSize, Output output);
+    static platform::Result<std::unique_ptr<PageWriter>> Open(const Template& t,
+                                                              const RenderOptions& options,
+                                                              double fontSize, Output output);
     ~PageWriter();
     PageWriter(const PageWriter&) = delete;
     PageWriter& operator=(const PageWriter&) = delete;
@@ -93,7 +95,7 @@ public:
     bool Add(const labels::Label& label, int copies = 1);
     // Ends the last page and the document: the summary, or what went wrong (nothing to print,
     // a preview page past the last, a write failure). Files are left as they were on an error.
-    std::variant<RenderSummary, std::string> Finish();
+    platform::Result<RenderSummary> Finish();
 
     struct Impl;
 
@@ -107,12 +109,12 @@ using LabelVisitor = std::function<void(const labels::Label& label, int copies)>
 using LabelSource = std::function<void(const LabelVisitor& visit)>;
 
 // Both passes over the source.
-std::variant<RenderSummary, std::string> RenderJob(const Template& t, const RenderOptions& options,
-                                                   const Output& output, const LabelSource& source);
+platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions& options,
+                                          const Output& output, const LabelSource& source);
 // The same for labels at hand, each copies times.
-std::variant<RenderSummary, std::string> RenderLabels(const Template& t, const RenderOptions& options,
-                                                      const Output& output,
-                                                      const std::vector<labels::Label>& labels,
-                                                      int copies = 1);
+platform::Result<RenderSummary> RenderLabels(const Template& t, const RenderOptions& options,
+                                             const Output& output,
+                                             const std::vector<labels::Label>& labels,
+                                             int copies = 1);
 
 }  // namespace pages

@@ -11,6 +11,7 @@
 #include "platform/files/filegroup.h"
 #include "platform/files/hoststream.h"
 #include "platform/printer/cupsdocument.h"
+#include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
 
 namespace printing {
@@ -98,7 +99,7 @@ std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& st
     return pages::StockTemplate(stock, set);
 }
 
-std::variant<pages::RenderSummary, std::string> RenderDocument(const pages::Template& sheet,
+platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,
                                                                const pages::RenderOptions& options,
                                                                pages::Format format,
                                                                const pages::LabelSource& source,
@@ -142,7 +143,7 @@ std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn
 
 std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_view bytes) {
     const auto failed = [&](int err) {
-        return platform::Quoted(path) + ": cannot be written (" + std::strerror(err) + ")";
+        return platform::Quoted(path) + ": cannot be written (" + platform::ErrorText(err) + ")";
     };
     if (dos::IsHostStream(path)) {
         if (int e = dos::WriteHostStream(path, bytes)) return failed(e);
@@ -154,8 +155,8 @@ std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_
     dos::GroupWrite how;
     how.replace = true;
     how.throughLinks = true;  // the file named, wherever a link there points
-    if (auto fault = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how))
-        return failed(fault->err);
+    if (auto written = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how); !written)
+        return failed(written.error().code);
     return {};
 }
 

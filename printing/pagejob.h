@@ -46,7 +46,7 @@ std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& st
                                                       const std::string& userFile);
 
 // The job rendered whole into document in format (PDF or PostScript).
-std::variant<pages::RenderSummary, std::string> RenderDocument(const pages::Template& sheet,
+platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,
                                                                const pages::RenderOptions& options,
                                                                pages::Format format,
                                                                const pages::LabelSource& source,

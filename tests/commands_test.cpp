@@ -165,10 +165,12 @@ TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
             ASSERT_TRUE(std::holds_alternative<std::string>(read));
             EXPECT_EQ(std::get<std::string>(read), Path(c.name) + c.message);
         }
-        Label onScreen;
         const dos::Files files;
-        EXPECT_EQ(labels::ReadLabelHostFile(files, Path(c.name), onScreen), c.message.empty());
-        if (c.message.empty()) EXPECT_EQ(onScreen.name, "First");
+        auto onScreen = labels::ReadLabelHostFile(files, Path(c.name));
+        EXPECT_EQ(onScreen.ok(), c.message.empty());
+        if (c.message.empty()) {
+            EXPECT_EQ(onScreen.value().name, "First");
+        }
     }
 }
 

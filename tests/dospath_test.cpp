@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/dospath.h"
+#include "platform/text/errortext.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
 
@@ -114,7 +115,7 @@ TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
     // The typed form of the same names leads elsewhere.
     EXPECT_EQ(*files->HostPath("a:disk.lbl"), host("/floppy/DISK.LBL"));
     ASSERT_TRUE(files->Examine(dos::Entry{"back\\slash.lbl"}));
-    EXPECT_EQ(files->Examine(dos::Entry{"back\\slash.lbl"})->size, 1u);
+    EXPECT_EQ(files->Examine(dos::Entry{"back\\slash.lbl"}).value().size, 1u);
     ASSERT_TRUE(files->ListDirectory(dos::Entry{"sub\\dir"}, "*.*"));
     EXPECT_TRUE(files->ChangeDirectory(dos::Entry{"sub\\dir"}));
     EXPECT_EQ(files->CurrentPath(), "/odd/sub\\dir");
@@ -247,16 +248,16 @@ TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
     auto list = files->ListDirectory("SUB", "*.LBL");
     ASSERT_TRUE(list);
     std::vector<std::string> names;
-    for (const auto& e : *list) names.push_back(e.name + (e.isDir ? "/" : ""));
+    for (const auto& e : list.value()) names.push_back(e.name + (e.isDir ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"A.lbl", "b.LBL", "Dir.lbl/"}));
 
     auto all = files->ListDirectory("SUB", "*.*");
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->front().name, "..");
-    EXPECT_TRUE(all->front().isDir);
+    EXPECT_EQ(all.value().front().name, "..");
+    EXPECT_TRUE(all.value().front().isDir);
     auto top = files->ListDirectory("", "*.*");
     ASSERT_TRUE(top);
-    for (const auto& e : *top) {
+    for (const auto& e : top.value()) {
         EXPECT_NE(e.name, ".");
         EXPECT_NE(e.name, "..");  // nothing above the root
         if (e.name == "linkdir") {
@@ -266,26 +267,39 @@ TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
             EXPECT_FALSE(e.isDir);
         }
     }
-    EXPECT_FALSE(files->ListDirectory("MISSING", "*.*"));
-    EXPECT_FALSE(files->ListDirectory("LABELS/SMITH.LBL", "*.*"));
+    auto missing = files->ListDirectory("MISSING", "*.*");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ENOENT);
+    auto file = files->ListDirectory("LABELS/SMITH.LBL", "*.*");
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error().code, ENOTDIR);
 }
 
 TEST_F(DosPath, ReadingRefusesWhatIsNoRegularFile) {
     ASSERT_EQ(mkfifo((t / "fifo.lbl").c_str(), 0644), 0);
-    int err = 0;
-    auto ok = files->ReadFile("LABELS\\SMITH.LBL", 164, err);
+    auto ok = files->ReadFile("LABELS\\SMITH.LBL", 164);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(*ok, "s");
-    for (const char* name : {"FIFO.LBL", "LABELS", "LOOP.LBL", "DANGLING.LBL", "MISSING.LBL"}) {
-        SCOPED_TRACE(name);
-        err = 0;
-        EXPECT_FALSE(files->ReadFile(name, 164, err));  // returns at once, even for the FIFO
-        EXPECT_NE(err, 0);
+    EXPECT_EQ(ok.value(), "s");
+    const struct {
+        const char* name;
+        int code;
+    } refused[] = {{"FIFO.LBL", EINVAL},
+                   {"LABELS", EISDIR},
+                   {"LOOP.LBL", ELOOP},
+                   {"DANGLING.LBL", ENOENT},
+                   {"MISSING.LBL", ENOENT}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        auto read = files->ReadFile(c.name, 164);  // returns at once, even for the FIFO
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, c.code);
+        EXPECT_EQ(read.error().what, platform::ErrorText(c.code));
     }
     faults.FailRead(EACCES);
-    EXPECT_FALSE(files->ReadFile("LABELS\\SMITH.LBL", 164, err));
-    EXPECT_EQ(err, EACCES);
-    EXPECT_TRUE(files->ReadFile("LABELS\\SMITH.LBL", 164, err));  // one-shot
+    auto failed = files->ReadFile("LABELS\\SMITH.LBL", 164);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, EACCES);
+    EXPECT_TRUE(files->ReadFile("LABELS\\SMITH.LBL", 164));  // one-shot
 }
 
 // Only the named file and nothing else in its folder.
@@ -298,26 +312,24 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
 
 TEST_F(DosPath, ReplaceKeepsModeBitsAndTheLinkedFile) {
     fs::permissions(t / "Labels/Smith.lbl", fs::perms(0640));
-    int err = 0;
-    ASSERT_TRUE(files->ReplaceFile("LABELS\\SMITH.LBL", "new", err));
+    ASSERT_TRUE(files->ReplaceFile("LABELS\\SMITH.LBL", "new"));
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "new");
     EXPECT_EQ(fs::status(t / "Labels/Smith.lbl").permissions(), fs::perms(0640));
     EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
 
-    ASSERT_TRUE(files->ReplaceFile("LINKDIR\\SMITH.LBL", "via link", err));
+    ASSERT_TRUE(files->ReplaceFile("LINKDIR\\SMITH.LBL", "via link"));
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
     EXPECT_TRUE(fs::is_symlink(t / "linkdir"));
 
-    EXPECT_FALSE(files->ReplaceFile("LABELS", "x", err));  // a directory
-    EXPECT_EQ(err, EISDIR);
+    // A directory.
+    EXPECT_EQ(files->ReplaceFile("LABELS", "x").error().code, EISDIR);
     fs::permissions(t / "Labels/Smith.lbl", fs::perms(0444));  // read-only: kept as it is
-    EXPECT_FALSE(files->ReplaceFile("LABELS\\SMITH.LBL", "x", err));
-    EXPECT_EQ(err, EACCES);
+    EXPECT_EQ(files->ReplaceFile("LABELS\\SMITH.LBL", "x").error().code, EACCES);
     EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
     EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
-    EXPECT_FALSE(files->ReplaceFile("*.LBL", "x", err));   // wildcards name no single file
-    EXPECT_FALSE(files->ReplaceFile("MISSING\\X.LBL", "x", err));
-    EXPECT_FALSE(files->ReplaceFile("Q:\\X.LBL", "x", err));
+    EXPECT_FALSE(files->ReplaceFile("*.LBL", "x"));  // wildcards name no single file
+    EXPECT_FALSE(files->ReplaceFile("MISSING\\X.LBL", "x"));
+    EXPECT_FALSE(files->ReplaceFile("Q:\\X.LBL", "x"));
     EXPECT_FALSE(fs::exists(t / "*.LBL"));
 }
 
@@ -326,9 +338,9 @@ TEST_F(DosPath, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
                       dos::WriteStep::Rename}) {
         SCOPED_TRACE(static_cast<int>(step));
         faults.FailWrite(step, ENOSPC);
-        int err = 0;
-        EXPECT_FALSE(files->ReplaceFile("LABELS\\SMITH.LBL", "new", err));
-        EXPECT_EQ(err, ENOSPC);
+        auto replaced = files->ReplaceFile("LABELS\\SMITH.LBL", "new");
+        ASSERT_FALSE(replaced);
+        EXPECT_EQ(replaced.error().code, ENOSPC);
         EXPECT_EQ(t.read("Labels/Smith.lbl"), "s");
         EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
     }
@@ -347,8 +359,7 @@ TEST(DosPathDiskFull, ReplaceOnAFullTmpfsFailsAndKeepsTheOldFile) {
     } unmount{mnt};
     {
         dos::Files files(dos::Rooted{mnt.string()});
-        int err = 0;
-        ASSERT_TRUE(files.ReplaceFile("OLD.LBL", std::string(164, 'o'), err));
+        ASSERT_TRUE(files.ReplaceFile("OLD.LBL", std::string(164, 'o')));
         // Fill the rest of the disk.
         int fd = ::open((mnt / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
@@ -356,8 +367,9 @@ TEST(DosPathDiskFull, ReplaceOnAFullTmpfsFailsAndKeepsTheOldFile) {
         while (::write(fd, block.data(), block.size()) > 0) {
         }
         ::close(fd);
-        EXPECT_FALSE(files.ReplaceFile("OLD.LBL", std::string(164, 'n'), err));
-        EXPECT_EQ(err, ENOSPC);
+        auto replaced = files.ReplaceFile("OLD.LBL", std::string(164, 'n'));
+        ASSERT_FALSE(replaced);
+        EXPECT_EQ(replaced.error().code, ENOSPC);
         EXPECT_EQ(t.read("mnt/OLD.LBL"), std::string(164, 'o'));
         EXPECT_EQ(entriesOf(mnt), (std::vector<std::string>{"OLD.LBL", "filler"}));
     }

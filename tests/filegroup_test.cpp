@@ -60,12 +60,12 @@ TEST_F(FileGroup, AStopAtAnyStepUndoesEverything) {
         dos::GroupWrite how;
         how.replace = true;
         how.stopped = [&] { return ++asked == stopAt; };
-        auto fault = dos::WriteFileGroup(files, Folder(), kGroup, how);
-        if (!fault) {
+        auto written = dos::WriteFileGroup(files, Folder(), kGroup, how);
+        if (written) {
             steps = stopAt - 1;
             break;
         }
-        EXPECT_EQ(fault->err, EINTR);
+        EXPECT_EQ(written.error().code, EINTR);
         EXPECT_EQ(Snapshot(dir.path()), before);
         ASSERT_LT(stopAt, 100);
     }
@@ -89,9 +89,9 @@ TEST_F(FileGroup, AFailedRenameUndoesTheFilesBefore) {
         if (++asked == 4 * 2 + 4) fs::create_directory(dir / "D.LBL");
         return false;
     };
-    auto fault = dos::WriteFileGroup(files, Folder(), kGroup, how);
-    ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->name, "D.LBL");
+    auto written = dos::WriteFileGroup(files, Folder(), kGroup, how);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().file, "D.LBL");
     auto expected = before;
     expected["D.LBL"] = "folder";
     EXPECT_EQ(Snapshot(dir.path()), expected);
@@ -102,13 +102,13 @@ TEST_F(FileGroup, LinksAtANameAreRefusedUnlessWrittenThrough) {
     fs::create_symlink("real/target.csv", dir / "out.csv");
     dos::GroupWrite how;
     how.replace = true;
-    auto fault = dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how);
-    ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->err, ELOOP);
+    auto written = dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, ELOOP);
     EXPECT_EQ(dir.read("real/target.csv"), "old");
 
     how.throughLinks = true;
-    EXPECT_FALSE(dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how));
+    EXPECT_TRUE(dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how));
     EXPECT_EQ(dir.read("real/target.csv"), "new");
     EXPECT_TRUE(fs::is_symlink(dir / "out.csv"));
     EXPECT_EQ(Snapshot(dir / "real").size(), 1u);

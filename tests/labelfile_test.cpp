@@ -106,32 +106,35 @@ TEST(LabelFile, WritesAndReadsThroughThePathLayer) {
     EXPECT_EQ(t.read("smith.lbl"), labels::EncodeLabel(l));  // the entry found keeps its name
     EXPECT_FALSE(fs::exists(t / "SMITH.LBL"));
 
-    labels::Label got{"keep", "keep", "keep", "keep"};
-    ASSERT_TRUE(labels::ReadLabelFile(files, "Smith.Lbl", got));
-    EXPECT_EQ(got.name, "Ann");
-    EXPECT_EQ(got.third, "Town");
-    labels::Label viaHost;
-    ASSERT_TRUE(labels::ReadLabelHostFile(files, (t / "smith.lbl").string(), viaHost));
-    EXPECT_EQ(viaHost.first, "Street");
+    auto got = labels::ReadLabelFile(files, "Smith.Lbl");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got.value().name, "Ann");
+    EXPECT_EQ(got.value().third, "Town");
+    auto viaHost = labels::ReadLabelHostFile(files, (t / "smith.lbl").string());
+    ASSERT_TRUE(viaHost);
+    EXPECT_EQ(viaHost.value().first, "Street");
 
     // Read-only files load: the reader never asks for write access.
     fs::permissions(t / "smith.lbl", fs::perms(0444));
-    EXPECT_TRUE(labels::ReadLabelFile(files, "SMITH.LBL", got));
+    EXPECT_TRUE(labels::ReadLabelFile(files, "SMITH.LBL"));
 }
 
-TEST(LabelFile, BadFilesLeaveTheTargetAlone) {
+TEST(LabelFile, BadFilesAreRefusedWithTheReason) {
     TempDir t;
     dos::Files files(dos::Rooted{t.path().string()});
     t.write("short.lbl", std::string(163, '\0'));
     t.write("long.lbl", record({{41, ""}, {0, ""}, {0, ""}, {0, ""}}));
     fs::create_directory(t / "dir.lbl");
-    const labels::Label before{"a", "b", "c", "d"};
-    for (const char* name : {"SHORT.LBL", "LONG.LBL", "DIR.LBL", "MISSING.LBL"}) {
-        SCOPED_TRACE(name);
-        labels::Label l = before;
-        EXPECT_FALSE(labels::ReadLabelFile(files, name, l));
-        EXPECT_EQ(l.name, "a");
-        EXPECT_EQ(l.third, "d");
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"SHORT.LBL", EINVAL}, {"LONG.LBL", EINVAL}, {"DIR.LBL", EISDIR}, {"MISSING.LBL", ENOENT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = labels::ReadLabelFile(files, c.name);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, c.code);
     }
 }
 
@@ -142,7 +145,9 @@ TEST(LabelFile, AFailedWriteKeepsTheOldLabel) {
     labels::Label old{"old", "", "", ""};
     ASSERT_TRUE(labels::WriteLabelFile(files, "A.LBL", old));
     faults.FailWrite(dos::WriteStep::Write, ENOSPC);
-    EXPECT_FALSE(labels::WriteLabelFile(files, "A.LBL", labels::Label{"new", "", "", ""}));
+    auto written = labels::WriteLabelFile(files, "A.LBL", labels::Label{"new", "", "", ""});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, ENOSPC);
     EXPECT_EQ(t.read("A.LBL"), labels::EncodeLabel(old));
 }
 

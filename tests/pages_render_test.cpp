@@ -43,12 +43,18 @@ Template Sheet(const char* name) {
 }
 
 template <typename T>
-T Ok(std::variant<T, std::string> result) {
-    if (auto* error = std::get_if<std::string>(&result)) {
-        ADD_FAILURE() << *error;
+T Ok(platform::Result<T> result) {
+    if (!result) {
+        ADD_FAILURE() << result.error().what;
         return T{};
     }
-    return std::get<T>(std::move(result));
+    return std::move(result).value();
+}
+
+// What a failed step says; empty when it did not fail.
+template <typename T>
+std::string Fault(const platform::Result<T>& result) {
+    return result ? std::string() : result.error().what;
 }
 
 class PagesRender : public ::testing::Test {
@@ -160,15 +166,15 @@ TEST_F(PagesRender, OneFontSizeFitsTheLongestLine) {
         for (const auto& label : job) fit.Add(label);
         return fit.Size();
     };
-    EXPECT_EQ(std::get<double>(size(l7173, {{"Ann", "Main St 1", "", "Town"}})), 12);
-    EXPECT_EQ(std::get<double>(size(l7173, {})), 12);
+    EXPECT_EQ(Ok(size(l7173, {{"Ann", "Main St 1", "", "Town"}})), 12);
+    EXPECT_EQ(Ok(size(l7173, {})), 12);
     // Trailing blanks are not text: they do not make the font smaller.
-    EXPECT_EQ(std::get<double>(size(l7173, {{"Ann" + std::string(37, ' '), "", "", ""}})), 12);
+    EXPECT_EQ(Ok(size(l7173, {{"Ann" + std::string(37, ' '), "", "", ""}})), 12);
 
     // A full line sets the size of the whole job, and fills the label's width.
     const std::string full(40, 'W');
     std::vector<labels::Label> job = {{"Ann", "B", "C", "D"}, {"E", full, "F", "G"}};
-    double fitted = std::get<double>(size(l7160, job));
+    double fitted = Ok(size(l7160, job));
     EXPECT_LT(fitted, 12);
     EXPECT_GE(fitted, 6);
     const std::string pdf = Path("fit.pdf");
@@ -182,17 +188,17 @@ TEST_F(PagesRender, OneFontSizeFitsTheLongestLine) {
     EXPECT_NEAR(words.at("Ann").yMax - words.at("Ann").yMin, words.at("B").yMax - words.at("B").yMin, 0.01);
 
     // Low labels are limited by four lines' height.
-    double low = std::get<double>(size(pages::RollTemplate(80, 18), {{"A", "B", "C", "D"}}));
+    double low = Ok(size(pages::RollTemplate(80, 18), {{"A", "B", "C", "D"}}));
     EXPECT_LT(low, 12);
     EXPECT_GE(low, 6);
 
     auto narrow = size(pages::RollTemplate(40, 30), {{"x", full, "", ""}});
-    ASSERT_TRUE(std::holds_alternative<std::string>(narrow));
-    EXPECT_EQ(std::get<std::string>(narrow),
+    ASSERT_FALSE(narrow);
+    EXPECT_EQ(Fault(narrow),
               "the line \"" + full + "\" does not fit the labels of Roll 40x30 (36 x 26 mm for text) in 6 pt or more");
     auto flat = size(pages::RollTemplate(60, 10), {{"Ann", "Main St", "", ""}});
-    ASSERT_TRUE(std::holds_alternative<std::string>(flat));
-    EXPECT_EQ(std::get<std::string>(flat),
+    ASSERT_FALSE(flat);
+    EXPECT_EQ(Fault(flat),
               "four lines do not fit the labels of Roll 60x10 (58 x 8 mm for text) in 6 pt or more "
               "(the longest line is \"Main St\")");
 }
@@ -221,11 +227,11 @@ TEST_F(PagesRender, StreamsToByteSinks) {
     // A receiver that stops ends the job with an error.
     std::vector<labels::Label> job(30, labels::Label{"A", "B", "C", "D"});
     auto failed = pages::RenderLabels(t, {}, {pages::Format::Pdf, "", [](std::string_view) { return false; }}, job);
-    ASSERT_TRUE(std::holds_alternative<std::string>(failed));
-    EXPECT_EQ(std::get<std::string>(failed), "cannot write the pages: the receiving end failed");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(Fault(failed), "cannot write the pages: the receiving end failed");
     auto svg = pages::PageWriter::Open(t, {}, 10, {pages::Format::Svg, "", [](std::string_view) { return true; }});
-    ASSERT_TRUE(std::holds_alternative<std::string>(svg));
-    EXPECT_EQ(std::get<std::string>(svg), "SVG and PNG pages are written to files, one per page");
+    ASSERT_FALSE(svg);
+    EXPECT_EQ(Fault(svg), "SVG and PNG pages are written to files, one per page");
 }
 
 TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
@@ -245,14 +251,14 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
     preview.previewPage = 3;
     auto past = pages::RenderLabels(t, preview, {pages::Format::Png, Path("keep.png"), {}},
                                     std::vector<labels::Label>(11));
-    ASSERT_TRUE(std::holds_alternative<std::string>(past));
-    EXPECT_EQ(std::get<std::string>(past), "page 3 is past the last page (2)");
+    ASSERT_FALSE(past);
+    EXPECT_EQ(Fault(past), "page 3 is past the last page (2)");
     EXPECT_EQ(tmp_.read("keep.png"), "old");
     auto none = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("none.pdf"), {}}, {});
-    EXPECT_EQ(std::get<std::string>(none), "there are no labels to print");
+    EXPECT_EQ(Fault(none), "there are no labels to print");
     auto missing = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("no/such/dir.pdf"), {}},
                                        std::vector<labels::Label>(1));
-    EXPECT_EQ(std::get<std::string>(missing),
+    EXPECT_EQ(Fault(missing),
               "cannot write " + Path("no/such/dir.pdf") + ": No such file or directory");
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) names.push_back(e.path().filename());
@@ -352,7 +358,7 @@ TEST(PagesRenderStandIn, SaysThisBuildHasNoPages) {
     EXPECT_FALSE(pages::HavePageSupport());
     auto result = pages::RenderLabels(pages::RollTemplate(50, 25), {}, {pages::Format::Pdf, "x.pdf", {}},
                                       std::vector<labels::Label>(1));
-    EXPECT_EQ(std::get<std::string>(result), pages::kNoPageSupport);
+    EXPECT_EQ(Fault(result), pages::kNoPageSupport);
 }
 
 #endif

@@ -62,7 +62,7 @@ bool ReadEntries(Picker& p, std::string_view dir) {
     auto list = p.files.ListDirectory(dir, p.mask);
     if (!list) return false;
     p.entries.clear();
-    std::copy_if(list->begin(), list->end(), std::back_inserter(p.entries),
+    std::copy_if(list.value().begin(), list.value().end(), std::back_inserter(p.entries),
                  [&p](const dos::DirEntry& e) { return Wanted(p.set, e); });
     p.sel = 0;
     return true;
@@ -98,12 +98,13 @@ std::string DetailOf(const Picker& p) {
     }
     std::string info;
     if (p.set.dateTime) {
-        if (auto fi = p.files.Examine(dos::Entry{e.name})) {
+        if (auto examined = p.files.Examine(dos::Entry{e.name})) {
+            const dos::FileInfo& fi = examined.value();
             char buf[64];
             std::tm tm{};
-            localtime_r(&fi->modified, &tm);
+            localtime_r(&fi.modified, &tm);
             std::snprintf(buf, sizeof buf, "%llu  %04d-%02d-%02d  %02d:%02d",
-                          static_cast<unsigned long long>(fi->size), tm.tm_year + 1900,
+                          static_cast<unsigned long long>(fi.size), tm.tm_year + 1900,
                           tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
             info = buf;
         }

@@ -15,6 +15,7 @@
 
 #include "platform/files/hostfile.h"
 #include "platform/text/ascii.h"
+#include "platform/text/errortext.h"
 
 namespace dos {
 namespace {
@@ -100,6 +101,8 @@ std::pair<std::string, std::string> SplitName(std::string_view typed) {
 }
 
 using host::Fd;
+using platform::Result;
+using platform::SystemError;
 
 }  // namespace
 
@@ -225,12 +228,7 @@ std::optional<Files::Parts> Files::ResolveEntry(std::string_view name) const {
     return InsideRoot(std::move(parts));
 }
 
-bool Files::TakeWriteFault(WriteStep step, int& err) const {
-    const int fault = faults_ ? faults_->writeFault(step) : 0;
-    if (fault == 0) return false;
-    err = fault;
-    return true;
-}
+int Files::WriteFault(WriteStep step) const { return faults_ ? faults_->writeFault(step) : 0; }
 
 std::string Files::FreshName(const std::string& dir, std::string_view kind) {
     return dir + "/.vantorel." + std::string(kind) + "-" + std::to_string(getpid()) + "-" +
@@ -315,7 +313,7 @@ bool Files::Exists(std::string_view dosname) const {
     if (name.empty()) return false;
     if (HasWildcards(name)) {
         auto list = ListDirectory(dir, name);
-        return list && !list->empty();
+        return list && !list.value().empty();
     }
     auto host = HostPath(dosname);
     struct stat st;
@@ -324,9 +322,10 @@ bool Files::Exists(std::string_view dosname) const {
 
 namespace {
 
-std::optional<FileInfo> ExamineHost(const std::optional<std::string>& host) {
+Result<FileInfo> ExamineHost(const std::optional<std::string>& host) {
+    if (!host) return SystemError(ENOENT);
     struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
+    if (stat(host->c_str(), &st) != 0) return SystemError(errno);
     return FileInfo{S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime};
 }
 
@@ -340,12 +339,12 @@ bool Files::ChangeTo(const std::optional<Parts>& parts) {
     return true;
 }
 
-std::optional<std::vector<DirEntry>> Files::ListParts(const std::optional<Parts>& parts,
-                                                      std::string_view mask) const {
-    if (!parts) return std::nullopt;
+Result<std::vector<DirEntry>> Files::ListParts(const std::optional<Parts>& parts,
+                                               std::string_view mask) const {
+    if (!parts) return SystemError(ENOENT);
     std::string host = HostOf(*parts);
     DirHandle d(opendir(host.c_str()));
-    if (!d) return std::nullopt;
+    if (!d) return SystemError(errno);
     std::string prefix = host == "/" ? "/" : host + "/";
     std::vector<DirEntry> out;
     while (dirent* e = readdir(d.get())) {
@@ -367,50 +366,36 @@ std::optional<std::vector<DirEntry>> Files::ListParts(const std::optional<Parts>
 bool Files::ChangeDirectory(std::string_view dosname) { return ChangeTo(Resolve(dosname)); }
 bool Files::ChangeDirectory(Entry entry) { return ChangeTo(ResolveEntry(entry.name)); }
 
-std::optional<std::vector<DirEntry>> Files::ListDirectory(std::string_view dosdir,
-                                                          std::string_view mask) const {
+Result<std::vector<DirEntry>> Files::ListDirectory(std::string_view dosdir,
+                                                   std::string_view mask) const {
     return ListParts(Resolve(dosdir), mask);
 }
-std::optional<std::vector<DirEntry>> Files::ListDirectory(Entry dir, std::string_view mask) const {
+Result<std::vector<DirEntry>> Files::ListDirectory(Entry dir, std::string_view mask) const {
     return ListParts(ResolveEntry(dir.name), mask);
 }
 
-std::optional<FileInfo> Files::Examine(std::string_view dosname) const {
+Result<FileInfo> Files::Examine(std::string_view dosname) const {
     return ExamineHost(HostPath(dosname));
 }
-std::optional<FileInfo> Files::Examine(Entry entry) const { return ExamineHost(HostPath(entry)); }
+Result<FileInfo> Files::Examine(Entry entry) const { return ExamineHost(HostPath(entry)); }
 
-std::optional<std::string> Files::ReadHostFile(const std::string& hostpath, std::size_t maxBytes,
-                                               int& err) const {
+Result<std::string> Files::ReadHostFile(const std::string& hostpath, std::size_t maxBytes) const {
     if (faults_) {
-        if (const int fault = faults_->readFault()) {
-            err = fault;
-            return std::nullopt;
-        }
+        if (const int fault = faults_->readFault()) return SystemError(fault);
     }
     // Non-blocking, so that a FIFO or device named like a label file cannot hang the program.
     Fd fd(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        err = errno;
-        return std::nullopt;
-    }
+    if (fd.get() < 0) return SystemError(errno);
     struct stat st;
-    if (fstat(fd.get(), &st) != 0) {
-        err = errno;
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return std::nullopt;
-    }
+    if (fstat(fd.get(), &st) != 0) return SystemError(errno);
+    if (!S_ISREG(st.st_mode)) return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     std::string data(maxBytes, '\0');
     std::size_t got = 0;
     while (got < maxBytes) {
         ssize_t n = ::read(fd.get(), data.data() + got, maxBytes - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            return std::nullopt;
+            return SystemError(errno);
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -419,29 +404,19 @@ std::optional<std::string> Files::ReadHostFile(const std::string& hostpath, std:
     return data;
 }
 
-std::optional<std::string> Files::ReadFile(std::string_view dosname, std::size_t maxBytes,
-                                           int& err) const {
+Result<std::string> Files::ReadFile(std::string_view dosname, std::size_t maxBytes) const {
     auto host = HostPath(dosname);
-    if (!host) {
-        err = ENOENT;
-        return std::nullopt;
-    }
-    return ReadHostFile(*host, maxBytes, err);
+    if (!host) return SystemError(ENOENT);
+    return ReadHostFile(*host, maxBytes);
 }
 
-bool Files::ReplaceFile(std::string_view dosname, std::string_view bytes, int& err) {
+Result<void> Files::ReplaceFile(std::string_view dosname, std::string_view bytes) {
     // A name with wildcards names no single file (Exists would match others with it), and DOS
     // makes no file of a name without a base name (".LBL").
     const std::string name = SplitName(dosname).second;
-    if (HasWildcards(name) || name.empty() || name[0] == '.') {
-        err = EINVAL;
-        return false;
-    }
+    if (HasWildcards(name) || name.empty() || name[0] == '.') return SystemError(EINVAL);
     auto host = HostPath(dosname);
-    if (!host) {
-        err = ENOENT;
-        return false;
-    }
+    if (!host) return SystemError(ENOENT);
     const std::string& target = *host;
     std::size_t slash = target.find_last_of('/');
     std::string dir = slash == 0 ? "/" : target.substr(0, slash);
@@ -449,41 +424,34 @@ bool Files::ReplaceFile(std::string_view dosname, std::string_view bytes, int& e
     const bool exists = lstat(target.c_str(), &st) == 0;
     if (exists) {
         // A link at the name is never followed: in a shared folder anyone may plant one.
-        if (S_ISLNK(st.st_mode)) {
-            err = ELOOP;
-            return false;
-        }
-        if ((err = host::ReplaceRefusal(target, st)) != 0) return false;
+        if (S_ISLNK(st.st_mode)) return SystemError(ELOOP);
+        if (const int refused = host::ReplaceRefusal(target, st)) return SystemError(refused);
         // Two names that differ only in letter case: which one the user meant is unknown.
-        if (NoCaseMatches(dir, target.substr(slash + 1)) > 1) {
-            err = EEXIST;
-            return false;
-        }
+        if (NoCaseMatches(dir, target.substr(slash + 1)) > 1) return SystemError(EEXIST);
     }
 
-    if (TakeWriteFault(WriteStep::Create, err)) return false;
+    if (const int fault = WriteFault(WriteStep::Create)) return SystemError(fault);
     std::string temp;
-    Fd fd = host::MakeTemporary(*this, dir, temp, err);
-    if (fd.get() < 0) return false;
-    auto fail = [&](int e) {
-        err = e;
+    int e = 0;
+    Fd fd = host::MakeTemporary(*this, dir, temp, e);
+    if (fd.get() < 0) return SystemError(e);
+    auto fail = [&](int why) {
         fd.reset();
         ::unlink(temp.c_str());
-        return false;
+        return SystemError(why);
     };
     if (exists && fchmod(fd.get(), st.st_mode & 07777) != 0) return fail(errno);
-    int e = 0;
-    if (TakeWriteFault(WriteStep::Write, e) || (e = host::WriteAll(fd.get(), bytes)) != 0)
+    if ((e = WriteFault(WriteStep::Write)) != 0 || (e = host::WriteAll(fd.get(), bytes)) != 0)
         return fail(e);
-    if (TakeWriteFault(WriteStep::Flush, e)) return fail(e);
+    if ((e = WriteFault(WriteStep::Flush)) != 0) return fail(e);
     if (fsync(fd.get()) != 0) return fail(errno);
     if (::close(fd.release()) != 0) return fail(errno);
-    if (TakeWriteFault(WriteStep::Rename, e)) return fail(e);
+    if ((e = WriteFault(WriteStep::Rename)) != 0) return fail(e);
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
     // The rename itself is on disk once the directory is flushed.
     Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dfd.get() >= 0) fsync(dfd.get());
-    return true;
+    return {};
 }
 
 }  // namespace dos

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process/error.h"
+
 namespace dos {
 
 // An entry of the current directory named exactly as a listing gave it: no separator, drive
@@ -103,33 +105,31 @@ public:
     bool ChangeDirectory(Entry entry);
 
     // The entries of a directory whose names match the mask, in alphabetical order (letter
-    // case ignored); "." is never listed, ".." everywhere but at the root. Nothing when the
-    // directory cannot be read.
-    std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dosdir,
-                                                       std::string_view mask) const;
-    std::optional<std::vector<DirEntry>> ListDirectory(Entry dir, std::string_view mask) const;
+    // case ignored); "." is never listed, ".." everywhere but at the root. The error when the
+    // directory cannot be read (ENOENT for a name that leads nowhere).
+    platform::Result<std::vector<DirEntry>> ListDirectory(std::string_view dosdir,
+                                                          std::string_view mask) const;
+    platform::Result<std::vector<DirEntry>> ListDirectory(Entry dir, std::string_view mask) const;
 
-    // Size and date of an entry (links followed); nothing when it cannot be examined.
-    std::optional<FileInfo> Examine(std::string_view dosname) const;
-    std::optional<FileInfo> Examine(Entry entry) const;
+    // Size and date of an entry (links followed); the error when it cannot be examined.
+    platform::Result<FileInfo> Examine(std::string_view dosname) const;
+    platform::Result<FileInfo> Examine(Entry entry) const;
 
     // --- Whole-file reading and writing.
 
-    // Up to maxBytes from the start of a regular file, opened for reading only. Nothing (and
-    // err set to the host error number) when it cannot be opened or read or is not a regular
-    // file.
-    std::optional<std::string> ReadFile(std::string_view dosname, std::size_t maxBytes,
-                                        int& err) const;
-    std::optional<std::string> ReadHostFile(const std::string& hostpath, std::size_t maxBytes,
-                                            int& err) const;
+    // Up to maxBytes from the start of a regular file, opened for reading only. The host's
+    // error when it cannot be opened or read or is not a regular file (EISDIR, EINVAL).
+    platform::Result<std::string> ReadFile(std::string_view dosname, std::size_t maxBytes) const;
+    platform::Result<std::string> ReadHostFile(const std::string& hostpath,
+                                               std::size_t maxBytes) const;
     // Replaces the file's content without ever losing the old one: the bytes go to a new file
     // beside it, which is flushed to disk and renamed into place, keeping the old file's
     // permission bits. Refused, with nothing touched: a symbolic link at the name, which is
     // never followed (ELOOP), a name that two entries match in different letter case (EEXIST),
     // a file that may not be written (EACCES), a directory (EISDIR), anything else that is no
     // regular file, wildcards and a name without a base name such as ".LBL" (EINVAL). On
-    // failure (err set) the old file is as it was and no temporary file remains.
-    bool ReplaceFile(std::string_view dosname, std::string_view bytes, int& err);
+    // failure the old file is as it was and no temporary file remains.
+    platform::Result<void> ReplaceFile(std::string_view dosname, std::string_view bytes);
 
     // A name in the host folder dir that this object has not handed out before:
     // dir/.vantorel.KIND-PID-N, short so that a target name near the host's limit works too.
@@ -144,9 +144,9 @@ private:
     std::optional<Parts> Resolve(std::string_view typed) const;
     std::optional<Parts> ResolveEntry(std::string_view name) const;
     bool ChangeTo(const std::optional<Parts>& parts);
-    std::optional<std::vector<DirEntry>> ListParts(const std::optional<Parts>& parts,
-                                                   std::string_view mask) const;
-    bool TakeWriteFault(WriteStep step, int& err) const;
+    platform::Result<std::vector<DirEntry>> ListParts(const std::optional<Parts>& parts,
+                                                      std::string_view mask) const;
+    int WriteFault(WriteStep step) const;
 
     // Paths inside the layer ("layer paths") are absolute, "/"-separated, without "." or ".."
     // and with a closing "/" only for "/". Unrooted, a layer path is the host path.

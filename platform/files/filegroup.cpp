@@ -17,11 +17,14 @@
 #include <utility>
 
 #include "platform/files/hostfile.h"
+#include "platform/text/errortext.h"
 
 namespace dos {
 namespace {
 
 using host::Fd;
+using platform::Result;
+using platform::SystemError;
 
 // Where one file of the group goes, and what stood there before.
 struct Target {
@@ -166,38 +169,36 @@ int FlushFolders(const std::vector<Target>& targets) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> FolderNames(const std::string& hostDir, int& err) {
+Result<std::vector<std::string>> FolderNames(const std::string& hostDir) {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(hostDir.c_str()), closedir);
-    if (!folder) {
-        err = errno;
-        return std::nullopt;
-    }
+    if (!folder) return SystemError(errno);
     std::vector<std::string> names;
     errno = 0;
     while (dirent* entry = readdir(folder.get())) {
         std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(std::move(name));
     }
-    if (errno != 0) {
-        err = errno;
-        return std::nullopt;
-    }
+    if (errno != 0) return SystemError(errno);
     return names;
 }
 
-std::optional<GroupFault> WriteFileGroup(Files& layer, const std::string& dir,
-                                         const std::vector<GroupFile>& files,
-                                         const GroupWrite& how) {
+Result<void> WriteFileGroup(Files& layer, const std::string& dir,
+                            const std::vector<GroupFile>& files, const GroupWrite& how) {
     auto stopped = [&how] { return how.stopped && how.stopped(); };
+    const auto fault = [](std::string name, int e) {
+        platform::Error error = SystemError(e);
+        error.file = std::move(name);
+        return error;
+    };
     std::vector<Target> targets(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (stopped()) return GroupFault{"", EINTR};
-        if (int e = Prepare(dir, files[i], how, targets[i])) return GroupFault{files[i].name, e};
+        if (stopped()) return fault("", EINTR);
+        if (int e = Prepare(dir, files[i], how, targets[i])) return fault(files[i].name, e);
     }
     // Each step of each file, then the flush; a stop is looked for before each.
     auto fail = [&](std::string name, int e) {
         Undo(targets);
-        return GroupFault{std::move(name), e};
+        return fault(std::move(name), e);
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (stopped()) return fail("", EINTR);
@@ -212,7 +213,7 @@ std::optional<GroupFault> WriteFileGroup(Files& layer, const std::string& dir,
     // The group is in place: the replaced files go.
     for (const Target& t : targets)
         if (!t.aside.empty()) ::unlink(t.aside.c_str());
-    return std::nullopt;
+    return {};
 }
 
 bool IsSymbolicLink(const std::string& hostpath) {

@@ -3,25 +3,20 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files/dospath.h"
+#include "platform/process/error.h"
 
 namespace dos {
 
-// The names in a host folder, "." and ".." left out; nothing (err set) when it cannot be read.
-std::optional<std::vector<std::string>> FolderNames(const std::string& hostDir, int& err);
+// The names in a host folder, "." and ".." left out; the error when it cannot be read.
+platform::Result<std::vector<std::string>> FolderNames(const std::string& hostDir);
 
 struct GroupFile {
     std::string name;   // a name inside the folder, no separator
     std::string bytes;  // the whole content
-};
-
-struct GroupFault {
-    std::string name;  // the file it happened to (empty: the folder itself, or a stop)
-    int err = 0;       // EINTR: stopped from outside
 };
 
 // How WriteFileGroup treats the names it is given.
@@ -31,7 +26,7 @@ struct GroupWrite {
     // A link at a name is written through to the regular file it points to (an output file the
     // user named); else a link at a name is never followed and refused (ELOOP).
     bool throughLinks = false;
-    // Asked between the steps; true stops the group, which is undone (the fault's err: EINTR).
+    // Asked between the steps; true stops the group, which is undone (the error: EINTR).
     std::function<bool()> stopped;
 };
 
@@ -43,10 +38,10 @@ struct GroupWrite {
 // permission bits and stays beside its name as ".vantorel.old-*" until the whole group is in
 // place. When a step fails or the group is stopped, the temporary files go, the names this
 // call made are removed and the replaced files are put back, with the stop signals held off.
-// The temporary and set-aside names come from layer.
-std::optional<GroupFault> WriteFileGroup(Files& layer, const std::string& dir,
-                                         const std::vector<GroupFile>& files,
-                                         const GroupWrite& how);
+// The temporary and set-aside names come from layer. The error's file is the name it happened
+// to (empty: the folder itself, or a stop).
+platform::Result<void> WriteFileGroup(Files& layer, const std::string& dir,
+                                      const std::vector<GroupFile>& files, const GroupWrite& how);
 
 // True when the host path names a symbolic link (not followed).
 bool IsSymbolicLink(const std::string& hostpath);

@@ -11,8 +11,14 @@
 namespace platform {
 
 struct Error {
+    Error() = default;
+    Error(int errorCode, std::string reason, std::string fileName = {})
+        : code(errorCode), what(std::move(reason)), file(std::move(fileName)) {}
+
     int code = 0;
     std::string what;
+    // The file it happened to, where one step over several files must say which (empty: none).
+    std::string file;
 };
 
 template <class T>

@@ -105,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int steps = 0; steps < 16 && !in.rest().empty(); ++steps) {
         const int op = in.range(0, 9);
         const std::string path = in.typed(80);
-        int err = 0;
         switch (op) {
             case 0:
                 if (auto h = files.HostPath(path)) FUZZ_EXPECT(inside(*h, r));
@@ -120,22 +119,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
             case 3:
                 if (auto list = files.ListDirectory(path, in.typed(12)))
-                    for (const auto& e : *list) FUZZ_EXPECT(e.name != OUTSIDE_NAME);
+                    for (const auto& e : list.value()) FUZZ_EXPECT(e.name != OUTSIDE_NAME);
                 break;
             case 4:
                 (void)files.Examine(path);
                 break;
             case 5:
-                if (auto bytes = files.ReadFile(path, 200, err)) FUZZ_EXPECT(*bytes != SECRET);
+                if (auto bytes = files.ReadFile(path, 200)) FUZZ_EXPECT(bytes.value() != SECRET);
                 break;
             case 6:
             case 7: {
                 if (op == 7)
                     faults.FailWrite(static_cast<dos::WriteStep>(in.range(0, 3)), ENOSPC);
                 const auto before = names(root);
-                const bool ok = files.ReplaceFile(path, "fuzz", err);
+                const auto replaced = files.ReplaceFile(path, "fuzz");
+                const bool ok = replaced.ok();
                 faults.Clear();
-                FUZZ_EXPECT(ok || err != 0);
+                FUZZ_EXPECT(ok || replaced.error().code != 0);
                 // Only the file itself (reached through links) may be new: a failed replacement
                 // leaves nothing behind.
                 const auto host = files.HostPath(path);

@@ -1,5 +1,6 @@
 // The label file reader on any bytes: what it accepts survives writing and reading back, and
 // what it refuses leaves the target label alone.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -27,14 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string file = (dir / "FUZZ.LBL").string();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
-    const labels::Label marker{"marker", "", "", ""};
-    labels::Label read = marker;
-    const bool ok = labels::ReadLabelHostFile(files, file, read);
-    FUZZ_EXPECT(ok == decoded.has_value());
+    const auto loaded = labels::ReadLabelHostFile(files, file);
+    FUZZ_EXPECT(loaded.ok() == decoded.has_value());
     if (!decoded) {
-        FUZZ_EXPECT(same(read, marker));
+        FUZZ_EXPECT(loaded.error().code == EINVAL);
         return 0;
     }
+    const labels::Label& read = loaded.value();
     FUZZ_EXPECT(same(read, *decoded));
     for (const std::string* line : {&read.name, &read.first, &read.second, &read.third})
         FUZZ_EXPECT(line->size() <= labels::kLineSize);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Written through the path layer and read back, the label is the same and the file 164 bytes.
     FUZZ_EXPECT(labels::WriteLabelFile(files, "/copy.lbl", *decoded));
     FUZZ_EXPECT(std::filesystem::file_size(dir / "copy.lbl") == labels::kFileSize);
-    labels::Label again;
-    FUZZ_EXPECT(labels::ReadLabelFile(files, "COPY.LBL", again) && same(again, *decoded));
+    const auto again = labels::ReadLabelFile(files, "COPY.LBL");
+    FUZZ_EXPECT(again && same(again.value(), *decoded));
     return 0;
 }
