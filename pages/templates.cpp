@@ -95,12 +95,53 @@ int Template::LabelsPerSheet() const {
     return count;
 }
 
+// A decimal number at the front of text ("-12.5"), read the same in every locale and by every
+// C++ library; end is where it stops. Nothing when text does not start with one.
+namespace {
+
+std::optional<double> LeadingDecimal(std::string_view text, const char*& end) {
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    double value = 0;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        value = value * 10 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+            value += (text[i] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    // An exponent as a program writes one ("3.9e-16"): only where digits follow it.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        const bool down = j < text.size() && text[j] == '-';
+        if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+        int exponent = 0;
+        const std::size_t first = j;
+        for (; j < text.size() && text[j] >= '0' && text[j] <= '9' && exponent < 400; ++j)
+            exponent = exponent * 10 + (text[j] - '0');
+        if (j > first) {
+            value *= std::pow(10.0, down ? -exponent : exponent);
+            i = j;
+        }
+    }
+    end = text.data() + i;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> ParseLength(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end == text.data()) return std::nullopt;
+    const char* end = nullptr;
+    const std::optional<double> number = LeadingDecimal(text, end);
+    if (!number) return std::nullopt;
+    const double value = *number;
     std::string unit = AsciiLower(std::string_view(end, text.data() + text.size() - end));
     static const std::pair<const char*, double> kUnits[] = {
         {"", 1}, {"pt", 1}, {"in", kPointsPerInch}, {"mm", kPointsPerMm},
@@ -116,10 +157,9 @@ std::optional<std::pair<double, double>> ParseNumberPair(std::string_view text,
         while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
         while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
         if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-        double value = 0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-        if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
-            return std::nullopt;
+        const char* end = nullptr;
+        const std::optional<double> value = LeadingDecimal(t, end);
+        if (!value || end != t.data() + t.size() || !std::isfinite(*value)) return std::nullopt;
         return value;
     };
     std::size_t at = text.find_first_of(separators);

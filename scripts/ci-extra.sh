@@ -86,6 +86,8 @@ asan_reports=$asan_dir/sanitizer-reports
 # reports of the sanitizer's, so it leaves them alone.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/ubsan"
+# fontconfig's font caches live as long as the process: not leaks of ours.
+export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0"
 
 asan_build() {
     local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined"
