@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "       vantorel export [--bom] [-o OUT.csv] FILE...\n"
     "       vantorel import [options] FILE.csv\n"
     "       vantorel -h | --help\n"
+    "       vantorel --settings\n"
     "       vantorel -V | --version\n"
     "\n"
     "Without a command the full-screen program starts, printing to LPT1 (the default) or LPT2.\n"
@@ -37,7 +38,8 @@ constexpr const char* kUsage =
     "  export  write label files as one CSV list\n"
     "  import  make a label file from each row of a CSV list\n"
     "A FILE of - is standard input (the output of export -o -: standard output).\n"
-    "\"vantorel COMMAND --help\" lists the options of a command.\n";
+    "\"vantorel COMMAND --help\" lists the options of a command; \"vantorel --settings\" prints\n"
+    "the settings in force (the settings file, the environment) with where each came from.\n";
 
 // Where the rest of the documentation is, at the end of every help.
 constexpr const char* kMoreHelp =
