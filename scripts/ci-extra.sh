@@ -206,10 +206,23 @@ fresh_no_test_packages() {
         { tail -n 40 "$fresh_dir/plain.log"; return 1; }
 }
 
-# CUPS hidden: the configure step stops and names the package and the switch; with the switch
-# it succeeds.
-fresh_without_cups() {
-    local log=$fresh_dir/nocups.log
+# pkg-config's modules with cairo and pango left out, in $fresh_dir/pkgconfig.
+hidden_pages_pc() {
+    local pc=$fresh_dir/pkgconfig dir
+    rm -rf "$pc" && mkdir -p "$pc"
+    for dir in $(pkg-config --variable pc_path pkg-config | tr ':' ' '); do
+        [[ -d $dir ]] && cp -n "$dir"/*.pc "$pc"/ 2>/dev/null
+    done
+    rm -f "$pc"/cairo*.pc "$pc"/pango*.pc
+    echo "$pc"
+}
+
+# CUPS hidden, then cairo and pango hidden: each configure step stops and names its packages
+# and its switch; with both switches one build succeeds, and its cups: destination and its
+# page stock say what the build lacks.
+fresh_without_cups_or_pages() {
+    local log=$fresh_dir/nocups.log pc
+    pc=$(hidden_pages_pc)
     if cmake -S "$src" -B "$fresh_dir/nocups" -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
         -DCMAKE_DISABLE_FIND_PACKAGE_Cups=ON >"$log" 2>&1; then
         echo "configure succeeded without CUPS"
@@ -217,45 +230,34 @@ fresh_without_cups() {
     fi
     grep -q 'libcups2-dev' "$log" && grep -q 'VANTOREL_CUPS=OFF' "$log" || { cat "$log"; return 1; }
     rm -rf "$fresh_dir/nocups"
-    cmake -S "$src" -B "$fresh_dir/nocups" -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
-        -DCMAKE_DISABLE_FIND_PACKAGE_Cups=ON -DVANTOREL_CUPS=OFF >"$log" 2>&1 &&
-        grep -q 'CUPS queues: no' "$log" &&
-        cmake --build "$fresh_dir/nocups" -j"$jobs" --target vantorel >>"$log" 2>&1 ||
-        { tail -n 40 "$log"; return 1; }
-    # A cups: destination of that build is a printer that is not ready, and says why.
-    local label=$fresh_dir/nocups/A.LBL said
-    printf '\001A%039d' 0 | tr 0 '\000' >"$label" && printf '%0123d' 0 | tr 0 '\000' >>"$label"
-    said=$(VANTOREL_LPT1=cups:labels "$fresh_dir/nocups/vantorel" print --wait 0 "$label" 2>&1)
-    [[ $? -eq 3 ]] && grep -q 'this build has no CUPS support' <<<"$said" || { echo "$said"; return 1; }
-}
-
-# cairo and pango hidden from pkg-config: the configure step stops and names the packages and
-# the switch; with the switch it builds without page stock.
-fresh_without_pages() {
-    local log=$fresh_dir/nopages.log pc=$fresh_dir/pkgconfig dir
-    rm -rf "$pc" && mkdir -p "$pc"
-    for dir in $(pkg-config --variable pc_path pkg-config | tr ':' ' '); do
-        [[ -d $dir ]] && cp -n "$dir"/*.pc "$pc"/ 2>/dev/null
-    done
-    rm -f "$pc"/cairo*.pc "$pc"/pango*.pc
-    if PKG_CONFIG_LIBDIR=$pc cmake -S "$src" -B "$fresh_dir/nopages" -DVANTOREL_TESTS=OFF \
+    if PKG_CONFIG_LIBDIR=$pc cmake -S "$src" -B "$fresh_dir/nocups" -DVANTOREL_TESTS=OFF \
         -DVANTOREL_BENCH=OFF >"$log" 2>&1; then
         echo "configure succeeded without cairo and pango"
         return 1
     fi
     grep -q 'libcairo2-dev' "$log" && grep -q 'VANTOREL_PAGES=OFF' "$log" || { cat "$log"; return 1; }
-    rm -rf "$fresh_dir/nopages"
-    PKG_CONFIG_LIBDIR=$pc cmake -S "$src" -B "$fresh_dir/nopages" -DVANTOREL_TESTS=OFF \
-        -DVANTOREL_BENCH=OFF -DVANTOREL_PAGES=OFF >"$log" 2>&1 &&
-        grep -q 'pages (cairo, pango): no' "$log" &&
-        cmake --build "$fresh_dir/nopages" -j"$jobs" --target vantorel >>"$log" 2>&1 ||
+    rm -rf "$fresh_dir/nocups"
+    PKG_CONFIG_LIBDIR=$pc cmake -S "$src" -B "$fresh_dir/nocups" -DVANTOREL_TESTS=OFF \
+        -DVANTOREL_BENCH=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Cups=ON -DVANTOREL_CUPS=OFF \
+        -DVANTOREL_PAGES=OFF >"$log" 2>&1 &&
+        grep -q 'CUPS queues: no' "$log" && grep -q 'pages (cairo, pango): no' "$log" &&
+        cmake --build "$fresh_dir/nocups" -j"$jobs" --target vantorel >>"$log" 2>&1 ||
         { tail -n 40 "$log"; return 1; }
+    # A cups: destination of that build is a printer that is not ready, and says why.
+    local label=$fresh_dir/nocups/A.LBL said
+    printf '\001A%039d' 0 | tr 0 '\000' >"$label" && printf '%0123d' 0 | tr 0 '\000' >>"$label"
+    said=$(VANTOREL_SETTINGS= VANTOREL_LPT1=cups:labels "$fresh_dir/nocups/vantorel" print --wait 0 "$label" 2>&1)
+    [[ $? -eq 3 ]] && grep -q 'this build has no CUPS support' <<<"$said" || { echo "$said"; return 1; }
+    # Sheet and roll stock says the build has no page support.
+    said=$(VANTOREL_SETTINGS= "$fresh_dir/nocups/vantorel" print --stock roll:89x28 \
+        -o "$fresh_dir/nocups/x.pdf" "$label" 2>&1)
+    [[ $? -ne 0 ]] && grep -q 'no page support' <<<"$said" || { echo "$said"; return 1; }
 }
 
 if wants fresh; then
     check "configure and build without the test packages" fresh_no_test_packages
-    check "configure without CUPS: an error, then OFF builds" fresh_without_cups
-    check "configure without cairo and pango: an error, then OFF builds" fresh_without_pages
+    check "configure without CUPS, and without cairo and pango: errors, then OFF builds" \
+        fresh_without_cups_or_pages
 fi
 
 # --- Debian package ---------------------------------------------------------------------------
