@@ -1,17 +1,25 @@
 // EditLine with any field, options and start text, and any key stream.
 #include "ui/lineeditor.h"
+
+#include <iterator>
+
 #include "tests/fuzz/fuzzinput.h"
 
 namespace {
 
-constexpr ui::CharSet kSets[] = {ui::kAlphanumeric, ui::kNumeric, ui::CharRange('A', 'Z'), ui::CharRange('a', 'z'), ui::CharRange(0, 255)};
+constexpr ui::CharSet kSets[] = {ui::kAlphanumeric,
+                                 ui::kNumeric,
+                                 ui::CharRange('a', 'z', ui::CharRange('A', 'Z', ui::CharRange(' ', ' '))),
+                                 ui::CharRange('A', 'Z'),
+                                 ui::CharRange('a', 'z'),
+                                 ui::CharRange(0, 255)};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     ui::LineOptions opts;
-    opts.charSet = kSets[in.range(0, 5)];
+    opts.charSet = kSets[in.range(0, static_cast<int>(std::size(kSets)) - 1)];
     opts.allCaps = in.flag();
     opts.allowEsc = in.flag();
     const int x = in.range(1, 80), y = in.range(1, 25);
