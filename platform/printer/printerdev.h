@@ -122,7 +122,7 @@ public:
 
     prn::Port Port() const { return port_; }
     const std::string& Destination() const { return destination_; }
-    // The regular file the run went to (Destination::file); empty for any other destination.
+    // The regular file the run went to (Destination::File); empty for any other destination.
     const std::string& File() const { return file_; }
     // The status, asked of the destination at most once in the status reuse time. A
     // destination that refused a write, or stalled one, is not ready until it takes bytes
@@ -142,7 +142,7 @@ public:
     // limit passed; any other code is a refusal. Either way the unsent rest is kept and goes
     // first at the next write.
     Result<void> Write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
-    // True when the run can take nothing more (Destination::ended).
+    // True when the run can take nothing more (Destination::Ended).
     bool Ended() { return dest_ && dest_->Ended(); }
     Result<void> Finish(const GiveUpTest& giveUp = {});
     void Cancel();
@@ -173,7 +173,7 @@ public:
     virtual ~Destinations() = default;
     // Opens the destination of a run on port, or says why it cannot.
     virtual Result<std::unique_ptr<Destination>> Open(Port port) = 0;
-    // The status of port without opening a run; why as for Destination::status.
+    // The status of port without opening a run; why as for Destination::Status.
     virtual uint8_t Status(Port port, std::string& why) = 0;
 };
 
