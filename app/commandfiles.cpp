@@ -262,13 +262,13 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     }
     labeler.Finish();
     if (check.problems.size() > before || reading.quiet) return check;
-    if (labeler.replaced() > 0)
+    if (labeler.Replaced() > 0)
         check.notices.push_back(path_ + ": " +
-                                Count(labeler.replaced(), " character", " characters") +
+                                Count(labeler.Replaced(), " character", " characters") +
                                 " not in the label set written as the nearest text "
                                 "(say --strict to refuse them)");
-    if (labeler.cut() > 0)
-        check.notices.push_back(path_ + ": " + Count(labeler.cut(), " line", " lines") +
+    if (labeler.Cut() > 0)
+        check.notices.push_back(path_ + ": " + Count(labeler.Cut(), " line", " lines") +
                                 " cut at 40 characters");
     return check;
 }

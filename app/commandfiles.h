@@ -50,7 +50,7 @@ public:
                                                       bool named,
                                                       std::function<bool()> stopped = {});
 
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
     // The first pass: every row checked, none kept. copies: the number of a row without its own.
     // shown, when given, gets each usable row as it is read (the rows at fault go to the

@@ -310,13 +310,13 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
     }
     auto names = dos::FolderNames(import.dir);
     if (!names) {
-        err << kPrefix << CannotRead(import.dir, names.error().code) << '\n';
+        err << kPrefix << CannotRead(import.dir, names.Error().code) << '\n';
         return kExitFailed;
     }
     // The label files already there, by their names without ".LBL" in capitals; two names that
     // differ only in letter case share one.
     std::map<std::string, std::vector<std::string>> onDisk;
-    for (const std::string& name : names.value()) {
+    for (const std::string& name : names.Value()) {
         std::string upper = platform::AsciiUpper(name);
         if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".LBL") == 0)
             onDisk[upper.substr(0, upper.size() - 4)].push_back(name);
@@ -359,7 +359,7 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
     how.stopped = [] { return platform::StopSignals::Caught() != 0; };
     if (auto written = dos::WriteFileGroup(layer, import.dir, files, how); !written) {
         if (platform::StopSignals::Caught()) return stopped();
-        err << kPrefix << WriteFault(import.dir, written.error()) << '\n';
+        err << kPrefix << WriteFault(import.dir, written.Error()) << '\n';
         return kExitFailed;
     }
     out << files.size() << (files.size() == 1 ? " label" : " labels") << " written to "
@@ -461,7 +461,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     std::string bytes;  // -o FILE: the printer's bytes, written once the run is done
     if (std::unique_ptr<prn::Printer> printer =
             output.empty() ? guard.Open(ports, port) : PrinterIntoString(port, bytes)) {
-        file = printer->file();
+        file = printer->File();
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
         // The jobs go out in parts, so that a list of any length is never held whole; copies
@@ -481,7 +481,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         });
         if (completed && !part.empty()) printPart();
         if (const prn::Result<void> finished = guard.Finish(*printer); !finished)
-            trouble = finished.error().what;
+            trouble = finished.Error().what;
         if (failure) {
             completed = false;
             // A stop ends the reading too, and is told below.
@@ -498,18 +498,18 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
             guard.Say(fault);
             return kExitFailed;
         }
-        if (!print.quiet) err << kPrefix << Labels(guard.total()) << " written to " << output << '\n';
+        if (!print.quiet) err << kPrefix << Labels(guard.Total()) << " written to " << output << '\n';
         return kExitOk;
     }
-    const std::string counted = std::to_string(guard.printed(completed)) + " of " +
-                                Labels(guard.total()) + " printed";
+    const std::string counted = std::to_string(guard.Printed(completed)) + " of " +
+                                Labels(guard.Total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
         guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
                                 platform::Quoted(trouble)));
         status = kExitFailed;
     }
-    if (guard.ending() == CommandGuard::Ending::GaveUp) {
+    if (guard.EndedAs() == CommandGuard::Ending::GaveUp) {
         guard.Say(portName +
                   (print.waitSeconds > 0 ? " still not ready after " + Seconds(print.waitSeconds)
                                          : " not ready") +
@@ -523,10 +523,10 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     if (status == kExitFailed && !completed) guard.Say(counted);
     // A printout that went to a file names it.
     if (status == kExitOk && !print.quiet && !file.empty())
-        err << kPrefix << Labels(guard.total()) << " printed to " << platform::Quoted(ShownPath(file))
+        err << kPrefix << Labels(guard.Total()) << " printed to " << platform::Quoted(ShownPath(file))
             << '\n';
     else if (status == kExitOk && !print.quiet)
-        err << kPrefix << Labels(guard.total()) << " printed on " << portName << " ("
+        err << kPrefix << Labels(guard.Total()) << " printed on " << portName << " ("
             << platform::Quoted(ports.DestinationOf(port)) << ")\n";
     return status;
 }

@@ -70,10 +70,10 @@ int main(int argc, char** argv) {
         // restored when this block ends
         auto terminal = con::TerminalBackend::Open(std::chrono::milliseconds(settings.escDelayMs));
         if (!terminal) {
-            std::fprintf(stderr, "vantorel: %s\n", terminal.error().what.c_str());
-            return terminal.error().code;
+            std::fprintf(stderr, "vantorel: %s\n", terminal.Error().what.c_str());
+            return terminal.Error().code;
         }
-        con::BackendScope scope(*terminal.value());
+        con::BackendScope scope(*terminal.Value());
         end = app::RunProgram(ports, port, settings.across, files,
                               app::PortStocksOf(settings, app::ProcessEnvironment()));
     }

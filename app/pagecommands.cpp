@@ -107,14 +107,14 @@ std::string LabelsOnPages(const pages::RenderSummary& s) {
 class StringDestination final : public prn::Destination {
 public:
     explicit StringDestination(std::string& bytes) : bytes_(bytes) {}
-    uint8_t status(std::string&) override { return prn::kReady; }
-    int write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
+    uint8_t Status(std::string&) override { return prn::kReady; }
+    int Write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
         bytes_.append(bytes);
         sent = bytes.size();
         return 0;
     }
-    prn::Result<void> finish(const prn::GiveUpTest&) override { return {}; }
-    void cancel() override {}
+    prn::Result<void> Finish(const prn::GiveUpTest&) override { return {}; }
+    void Cancel() override {}
 
 private:
     std::string& bytes_;
@@ -211,8 +211,8 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     }
     FileOutput target = OutputFor(toPort ? "-" : o.output, format, false, document);
     auto rendered = pages::RenderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
-    if (!rendered) return Failed(err, rendered.error().what);
-    const auto& summary = rendered.value();
+    if (!rendered) return Failed(err, rendered.Error().what);
+    const auto& summary = rendered.Value();
 
     std::string where, fault;
     if (!toPort) {
@@ -253,7 +253,7 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
     FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
     auto rendered =
         pages::RenderJob(std::get<pages::Template>(t), options, target.output, SourceOf(jobs));
-    if (!rendered) return Failed(err, rendered.error().what);
+    if (!rendered) return Failed(err, rendered.Error().what);
     if (!show.view) {
         if (target.collected)
             if (std::string fault = WriteOutput(files, o.output, document, context, out); !fault.empty())

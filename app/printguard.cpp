@@ -54,12 +54,12 @@ bool CommandGuard::BeforeWrite(prn::Printer&) {
 bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
     // A run that can take nothing more (a command that has ended) is not waited for: the
     // reason is told when the run is finished.
-    bool ended = printer.ended();
+    bool ended = printer.Ended();
     // The rest of a write the printer did not take goes first; once it has gone and the
     // printer says it is ready, the run goes on.
-    const bool back = !ended && WaitFor(printer.port(), printer.destination(), reason, [&] {
-        if ((ended = printer.ended())) return true;
-        if (!printer.write({}, AtOnce)) return false;
+    const bool back = !ended && WaitFor(printer.Port(), printer.Destination(), reason, [&] {
+        if ((ended = printer.Ended())) return true;
+        if (!printer.Write({}, AtOnce)) return false;
         return printing::PrinterReady(printer);
     });
     if (!ended) return back;
@@ -90,11 +90,11 @@ printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
 
 std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Ports& ports, prn::Port port) {
     prn::Result<std::unique_ptr<prn::Printer>> opened = ports.Open(port);
-    if (opened) return std::move(opened).value();
+    if (opened) return std::move(opened).Value();
     std::unique_ptr<prn::Printer> printer;
-    WaitFor(port, ports.DestinationOf(port), opened.error().what, [&] {
+    WaitFor(port, ports.DestinationOf(port), opened.Error().what, [&] {
         opened = ports.Open(port);
-        if (opened) printer = std::move(opened).value();
+        if (opened) printer = std::move(opened).Value();
         return printer != nullptr;
     });
     return printer;
@@ -106,7 +106,7 @@ prn::Result<void> CommandGuard::Finish(prn::Printer& printer) {
     finishSignals_ = std::min(platform::StopSignals::Count(), 1);
     finishStart_ = Clock::now();
     finishShown_ = false;
-    prn::Result<void> finished = printer.finish([this] { return FinishGivenUp(); });
+    prn::Result<void> finished = printer.Finish([this] { return FinishGivenUp(); });
     // A command that ended well but before the run had gone is still a run that failed.
     if (finished && ending_ == Ending::Failed && !failure_.empty()) return prn::Error{0, failure_};
     return finished;

@@ -47,10 +47,10 @@ public:
     // gives it up.
     prn::Result<void> Finish(prn::Printer& printer);
 
-    Ending ending() const { return ending_; }
-    long total() const { return total_; }
+    Ending EndedAs() const { return ending_; }
+    long Total() const { return total_; }
     // The labels of the pitches sent whole: all of them when the run completed.
-    long printed(bool completed) const { return completed ? total_ : doneBefore_; }
+    long Printed(bool completed) const { return completed ? total_ : doneBefore_; }
     // A message line on err, after the progress line is cleared away.
     void Say(const std::string& line);
     // Clears the progress line away.

@@ -153,7 +153,7 @@ bool EntryFileExists(const dos::Files& files, std::string_view pathAndName) {
     if (name.find_first_of("*?") != std::string_view::npos) return false;
     if (!files.Exists(pathAndName)) return false;
     auto info = files.Examine(pathAndName);
-    return !(info && info.value().isDir);
+    return !(info && info.Value().isDir);
 }
 
 void EnterBatchList(BatchState& b, dos::Files& files) {

@@ -69,7 +69,7 @@ std::optional<labels::Label> StartEntry(const BatchEntry& entry, const dos::File
         BoxMessage(kSkipRow, "Not printed: " + entry.name + " cannot be read as a label.");
         return std::nullopt;
     }
-    return read.value();
+    return read.Value();
 }
 
 // Prints every copy of one entry.
@@ -144,7 +144,7 @@ std::string PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port,
     }
     printing::ClosePrinter(*printer);
     if (skipped > 0) TellSkipped(skipped);
-    return printer->file().empty() ? std::string() : printing::PrintedToFile(printer->file());
+    return printer->File().empty() ? std::string() : printing::PrintedToFile(printer->File());
 }
 
 void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock,

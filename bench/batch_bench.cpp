@@ -39,7 +39,7 @@ public:
         ports_.emplace(std::array<std::string, 2>{printer_, ""});
         const std::string bytes = labels::EncodeLabel(kLabel);
         for (int i = 1; i <= kEntries; ++i) {
-            const int fd = ::open((path_ / name(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+            const int fd = ::open((path_ / Name(i)).c_str(), O_WRONLY | O_CREAT, 0644);
             if (fd < 0) continue;
             if (::write(fd, bytes.data(), bytes.size()) < 0) {}
             ::close(fd);
@@ -50,16 +50,16 @@ public:
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    static std::string name(int i) { return "L" + std::to_string(i) + ".LBL"; }
-    const fs::path& path() const { return path_; }
-    void clearPrinter() const { ::unlink(printer_.c_str()); }
-    long printed() const {
+    static std::string Name(int i) { return "L" + std::to_string(i) + ".LBL"; }
+    const fs::path& Path() const { return path_; }
+    void ClearPrinter() const { ::unlink(printer_.c_str()); }
+    long Printed() const {
         std::error_code ec;
         auto n = fs::file_size(printer_, ec);
         return ec ? 0 : static_cast<long>(n);
     }
 
-    prn::Ports& ports() { return *ports_; }
+    prn::Ports& Ports() { return *ports_; }
 
 private:
     fs::path path_;
@@ -69,7 +69,7 @@ private:
 
 batch::BatchState FullBatch() {
     batch::BatchState b;
-    for (int i = 1; i <= kEntries; ++i) b.entries[++b.count] = {"/" + BatchBenchFolder::name(i), kCopies};
+    for (int i = 1; i <= kEntries; ++i) b.entries[++b.count] = {"/" + BatchBenchFolder::Name(i), kCopies};
     return b;
 }
 
@@ -81,11 +81,11 @@ void BM_BatchStatisticsOf150Entries(benchmark::State& state) {
         con::ScriptBackend script;
         bool right = false;
         std::chrono::steady_clock::time_point shown;
-        script.check([&](const con::Screen& s) {
+        script.Check([&](const con::Screen& s) {
             shown = std::chrono::steady_clock::now();
-            right = s.text(5, 53, 62) == "149850 lab";
+            right = s.Text(5, 53, 62) == "149850 lab";
         });
-        script.key(keys::kDown).key(keys::kDown).key(keys::kEnter);  // Abort
+        script.Key(keys::kDown).Key(keys::kDown).Key(keys::kEnter);  // Abort
         con::BackendScope scope(script);
         const auto start = std::chrono::steady_clock::now();
         batch::EditBatch(b, files);
@@ -98,7 +98,7 @@ BENCHMARK(BM_BatchStatisticsOf150Entries)->UseManualTime()->Unit(benchmark::kMic
 void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
     const bool twoUp = state.range(0) != 0;
     BatchBenchFolder folder;
-    dos::Files files(dos::Rooted(folder.path().string()));
+    dos::Files files(dos::Rooted(folder.Path().string()));
     batch::BatchState b = FullBatch();
     const long pitches = static_cast<long>(kEntries) * (twoUp ? (kCopies + 1) / 2 : kCopies);
     // Each line right-aligned in 4 columns, again in 43 for a pair, then its line end; two
@@ -108,17 +108,17 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         bytesPerPitch += static_cast<long>(std::max<std::size_t>(n, 4) + (twoUp ? 43 : 0) + 2);
     for (auto _ : state) {
         state.PauseTiming();
-        folder.clearPrinter();
+        folder.ClearPrinter();
         con::Reset();
         con::ScriptBackend script;
-        script.type(" ");  // the printer prompt
+        script.Type(" ");  // the printer prompt
         con::BackendScope scope(script);
         state.ResumeTiming();
-        batch::PrintBatch(folder.ports(), b, prn::Port::Lpt1,
+        batch::PrintBatch(folder.Ports(), b, prn::Port::Lpt1,
                           twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
                           printing::PortStocks{}, files);
         state.PauseTiming();
-        const bool right = folder.printed() == pitches * bytesPerPitch;
+        const bool right = folder.Printed() == pitches * bytesPerPitch;
         state.ResumeTiming();
         if (!right) {
             state.SkipWithError("wrong amount printed");

@@ -68,7 +68,7 @@ void BM_Import100000RowsAgainstBareLoop(benchmark::State& state) {
         csv += FileName(i) + "," + l.name + ",\"" + l.first + "\",\"" + l.second + "\"," + l.third +
                "\r\n";
     }
-    const std::string list = dir.write("list.csv", csv).string();
+    const std::string list = dir.Write("list.csv", csv).string();
     double importSeconds = 0, bareSeconds = 0;
     prn::Ports unused;
     for (auto _ : state) {
@@ -123,7 +123,7 @@ void BM_Show10000LabelsAgainstCat(benchmark::State& state) {
     std::vector<std::string> show = {VANTOREL_BINARY, "show"};
     std::vector<std::string> cat = {"/bin/cat"};
     for (int i = 0; i < 10000; ++i) {
-        std::string file = dir.write(FileName(i) + ".LBL", labels::EncodeLabel(LabelFor(i))).string();
+        std::string file = dir.Write(FileName(i) + ".LBL", labels::EncodeLabel(LabelFor(i))).string();
         show.push_back(file);
         cat.push_back(file);
     }
@@ -182,7 +182,7 @@ void BM_Print100000RowsAgainstBareLoop(benchmark::State& state) {
     }
     app::Print print;
     print.quiet = true;
-    print.files = {dir.write("list.csv", csv).string()};
+    print.files = {dir.Write("list.csv", csv).string()};
     const std::string printer = (dir / "printer.prn").string();
     const std::string bare = (dir / "bare.prn").string();
     prn::Ports ports({printer, ""});

@@ -37,10 +37,10 @@ public:
         unlink(path_.c_str());
         rmdir(dir_.c_str());
     }
-    const std::string& path() const { return path_; }
-    prn::Ports& ports() { return *ports_; }
-    void clear() const { unlink(path_.c_str()); }
-    long size() const {
+    const std::string& Path() const { return path_; }
+    prn::Ports& Ports() { return *ports_; }
+    void Clear() const { unlink(path_.c_str()); }
+    long Size() const {
         const int fd = open(path_.c_str(), O_RDONLY);
         const long n = fd < 0 ? 0 : lseek(fd, 0, SEEK_END);
         if (fd >= 0) close(fd);
@@ -91,14 +91,14 @@ void measure(benchmark::State& state, const PrinterFile& printer, long labels, l
     expectedBytes *= pitches;
     const long heapBefore = heapInUse();
     for (auto _ : state) {
-        printer.clear();
+        printer.Clear();
         const auto start = std::chrono::steady_clock::now();
         timed();
         printSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        if (printer.size() != expectedBytes) state.SkipWithError("wrong amount printed");
-        printer.clear();
-        bareSeconds += bareLoop(printer.path(), writes, pitches);
+        if (printer.Size() != expectedBytes) state.SkipWithError("wrong amount printed");
+        printer.Clear();
+        bareSeconds += bareLoop(printer.Path(), writes, pitches);
         state.ResumeTiming();
     }
     state.counters["labels_per_second"] =
@@ -113,11 +113,11 @@ void BM_PrintLabels32767OneUp(benchmark::State& state) {
     measure(state, printer, 32767, 32767, pitchWrites(kLabel, false), [&printer] {
         con::Reset();
         con::ScriptBackend script;
-        script.key(con::key::Enter).type("32767\r").type(" ");
-        script.key(con::key::Down).key(con::key::Enter);
+        script.Key(con::key::Enter).Type("32767\r").Type(" ");
+        script.Key(con::key::Down).Key(con::key::Enter);
         con::BackendScope scope(script);
         dos::Files files;
-        printing::PrintLabels(printer.ports(), {kLabel, ""}, prn::Port::Lpt1,
+        printing::PrintLabels(printer.Ports(), {kLabel, ""}, prn::Port::Lpt1,
                               printing::Stock::OneUp, printing::PortStocks{}, files);
     });
 }
@@ -127,7 +127,7 @@ BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_BatchOf150Labels999CopiesTwoUp(benchmark::State& state) {
     PrinterFile printer;
     constexpr long kLabels = 150, kPairs = 500;  // 999 copies take 500 pairs
-    prn::Ports& ports = printer.ports();
+    prn::Ports& ports = printer.Ports();
     measure(state, printer, kLabels * kPairs * 2, kLabels * kPairs, pitchWrites(kLabel, true), [&ports] {
         con::Reset();
         const auto printer = printing::OpenPrinter(ports, prn::Port::Lpt1);

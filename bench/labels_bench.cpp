@@ -29,7 +29,7 @@ public:
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    const fs::path& path() const { return path_; }
+    const fs::path& Path() const { return path_; }
 
 private:
     fs::path path_;
@@ -40,15 +40,15 @@ void BM_PickerOn10000Files(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "L%05d.LBL", (i * 7919) % 10000);  // not in order
-        int fd = ::open((dir.path() / name).c_str(), O_WRONLY | O_CREAT, 0644);
+        int fd = ::open((dir.Path() / name).c_str(), O_WRONLY | O_CREAT, 0644);
         if (fd >= 0) ::close(fd);
     }
-    dos::Files files(dos::Rooted(dir.path().string()));
+    dos::Files files(dos::Rooted(dir.Path().string()));
     const ui::PickerSettings settings = ui::DefaultPickerSettings();
     for (auto _ : state) {
         con::Reset();
         con::ScriptBackend script;
-        script.key(con::key::Esc);  // shown once, then left
+        script.Key(con::key::Esc);  // shown once, then left
         con::BackendScope scope(script);
         std::string path = "/";
         benchmark::DoNotOptimize(ui::PickFile(files, path, "*.LBL", settings));
@@ -60,11 +60,11 @@ const labels::Label kLabel{"Ann Lee", "12 Main St", "Flat 2", "Springfield"};
 
 void BM_SaveLabel(benchmark::State& state) {
     BenchDir dir;
-    dos::Files files(dos::Rooted(dir.path().string()));
+    dos::Files files(dos::Rooted(dir.Path().string()));
     // Saving over an existing file, as the dialog does.
     (void)labels::WriteLabelFile(files, "LEE.LBL", kLabel);
     for (auto _ : state)
-        benchmark::DoNotOptimize(labels::WriteLabelFile(files, "LEE.LBL", kLabel).ok());
+        benchmark::DoNotOptimize(labels::WriteLabelFile(files, "LEE.LBL", kLabel).Ok());
 }
 BENCHMARK(BM_SaveLabel)->Unit(benchmark::kMicrosecond);
 
@@ -72,7 +72,7 @@ BENCHMARK(BM_SaveLabel)->Unit(benchmark::kMicrosecond);
 void BM_FlushAlone(benchmark::State& state) {
     BenchDir dir;
     const std::string bytes = labels::EncodeLabel(kLabel);
-    const std::string path = (dir.path() / "flush.bin").string();
+    const std::string path = (dir.Path() / "flush.bin").string();
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));

@@ -55,7 +55,7 @@ Run PrintList(const TempDir& dir, const std::string& list) {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     std::vector<std::string> variables = {"VANTOREL_LPT1=" + (dir / "printed").string(),
-                                          "VANTOREL_SETTINGS=", "TMPDIR=" + dir.path().string()};
+                                          "VANTOREL_SETTINGS=", "TMPDIR=" + dir.Path().string()};
     for (char** v = environ; *v; ++v) {
         std::string var = *v;
         if (var.rfind("VANTOREL_", 0) != 0 && var.rfind("TMPDIR=", 0) != 0) variables.push_back(var);

@@ -50,7 +50,7 @@ PtyProgram::~PtyProgram() {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
 
-bool PtyProgram::settle(const std::string& text, std::string& got) {
+bool PtyProgram::Settle(const std::string& text, std::string& got) {
     got.clear();
     auto end = Clock::now() + std::chrono::seconds(5);
     bool seen = text.empty();
@@ -70,7 +70,7 @@ bool PtyProgram::settle(const std::string& text, std::string& got) {
     }
 }
 
-bool PtyProgram::waitFor(const std::string& text, int timeoutMs) {
+bool PtyProgram::WaitFor(const std::string& text, int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (seen_.find(text) != std::string::npos) {
@@ -88,25 +88,25 @@ bool PtyProgram::waitFor(const std::string& text, int timeoutMs) {
     }
 }
 
-void PtyProgram::resize(int rows, int cols) {
+void PtyProgram::Resize(int rows, int cols) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
     ioctl(master_, TIOCSWINSZ, &ws);
 }
 
-void PtyProgram::type(const std::string& bytes) {
+void PtyProgram::Type(const std::string& bytes) {
     if (write(master_, bytes.data(), bytes.size()) < 0) return;
 }
 
-double PtyProgram::cpuSeconds() const {
+double PtyProgram::CpuSeconds() const {
     clockid_t cid;
     timespec ts{};
     if (clock_getcpuclockid(pid_, &cid) != 0 || clock_gettime(cid, &ts) != 0) return -1;
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-long PtyProgram::peakKiB() const {
+long PtyProgram::PeakKiB() const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
     std::string line;
     while (std::getline(in, line))

@@ -17,23 +17,23 @@ public:
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
 
-    bool ok() const { return pid_ > 0 && master_ >= 0; }
-    const std::string& dir() const { return dir_; }
+    bool Ok() const { return pid_ > 0 && master_ >= 0; }
+    const std::string& Dir() const { return dir_; }
 
     // Reads the output until it contains the text and then stays quiet for a while (the
     // program waits for a key); false after a few seconds without it. got receives the bytes
     // read by this call.
-    bool settle(const std::string& text, std::string& got);
+    bool Settle(const std::string& text, std::string& got);
     // Reads the output until the text has come (since the text last waited for); false after
     // the timeout.
-    bool waitFor(const std::string& text, int timeoutMs = 5000);
+    bool WaitFor(const std::string& text, int timeoutMs = 5000);
     // A new window size: the program repaints everything.
-    void resize(int rows, int cols);
-    void type(const std::string& bytes);
+    void Resize(int rows, int cols);
+    void Type(const std::string& bytes);
     // CPU time the program has used so far, in seconds.
-    double cpuSeconds() const;
+    double CpuSeconds() const;
     // Peak resident memory so far, in KiB.
-    long peakKiB() const;
+    long PeakKiB() const;
 
 private:
     std::string dir_;

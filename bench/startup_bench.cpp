@@ -19,15 +19,15 @@ void BM_StartupToTitle(benchmark::State& state) {
     for (auto _ : state) {
         bench::PtyProgram run;
         std::string got;
-        if (!run.ok() || !run.settle(kTitleEnd, got)) {
+        if (!run.Ok() || !run.Settle(kTitleEnd, got)) {
             state.SkipWithError("the title screen did not appear");
             return;
         }
-        double c = run.cpuSeconds();
+        double c = run.CpuSeconds();
         state.SetIterationTime(c);
         cpu += c;
         worstCpu = std::max(worstCpu, c);
-        peak = std::max(peak, run.peakKiB());
+        peak = std::max(peak, run.PeakKiB());
         bytes += static_cast<double>(got.size());
     }
     double n = static_cast<double>(state.iterations());
@@ -45,30 +45,30 @@ void BM_MainMenuPaintAndHighlightMove(benchmark::State& state) {
     for (auto _ : state) {
         bench::PtyProgram run;
         std::string got;
-        bool ok = run.ok() && run.settle(kTitleEnd, got);
-        run.type("\r");
-        ok = ok && run.settle("1-up or 2-up", got);
-        run.type("\r");
-        ok = ok && run.settle("Main Menu", got);
+        bool ok = run.Ok() && run.Settle(kTitleEnd, got);
+        run.Type("\r");
+        ok = ok && run.Settle("1-up or 2-up", got);
+        run.Type("\r");
+        ok = ok && run.Settle("Main Menu", got);
         if (!ok) {
             state.SkipWithError("the main menu did not appear");
             return;
         }
         menuBytes += static_cast<double>(got.size());
-        run.resize(25, 81);
-        if (!run.settle("Main Menu", got)) {
+        run.Resize(25, 81);
+        if (!run.Settle("Main Menu", got)) {
             state.SkipWithError("no repaint after a resize");
             return;
         }
         fullBytes += static_cast<double>(got.size());
         worstFull = std::max(worstFull, static_cast<double>(got.size()));
-        double before = run.cpuSeconds();
-        run.type("\x1b[B");
-        if (!run.settle("", got)) {
+        double before = run.CpuSeconds();
+        run.Type("\x1b[B");
+        if (!run.Settle("", got)) {
             state.SkipWithError("the highlight did not move");
             return;
         }
-        double c = run.cpuSeconds() - before;
+        double c = run.CpuSeconds() - before;
         state.SetIterationTime(c);
         moveCpu += c;
         moveBytes += static_cast<double>(got.size());

@@ -43,24 +43,24 @@ std::vector<std::string> PitchWrites() {
 // From the start to the printer prompt of a typed label printed 1-up, not saved.
 bool ToPrinterPrompt(bench::PtyProgram& run, int copies) {
     const std::string down = "\x1b[B";
-    if (!run.waitFor("Continue>")) return false;
-    run.type("\r");
-    if (!run.waitFor("1-up or 2-up")) return false;
-    run.type("\r");
-    if (!run.waitFor("Main Menu")) return false;
-    run.type("1");
-    if (!run.waitFor("Input Label")) return false;
-    for (const std::string& line : kLines) run.type(line + down);
-    run.type("\x1bOP");  // F1
-    if (!run.waitFor("What would you like to do?")) return false;
-    run.type("\r");
-    if (!run.waitFor("save this label to disk?")) return false;
-    run.type(down + "\r");
-    if (!run.waitFor("Do you want to print this label?")) return false;
-    run.type("\r");
-    if (!run.waitFor("How many copies")) return false;
-    run.type(std::to_string(copies) + "\r");
-    return run.waitFor("Make sure printer is ON");
+    if (!run.WaitFor("Continue>")) return false;
+    run.Type("\r");
+    if (!run.WaitFor("1-up or 2-up")) return false;
+    run.Type("\r");
+    if (!run.WaitFor("Main Menu")) return false;
+    run.Type("1");
+    if (!run.WaitFor("Input Label")) return false;
+    for (const std::string& line : kLines) run.Type(line + down);
+    run.Type("\x1bOP");  // F1
+    if (!run.WaitFor("What would you like to do?")) return false;
+    run.Type("\r");
+    if (!run.WaitFor("save this label to disk?")) return false;
+    run.Type(down + "\r");
+    if (!run.WaitFor("Do you want to print this label?")) return false;
+    run.Type("\r");
+    if (!run.WaitFor("How many copies")) return false;
+    run.Type(std::to_string(copies) + "\r");
+    return run.WaitFor("Make sure printer is ON");
 }
 
 constexpr int kFileFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_CREAT;
@@ -107,17 +107,17 @@ void BM_TerminalPrint32767OneUpToFile(benchmark::State& state) {
             state.SkipWithError("the printer prompt did not come");
             return;
         }
-        const double cpuBefore = run.cpuSeconds();
+        const double cpuBefore = run.CpuSeconds();
         const auto start = Clock::now();
-        run.type(" ");
-        if (!run.waitFor("save/print more labels?", 60000)) {
+        run.Type(" ");
+        if (!run.WaitFor("save/print more labels?", 60000)) {
             state.SkipWithError("the print run did not end");
             return;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         printSeconds += seconds;
-        printCpu += run.cpuSeconds() - cpuBefore;
+        printCpu += run.CpuSeconds() - cpuBefore;
         if (FileSize(printer) != expected) state.SkipWithError("wrong amount printed");
         const double bareCpuBefore = ThreadCpuSeconds();
         bareSeconds += BareLoop(bare, writes, kCopies);
@@ -160,8 +160,8 @@ void BM_TerminalPrintToASlowPrinterCpu(benchmark::State& state) {
                 close(reader);
                 return;
             }
-            run.type(" ");
-            if (!run.waitFor("Printing #")) {
+            run.Type(" ");
+            if (!run.WaitFor("Printing #")) {
                 state.SkipWithError("the print run did not start");
                 close(reader);
                 return;
@@ -175,11 +175,11 @@ void BM_TerminalPrintToASlowPrinterCpu(benchmark::State& state) {
                 }
             };
             readFor(std::chrono::milliseconds(1000));  // the buffer fills, the run settles
-            const double cpuBefore = run.cpuSeconds();
+            const double cpuBefore = run.CpuSeconds();
             const auto start = Clock::now();
             readFor(std::chrono::milliseconds(4000));
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            const double cpu = run.cpuSeconds() - cpuBefore;
+            const double cpu = run.CpuSeconds() - cpuBefore;
             state.SetIterationTime(cpu);
             share += cpu / wall;
         }

@@ -41,8 +41,8 @@ DecodedLabel DecodeLabel(std::string_view bytes) {
 
 namespace {
 platform::Result<Label> Decoded(platform::Result<std::string> bytes) {
-    if (!bytes) return bytes.error();
-    auto decoded = DecodeLabel(bytes.value());
+    if (!bytes) return bytes.Error();
+    auto decoded = DecodeLabel(bytes.Value());
     if (!decoded.label) return platform::Error{EINVAL, "not a label file"};
     return std::move(*decoded.label);
 }

@@ -47,7 +47,7 @@ std::optional<CurrentLabel> AskForLoad(dos::Files& files) {
         ui::WriteAndWait("Error reading label");
         return std::nullopt;
     }
-    return CurrentLabel{std::move(label).value(), picked.name};
+    return CurrentLabel{std::move(label).Value(), picked.name};
 }
 
 }  // namespace labels

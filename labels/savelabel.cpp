@@ -74,7 +74,7 @@ void AskForSave(CurrentLabel& current, dos::Files& files) {
             if (static_cast<ExistsChoice>(answer.choice) == ExistsChoice::Rename) continue;
         }
 
-        if (usable && WriteLabelFile(files, current.fileName, current.label).ok()) {
+        if (usable && WriteLabelFile(files, current.fileName, current.label).Ok()) {
             con::TextColor(ui::kSuccess);
             con::Write("Label successfully written.");
             return;

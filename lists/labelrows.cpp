@@ -507,8 +507,8 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
         return result;
     }
     labeler.Finish();
-    result.replaced = labeler.replaced();
-    result.cut = labeler.cut();
+    result.replaced = labeler.Replaced();
+    result.cut = labeler.Cut();
     return result;
 }
 

@@ -101,8 +101,8 @@ public:
     // The faults of the whole list: none or no rows, repeated faults counted.
     void Finish();
 
-    std::size_t replaced() const { return replaced_; }
-    std::size_t cut() const { return cut_; }
+    std::size_t Replaced() const { return replaced_; }
+    std::size_t Cut() const { return cut_; }
 
 private:
     struct Columns;

@@ -44,10 +44,10 @@ public:
              ManualPlaces(here.value_or(""), files.StartDirectory(), files.ProgramDirectory())) {
             auto read = files.ReadHostFile(path, kMaxManual);
             if (read) {
-                text_ = std::move(read).value();
+                text_ = std::move(read).Value();
                 return;
             }
-            if (read.error().code == EIO) platform::IoErrorStop(EIO);
+            if (read.Error().code == EIO) platform::IoErrorStop(EIO);
         }
     }
     bool IsOpen() const { return text_.has_value(); }

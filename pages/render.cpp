@@ -64,10 +64,10 @@ platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions
     FontFit fit(t, options.fontFamily);
     source([&](const labels::Label& label, int) { fit.Add(label); });
     auto size = fit.Size();
-    if (!size) return size.error();
-    auto opened = PageWriter::Open(t, options, size.value(), output);
-    if (!opened) return opened.error();
-    auto& writer = *opened.value();
+    if (!size) return size.Error();
+    auto opened = PageWriter::Open(t, options, size.Value(), output);
+    if (!opened) return opened.Error();
+    auto& writer = *opened.Value();
     source([&](const labels::Label& label, int copies) { writer.Add(label, copies); });
     return writer.Finish();
 }
@@ -184,7 +184,7 @@ public:
     // Closes the temporary file; the error names the file's own name.
     bool Close(std::string& error) {
         Flush();
-        if (const int e = fd_.close(); e && !err_) err_ = e;
+        if (const int e = fd_.Close(); e && !err_) err_ = e;
         if (err_) error = "cannot write " + path_ + ": " + platform::ErrorText(err_);
         return !err_;
     }
@@ -196,7 +196,7 @@ public:
         committed_ = true;
         return true;
     }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
 private:
     static constexpr std::size_t kFlushSize = 64 * 1024;  // the many small writes go out together
@@ -204,7 +204,7 @@ private:
     ReplacingFile(std::string path, std::string temp, platform::Fd fd)
         : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
     void Flush() {
-        if (!err_ && !pending_.empty()) err_ = platform::WriteAll(fd_.get(), pending_);
+        if (!err_ && !pending_.empty()) err_ = platform::WriteAll(fd_.Get(), pending_);
         pending_.clear();
     }
     std::string path_, temp_;
@@ -522,7 +522,7 @@ struct PageWriter::Impl {
         summary.fontSize = fontSize;
         for (auto& f : done) {
             if (!f->Commit(error)) return JobFault(error);
-            summary.files.push_back(f->path());
+            summary.files.push_back(f->Path());
         }
         return summary;
     }

@@ -93,7 +93,7 @@ public:
     // Every sheet whose brand, part, paper or description holds word (any case), by name.
     std::vector<SheetListing> List(std::string_view word = {}) const;
 
-    std::size_t size() const { return templates_.size(); }
+    std::size_t Size() const { return templates_.size(); }
 
 private:
     // Keyed by the folded name, so that lookups ignore letter case.

@@ -39,7 +39,7 @@ std::string PrintOnContinuous(prn::Ports& ports, prn::Port port, Stock stock) {
     if (!printer) return kNothingSent;
     PrintPattern(*printer, stock);
     ClosePrinter(*printer);
-    return printer->file().empty() ? std::string() : PrintedToFile(printer->file());
+    return printer->File().empty() ? std::string() : PrintedToFile(printer->File());
 }
 
 // On a sheet or roll: one page with every label's outline and the pattern's text inside it.

@@ -111,7 +111,7 @@ std::string PrintCopies(prn::Ports& ports, const labels::CurrentLabel& current, 
     ScreenGuard guard([&progress](std::size_t, long copy) { progress.Show(copy); });
     RunPrint(*printer, {{current.label, copies}}, stock, Pairing::OddLastAlone, guard);
     ClosePrinter(*printer);
-    return printer->file().empty() ? std::string() : PrintedToFile(printer->file());
+    return printer->File().empty() ? std::string() : PrintedToFile(printer->File());
 }
 
 // The run on sheet or roll stock: the start label asked on a sheet, the labels collected on

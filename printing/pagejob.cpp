@@ -44,20 +44,20 @@ std::string MediaOf(const pages::Template& t) {
 std::string SendToStream(prn::Ports& ports, prn::Port port, const std::string& document,
                          double waitSeconds) {
     auto opened = ports.Open(port);
-    if (!opened) return opened.error().what;
-    const std::unique_ptr<prn::Printer>& printer = opened.value();
+    if (!opened) return opened.Error().what;
+    const std::unique_ptr<prn::Printer>& printer = opened.Value();
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<long>(waitSeconds * 1000));
-    prn::Result<void> written = printer->write(document);
-    while (!written && written.error().code == EAGAIN && std::chrono::steady_clock::now() < until)
-        written = printer->write({});
+    prn::Result<void> written = printer->Write(document);
+    while (!written && written.Error().code == EAGAIN && std::chrono::steady_clock::now() < until)
+        written = printer->Write({});
     if (!written) {
-        printer->cancel();
-        return written.error().code == EAGAIN ? "the printer took nothing more"
-                                              : written.error().what;
+        printer->Cancel();
+        return written.Error().code == EAGAIN ? "the printer took nothing more"
+                                              : written.Error().what;
     }
-    const prn::Result<void> finished = printer->finish();
-    return finished ? std::string() : finished.error().what;
+    const prn::Result<void> finished = printer->Finish();
+    return finished ? std::string() : finished.Error().what;
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_
     how.replace = true;
     how.throughLinks = true;  // the file named, wherever a link there points
     if (auto written = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how); !written)
-        return failed(written.error().code);
+        return failed(written.Error().code);
     return {};
 }
 

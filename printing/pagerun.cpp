@@ -82,7 +82,7 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
         for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies));
     };
     auto rendered = RenderDocument(sheet_, options, std::get<pages::Format>(format), source, document);
-    if (!rendered) return "Not printed: " + rendered.error().what;
+    if (!rendered) return "Not printed: " + rendered.Error().what;
 
     const PortTarget target = TargetOf(ports, port);
     if (target.kind == PortTarget::Kind::Stream) {

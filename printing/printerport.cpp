@@ -46,7 +46,7 @@ std::string TroubleLine(prn::Port port, std::string_view destination, std::strin
 keys::Key NotReadyPrompt(prn::Port port, std::string_view destination, std::string_view trouble) {
     const std::string why = TroubleLine(port, destination, trouble);
     std::vector<con::Cell> under;
-    for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().at(x, 12));
+    for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().At(x, 12));
     con::TextColor(ui::kWarning);
     WriteAt(3, 10, "The Printer is not responding.  Press [ESC] to abort printing");
     WriteAt(3, 11, "or any other key when you have fixed the printer.");
@@ -58,7 +58,7 @@ keys::Key NotReadyPrompt(prn::Port port, std::string_view destination, std::stri
     WriteAt(3, 10, std::string(61, ' '));
     WriteAt(3, 11, std::string(49, ' '));
     for (std::size_t i = 0; i < under.size(); ++i)
-        con::MutableScreen().at(3 + int(i), 12) = under[i];
+        con::MutableScreen().At(3 + int(i), 12) = under[i];
     return answer;
 }
 
@@ -187,7 +187,7 @@ bool GoOnAfterKeys() {
 
 bool ScreenGuard::NotReady(prn::Printer& printer, std::string_view reason) {
     // Any key but Esc is the user's word that the printer is fixed.
-    return NotReadyPrompt(printer.port(), printer.destination(), reason) != keys::kEsc;
+    return NotReadyPrompt(printer.Port(), printer.Destination(), reason) != keys::kEsc;
 }
 
 void ScreenGuard::BeforePitch(std::size_t job, long copy) {
@@ -203,9 +203,9 @@ bool AskPrinterFixed(prn::Port port, std::string_view destination, std::string_v
 std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port) {
     for (;;) {
         prn::Result<std::unique_ptr<prn::Printer>> printer = ports.Open(port);
-        if (printer) return std::move(printer).value();
+        if (printer) return std::move(printer).Value();
         // A destination that cannot be opened is a printer that does not respond.
-        const std::string& reason = printer.error().what;
+        const std::string& reason = printer.Error().what;
         if (NotReadyPrompt(port, ports.DestinationOf(port), reason) == keys::kEsc) return nullptr;
     }
 }
@@ -214,9 +214,9 @@ void ClosePrinter(prn::Printer& printer) {
     std::string why;
     {
         ClosingWait wait;
-        const prn::Result<void> finished = printer.finish([&wait] { return wait.Esc(); });
+        const prn::Result<void> finished = printer.Finish([&wait] { return wait.Esc(); });
         if (finished) return;
-        why = finished.error().what;
+        why = finished.Error().what;
     }
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";
     if (why.size() > 76) why.resize(76);  // columns 3 to 78
@@ -231,11 +231,11 @@ void ClosePrinter(prn::Printer& printer) {
 void WriteUnguardedLine(prn::Printer& printer, std::string_view line) {
     std::string out(line);
     out.append("\r\n");
-    prn::Result<void> sent = printer.write(out, KeyWaiting);
+    prn::Result<void> sent = printer.Write(out, KeyWaiting);
     // A printer that takes nothing is waited for until a key stops the printout.
-    while (!sent && sent.error().code == EAGAIN && !con::KeyPressed())
-        sent = printer.write({}, KeyWaiting);
-    if (!sent && sent.error().code != EAGAIN) platform::IoErrorStop(sent.error().code);
+    while (!sent && sent.Error().code == EAGAIN && !con::KeyPressed())
+        sent = printer.Write({}, KeyWaiting);
+    if (!sent && sent.Error().code != EAGAIN) platform::IoErrorStop(sent.Error().code);
 }
 
 }  // namespace printing

@@ -31,12 +31,12 @@ bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
     out_.append(text.substr(0, len));
     if (lineEnd) out_.append("\r\n");
     const PrintGuard::WaitTest waitEnds = guard_.WriteWaitEnds();
-    prn::Result<void> sent = printer_.write(out_, waitEnds);
+    prn::Result<void> sent = printer_.Write(out_, waitEnds);
     // Taken nothing of for now (EAGAIN) or refused: the rest follows once the guard has
     // answered (a refusal makes the printer not ready, so the guard asks whether it is fixed).
     while (!sent) {
         if (!Check()) return false;
-        sent = printer_.write({}, waitEnds);
+        sent = printer_.Write({}, waitEnds);
     }
     return true;
 }

@@ -24,16 +24,16 @@ const std::string kTwoUpPattern = [] {
 class Alignment : public ::testing::Test {
 protected:
     // The printer prompt's key; then, once the pattern is out, the answer to "again?".
-    static con::ScriptBackend& again(con::ScriptBackend& s, bool yes) {
-        s.check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
+    static con::ScriptBackend& Again(con::ScriptBackend& s, bool yes) {
+        s.Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(10, 19, 59), "Would you like to align the labels again?");
         });
-        if (!yes) s.key(Down);
-        return s.key(Enter);
+        if (!yes) s.Key(Down);
+        return s.Key(Enter);
     }
-    bool run(con::ScriptBackend& s, bool twoUp, PrinterFile& to) {
+    bool Run(con::ScriptBackend& s, bool twoUp, PrinterFile& to) {
         return RunDialog(s, [this, twoUp, &to] {
-            printing::PrintAlignmentTest(to.ports(), prn::Port::Lpt1,
+            printing::PrintAlignmentTest(to.Ports(), prn::Port::Lpt1,
                                          twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, {},
                                          files);
         });
@@ -47,19 +47,19 @@ TEST_F(Alignment, OnePitchOfThePattern) {
         SCOPED_TRACE(twoUp);
         PrinterFile own;
         con::ScriptBackend s;
-        s.check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(4, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
-            EXPECT_EQ(sc.at(3, 4).attr, con::MakeAttr(11, 0));
-            EXPECT_EQ(sc.at(1, 3).ch, 201);
-            EXPECT_EQ(sc.at(80, 5).ch, 188);
-            EXPECT_EQ(sc.at(1, 6).ch, 177);
+        s.Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(4, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+            EXPECT_EQ(sc.At(3, 4).attr, con::MakeAttr(11, 0));
+            EXPECT_EQ(sc.At(1, 3).ch, 201);
+            EXPECT_EQ(sc.At(80, 5).ch, 188);
+            EXPECT_EQ(sc.At(1, 6).ch, 177);
         });
-        s.key(Esc);  // any key goes on to printing, Esc too
-        again(s, false);
-        ASSERT_TRUE(run(s, twoUp, own));
-        EXPECT_EQ(own.bytes(), twoUp ? kTwoUpPattern : kOneUpPattern);
-        EXPECT_EQ(own.bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
-        EXPECT_TRUE(s.finished());
+        s.Key(Esc);  // any key goes on to printing, Esc too
+        Again(s, false);
+        ASSERT_TRUE(Run(s, twoUp, own));
+        EXPECT_EQ(own.Bytes(), twoUp ? kTwoUpPattern : kOneUpPattern);
+        EXPECT_EQ(own.Bytes().find('X', 37), twoUp ? 43u : 37u);  // the right block: column 44
+        EXPECT_TRUE(s.Finished());
     }
 }
 
@@ -79,44 +79,44 @@ TEST_F(Alignment, KeysWhilePrinting) {
         SCOPED_TRACE(c.poll);
         PrinterFile own;
         con::ScriptBackend s;
-        s.type(" ").typeAtPoll(c.poll, c.key).check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(10, 19, 59), "Would you like to align the labels again?");
+        s.Type(" ").TypeAtPoll(c.poll, c.key).Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(10, 19, 59), "Would you like to align the labels again?");
         });
-        s.key(Down).key(Enter);
-        ASSERT_TRUE(run(s, true, own));
-        EXPECT_EQ(own.bytes(), c.expected);
-        EXPECT_TRUE(s.finished());
+        s.Key(Down).Key(Enter);
+        ASSERT_TRUE(Run(s, true, own));
+        EXPECT_EQ(own.Bytes(), c.expected);
+        EXPECT_TRUE(s.Finished());
     }
 }
 
 TEST_F(Alignment, PrintingScreenAndAgain) {
     con::ScriptBackend s;
-    s.type(" ").typeAtPoll(1, "P").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(4, 4, 17), "Printing......");
-        EXPECT_EQ(sc.at(4, 4).attr, con::MakeAttr(13, 0));
-        EXPECT_EQ(sc.text(6, 4, 36), "Press <any key> to stop printing.");
-        EXPECT_EQ(sc.at(4, 6).attr, con::MakeAttr(12, 0));
-        EXPECT_EQ(sc.at(1, 3).ch, 201);
-        EXPECT_EQ(sc.at(80, 13).ch, 188);
-        EXPECT_EQ(sc.at(1, 3).attr, con::MakeAttr(13, 0));
+    s.Type(" ").TypeAtPoll(1, "P").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(4, 4, 17), "Printing......");
+        EXPECT_EQ(sc.At(4, 4).attr, con::MakeAttr(13, 0));
+        EXPECT_EQ(sc.Text(6, 4, 36), "Press <any key> to stop printing.");
+        EXPECT_EQ(sc.At(4, 6).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.At(1, 3).ch, 201);
+        EXPECT_EQ(sc.At(80, 13).ch, 188);
+        EXPECT_EQ(sc.At(1, 3).attr, con::MakeAttr(13, 0));
     });
-    s.key(Esc);  // ends the pause only
-    again(s, true).type(" ");
-    again(s, false);
-    ASSERT_TRUE(run(s, false, printer));
-    EXPECT_EQ(printer.bytes(), kOneUpPattern + kOneUpPattern);
-    EXPECT_TRUE(s.finished());
+    s.Key(Esc);  // ends the pause only
+    Again(s, true).Type(" ");
+    Again(s, false);
+    ASSERT_TRUE(Run(s, false, printer));
+    EXPECT_EQ(printer.Bytes(), kOneUpPattern + kOneUpPattern);
+    EXPECT_TRUE(s.Finished());
 }
 
 TEST(AlignmentFromTheMainMenu, TwoUpPatternThenBackToTheMenu) {
     PrinterFile printer;
     con::ScriptBackend s;
-    PastStartup(s, true).type("6").type(" ").key(Down).key(Enter).check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(11, 21, 50), "1 - Print and/or Save Label(s)");
+    PastStartup(s, true).Type("6").Type(" ").Key(Down).Key(Enter).Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(11, 21, 50), "1 - Print and/or Save Label(s)");
     });
-    EXPECT_FALSE(RunScripted(s, printer.ports()).halted);
-    EXPECT_TRUE(s.finished());
-    EXPECT_EQ(printer.bytes(), kTwoUpPattern);
+    EXPECT_FALSE(RunScripted(s, printer.Ports()).halted);
+    EXPECT_TRUE(s.Finished());
+    EXPECT_EQ(printer.Bytes(), kTwoUpPattern);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 
 // Picks topic n of a menu whose first topic is highlighted.
 con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
-    for (int i = 1; i < n; ++i) s.key(keys::kDown);
-    return s.key(keys::kEnter);
+    for (int i = 1; i < n; ++i) s.Key(keys::kDown);
+    return s.Key(keys::kEnter);
 }
 
 batch::BatchState listOf(const std::vector<int>& counts) {
@@ -35,11 +35,11 @@ std::vector<std::string> namesOf(const batch::BatchState& b) {
 
 class BatchEditor : public ::testing::Test {
 protected:
-    bool run(con::ScriptBackend& s) {
+    bool Run(con::ScriptBackend& s) {
         return RunDialog(s, [&] { outcome = batch::EditBatch(b, files); });
     }
     TempDir dir;
-    dos::Files files{dos::Rooted{dir.path().string()}};
+    dos::Files files{dos::Rooted{dir.Path().string()}};
     batch::BatchChoice outcome = batch::BatchChoice::Nothing;
     batch::BatchState b;
 };
@@ -49,37 +49,37 @@ TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
         SCOPED_TRACE(choice);
         b = listOf({5, 10, 1});
         con::ScriptBackend s;
-        s.check([](const con::Screen& sc) {
-            EXPECT_NE(sc.text(2).find("Batch Statistics"), std::string::npos);
-            EXPECT_EQ(sc.text(4, 3, 65),
+        s.Check([](const con::Screen& sc) {
+            EXPECT_NE(sc.Text(2).find("Batch Statistics"), std::string::npos);
+            EXPECT_EQ(sc.Text(4, 3, 65),
                       "Total number of filenames in batch              : 3 filename(s)");
-            EXPECT_EQ(sc.text(5, 3, 63), "Total number of labels needed to complete batch : 16 label(s)");
-            EXPECT_EQ(sc.at(3, 4).attr, con::MakeAttr(12, 0));
-            EXPECT_EQ(sc.at(53, 4).attr, con::MakeAttr(11, 0));
-            EXPECT_EQ(sc.at(1, 25).ch, 177);  // the backdrop reaches row 25 here
+            EXPECT_EQ(sc.Text(5, 3, 63), "Total number of labels needed to complete batch : 16 label(s)");
+            EXPECT_EQ(sc.At(3, 4).attr, con::MakeAttr(12, 0));
+            EXPECT_EQ(sc.At(53, 4).attr, con::MakeAttr(11, 0));
+            EXPECT_EQ(sc.At(1, 25).ch, 177);  // the backdrop reaches row 25 here
         });
         pick(s, choice);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(Run(s));
         EXPECT_EQ(outcome, choice == 1 ? batch::BatchChoice::Print : batch::BatchChoice::Abort);
     }
     // An empty list: no statistics, no menu, nothing to do.
     b = batch::BatchState{};
     con::ScriptBackend s;
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(Run(s));
     EXPECT_EQ(outcome, batch::BatchChoice::Nothing);
-    EXPECT_TRUE(s.finished());
+    EXPECT_TRUE(s.Finished());
 }
 
 TEST_F(BatchEditor, TotalsBeyondSixteenBits) {
     b = listOf(std::vector<int>(150, 999));
     EXPECT_EQ(batch::TotalLabels(b), 149850u);
     con::ScriptBackend s;
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(4, 53, 68), "150 filename(s) ");
-        EXPECT_EQ(sc.text(5, 53, 68), "149850 label(s) ");
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(4, 53, 68), "150 filename(s) ");
+        EXPECT_EQ(sc.Text(5, 53, 68), "149850 label(s) ");
     });
     pick(s, 3);
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(Run(s));
 }
 
 TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
@@ -100,19 +100,19 @@ TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
         pick(s, 2);  // Edit
         pick(s, 1);  // List
         for (const auto& [entry, row] : c.pauses) {
-            s.check([&, entry = entry, row = row](const con::Screen& sc) {
-                EXPECT_EQ(sc.text(row, 2, 1 + static_cast<int>(kPause.size())), kPause);
+            s.Check([&, entry = entry, row = row](const con::Screen& sc) {
+                EXPECT_EQ(sc.Text(row, 2, 1 + static_cast<int>(kPause.size())), kPause);
                 const std::string shown = " " + std::to_string(entry) + ".";
-                EXPECT_EQ(sc.text(row - 1, 2, 1 + static_cast<int>(shown.size())), shown);
+                EXPECT_EQ(sc.Text(row - 1, 2, 1 + static_cast<int>(shown.size())), shown);
             });
-            s.type(" ");
+            s.Type(" ");
         }
-        s.check([](const con::Screen& sc) {  // back at the edit menu
-            EXPECT_NE(sc.text(1, 1, 80).find(std::string(1, char(177))), std::string::npos);
+        s.Check([](const con::Screen& sc) {  // back at the edit menu
+            EXPECT_NE(sc.Text(1, 1, 80).find(std::string(1, char(177))), std::string::npos);
         });
         pick(s, 4);  // Continue
         pick(s, 3);  // Abort
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(Run(s));
         EXPECT_EQ(b.count, c.count);
     }
 }
@@ -123,21 +123,21 @@ TEST_F(BatchEditor, ListLineLayout) {
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 1);
-    s.check([](const con::Screen& sc) {
-        EXPECT_NE(sc.text(2).find("Batch List"), std::string::npos);
-        EXPECT_EQ(sc.text(4, 2, 68),
+    s.Check([](const con::Screen& sc) {
+        EXPECT_NE(sc.Text(2).find("Batch List"), std::string::npos);
+        EXPECT_EQ(sc.Text(4, 2, 68),
                   " 1.  Path/Filename : /L/1.LBL" + std::string(20, ' ') + "How many? : 3" +
                       std::string(5, ' '));
         // A long name is never covered by the count after it.
-        EXPECT_EQ(sc.text(5, 2, 71),
+        EXPECT_EQ(sc.Text(5, 2, 71),
                   " 2.  Path/Filename : /LABELS/CUSTOMERS/24/ABCDEFGH.LBL How many? : 999");
-        EXPECT_EQ(sc.at(7, 4).attr, con::MakeAttr(11, 0));
-        EXPECT_EQ(sc.at(23, 4).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.At(7, 4).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.At(23, 4).attr, con::MakeAttr(12, 0));
     });
-    s.type(" ");
+    s.Type(" ");
     pick(s, 4);
     pick(s, 3);
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(Run(s));
 }
 
 TEST_F(BatchEditor, Removal) {
@@ -159,13 +159,13 @@ TEST_F(BatchEditor, Removal) {
         con::ScriptBackend s;
         pick(s, 2);
         pick(s, 3);
-        s.type(c.keys);
+        s.Type(c.keys);
         pick(s, 4);
-        s.check([n = c.left.size()](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(4, 53, 53), std::to_string(n));  // statistics anew
+        s.Check([n = c.left.size()](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(4, 53, 53), std::to_string(n));  // statistics anew
         });
         pick(s, 3);
-        ASSERT_TRUE(run(s));
+        ASSERT_TRUE(Run(s));
         EXPECT_EQ(namesOf(b), c.left);
         EXPECT_EQ(b.entries[4].name, c.left.size() == 3 ? "" : "/L/4.LBL");
         EXPECT_EQ(b.entries[4].copies, c.left.size() == 3 ? 0 : 4);
@@ -178,24 +178,24 @@ TEST_F(BatchEditor, RemovalScreen) {
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 3);
-    s.type("7\r").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(2, 3, 38), "Which # would you like to delete? : ");
-        EXPECT_EQ(sc.text(3, 3, 38), "The batch list doesn't go that high!");
-        EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(9, 0));
-        EXPECT_EQ(sc.at(39, 2).attr, con::MakeAttr(15, 4));
+    s.Type("7\r").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(2, 3, 38), "Which # would you like to delete? : ");
+        EXPECT_EQ(sc.Text(3, 3, 38), "The batch list doesn't go that high!");
+        EXPECT_EQ(sc.At(3, 3).attr, con::MakeAttr(9, 0));
+        EXPECT_EQ(sc.At(39, 2).attr, con::MakeAttr(15, 4));
     });
-    s.type(" 0\r").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(3, 3, 39), std::string(37, ' '));  // the message erased, none new
+    s.Type(" 0\r").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(3, 3, 39), std::string(37, ' '));  // the message erased, none new
     });
-    s.type("2\r").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(4, 3, 69),
+    s.Type("2\r").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(4, 3, 69),
                   "2.  Path/Filename : /LABELS/CUSTOMERS/24/ABCDEFGH.LBL How Many? : 2");
-        EXPECT_EQ(sc.text(5, 3, 36), "Really delete this label? (Y/N) : ");
+        EXPECT_EQ(sc.Text(5, 3, 36), "Really delete this label? (Y/N) : ");
     });
-    s.type("N");
+    s.Type("N");
     pick(s, 4);
     pick(s, 3);
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(Run(s));
     EXPECT_EQ(b.count, 3);
 }
 
@@ -204,13 +204,13 @@ TEST_F(BatchEditor, EmptiedListEndsWithNoOutcome) {
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 3);
-    s.type("1\rY");
+    s.Type("1\rY");
     pick(s, 3);  // Remove again on the empty list: straight back to the edit menu
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(2, 3, 38).find("Which #"), std::string::npos);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(2, 3, 38).find("Which #"), std::string::npos);
     });
     pick(s, 4);  // Continue: the editor ends, no statistics shown
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(Run(s));
     EXPECT_EQ(b.count, 0);
     EXPECT_EQ(outcome, batch::BatchChoice::Nothing);
 }

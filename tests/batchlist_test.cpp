@@ -44,7 +44,7 @@ TEST(BatchPath, StartsAtTheCurrentDirectoryAsShown) {
     for (const auto& [start, shown] : cases) {
         SCOPED_TRACE(start);
         BatchFolder f(start);
-        EXPECT_EQ(batch::StartingPath(f.files()), shown);
+        EXPECT_EQ(batch::StartingPath(f.Files()), shown);
     }
 }
 
@@ -62,8 +62,8 @@ TEST(BatchPath, CompletedWithOneClosingSeparator) {
 
 TEST(BatchFile, OnlyAnExistingFileWithoutWildcards) {
     BatchFolder f;
-    f.label("labels/smith.lbl", {"A", "", "", ""});
-    f.folder("labels/DIR.LBL");
+    f.Label("labels/smith.lbl", {"A", "", "", ""});
+    f.Folder("labels/DIR.LBL");
     const std::pair<const char*, bool> cases[] = {
         {"/LABELS/SMITH.LBL", true}, {"/labels/Smith.lbl", true}, {"LABELS/SMITH.LBL", true},
         {"/LABELS/JONES.LBL", false}, {"/LABELS/SM*.LBL", false}, {"/LABELS/SMIT?.LBL", false},
@@ -71,25 +71,25 @@ TEST(BatchFile, OnlyAnExistingFileWithoutWildcards) {
     };
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(batch::EntryFileExists(f.files(), name), accepted);
+        EXPECT_EQ(batch::EntryFileExists(f.Files(), name), accepted);
     }
 }
 
 class BatchEntry : public ::testing::Test {
 protected:
     void SetUp() override {
-        f.label("LABELS/SMITH.LBL", {"Smith", "", "", ""});
-        f.label("LABELS/JONES.LBL", {"Jones", "", "", ""});
-        f.label("LABELS/ABCDEFGH.LBL", {"Long", "", "", ""});
-        f.label("A.LBL", {"A", "", "", ""});
-        f.folder("LABELS/DIR.LBL");
+        f.Label("LABELS/SMITH.LBL", {"Smith", "", "", ""});
+        f.Label("LABELS/JONES.LBL", {"Jones", "", "", ""});
+        f.Label("LABELS/ABCDEFGH.LBL", {"Long", "", "", ""});
+        f.Label("A.LBL", {"A", "", "", ""});
+        f.Folder("LABELS/DIR.LBL");
         b.lastPath = "/";
     }
     // Runs list entry on b with the keys; true when the dialog ended by itself.
-    bool run(const std::string& keys) {
+    bool Run(const std::string& keys) {
         con::ScriptBackend s;
-        s.type(keys);
-        return RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); });
+        s.Type(keys);
+        return RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); });
     }
     BatchFolder f;
     batch::BatchState b;
@@ -126,109 +126,109 @@ TEST_F(BatchEntry, AnswersToEntries) {
         SCOPED_TRACE(c.what);
         b = batch::BatchState{};
         b.lastPath = "/";
-        ASSERT_TRUE(run(c.keys));
+        ASSERT_TRUE(Run(c.keys));
         EXPECT_EQ(entriesOf(b), c.entries);
         EXPECT_EQ(b.lastPath, c.lastPath);
     }
 }
 
 TEST_F(BatchEntry, PathFieldHoldsTwentyCharacters) {
-    f.label("LABELS/ABCDEFGHIJKL/SMITH.LBL", {"S", "", "", ""});
-    f.label("LABELS/ABCDEFGHIJKL/JONES.LBL", {"J", "", "", ""});
+    f.Label("LABELS/ABCDEFGHIJKL/SMITH.LBL", {"S", "", "", ""});
+    f.Label("LABELS/ABCDEFGHIJKL/JONES.LBL", {"J", "", "", ""});
     // Typed past the field, then offered back as a default one character longer than it.
     con::ScriptBackend s;
-    s.type(PathKeys("/labels/abcdefghijklmnop") + "SMITH\r1\r").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(8, 16, 35), "/LABELS/ABCDEFGHIJKL");
+    s.Type(PathKeys("/labels/abcdefghijklmnop") + "SMITH\r1\r").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(8, 16, 35), "/LABELS/ABCDEFGHIJKL");
     });
-    s.type("\rJONES\r2\r\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
+    s.Type("\rJONES\r2\r\r\r");
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/LABELS/ABCDEFGHIJKL/SMITH.LBL", 1},
                                      {"/LABELS/ABCDEFGHIJKL/JONES.LBL", 2}}));
 }
 
 TEST_F(BatchEntry, LinesFollowEachOtherAndRefusalsLeaveTwoLines) {
     con::ScriptBackend s;
-    s.type(PathKeys("/LABELS") + "SMITH\r2\r" + "\rNOPE\r" + "\rJONES\r0\r");
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(7, 3, 60), "1. " + std::string(3, ' ') + "Path : /LABELS" +
+    s.Type(PathKeys("/LABELS") + "SMITH\r2\r" + "\rNOPE\r" + "\rJONES\r0\r");
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(7, 3, 60), "1. " + std::string(3, ' ') + "Path : /LABELS" +
                                          std::string(13, ' ') + "  Filename : SMITH   .LBL");
-        EXPECT_EQ(sc.text(7, 61, 77), "  How many? : 2  ");
-        EXPECT_EQ(sc.text(8, 3, 5), "2. ");
+        EXPECT_EQ(sc.Text(7, 61, 77), "  How many? : 2  ");
+        EXPECT_EQ(sc.Text(8, 3, 5), "2. ");
         // Centred on an 80-column line, inside the window: one column further right.
         const std::string missing = "The file /LABELS/NOPE.LBL does not exist!";
-        EXPECT_EQ(sc.text(9).find(missing), std::size_t((80 - missing.size()) / 2));
-        EXPECT_NE(sc.text(10).find("It is not added to the batch list."), std::string::npos);
-        EXPECT_EQ(sc.text(12, 3, 5), "2. ");
-        EXPECT_NE(sc.text(13).find("You must answer a non-0 amount to the question 'How Many?'"),
+        EXPECT_EQ(sc.Text(9).find(missing), std::size_t((80 - missing.size()) / 2));
+        EXPECT_NE(sc.Text(10).find("It is not added to the batch list."), std::string::npos);
+        EXPECT_EQ(sc.Text(12, 3, 5), "2. ");
+        EXPECT_NE(sc.Text(13).find("You must answer a non-0 amount to the question 'How Many?'"),
                   std::string::npos);
-        EXPECT_NE(sc.text(14).find("This label is not added to the batch."), std::string::npos);
-        EXPECT_EQ(sc.text(16, 3, 5), "2. ");
-        EXPECT_EQ(sc.text(16, 16, 35), "/LABELS/            ");
+        EXPECT_NE(sc.Text(14).find("This label is not added to the batch."), std::string::npos);
+        EXPECT_EQ(sc.Text(16, 3, 5), "2. ");
+        EXPECT_EQ(sc.Text(16, 16, 35), "/LABELS/            ");
         // Colours: the number yellow, the caption light red, the fields white on blue.
-        EXPECT_EQ(sc.at(3, 16).attr, con::MakeAttr(14, 0));
-        EXPECT_EQ(sc.at(9, 16).attr, con::MakeAttr(12, 0));
-        EXPECT_EQ(sc.at(16, 16).attr, con::MakeAttr(15, 1));
-        EXPECT_EQ(sc.at(57, 7).attr, con::MakeAttr(15, 1));
-        EXPECT_EQ(sc.at(20, 9).attr, con::MakeAttr(9, 0));
+        EXPECT_EQ(sc.At(3, 16).attr, con::MakeAttr(14, 0));
+        EXPECT_EQ(sc.At(9, 16).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.At(16, 16).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(sc.At(57, 7).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(sc.At(20, 9).attr, con::MakeAttr(9, 0));
     });
-    s.type("\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
+    s.Type("\r\r");
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/LABELS/SMITH.LBL", 2}}));
 }
 
 TEST_F(BatchEntry, WindowClearedOnceALineWouldFallBelowItsRow15) {
     con::ScriptBackend s;
-    s.type(PathKeys("/LABELS") + "SMITH\r1\r");
-    for (int i = 2; i <= 15; ++i) s.type("\rSMITH\r1\r");
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(7, 3, 6), "16. ");
-        for (int y = 8; y <= 23; ++y) EXPECT_EQ(sc.text(y, 2, 79), std::string(78, ' ')) << y;
-        EXPECT_EQ(sc.text(2).find("Please type the names"), 6u);  // the instructions stay
-        EXPECT_EQ(sc.at(1, 24).ch, 200);                          // and so does the frame
+    s.Type(PathKeys("/LABELS") + "SMITH\r1\r");
+    for (int i = 2; i <= 15; ++i) s.Type("\rSMITH\r1\r");
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(7, 3, 6), "16. ");
+        for (int y = 8; y <= 23; ++y) EXPECT_EQ(sc.Text(y, 2, 79), std::string(78, ' ')) << y;
+        EXPECT_EQ(sc.Text(2).find("Please type the names"), 6u);  // the instructions stay
+        EXPECT_EQ(sc.At(1, 24).ch, 200);                          // and so does the frame
     });
     // A refusal on window row 13 would leave the next line on row 17: cleared as well, but the
     // refusal stays in view on the top rows and the next line begins below it.
-    for (int i = 16; i <= 27; ++i) s.type("\rSMITH\r1\r");
-    s.type("\rNOPE\r");
-    s.check([](const con::Screen& sc) {
-        EXPECT_NE(sc.text(7).find("The file /LABELS/NOPE.LBL does not exist!"), std::string::npos);
-        EXPECT_NE(sc.text(8).find("It is not added to the batch list."), std::string::npos);
-        EXPECT_EQ(sc.at(20, 7).attr, con::MakeAttr(9, 0));
-        EXPECT_EQ(sc.text(9, 2, 79), std::string(78, ' '));
-        EXPECT_EQ(sc.text(10, 3, 6), "28. ");
-        for (int y = 11; y <= 23; ++y) EXPECT_EQ(sc.text(y, 2, 79), std::string(78, ' ')) << y;
+    for (int i = 16; i <= 27; ++i) s.Type("\rSMITH\r1\r");
+    s.Type("\rNOPE\r");
+    s.Check([](const con::Screen& sc) {
+        EXPECT_NE(sc.Text(7).find("The file /LABELS/NOPE.LBL does not exist!"), std::string::npos);
+        EXPECT_NE(sc.Text(8).find("It is not added to the batch list."), std::string::npos);
+        EXPECT_EQ(sc.At(20, 7).attr, con::MakeAttr(9, 0));
+        EXPECT_EQ(sc.Text(9, 2, 79), std::string(78, ' '));
+        EXPECT_EQ(sc.Text(10, 3, 6), "28. ");
+        for (int y = 11; y <= 23; ++y) EXPECT_EQ(sc.Text(y, 2, 79), std::string(78, ' ')) << y;
     });
     // From there the rule goes on as before: lines down to window row 15, then cleared.
-    s.type("\rJONES\r0\r");  // refused again on window row 4: its lines fit below it
-    s.check([](const con::Screen& sc) {
-        EXPECT_NE(sc.text(11).find("You must answer a non-0 amount"), std::string::npos);
-        EXPECT_EQ(sc.text(14, 3, 6), "28. ");
+    s.Type("\rJONES\r0\r");  // refused again on window row 4: its lines fit below it
+    s.Check([](const con::Screen& sc) {
+        EXPECT_NE(sc.Text(11).find("You must answer a non-0 amount"), std::string::npos);
+        EXPECT_EQ(sc.Text(14, 3, 6), "28. ");
     });
-    for (int i = 28; i <= 34; ++i) s.type("\rSMITH\r1\r");  // window rows 8 to 14
-    s.type("\rSMITH\r1\r");                                 // row 15: the next is cleared
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(7, 3, 6), "36. ");
-        EXPECT_EQ(sc.text(8, 2, 79), std::string(78, ' '));
+    for (int i = 28; i <= 34; ++i) s.Type("\rSMITH\r1\r");  // window rows 8 to 14
+    s.Type("\rSMITH\r1\r");                                 // row 15: the next is cleared
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(7, 3, 6), "36. ");
+        EXPECT_EQ(sc.Text(8, 2, 79), std::string(78, ' '));
     });
-    s.type("\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
+    s.Type("\r\r");
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); }));
     EXPECT_EQ(b.count, 35);
 }
 
 TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
     std::string keys = PathKeys("/LABELS") + "SMITH\r999\r";
     for (int i = 2; i <= 150; ++i) keys += "\rSMITH\r999\r";
-    ASSERT_TRUE(run(keys));  // no question after the 150th: the keys run out exactly
+    ASSERT_TRUE(Run(keys));  // no question after the 150th: the keys run out exactly
     EXPECT_EQ(b.count, 150);
     EXPECT_EQ(batch::TotalLabels(b), 149850u);
 
     // Add on a full list: a message and a key, nothing stored.
     con::ScriptBackend s;
-    s.check([](const con::Screen& sc) {
-        EXPECT_NE(sc.text(11).find("The batch list is full (150 labels)."), std::string::npos);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_NE(sc.Text(11).find("The batch list is full (150 labels)."), std::string::npos);
     });
-    s.type("\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
+    s.Type("\r");
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); }));
     EXPECT_EQ(b.count, 150);
 }
 
@@ -238,12 +238,12 @@ TEST_F(BatchEntry, AddContinuesTheNumbersAndThePath) {
     b.entries[1] = {"/A.LBL", 1};
     b.entries[2] = {"/A.LBL", 2};
     con::ScriptBackend s;
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(7, 3, 5), "3. ");
-        EXPECT_EQ(sc.text(7, 16, 35), "/LABELS/            ");
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(7, 3, 5), "3. ");
+        EXPECT_EQ(sc.Text(7, 16, 35), "/LABELS/            ");
     });
-    s.type("\rJONES\r4\r\r\r");
-    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.files()); }));
+    s.Type("\rJONES\r4\r\r\r");
+    ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); }));
     EXPECT_EQ(entriesOf(b), (Entries{{"/A.LBL", 1}, {"/A.LBL", 2}, {"/LABELS/JONES.LBL", 4}}));
 }
 

@@ -16,29 +16,29 @@ class BatchFolder {
 public:
     // The program starts in start; home is "~". Both are made inside the folder.
     explicit BatchFolder(const std::string& start = "/", const std::string& home = "/home/ann")
-        : files_(dos::Rooted{made(dir_, start, home), start, home}),
+        : files_(dos::Rooted{Made(dir_, start, home), start, home}),
           ports_({(dir_ / "lpt1.prn").string(), ""}) {}
     BatchFolder(const BatchFolder&) = delete;
     BatchFolder& operator=(const BatchFolder&) = delete;
 
     // Writes a label file at a path below the folder ("LABELS/SMITH.LBL").
-    void label(const std::string& name, const labels::Label& l) const {
-        dir_.write(name, labels::EncodeLabel(l));
+    void Label(const std::string& name, const labels::Label& l) const {
+        dir_.Write(name, labels::EncodeLabel(l));
     }
-    void file(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
-    void folder(const std::string& name) const { std::filesystem::create_directories(dir_ / name); }
+    void File(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
+    void Folder(const std::string& name) const { std::filesystem::create_directories(dir_ / name); }
     // The printer ports: LPT1 prints to lpt1.prn in the folder.
-    prn::Ports& ports() { return ports_; }
-    void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
-    dos::Files& files() { return files_; }
+    prn::Ports& Ports() { return ports_; }
+    void Remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
+    dos::Files& Files() { return files_; }
     // Everything LPT1 received.
-    std::string printed() const { return dir_.read("lpt1.prn"); }
+    std::string Printed() const { return dir_.Read("lpt1.prn"); }
 
 private:
-    static std::string made(const TempDir& d, const std::string& start, const std::string& home) {
-        std::filesystem::create_directories(d.path() / ("." + start));
-        std::filesystem::create_directories(d.path() / ("." + home));
-        return d.path().string();
+    static std::string Made(const TempDir& d, const std::string& start, const std::string& home) {
+        std::filesystem::create_directories(d.Path() / ("." + start));
+        std::filesystem::create_directories(d.Path() / ("." + home));
+        return d.Path().string();
     }
     TempDir dir_;
     dos::Files files_;

@@ -68,7 +68,7 @@ class Commands : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     std::string WriteLabel(const std::string& name, const Label& label) const {
-        return dir.write(name, labels::EncodeLabel(label)).string();
+        return dir.Write(name, labels::EncodeLabel(label)).string();
     }
     TempDir dir;
 };
@@ -114,7 +114,7 @@ TEST_F(Commands, ShowWritesTheLinesInTheLocaleCharset) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         LocaleScope locale(c.locale);
-        if (!locale.ok()) GTEST_SKIP() << "no locale " << c.locale;
+        if (!locale.Ok()) GTEST_SKIP() << "no locale " << c.locale;
         Outcome r = RunVantorel({"show", file});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.expected);
@@ -124,7 +124,7 @@ TEST_F(Commands, ShowWritesTheLinesInTheLocaleCharset) {
 
 TEST_F(Commands, ShowSeveralNamesEachAndGoesOnPastAFileThatIsNoLabel) {
     std::string a = WriteLabel("A.LBL", {"Ann", "1 A St", "", ""});
-    std::string broken = dir.write("BROKEN.LBL", "only ten!!").string();
+    std::string broken = dir.Write("BROKEN.LBL", "only ten!!").string();
     std::string b = WriteLabel("B.LBL", {"Bob", "", "", "Zip"});
     Outcome r = RunVantorel({"show", a, broken, b});
     EXPECT_EQ(r.status, 1);
@@ -156,7 +156,7 @@ TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.name != "MISSING.LBL" && c.name != "FOLDER.LBL") dir.write(c.name, c.bytes);
+        if (c.name != "MISSING.LBL" && c.name != "FOLDER.LBL") dir.Write(c.name, c.bytes);
         auto read = app::ReadLabelForCommand(Path(c.name));
         if (c.message.empty()) {
             ASSERT_TRUE(std::holds_alternative<Label>(read));
@@ -167,9 +167,9 @@ TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
         }
         const dos::Files files;
         auto onScreen = labels::ReadLabelHostFile(files, Path(c.name));
-        EXPECT_EQ(onScreen.ok(), c.message.empty());
+        EXPECT_EQ(onScreen.Ok(), c.message.empty());
         if (c.message.empty()) {
-            EXPECT_EQ(onScreen.value().name, "First");
+            EXPECT_EQ(onScreen.Value().name, "First");
         }
     }
 }
@@ -189,10 +189,10 @@ TEST_F(Commands, ExportQuotesWhereNeededInUtf8WithCrLf) {
     r = RunVantorel({"export", "-o", Path("out.csv"), a, b});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(dir.read("out.csv"), expected);
+    EXPECT_EQ(dir.Read("out.csv"), expected);
 
     // One file that is no label, and nothing is written.
-    std::string broken = dir.write("C.LBL", "x").string();
+    std::string broken = dir.Write("C.LBL", "x").string();
     r = RunVantorel({"export", "-o", Path("new.csv"), a, broken});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (1 bytes, a label file has 164)\n");
@@ -207,17 +207,17 @@ TEST_F(Commands, ExportWithBomStartsWithItsThreeBytesOnlyOnce) {
     EXPECT_EQ(r.out, "\xEF\xBB\xBF" + csv);
     r = RunVantorel({"export", "--bom", "-o", Path("out.csv"), a});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(dir.read("out.csv"), "\xEF\xBB\xBF" + csv);
+    EXPECT_EQ(dir.Read("out.csv"), "\xEF\xBB\xBF" + csv);
     // The list it makes reads back as it was written: the mark is no part of the header.
     fs::create_directory(dir / "back");
     r = RunVantorel({"import", "-d", Path("back"), Path("out.csv")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(dir.read("back/A.LBL"), labels::EncodeLabel({"Ann", "", "", ""}));
+    EXPECT_EQ(dir.Read("back/A.LBL"), labels::EncodeLabel({"Ann", "", "", ""}));
 }
 
 // show is the preview of a mail merge: each row's label as print makes it, under its row.
 TEST_F(Commands, ShowsAListsLabelsUnderTheirRowsAndTellsTheRowsAtFault) {
-    const std::string list = dir.write("list.csv",
+    const std::string list = dir.Write("list.csv",
                                        "Name,Street,copies\n"
                                        "Ann,1 Main St,3\n"
                                        "Bob," + std::string(41, 'x') + ",\n"
@@ -256,26 +256,26 @@ TEST_F(Commands, PrintWithoutAFileReadsStandardInputUnlessItIsATerminal) {
 TEST_F(Commands, ImportNamesFilesFromLineOneOrTheFileColumnAroundNamesTaken) {
     fs::create_directory(dir / "out");
     const std::string jones = labels::EncodeLabel({"old Jones", "", "", ""});
-    dir.write("out/JONES.LBL", jones);
-    dir.write("in/names.csv",
+    dir.Write("out/JONES.LBL", jones);
+    dir.Write("in/names.csv",
               "name,street\r\nAnn Smith,1 A St\r\nAnn Smith,2 B St\r\n!!!,x\r\n\r\nJones,y\r\n");
     Outcome r = RunVantorel({"import", "-d", Path("out"), Path("in/names.csv")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "4 labels written to " + Path("out") + "\n");
     EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"ANNSMITH.LBL", "ANNSMIT1.LBL",
                                                             "LABEL.LBL", "JONES.LBL", "JONES1.LBL"}));
-    EXPECT_EQ(dir.read("out/ANNSMIT1.LBL"), labels::EncodeLabel({"Ann Smith", "2 B St", "", ""}));
-    EXPECT_EQ(dir.read("out/JONES.LBL"), jones);
+    EXPECT_EQ(dir.Read("out/ANNSMIT1.LBL"), labels::EncodeLabel({"Ann Smith", "2 B St", "", ""}));
+    EXPECT_EQ(dir.Read("out/JONES.LBL"), jones);
 
     // A file column names them; two rows of one name and a name on disk in small letters.
-    dir.write("out2/smith.lbl", jones);
-    dir.write("in/files.csv", "file,line1\nC:\\OLD\\Smith.LBL,Ann\nold/smith.lbl,Bob\nx.lbl,Cy\n");
+    dir.Write("out2/smith.lbl", jones);
+    dir.Write("in/files.csv", "file,line1\nC:\\OLD\\Smith.LBL,Ann\nold/smith.lbl,Bob\nx.lbl,Cy\n");
     r = RunVantorel({"import", "--dir", Path("out2"), Path("in/files.csv")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "3 labels written to " + Path("out2") + "\n");
     EXPECT_EQ(NamesIn(dir / "out2"),
               (std::set<std::string>{"smith.lbl", "SMITH1.LBL", "SMITH2.LBL", "X.LBL"}));
-    EXPECT_EQ(dir.read("out2/smith.lbl"), jones);
+    EXPECT_EQ(dir.Read("out2/smith.lbl"), jones);
 }
 
 // Every entry of a folder with what it holds: a link as "-> target", a file as its bytes.
@@ -295,14 +295,14 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 
 TEST_F(Commands, ImportReplacesRegularFilesOnlyWithForce) {
     const std::string old = labels::EncodeLabel({"old", "", "", ""});
-    dir.write("out/smith.lbl", old);
+    dir.Write("out/smith.lbl", old);
     chmod(Path("out/smith.lbl").c_str(), 0640);
-    dir.write("list.csv", "file,line1\nSMITH,New Smith\njones,New Jones\n");
+    dir.Write("list.csv", "file,line1\nSMITH,New Smith\njones,New Jones\n");
 
     Outcome r = RunVantorel({"import", "-d", Path("out"), "--force", Path("list.csv")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"smith.lbl", "JONES.LBL"}));
-    EXPECT_EQ(dir.read("out/smith.lbl"), labels::EncodeLabel({"New Smith", "", "", ""}));
+    EXPECT_EQ(dir.Read("out/smith.lbl"), labels::EncodeLabel({"New Smith", "", "", ""}));
     EXPECT_EQ(fs::status(dir / "out/smith.lbl").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -324,15 +324,15 @@ TEST_F(Commands, ImportNeverReplacesLinksOrNamesOfTwoFiles) {
         {"two names in different case", {{"smith.lbl", old}, {"Smith.Lbl", old}}, {},
          ":2: Smith.Lbl and smith.lbl both match SMITH.LBL"},
     };
-    dir.write("elsewhere/real.lbl", "precious");
-    const std::string csv = dir.write("list.csv", "file,line1\nSMITH,New Smith\njones,New Jones\n");
+    dir.Write("elsewhere/real.lbl", "precious");
+    const std::string csv = dir.Write("list.csv", "file,line1\nSMITH,New Smith\njones,New Jones\n");
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string sub = "out" + std::to_string(++n);
         const fs::path folder = dir / sub;
         fs::create_directory(folder);
-        for (const auto& [name, bytes] : c.files) dir.write(sub + "/" + name, bytes);
+        for (const auto& [name, bytes] : c.files) dir.Write(sub + "/" + name, bytes);
         for (const auto& [name, target] : c.links) fs::create_symlink(target, folder / name);
         const auto before = Snapshot(folder);
 
@@ -346,7 +346,7 @@ TEST_F(Commands, ImportNeverReplacesLinksOrNamesOfTwoFiles) {
         auto after = Snapshot(folder);
         for (const auto& [name, held] : before) EXPECT_EQ(after[name], held) << name;
         EXPECT_EQ(after.size(), before.size() + 2);
-        EXPECT_EQ(dir.read("elsewhere/real.lbl"), "precious");
+        EXPECT_EQ(dir.Read("elsewhere/real.lbl"), "precious");
     }
 }
 
@@ -372,15 +372,15 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         TempDir out;
-        std::string csv = dir.write("list.csv", c.csv).string();
-        std::vector<std::string> args = {"import", "-d", out.path().string()};
+        std::string csv = dir.Write("list.csv", c.csv).string();
+        std::vector<std::string> args = {"import", "-d", out.Path().string()};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(csv);
         Outcome r = RunVantorel(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("vantorel: " + csv + c.message, 0), 0u) << r.err;
-        EXPECT_TRUE(NamesIn(out.path()).empty());
+        EXPECT_TRUE(NamesIn(out.Path()).empty());
     }
 
     // A label file is no list, whether its name or its content says so.
@@ -388,14 +388,14 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
     for (const auto& [name, message] :
          {std::pair{"L.LBL", ": a label file (by its name), not a list\n"},
           std::pair{"L", ": a label file (164 bytes), not a list\n"}}) {
-        std::string file = dir.write(name, label).string();
-        Outcome r = RunVantorel({"import", "-d", dir.path().string(), file});
+        std::string file = dir.Write(name, label).string();
+        Outcome r = RunVantorel({"import", "-d", dir.Path().string(), file});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "vantorel: " + file + message);
     }
 
     // Names that are no regular files are refused before anything is written.
-    std::string csv = dir.write("list.csv", "file,line1\nA,Ann\nB,Bob\n").string();
+    std::string csv = dir.Write("list.csv", "file,line1\nA,Ann\nB,Bob\n").string();
     fs::create_directories(dir / "out/B.LBL");
     Outcome r = RunVantorel({"import", "-d", Path("out"), "--force", csv});
     EXPECT_EQ(r.status, 1);
@@ -433,7 +433,7 @@ TEST_F(Commands, ExportThenImportGivesBackTheSameFiles) {
     EXPECT_EQ(NamesIn(dir / "back"), NamesIn(dir / "in"));
     for (const auto& name : NamesIn(dir / "in")) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(dir.read("back/" + name), dir.read("in/" + name));
+        EXPECT_EQ(dir.Read("back/" + name), dir.Read("in/" + name));
     }
 }
 
@@ -452,12 +452,12 @@ std::string Describe(const app::PrintJobs& jobs) {
 TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
     std::string ann = WriteLabel("ANN.LBL", {"Ann", "", "", ""});
     std::string dee = WriteLabel("dee.lbl", {"Dee", "", "", ""});
-    std::string list = dir.write("list.CSV", "line1,line2,copies\nBob,x,3\n\nCy,y,\n").string();
-    std::string names = dir.write("names.csv", "First;Last\nEve;Fox\n").string();
-    std::string broken = dir.write("BAD.LBL", "no").string();
+    std::string list = dir.Write("list.CSV", "line1,line2,copies\nBob,x,3\n\nCy,y,\n").string();
+    std::string names = dir.Write("names.csv", "First;Last\nEve;Fox\n").string();
+    std::string broken = dir.Write("BAD.LBL", "no").string();
     std::string badList =
-        dir.write("bad.csv", "line1,copies\nAnn,0\nBob,2\n" + std::string(41, 'x') + ",1\n").string();
-    std::string csvNamedLbl = dir.write("list.lbl", "line1\nAnn\n").string();
+        dir.Write("bad.csv", "line1,copies\nAnn,0\nBob,2\n" + std::string(41, 'x') + ",1\n").string();
+    std::string csvNamedLbl = dir.Write("list.lbl", "line1\nAnn\n").string();
     struct Case {
         std::vector<std::string> args;
         std::string expected;
@@ -465,11 +465,11 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
         {{ann, list, dee}, "Ann*1 Bob*3 Cy*1 Dee*1 "},
         {{"-n", "2", list, ann, ann}, "Bob*3 Cy*2 Ann*2 Ann*2 "},
         {{"--delimiter", ";", "--line1", "{Last}, {first}", names}, "Fox, Eve*1 "},
-        {{ann, broken, badList, dir.path().string()},
+        {{ann, broken, badList, dir.Path().string()},
          "! " + broken + ": not a label file (2 bytes, a label file has 164)\n" +
              "! " + badList + ":2: copies \"0\" is not a number from 1 to 32767\n" +
              "! " + badList + ":4: column \"line1\": line 1 has 41 characters, at most 40 fit\n" +
-             "! " + dir.path().string() + ": cannot be read (Is a directory)\n"},
+             "! " + dir.Path().string() + ": cannot be read (Is a directory)\n"},
         {{csvNamedLbl}, "! " + csvNamedLbl + ": not a label file (10 bytes, a label file has 164)\n"},
     };
     for (const auto& c : cases) {
@@ -482,10 +482,10 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
 
     // An unusable file among usable ones: reported, and nothing is printed.
     PrinterFile printer;
-    Outcome r = RunVantorel({"print", ann, broken}, &printer.ports());
+    Outcome r = RunVantorel({"print", ann, broken}, &printer.Ports());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (2 bytes, a label file has 164)\n");
-    EXPECT_EQ(printer.bytes(), "");
+    EXPECT_EQ(printer.Bytes(), "");
 }
 
 // The other end of a FIFO, served from a thread as a shell's `<(cmd)` or `>(cmd)` is: it writes
@@ -568,7 +568,7 @@ TEST_F(Commands, PrintTellsLabelsFromListsInFilesPipesAndFifos) {
         if (c.fifo)
             writer.emplace(Path(c.name), FifoPeer::Writer, c.bytes);
         else
-            dir.write(c.name, c.bytes);
+            dir.Write(c.name, c.bytes);
         app::Command command = app::ParseCommandLine({"print", Path(c.name)});
         ASSERT_TRUE(std::holds_alternative<app::Print>(command));
         EXPECT_EQ(Describe(app::CollectPrintJobs(std::get<app::Print>(command))), c.jobs);
@@ -600,10 +600,10 @@ std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) 
     prn::FakePrinter printer;
     prn::FakePrinterScope scope(printer);
     con::ScriptBackend script;
-    script.key(con::key::Enter).type(std::to_string(copies) + "\r").type(" ");
-    script.key(con::key::Down).key(con::key::Enter);
+    script.Key(con::key::Enter).Type(std::to_string(copies) + "\r").Type(" ");
+    script.Key(con::key::Down).Key(con::key::Enter);
     EXPECT_TRUE(
-        RunDialog(script, [&] { dos::Files files; printing::PrintLabels(scope.ports(), {label, ""}, prn::Port::Lpt1, stock, {}, files); }));
+        RunDialog(script, [&] { dos::Files files; printing::PrintLabels(scope.Ports(), {label, ""}, prn::Port::Lpt1, stock, {}, files); }));
     return printer.output;
 }
 
@@ -617,7 +617,7 @@ class PrintCommand : public Commands {
 protected:
     // The closing line of a print to a file (the fixture's printer file when empty).
     std::string EndLine(long labels, std::string file = {}) const {
-        if (file.empty()) file = printer.path();
+        if (file.empty()) file = printer.Path();
         return "vantorel: " + std::to_string(labels) + (labels == 1 ? " label" : " labels") + " printed to " +
                file + "\n";
     }
@@ -635,7 +635,7 @@ TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
     const std::string annFile = WriteLabel("ANN.LBL", ann);
     const std::string joFile = WriteLabel("jo.lbl", jo);
     const std::string list =
-        dir.write("list.csv", "line1,line2,copies\r\nBo,x,3\r\nCy,\"y, z\",\r\n").string();
+        dir.Write("list.csv", "line1,line2,copies\r\nBo,x,3\r\nCy,\"y, z\",\r\n").string();
     const Label bo{"Bo", "x", "", ""}, cy{"Cy", "y, z", "", ""};
     using printing::Stock;
     struct Case {
@@ -658,12 +658,12 @@ TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
         std::vector<std::string> args = {"print"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         PrinterFile own;
-        Outcome r = RunVantorel(args, &own.ports());
+        Outcome r = RunVantorel(args, &own.Ports());
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(own.bytes(), expected);
+        EXPECT_EQ(own.Bytes(), expected);
         long labels = 0;
         for (const auto& job : c.jobs) labels += job.second;
-        EXPECT_EQ(r.err, EndLine(labels, own.path()));
+        EXPECT_EQ(r.err, EndLine(labels, own.Path()));
         EXPECT_EQ(r.out, "");
     }
 }
@@ -674,23 +674,23 @@ TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
     std::ostringstream out, err;
     const app::Command threeCopies = app::ParseCommandLine({"print", "-n", "3", file});
     dos::Files files;
-    EXPECT_EQ(app::RunCommand(threeCopies, {}, printer.ports(), files, out, err, true), 0);
+    EXPECT_EQ(app::RunCommand(threeCopies, {}, printer.Ports(), files, out, err, true), 0);
     // The count of the first label at once, then the line cleared away before the end line.
     const std::string first = "\rprinting label 1 of 3";
     EXPECT_EQ(err.str().rfind(first, 0), 0u) << err.str();
     const std::string cleared = "\r" + std::string(first.size() - 1, ' ') + "\r" + EndLine(3);
     ASSERT_GE(err.str().size(), cleared.size());
     EXPECT_EQ(err.str().substr(err.str().size() - cleared.size()), cleared);
-    EXPECT_EQ(printer.bytes(), expected);
+    EXPECT_EQ(printer.Bytes(), expected);
 
     for (bool terminal : {false, true}) {
         std::ostringstream quietOut, quietErr;
         EXPECT_EQ(app::RunCommand(app::ParseCommandLine({"print", "-q", "-n", "3", file}), {},
-                                  printer.ports(), files, quietOut, quietErr, terminal),
+                                  printer.Ports(), files, quietOut, quietErr, terminal),
                   0);
         EXPECT_EQ(quietErr.str(), "");
     }
-    EXPECT_EQ(printer.bytes(), expected + expected + expected);
+    EXPECT_EQ(printer.Bytes(), expected + expected + expected);
 }
 
 TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
@@ -748,7 +748,7 @@ TEST_F(PrintCommand, PrintsOnceThePrinterComesBackWithinTheWait) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n" +
                          EndLine(2, destination));
-    EXPECT_EQ(dir.read("later/printer.prn"), ScreenBytes(ann, 2, printing::Stock::OneUp));
+    EXPECT_EQ(dir.Read("later/printer.prn"), ScreenBytes(ann, 2, printing::Stock::OneUp));
 }
 
 TEST_F(PrintCommand, APrintingCommandThatFailsIsToldWithItsReason) {
@@ -759,7 +759,7 @@ TEST_F(PrintCommand, APrintingCommandThatFailsIsToldWithItsReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vantorel: LPT1 = " + command + ": the command ended with exit status 3: jammed\n");
-    EXPECT_EQ(dir.read("got.prn"), ScreenBytes(ann, 1, printing::Stock::OneUp));
+    EXPECT_EQ(dir.Read("got.prn"), ScreenBytes(ann, 1, printing::Stock::OneUp));
 }
 
 TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
@@ -773,7 +773,7 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     fake.refusedTakes = 2;
     fake.statuses = {prn::kReady, prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
     prn::FakePrinterScope scope(fake, {"test printer", ""});
-    Outcome r = RunVantorel({"print", "-2", file}, &scope.ports());
+    Outcome r = RunVantorel({"print", "-2", file}, &scope.Ports());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" + EndLineOn(1, "test printer"));
     EXPECT_EQ(fake.output, expected);

@@ -99,8 +99,8 @@ TEST_F(UncrunchTest, DecodesEachCodeByTheTable) {
         ui::DrawCrunched(c.posx, c.posy, c.data.data(), size);
         const con::Screen& s = con::GetScreen();
         for (const Expect& e : c.cells) {
-            EXPECT_EQ(s.at(e.x, e.y).ch, e.ch) << "at " << e.x << "," << e.y;
-            EXPECT_EQ(s.at(e.x, e.y).attr, e.attr) << "at " << e.x << "," << e.y;
+            EXPECT_EQ(s.At(e.x, e.y).ch, e.ch) << "at " << e.x << "," << e.y;
+            EXPECT_EQ(s.At(e.x, e.y).attr, e.attr) << "at " << e.x << "," << e.y;
         }
         EXPECT_EQ(Written(), c.written);
         EXPECT_EQ(s.cursorX, c.cursorX);
@@ -114,26 +114,26 @@ TEST_F(UncrunchTest, ReadsNoMoreThanTheLargestScreen) {
     data.back() = 'Z';
     ui::DrawCrunched(1, 1, data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(Written(), ui::kCrunchMax);
-    EXPECT_EQ(con::GetScreen().at(ui::kCrunchMax % 80 + 1, ui::kCrunchMax / 80 + 1), kUntouched);
+    EXPECT_EQ(con::GetScreen().At(ui::kCrunchMax % 80 + 1, ui::kCrunchMax / 80 + 1), kUntouched);
 }
 
 TEST_F(UncrunchTest, AbortableWithAKeyWaitingWritesOnlyTheMark) {
-    script.typeAtPoll(1, "x");
+    script.TypeAtPoll(1, "x");
     ui::DrawCrunched(4, 6, ui::kTitleScreen, ui::kTitleScreenSize, true);
     const con::Screen& s = con::GetScreen();
-    EXPECT_EQ(s.text(6, 4, 5), "^C");
-    EXPECT_EQ(s.at(4, 6).attr, con::MakeAttr(4, 0));
-    EXPECT_EQ(s.at(5, 6).attr, con::MakeAttr(4, 0));
+    EXPECT_EQ(s.Text(6, 4, 5), "^C");
+    EXPECT_EQ(s.At(4, 6).attr, con::MakeAttr(4, 0));
+    EXPECT_EQ(s.At(5, 6).attr, con::MakeAttr(4, 0));
     EXPECT_EQ(Written(), 2);
     ASSERT_TRUE(con::KeyPressed());
     EXPECT_EQ(con::ReadKey(), con::key::Char('x'));
 }
 
 TEST_F(UncrunchTest, AbortableStopsAtTheCursorWhenAKeyArrives) {
-    script.typeAtPoll(3, "x");
+    script.TypeAtPoll(3, "x");
     const Bytes data{'A', 'B', 'C', 'D'};
     ui::DrawCrunched(1, 1, data.data(), 4, true);
-    EXPECT_EQ(con::GetScreen().text(1, 1, 4), "AB^C");
+    EXPECT_EQ(con::GetScreen().Text(1, 1, 4), "AB^C");
     EXPECT_EQ(Written(), 4);
     EXPECT_EQ(con::ReadKey(), con::key::Char('x'));
 }
@@ -142,7 +142,7 @@ TEST_F(UncrunchTest, NotAbortableDrawsWholeAndLeavesTheKeyWaiting) {
     con::Keys().push_back(con::key::Char('x'));
     ui::DrawCrunched(2, 2, ui::kTitleScreen, ui::kTitleScreenSize);
     EXPECT_EQ(con::GetScreen().cursorY, 25);
-    EXPECT_EQ(con::GetScreen().text(3, 2, 79).find('~'), std::string::npos);
+    EXPECT_EQ(con::GetScreen().Text(3, 2, 79).find('~'), std::string::npos);
     EXPECT_EQ(con::ReadKey(), con::key::Char('x'));
 }
 
@@ -175,7 +175,7 @@ TEST_F(UncrunchTest, TitleScreenKeepsItsPromises) {
     std::set<int> fgs, bgs, high;
     for (int y = 1; y <= con::kRows; ++y) {
         for (int x = 1; x <= con::kCols; ++x) {
-            const con::Cell& c = s.at(x, y);
+            const con::Cell& c = s.At(x, y);
             const bool inside = x >= 2 && x <= 79 && y >= 3 && y <= 23;
             if (!inside) {
                 EXPECT_EQ(c, kUntouched) << "drawn outside at " << x << "," << y;

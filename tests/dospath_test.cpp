@@ -22,11 +22,11 @@ namespace {
 class DosPath : public ::testing::Test {
 protected:
     void SetUp() override {
-        t.write("Labels/Smith.lbl", "s");
-        t.write("labels/x", "x");
-        t.write("home/ann/notes/a.lbl", "a");
-        t.write("floppy/DISK.LBL", "d");
-        t.write("data/My Label \x81.lbl", "u");
+        t.Write("Labels/Smith.lbl", "s");
+        t.Write("labels/x", "x");
+        t.Write("home/ann/notes/a.lbl", "a");
+        t.Write("floppy/DISK.LBL", "d");
+        t.Write("data/My Label \x81.lbl", "u");
         fs::create_symlink("/etc", t / "out");
         fs::create_symlink("nowhere", t / "dangling.lbl");
         fs::create_symlink("loop.lbl", t / "loop.lbl");
@@ -34,11 +34,11 @@ protected:
         dos::DriveFolders drives;
         drives[0] = "/floppy";
         drives[1] = "floppy";  // from the start directory
-        files.emplace(dos::Rooted{t.path().string(), "/", "/home/ann"}, drives, &faults);
+        files.emplace(dos::Rooted{t.Path().string(), "/", "/home/ann"}, drives, &faults);
     }
-    std::string host(const std::string& layer) const {
-        return layer == "/" ? fs::canonical(t.path()).string()
-                            : fs::canonical(t.path()).string() + layer;
+    std::string Host(const std::string& layer) const {
+        return layer == "/" ? fs::canonical(t.Path()).string()
+                            : fs::canonical(t.Path()).string() + layer;
     }
     TempDir t;
     dos::OneShotFaults faults;
@@ -76,17 +76,17 @@ TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
             EXPECT_FALSE(h);
         } else {
             ASSERT_TRUE(h);
-            EXPECT_EQ(*h, host(c.layer == std::string("/") ? "/" : c.layer));
+            EXPECT_EQ(*h, Host(c.layer == std::string("/") ? "/" : c.layer));
         }
     }
 }
 
 // Listed names that the typed grammar would read otherwise: a backslash, a drive, a "~".
 TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
-    t.write("odd/back\\slash.lbl", "b");
-    t.write("odd/a:disk.lbl", "c");
-    t.write("odd/~", "h");
-    t.write("odd/sub\\dir/x", "x");
+    t.Write("odd/back\\slash.lbl", "b");
+    t.Write("odd/a:disk.lbl", "c");
+    t.Write("odd/~", "h");
+    t.Write("odd/sub\\dir/x", "x");
     fs::create_symlink("/etc", t / "odd/out.lbl");
     ASSERT_TRUE(files->ChangeDirectory("ODD"));
     struct Case {
@@ -109,13 +109,13 @@ TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
             EXPECT_FALSE(h);
         } else {
             ASSERT_TRUE(h);
-            EXPECT_EQ(*h, host(c.layer));
+            EXPECT_EQ(*h, Host(c.layer));
         }
     }
     // The typed form of the same names leads elsewhere.
-    EXPECT_EQ(*files->HostPath("a:disk.lbl"), host("/floppy/DISK.LBL"));
+    EXPECT_EQ(*files->HostPath("a:disk.lbl"), Host("/floppy/DISK.LBL"));
     ASSERT_TRUE(files->Examine(dos::Entry{"back\\slash.lbl"}));
-    EXPECT_EQ(files->Examine(dos::Entry{"back\\slash.lbl"}).value().size, 1u);
+    EXPECT_EQ(files->Examine(dos::Entry{"back\\slash.lbl"}).Value().size, 1u);
     ASSERT_TRUE(files->ListDirectory(dos::Entry{"sub\\dir"}, "*.*"));
     EXPECT_TRUE(files->ChangeDirectory(dos::Entry{"sub\\dir"}));
     EXPECT_EQ(files->CurrentPath(), "/odd/sub\\dir");
@@ -125,11 +125,11 @@ TEST_F(DosPath, ListedEntriesAreTakenAsTheyStand) {
 
 TEST(DosPathHome, WithoutAHomeTildeNamesNothing) {
     TempDir t;
-    dos::Files files(dos::Rooted{t.path().string()});
+    dos::Files files(dos::Rooted{t.Path().string()});
     EXPECT_FALSE(files.HostPath("~"));
     EXPECT_FALSE(files.HostPath("~/X.LBL"));
     EXPECT_FALSE(files.ChangeDirectory("~"));
-    EXPECT_EQ(*files.HostPath("~X"), fs::canonical(t.path()).string() + "/~X");  // a plain name
+    EXPECT_EQ(*files.HostPath("~X"), fs::canonical(t.Path()).string() + "/~X");  // a plain name
 }
 
 TEST_F(DosPath, CurrentDirectoryIsTheLayersOwn) {
@@ -137,8 +137,8 @@ TEST_F(DosPath, CurrentDirectoryIsTheLayersOwn) {
     EXPECT_EQ(files->CurrentPath(), "/");
     EXPECT_TRUE(files->ChangeDirectory("LABELS"));
     EXPECT_EQ(files->CurrentPath(), "/Labels");
-    EXPECT_EQ(files->CurrentDirectory(), host("/Labels"));
-    EXPECT_EQ(*files->HostPath("SMITH.LBL"), host("/Labels/Smith.lbl"));
+    EXPECT_EQ(files->CurrentDirectory(), Host("/Labels"));
+    EXPECT_EQ(*files->HostPath("SMITH.LBL"), Host("/Labels/Smith.lbl"));
     EXPECT_FALSE(files->ChangeDirectory("MISSING"));
     EXPECT_FALSE(files->ChangeDirectory("SMITH.LBL"));  // a file
     EXPECT_FALSE(files->ChangeDirectory("/OUT"));       // outside the root
@@ -146,15 +146,15 @@ TEST_F(DosPath, CurrentDirectoryIsTheLayersOwn) {
     EXPECT_TRUE(files->ChangeDirectory("~\\NOTES"));
     EXPECT_EQ(files->CurrentPath(), "/home/ann/notes");
     EXPECT_EQ(fs::current_path(), before);  // the process never moves
-    EXPECT_EQ(files->StartDirectory(), host("/"));
+    EXPECT_EQ(files->StartDirectory(), Host("/"));
 }
 
 TEST_F(DosPath, EachLayerKeepsItsOwnCurrentDirectory) {
     ASSERT_TRUE(files->ChangeDirectory("LABELS"));
     TempDir other;
-    dos::Files inner(dos::Rooted{other.path().string()});
+    dos::Files inner(dos::Rooted{other.Path().string()});
     EXPECT_EQ(inner.CurrentPath(), "/");
-    EXPECT_EQ(*inner.HostPath("X"), fs::canonical(other.path()).string() + "/X");
+    EXPECT_EQ(*inner.HostPath("X"), fs::canonical(other.Path()).string() + "/X");
     EXPECT_FALSE(inner.HostPath("A:X"));  // no drives given
     EXPECT_EQ(files->CurrentPath(), "/Labels");
 }
@@ -168,8 +168,8 @@ TEST(DosPathHost, StartsInTheWorkingDirectory) {
 
 TEST(DosPathShown, HomeAsTildeAndLongPathsCut) {
     TempDir t;
-    t.write("home/ann/x", "");
-    dos::Files files(dos::Rooted{t.path().string(), "/", "/home/ann"});
+    t.Write("home/ann/x", "");
+    dos::Files files(dos::Rooted{t.Path().string(), "/", "/home/ann"});
     struct Case {
         const char* path;
         std::size_t max;
@@ -241,23 +241,23 @@ TEST_F(DosPath, ExistFindsEveryKindOfEntry) {
 }
 
 TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
-    t.write("sub/b.LBL", "");
-    t.write("sub/A.lbl", "");
-    t.write("sub/c.txt", "");
+    t.Write("sub/b.LBL", "");
+    t.Write("sub/A.lbl", "");
+    t.Write("sub/c.txt", "");
     fs::create_directory(t / "sub/Dir.lbl");
     auto list = files->ListDirectory("SUB", "*.LBL");
     ASSERT_TRUE(list);
     std::vector<std::string> names;
-    for (const auto& e : list.value()) names.push_back(e.name + (e.isDir ? "/" : ""));
+    for (const auto& e : list.Value()) names.push_back(e.name + (e.isDir ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"A.lbl", "b.LBL", "Dir.lbl/"}));
 
     auto all = files->ListDirectory("SUB", "*.*");
     ASSERT_TRUE(all);
-    EXPECT_EQ(all.value().front().name, "..");
-    EXPECT_TRUE(all.value().front().isDir);
+    EXPECT_EQ(all.Value().front().name, "..");
+    EXPECT_TRUE(all.Value().front().isDir);
     auto top = files->ListDirectory("", "*.*");
     ASSERT_TRUE(top);
-    for (const auto& e : top.value()) {
+    for (const auto& e : top.Value()) {
         EXPECT_NE(e.name, ".");
         EXPECT_NE(e.name, "..");  // nothing above the root
         if (e.name == "linkdir") {
@@ -269,17 +269,17 @@ TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
     }
     auto missing = files->ListDirectory("MISSING", "*.*");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().code, ENOENT);
+    EXPECT_EQ(missing.Error().code, ENOENT);
     auto file = files->ListDirectory("LABELS/SMITH.LBL", "*.*");
     ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().code, ENOTDIR);
+    EXPECT_EQ(file.Error().code, ENOTDIR);
 }
 
 TEST_F(DosPath, ReadingRefusesWhatIsNoRegularFile) {
     ASSERT_EQ(mkfifo((t / "fifo.lbl").c_str(), 0644), 0);
     auto ok = files->ReadFile("LABELS\\SMITH.LBL", 164);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(ok.value(), "s");
+    EXPECT_EQ(ok.Value(), "s");
     const struct {
         const char* name;
         int code;
@@ -292,13 +292,13 @@ TEST_F(DosPath, ReadingRefusesWhatIsNoRegularFile) {
         SCOPED_TRACE(c.name);
         auto read = files->ReadFile(c.name, 164);  // returns at once, even for the FIFO
         ASSERT_FALSE(read);
-        EXPECT_EQ(read.error().code, c.code);
-        EXPECT_EQ(read.error().what, platform::ErrorText(c.code));
+        EXPECT_EQ(read.Error().code, c.code);
+        EXPECT_EQ(read.Error().what, platform::ErrorText(c.code));
     }
     faults.FailRead(EACCES);
     auto failed = files->ReadFile("LABELS\\SMITH.LBL", 164);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().code, EACCES);
+    EXPECT_EQ(failed.Error().code, EACCES);
     EXPECT_TRUE(files->ReadFile("LABELS\\SMITH.LBL", 164));  // one-shot
 }
 
@@ -313,19 +313,19 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
 TEST_F(DosPath, ReplaceKeepsModeBitsAndTheLinkedFile) {
     fs::permissions(t / "Labels/Smith.lbl", fs::perms(0640));
     ASSERT_TRUE(files->ReplaceFile("LABELS\\SMITH.LBL", "new"));
-    EXPECT_EQ(t.read("Labels/Smith.lbl"), "new");
+    EXPECT_EQ(t.Read("Labels/Smith.lbl"), "new");
     EXPECT_EQ(fs::status(t / "Labels/Smith.lbl").permissions(), fs::perms(0640));
     EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
 
     ASSERT_TRUE(files->ReplaceFile("LINKDIR\\SMITH.LBL", "via link"));
-    EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
+    EXPECT_EQ(t.Read("Labels/Smith.lbl"), "via link");
     EXPECT_TRUE(fs::is_symlink(t / "linkdir"));
 
     // A directory.
-    EXPECT_EQ(files->ReplaceFile("LABELS", "x").error().code, EISDIR);
+    EXPECT_EQ(files->ReplaceFile("LABELS", "x").Error().code, EISDIR);
     fs::permissions(t / "Labels/Smith.lbl", fs::perms(0444));  // read-only: kept as it is
-    EXPECT_EQ(files->ReplaceFile("LABELS\\SMITH.LBL", "x").error().code, EACCES);
-    EXPECT_EQ(t.read("Labels/Smith.lbl"), "via link");
+    EXPECT_EQ(files->ReplaceFile("LABELS\\SMITH.LBL", "x").Error().code, EACCES);
+    EXPECT_EQ(t.Read("Labels/Smith.lbl"), "via link");
     EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
     EXPECT_FALSE(files->ReplaceFile("*.LBL", "x"));  // wildcards name no single file
     EXPECT_FALSE(files->ReplaceFile("MISSING\\X.LBL", "x"));
@@ -340,8 +340,8 @@ TEST_F(DosPath, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
         faults.FailWrite(step, ENOSPC);
         auto replaced = files->ReplaceFile("LABELS\\SMITH.LBL", "new");
         ASSERT_FALSE(replaced);
-        EXPECT_EQ(replaced.error().code, ENOSPC);
-        EXPECT_EQ(t.read("Labels/Smith.lbl"), "s");
+        EXPECT_EQ(replaced.Error().code, ENOSPC);
+        EXPECT_EQ(t.Read("Labels/Smith.lbl"), "s");
         EXPECT_EQ(entriesOf(t / "Labels"), std::vector<std::string>{"Smith.lbl"});
     }
 }
@@ -369,8 +369,8 @@ TEST(DosPathDiskFull, ReplaceOnAFullTmpfsFailsAndKeepsTheOldFile) {
         ::close(fd);
         auto replaced = files.ReplaceFile("OLD.LBL", std::string(164, 'n'));
         ASSERT_FALSE(replaced);
-        EXPECT_EQ(replaced.error().code, ENOSPC);
-        EXPECT_EQ(t.read("mnt/OLD.LBL"), std::string(164, 'o'));
+        EXPECT_EQ(replaced.Error().code, ENOSPC);
+        EXPECT_EQ(t.Read("mnt/OLD.LBL"), std::string(164, 'o'));
         EXPECT_EQ(entriesOf(mnt), (std::vector<std::string>{"OLD.LBL", "filler"}));
     }
 }

@@ -40,19 +40,19 @@ const std::vector<dos::GroupFile> kGroup = {
 class FileGroup : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.write("A.LBL", "old a");
-        dir.write("b.lbl", "old b");
+        dir.Write("A.LBL", "old a");
+        dir.Write("b.lbl", "old b");
         fs::permissions(dir / "b.lbl", fs::perms(0640));
     }
-    std::string Folder() const { return dir.path().string(); }
+    std::string Folder() const { return dir.Path().string(); }
     TempDir dir;
-    dos::Files files{dos::Rooted{dir.path().string()}};
+    dos::Files files{dos::Rooted{dir.Path().string()}};
 };
 
 // Stopped before each of its steps in turn (a step is one file's check, write or rename, or the
 // flush), the group leaves the folder exactly as it was; let run, it replaces and adds.
 TEST_F(FileGroup, AStopAtAnyStepUndoesEverything) {
-    const auto before = Snapshot(dir.path());
+    const auto before = Snapshot(dir.Path());
     int steps = 0;
     for (int stopAt = 1;; ++stopAt) {
         SCOPED_TRACE(stopAt);
@@ -65,12 +65,12 @@ TEST_F(FileGroup, AStopAtAnyStepUndoesEverything) {
             steps = stopAt - 1;
             break;
         }
-        EXPECT_EQ(written.error().code, EINTR);
-        EXPECT_EQ(Snapshot(dir.path()), before);
+        EXPECT_EQ(written.Error().code, EINTR);
+        EXPECT_EQ(Snapshot(dir.Path()), before);
         ASSERT_LT(stopAt, 100);
     }
     EXPECT_EQ(steps, 4 * 3 + 1);
-    auto after = Snapshot(dir.path());
+    auto after = Snapshot(dir.Path());
     EXPECT_EQ(after.size(), 4u);  // nothing kept aside, no temporary file
     EXPECT_EQ(after["A.LBL"].rfind("new a ", 0), 0u);
     EXPECT_EQ(after["b.lbl"], "new b 416");  // 0640 kept
@@ -80,7 +80,7 @@ TEST_F(FileGroup, AStopAtAnyStepUndoesEverything) {
 // A rename that fails half-way (a name taken meanwhile) undoes the renames before it; the
 // replaced files are back and the entry that appeared is left alone.
 TEST_F(FileGroup, AFailedRenameUndoesTheFilesBefore) {
-    const auto before = Snapshot(dir.path());
+    const auto before = Snapshot(dir.Path());
     int asked = 0;
     dos::GroupWrite how;
     how.replace = true;
@@ -91,25 +91,25 @@ TEST_F(FileGroup, AFailedRenameUndoesTheFilesBefore) {
     };
     auto written = dos::WriteFileGroup(files, Folder(), kGroup, how);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().file, "D.LBL");
+    EXPECT_EQ(written.Error().file, "D.LBL");
     auto expected = before;
     expected["D.LBL"] = "folder";
-    EXPECT_EQ(Snapshot(dir.path()), expected);
+    EXPECT_EQ(Snapshot(dir.Path()), expected);
 }
 
 TEST_F(FileGroup, LinksAtANameAreRefusedUnlessWrittenThrough) {
-    dir.write("real/target.csv", "old");
+    dir.Write("real/target.csv", "old");
     fs::create_symlink("real/target.csv", dir / "out.csv");
     dos::GroupWrite how;
     how.replace = true;
     auto written = dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().code, ELOOP);
-    EXPECT_EQ(dir.read("real/target.csv"), "old");
+    EXPECT_EQ(written.Error().code, ELOOP);
+    EXPECT_EQ(dir.Read("real/target.csv"), "old");
 
     how.throughLinks = true;
     EXPECT_TRUE(dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how));
-    EXPECT_EQ(dir.read("real/target.csv"), "new");
+    EXPECT_EQ(dir.Read("real/target.csv"), "new");
     EXPECT_TRUE(fs::is_symlink(dir / "out.csv"));
     EXPECT_EQ(Snapshot(dir / "real").size(), 1u);
 }

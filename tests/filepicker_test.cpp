@@ -23,7 +23,7 @@ class DirPicker : public ::testing::Test {
 protected:
     void SetUp() override { con::Reset(); }
     // The picked name, or "<left>" / "<unreadable>" for the other outcomes.
-    std::string pick(std::string& path, const std::string& mask = "*.LBL") {
+    std::string Pick(std::string& path, const std::string& mask = "*.LBL") {
         con::BackendScope scope(script);
         return Shown(ui::PickFile(files, path, mask, ui::DefaultPickerSettings()));
     }
@@ -34,106 +34,106 @@ protected:
                                             : "<unreadable>";
     }
     TempDir t;
-    dos::Files files{dos::Rooted{t.path().string()}};
+    dos::Files files{dos::Rooted{t.Path().string()}};
     con::ScriptBackend script;
 };
 
 TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
-    t.write("labels/smith.lbl", std::string(164, '\0'));
-    t.write("labels/Adams.LBL", "");
-    t.write("labels/notes.txt", "");
-    t.write("labels/OLD.LBL/inner.doc", "");
-    t.write("labels/a very long label name.lbl", "");
-    script.check([](const con::Screen& s) {
-        EXPECT_NE(s.text(5, 15, 73).find(" Directory /LABELS/*.LBL "), std::string::npos);
-        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(0) + 12), "a very long \xaf");
-        EXPECT_EQ(s.text(kNameY, nameX(1), nameX(1) + 12), "Adams.LBL    ");
-        EXPECT_EQ(s.text(kNameY, nameX(2), nameX(2) + 12), "OLD.LBL      ");
-        EXPECT_EQ(s.text(kNameY, nameX(3), nameX(3) + 12), "smith.lbl    ");
-        EXPECT_EQ(s.text(kNameY + 1, nameX(0), nameX(0) + 12), std::string(13, ' '));  // no .txt
+    t.Write("labels/smith.lbl", std::string(164, '\0'));
+    t.Write("labels/Adams.LBL", "");
+    t.Write("labels/notes.txt", "");
+    t.Write("labels/OLD.LBL/inner.doc", "");
+    t.Write("labels/a very long label name.lbl", "");
+    script.Check([](const con::Screen& s) {
+        EXPECT_NE(s.Text(5, 15, 73).find(" Directory /LABELS/*.LBL "), std::string::npos);
+        EXPECT_EQ(s.Text(kNameY, nameX(0), nameX(0) + 12), "a very long \xaf");
+        EXPECT_EQ(s.Text(kNameY, nameX(1), nameX(1) + 12), "Adams.LBL    ");
+        EXPECT_EQ(s.Text(kNameY, nameX(2), nameX(2) + 12), "OLD.LBL      ");
+        EXPECT_EQ(s.Text(kNameY, nameX(3), nameX(3) + 12), "smith.lbl    ");
+        EXPECT_EQ(s.Text(kNameY + 1, nameX(0), nameX(0) + 12), std::string(13, ' '));  // no .txt
         // The full name of the highlighted entry on the detail row; colours as set.
-        EXPECT_EQ(s.text(6, 17, 46), "a very long label name.lbl    ");
-        EXPECT_EQ(s.at(nameX(0), kNameY).attr, con::MakeAttr(15, 1));
-        EXPECT_EQ(s.at(nameX(1), kNameY).attr, con::MakeAttr(0, 7));
-        EXPECT_EQ(s.at(nameX(2), kNameY).attr, con::MakeAttr(14, 7));
-        EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(4, 7));
-        EXPECT_EQ(s.at(15, 5).ch, 218);
-        std::string bottom = s.text(kBottomRow, 15, 73);
+        EXPECT_EQ(s.Text(6, 17, 46), "a very long label name.lbl    ");
+        EXPECT_EQ(s.At(nameX(0), kNameY).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(s.At(nameX(1), kNameY).attr, con::MakeAttr(0, 7));
+        EXPECT_EQ(s.At(nameX(2), kNameY).attr, con::MakeAttr(14, 7));
+        EXPECT_EQ(s.At(15, 5).attr, con::MakeAttr(4, 7));
+        EXPECT_EQ(s.At(15, 5).ch, 218);
+        std::string bottom = s.Text(kBottomRow, 15, 73);
         EXPECT_NE(bottom.find(" Esc-quit  \x11\xd9 to select "), std::string::npos);
         EXPECT_EQ(bottom.find("PgDn"), std::string::npos);
     });
-    script.key(key::End).check([](const con::Screen& s) {
-        EXPECT_NE(s.text(6, 17, 72).find("smith.lbl"), std::string::npos);
-        EXPECT_NE(s.text(6, 17, 72).find(" 164  20"), std::string::npos);  // size and date
-        EXPECT_EQ(s.at(71, 6).ch, s.text(6, 17, 71).back());  // ends at the right edge
-        EXPECT_NE(s.at(71, 6).ch, ' ');
+    script.Key(key::End).Check([](const con::Screen& s) {
+        EXPECT_NE(s.Text(6, 17, 72).find("smith.lbl"), std::string::npos);
+        EXPECT_NE(s.Text(6, 17, 72).find(" 164  20"), std::string::npos);  // size and date
+        EXPECT_EQ(s.At(71, 6).ch, s.Text(6, 17, 71).back());  // ends at the right edge
+        EXPECT_NE(s.At(71, 6).ch, ' ');
     });
-    script.key(key::Enter);
+    script.Key(key::Enter);
     std::string path = "/LABELS";
-    EXPECT_EQ(pick(path), "smith.lbl");
+    EXPECT_EQ(Pick(path), "smith.lbl");
     EXPECT_EQ(path, "/LABELS/");
     EXPECT_EQ(files.CurrentPath(), "/labels");  // the picked directory stays current
 }
 
 TEST_F(DirPicker, EnterOnASubdirectoryListsAllItsFiles) {
-    t.write("OLD.LBL/inner.doc", "");
-    t.write("OLD.LBL/b.lbl", "");
-    script.check([](const con::Screen& s) {
-        EXPECT_EQ(s.text(6, 17, 35), "Directory /OLD.LBL ");
+    t.Write("OLD.LBL/inner.doc", "");
+    t.Write("OLD.LBL/b.lbl", "");
+    script.Check([](const con::Screen& s) {
+        EXPECT_EQ(s.Text(6, 17, 35), "Directory /OLD.LBL ");
     });
-    script.key(key::Enter).check([](const con::Screen& s) {
-        EXPECT_NE(s.text(5, 15, 73).find(" Directory /OLD.LBL/*.* "), std::string::npos);
-        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(2) + 8), "..            b.lbl         inner.doc");
+    script.Key(key::Enter).Check([](const con::Screen& s) {
+        EXPECT_NE(s.Text(5, 15, 73).find(" Directory /OLD.LBL/*.* "), std::string::npos);
+        EXPECT_EQ(s.Text(kNameY, nameX(0), nameX(2) + 8), "..            b.lbl         inner.doc");
     });
-    script.key(key::Right).key(key::Right).key(key::Enter);
+    script.Key(key::Right).Key(key::Right).Key(key::Enter);
     std::string path = "/";
-    EXPECT_EQ(pick(path), "inner.doc");
+    EXPECT_EQ(Pick(path), "inner.doc");
     EXPECT_EQ(path, "/OLD.LBL/");
     EXPECT_EQ(files.CurrentPath(), "/OLD.LBL");
 }
 
 TEST_F(DirPicker, PagesOfSixtyNames) {
-    for (int i = 0; i < 130; ++i) t.write("many/L" + std::to_string(1000 + i) + ".LBL", "");
-    script.check([](const con::Screen& s) {
-        std::string bottom = s.text(kBottomRow, 15, 73);
+    for (int i = 0; i < 130; ++i) t.Write("many/L" + std::to_string(1000 + i) + ".LBL", "");
+    script.Check([](const con::Screen& s) {
+        std::string bottom = s.Text(kBottomRow, 15, 73);
         EXPECT_NE(bottom.find("PgDn"), std::string::npos);
         EXPECT_EQ(bottom.find("PgUp"), std::string::npos);
-        EXPECT_EQ(s.text(nameY(59), nameX(59), nameX(59) + 8), "L1059.LBL");
+        EXPECT_EQ(s.Text(nameY(59), nameX(59), nameX(59) + 8), "L1059.LBL");
     });
-    script.key(key::Right).key(key::PgDn).check([](const con::Screen& s) {
-        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(0) + 8), "L1060.LBL");
-        EXPECT_EQ(s.at(nameX(1), kNameY).attr, con::MakeAttr(15, 1));  // same place, new page
-        std::string bottom = s.text(kBottomRow, 15, 73);
+    script.Key(key::Right).Key(key::PgDn).Check([](const con::Screen& s) {
+        EXPECT_EQ(s.Text(kNameY, nameX(0), nameX(0) + 8), "L1060.LBL");
+        EXPECT_EQ(s.At(nameX(1), kNameY).attr, con::MakeAttr(15, 1));  // same place, new page
+        std::string bottom = s.Text(kBottomRow, 15, 73);
         EXPECT_NE(bottom.find("PgUp"), std::string::npos);
         EXPECT_NE(bottom.find("PgDn"), std::string::npos);
     });
-    script.key(key::PgDn).check([](const con::Screen& s) {
-        EXPECT_EQ(s.text(kNameY, nameX(0), nameX(1) + 8), "L1120.LBL     L1121.LBL");
-        EXPECT_EQ(s.text(nameY(10), nameX(10), nameX(10) + 8), std::string(9, ' '));
-        EXPECT_EQ(s.text(kBottomRow, 15, 73).find("PgDn"), std::string::npos);
+    script.Key(key::PgDn).Check([](const con::Screen& s) {
+        EXPECT_EQ(s.Text(kNameY, nameX(0), nameX(1) + 8), "L1120.LBL     L1121.LBL");
+        EXPECT_EQ(s.Text(nameY(10), nameX(10), nameX(10) + 8), std::string(9, ' '));
+        EXPECT_EQ(s.Text(kBottomRow, 15, 73).find("PgDn"), std::string::npos);
     });
     // Down below the last name stays; Up crosses back to the page before.
-    script.key(key::End).key(key::Down).key(key::Up).key(key::Up).key(key::Up).key(key::Enter);
+    script.Key(key::End).Key(key::Down).Key(key::Up).Key(key::Up).Key(key::Up).Key(key::Enter);
     std::string path = "MANY";
-    EXPECT_EQ(pick(path), "L1117.LBL");
+    EXPECT_EQ(Pick(path), "L1117.LBL");
 }
 
 TEST_F(DirPicker, NothingMatchedAndFailures) {
-    t.write("empty/readme.txt", "");
-    t.write("file.lbl", "");
+    t.Write("empty/readme.txt", "");
+    t.Write("file.lbl", "");
     for (key::Key k : {key::Enter, key::Esc}) {
         con::ScriptBackend s;
-        s.check([](const con::Screen& sc) {
-             EXPECT_EQ(sc.text(6, 17, 26), "No File(s)");
-             EXPECT_EQ(sc.text(kBottomRow, 15, 73).find("to select"), std::string::npos);
-         }).key(key::Down).key(k);
+        s.Check([](const con::Screen& sc) {
+             EXPECT_EQ(sc.Text(6, 17, 26), "No File(s)");
+             EXPECT_EQ(sc.Text(kBottomRow, 15, 73).find("to select"), std::string::npos);
+         }).Key(key::Down).Key(k);
         con::BackendScope scope(s);
         std::string path = "/EMPTY";
         EXPECT_EQ(Shown(ui::PickFile(files, path, "*.LBL", ui::DefaultPickerSettings())), "<left>");
     }
-    script.key(key::Esc);
+    script.Key(key::Esc);
     std::string path = "/";
-    EXPECT_EQ(pick(path), "<left>");
+    EXPECT_EQ(Pick(path), "<left>");
 
     // A directory that cannot be made current: nothing shown, nothing changed.
     ASSERT_TRUE(files.ChangeDirectory("EMPTY"));
@@ -141,25 +141,25 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
         SCOPED_TRACE(bad);
         con::Reset();
         std::string p = bad;
-        EXPECT_EQ(pick(p), "<unreadable>");
+        EXPECT_EQ(Pick(p), "<unreadable>");
         EXPECT_EQ(p, bad);
-        EXPECT_EQ(con::GetScreen().at(15, 5), con::Cell{});
+        EXPECT_EQ(con::GetScreen().At(15, 5), con::Cell{});
         EXPECT_EQ(files.CurrentPath(), "/empty");
     }
 }
 
 TEST_F(DirPicker, MonochromeColours) {
-    t.write("d/x.lbl", "");
-    t.write("d/y.lbl/z", "");
-    script.setMonochrome(true);
-    script.check([](const con::Screen& s) {
-        EXPECT_EQ(s.at(15, 5).attr, con::MakeAttr(15, 0));
-        EXPECT_EQ(s.at(nameX(0), kNameY).attr, con::MakeAttr(0, 7));
-        EXPECT_EQ(s.at(nameX(1), kNameY).attr, con::MakeAttr(7, 0));
+    t.Write("d/x.lbl", "");
+    t.Write("d/y.lbl/z", "");
+    script.SetMonochrome(true);
+    script.Check([](const con::Screen& s) {
+        EXPECT_EQ(s.At(15, 5).attr, con::MakeAttr(15, 0));
+        EXPECT_EQ(s.At(nameX(0), kNameY).attr, con::MakeAttr(0, 7));
+        EXPECT_EQ(s.At(nameX(1), kNameY).attr, con::MakeAttr(7, 0));
     });
-    script.key(key::Esc);
+    script.Key(key::Esc);
     std::string path = "D";
-    EXPECT_EQ(pick(path), "<left>");
+    EXPECT_EQ(Pick(path), "<left>");
 }
 
 }  // namespace

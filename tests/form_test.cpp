@@ -19,11 +19,11 @@ struct LabelForm {
     bool allowEsc = false;
     con::ScriptBackend script;
 
-    LabelForm& keys(const std::vector<key::Stroke>& ks) {
-        for (key::Stroke k : ks) script.key(k);
+    LabelForm& Keys(const std::vector<key::Stroke>& ks) {
+        for (key::Stroke k : ks) script.Key(k);
         return *this;
     }
-    void run() {
+    void Run() {
         con::Reset();
         con::BackendScope scope(script);
         const std::string format(40, '*');
@@ -41,35 +41,35 @@ TEST(FormEdit, MovesBetweenFieldsAsTheTableSays) {
     LabelForm f;
     // Up from line 1 wraps to 4, Enter from 4 wraps to 1, Shift+Tab stays, Tab and
     // Ctrl+Right go on, Ctrl+Left stays, Down goes on.
-    f.keys({key::Up, 'a', key::Enter, 'b', key::ShiftTab, 'c', key::Tab, 'd', key::CtrlRight,
+    f.Keys({key::Up, 'a', key::Enter, 'b', key::ShiftTab, 'c', key::Tab, 'd', key::CtrlRight,
             'e', key::CtrlLeft, 'f', key::Down, 'g', key::F1});
-    f.run();
+    f.Run();
     EXPECT_EQ(f.line[1], "bc");
     EXPECT_EQ(f.line[2], "d");
     EXPECT_EQ(f.line[3], "ef");
     EXPECT_EQ(f.line[4], "ag");
     EXPECT_EQ(f.code, key::F1);
     // Every move pauses 150 ms; nothing else did.
-    EXPECT_EQ(f.script.pausedMs(), 7 * 150);
+    EXPECT_EQ(f.script.PausedMs(), 7 * 150);
 }
 
 TEST(FormEdit, SemicolonEndsTheFormAndEscIsRefused) {
     LabelForm f;
-    f.script.type("x").key(key::Esc).type("y;z");
-    f.run();
+    f.script.Type("x").Key(key::Esc).Type("y;z");
+    f.Run();
     EXPECT_EQ(f.line[1], "xy");
     EXPECT_EQ(f.code, key::Char(';'));
-    EXPECT_EQ(f.script.pausedMs(), 150);  // the refused Esc
+    EXPECT_EQ(f.script.PausedMs(), 150);  // the refused Esc
 }
 
 TEST(FormEdit, EscEndsTheFormOnlyWhenAllowed) {
     LabelForm f;
     f.allowEsc = true;
-    f.script.type("x").key(key::Esc);
-    f.run();
+    f.script.Type("x").Key(key::Esc);
+    f.Run();
     EXPECT_EQ(f.line[1], "x");
     EXPECT_EQ(f.code, key::Esc);
-    EXPECT_EQ(f.script.pausedMs(), 0);
+    EXPECT_EQ(f.script.PausedMs(), 0);
 
     // Without a first field there is nothing to edit: no key is read.
     std::string text = "kept";
@@ -100,8 +100,8 @@ TEST(FormEdit, EditingInsideAField) {
         SCOPED_TRACE(c.what);
         LabelForm f;
         f.line[1] = c.start;
-        f.keys(c.keys).keys({key::F1});
-        f.run();
+        f.Keys(c.keys).Keys({key::F1});
+        f.Run();
         EXPECT_EQ(f.line[1], c.result);
     }
 }
@@ -110,9 +110,9 @@ TEST(FormEdit, TypedPcLettersAreTextNotTwoPartKeys) {
     // 0x8F, 0x92 and 0xBB are also the codes of Shift+Tab, Alt+E and F1; typed as characters
     // they go into the field. 255 (the blank) is refused.
     LabelForm f;
-    f.script.type("Jos\x82 \x8f\x92\xbb\xe1\xff");
-    f.keys({key::F1});
-    f.run();
+    f.script.Type("Jos\x82 \x8f\x92\xbb\xe1\xff");
+    f.Keys({key::F1});
+    f.Run();
     EXPECT_EQ(f.line[1], "Jos\x82 \x8f\x92\xbb\xe1");
     EXPECT_EQ(f.code, key::F1);
 }
@@ -120,27 +120,27 @@ TEST(FormEdit, TypedPcLettersAreTextNotTwoPartKeys) {
 TEST(FormEdit, FortiethPlaceInOvertypeMode) {
     LabelForm f;
     f.line[1] = std::string(40, 'A');
-    for (int i = 0; i < 45; ++i) f.script.key(key::Right);  // stops at the 40th place
-    f.script.type("ZY").check([](const con::Screen& s) {
+    for (int i = 0; i < 45; ++i) f.script.Key(key::Right);  // stops at the 40th place
+    f.script.Type("ZY").Check([](const con::Screen& s) {
         EXPECT_EQ(s.cursorX, 60);
-        EXPECT_EQ(s.at(60, 4).ch, 'Y');
-        EXPECT_EQ(s.at(61, 4), con::Cell{});  // nothing past the field
+        EXPECT_EQ(s.At(60, 4).ch, 'Y');
+        EXPECT_EQ(s.At(61, 4), con::Cell{});  // nothing past the field
     });
-    f.keys({key::F1});
-    f.run();
+    f.Keys({key::F1});
+    f.Run();
     EXPECT_EQ(f.line[1], std::string(39, 'A') + "Y");
 }
 
 TEST(FormEdit, EachFieldKeepsItsCursorAndAltEClearsAll) {
     LabelForm f;
-    f.script.type("abc").key(key::Down).type("x").key(key::Up).type("d");
-    f.script.check([](const con::Screen& s) {
-        EXPECT_EQ(s.text(4, 21, 25), "abcd ");
+    f.script.Type("abc").Key(key::Down).Type("x").Key(key::Up).Type("d");
+    f.script.Check([](const con::Screen& s) {
+        EXPECT_EQ(s.Text(4, 21, 25), "abcd ");
         EXPECT_EQ(s.cursorX, 25);
         EXPECT_EQ(s.cursorY, 4);
     });
-    f.script.key(key::Down).key(key::AltE).type("n").key(key::F1);
-    f.run();
+    f.script.Key(key::Down).Key(key::AltE).Type("n").Key(key::F1);
+    f.Run();
     EXPECT_EQ(f.line[1], "n");
     EXPECT_EQ(f.line[2], "");
 }
@@ -149,30 +149,30 @@ TEST(FormEdit, ColoursCursorAndInsertShape) {
     for (bool mono : {false, true}) {
         SCOPED_TRACE(mono);
         LabelForm f;
-        f.script.setMonochrome(mono);
+        f.script.SetMonochrome(mono);
         f.line[2] = "second";
         const uint8_t active = mono ? con::MakeAttr(7, 0) : con::MakeAttr(1, 7);
         const uint8_t other = mono ? con::MakeAttr(0, 7) : con::MakeAttr(15, 1);
-        f.script.check([&](const con::Screen& s) {
-            EXPECT_EQ(s.at(21, 4).attr, active);
-            EXPECT_EQ(s.at(60, 4).attr, active);
-            EXPECT_EQ(s.at(21, 5).attr, other);
-            EXPECT_EQ(s.text(5, 21, 60), "second" + std::string(34, ' '));
-            EXPECT_EQ(s.at(20, 5).ch, 0 + ' ');  // the form writes nothing outside its fields
+        f.script.Check([&](const con::Screen& s) {
+            EXPECT_EQ(s.At(21, 4).attr, active);
+            EXPECT_EQ(s.At(60, 4).attr, active);
+            EXPECT_EQ(s.At(21, 5).attr, other);
+            EXPECT_EQ(s.Text(5, 21, 60), "second" + std::string(34, ' '));
+            EXPECT_EQ(s.At(20, 5).ch, 0 + ' ');  // the form writes nothing outside its fields
             EXPECT_EQ(s.cursorX, 21);
             EXPECT_EQ(s.cursorY, 4);
             EXPECT_EQ(s.shape, con::CursorShape::Normal);
         });
-        f.script.key(key::Ins).check([](const con::Screen& s) {
+        f.script.Key(key::Ins).Check([](const con::Screen& s) {
             EXPECT_EQ(s.shape, con::CursorShape::HalfBlock);
         });
-        f.script.key(key::Down).check([&](const con::Screen& s) {
+        f.script.Key(key::Down).Check([&](const con::Screen& s) {
             EXPECT_EQ(s.shape, con::CursorShape::Normal);  // a move returns to overtype
-            EXPECT_EQ(s.at(21, 5).attr, active);
-            EXPECT_EQ(s.at(21, 4).attr, other);
+            EXPECT_EQ(s.At(21, 5).attr, active);
+            EXPECT_EQ(s.At(21, 4).attr, other);
         });
-        f.script.type("S").key(key::F1);
-        f.run();
+        f.script.Type("S").Key(key::F1);
+        f.Run();
         EXPECT_EQ(f.line[2], "Second");
         EXPECT_EQ(con::GetScreen().shape, con::CursorShape::Normal);
     }

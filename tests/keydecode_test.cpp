@@ -221,7 +221,7 @@ TEST(KeyDecode, TypedCharactersOfEachCharset) {
         std::unique_ptr<con::keydecode::Charset> cs;
         if (c.codeset && !opt.utf8) {
             cs = std::make_unique<con::keydecode::Charset>(c.codeset);
-            ASSERT_TRUE(cs->ok()) << "no converter from " << c.codeset;
+            ASSERT_TRUE(cs->Ok()) << "no converter from " << c.codeset;
             opt.charset = cs.get();
         }
         EXPECT_EQ(Decode(c.bytes, opt), c.codes)
@@ -233,7 +233,7 @@ TEST(KeyDecode, TypedCharactersOfEachCharset) {
 // timeout its start is dropped, and bytes that are no character are dropped one by one.
 TEST(KeyDecode, UnfinishedCharsetCharacter) {
     con::keydecode::Charset cs("GB18030");
-    ASSERT_TRUE(cs.ok());
+    ASSERT_TRUE(cs.Ok());
     DecodeOptions opt;
     opt.utf8 = false;
     opt.charset = &cs;

@@ -12,8 +12,8 @@ namespace key = con::key;
 
 // The review menu's choices, preset on "Continue": Right moves to the next.
 void choose(con::ScriptBackend& s, int choice) {
-    for (int i = 1; i < choice; ++i) s.key(key::Right);
-    s.key(key::Enter);
+    for (int i = 1; i < choice; ++i) s.Key(key::Right);
+    s.Key(key::Enter);
 }
 
 std::optional<labels::Label> edit(con::ScriptBackend& s, const labels::Label& start) {
@@ -27,17 +27,17 @@ TEST(LabelEditor, TheFormStartsFromTheGivenLinesCutToForty) {
     for (const labels::Label* start : {&empty, &old}) {
         SCOPED_TRACE(start->name);
         con::ScriptBackend s;
-        s.check([start](const con::Screen& sc) {
+        s.Check([start](const con::Screen& sc) {
             auto shown = [](const std::string& line) {
                 std::string r = line.substr(0, 40);
                 return r.append(40 - r.size(), ' ');
             };
-            EXPECT_EQ(sc.text(4, 21, 60), shown(start->name));
-            EXPECT_EQ(sc.text(5, 21, 60), shown(start->first));
-            EXPECT_EQ(sc.at(61, 5).ch, ' ');  // nothing of a longer line past the field
-            EXPECT_EQ(sc.text(7, 21, 60), shown(start->third));
+            EXPECT_EQ(sc.Text(4, 21, 60), shown(start->name));
+            EXPECT_EQ(sc.Text(5, 21, 60), shown(start->first));
+            EXPECT_EQ(sc.At(61, 5).ch, ' ');  // nothing of a longer line past the field
+            EXPECT_EQ(sc.Text(7, 21, 60), shown(start->third));
         });
-        s.key(key::F1);
+        s.Key(key::F1);
         choose(s, 1);
         const auto l = edit(s, *start);
         ASSERT_TRUE(l);
@@ -50,29 +50,29 @@ TEST(LabelEditor, TheFormStartsFromTheGivenLinesCutToForty) {
 
 TEST(LabelEditor, FormAndReviewScreens) {
     con::ScriptBackend s;
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(2, 34, 44), "Input Label");
-        EXPECT_EQ(sc.at(34, 2).attr, con::MakeAttr(14, 0));
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(2, 34, 44), "Input Label");
+        EXPECT_EQ(sc.At(34, 2).attr, con::MakeAttr(14, 0));
         for (int n = 1; n <= 4; ++n) {
-            EXPECT_EQ(sc.text(3 + n, 13, 19), "Line " + std::to_string(n) + ":");
-            EXPECT_EQ(sc.at(13, 3 + n).attr, con::MakeAttr(9, 0));
+            EXPECT_EQ(sc.Text(3 + n, 13, 19), "Line " + std::to_string(n) + ":");
+            EXPECT_EQ(sc.At(13, 3 + n).attr, con::MakeAttr(9, 0));
         }
-        EXPECT_EQ(sc.at(1, 1).ch, 201);  // the form frame, double line
-        EXPECT_EQ(sc.at(17, 12).ch, 218);  // the help box, single line
-        EXPECT_EQ(sc.text(13, 19, 59), "Use arrow keys  to scroll through fields.");
-        EXPECT_EQ(sc.text(16, 19, 59), "Read the documentation  if you need help.");
-        EXPECT_EQ(sc.at(20, 16).attr, con::MakeAttr(12, 0));
-        EXPECT_EQ(sc.at(1, 11).ch, 177);  // the backdrop
-        EXPECT_EQ(sc.text(4, 21, 27), "Ann Lee");
+        EXPECT_EQ(sc.At(1, 1).ch, 201);  // the form frame, double line
+        EXPECT_EQ(sc.At(17, 12).ch, 218);  // the help box, single line
+        EXPECT_EQ(sc.Text(13, 19, 59), "Use arrow keys  to scroll through fields.");
+        EXPECT_EQ(sc.Text(16, 19, 59), "Read the documentation  if you need help.");
+        EXPECT_EQ(sc.At(20, 16).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.At(1, 11).ch, 177);  // the backdrop
+        EXPECT_EQ(sc.Text(4, 21, 27), "Ann Lee");
     });
-    s.key(key::Down).type("12 \x7e Main").key(key::F1);
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(2, 19, 33), "Line 1: Ann Lee");
-        EXPECT_EQ(sc.at(19, 2).attr, con::MakeAttr(11, 0));
-        EXPECT_EQ(sc.at(27, 2).attr, con::MakeAttr(3, 0));
-        EXPECT_EQ(sc.text(3, 19, 35), "Line 2: 12 ~ Main");
-        EXPECT_EQ(sc.text(5, 19, 26), "Line 4: ");
-        EXPECT_EQ(sc.at(1, 6).ch, 200);  // the review frame ends on row 6
+    s.Key(key::Down).Type("12 \x7e Main").Key(key::F1);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(2, 19, 33), "Line 1: Ann Lee");
+        EXPECT_EQ(sc.At(19, 2).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.At(27, 2).attr, con::MakeAttr(3, 0));
+        EXPECT_EQ(sc.Text(3, 19, 35), "Line 2: 12 ~ Main");
+        EXPECT_EQ(sc.Text(5, 19, 26), "Line 4: ");
+        EXPECT_EQ(sc.At(1, 6).ch, 200);  // the review frame ends on row 6
     });
     choose(s, 1);
     const auto l = edit(s, {"Ann Lee", "", "", ""});
@@ -82,13 +82,13 @@ TEST(LabelEditor, FormAndReviewScreens) {
 
 TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortGivesNothing) {
     con::ScriptBackend s;
-    s.key(key::Down).type("typed").key(key::F1);
+    s.Key(key::Down).Type("typed").Key(key::F1);
     choose(s, 2);
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(5, 21, 25), "typed");  // back on the form with the lines as edited
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(5, 21, 25), "typed");  // back on the form with the lines as edited
         EXPECT_EQ(sc.cursorY, 4);                // which starts again on line 1
     });
-    s.key(key::F1);
+    s.Key(key::F1);
     choose(s, 1);
     const auto l = edit(s, {});
     ASSERT_TRUE(l);
@@ -96,17 +96,17 @@ TEST(LabelEditor, EditKeepsTheWorkingLinesAndAbortGivesNothing) {
 
     const labels::Label loaded{"a", "b", "c", "\x01\x1b[2J\xff"};
     con::ScriptBackend a;
-    a.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(7, 21, 25), "\x01\x1b[2J");  // any byte shows as its glyph
+    a.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(7, 21, 25), "\x01\x1b[2J");  // any byte shows as its glyph
     });
-    a.type("changed").key(key::F1);
+    a.Type("changed").Key(key::F1);
     choose(a, 3);
     EXPECT_FALSE(edit(a, loaded));  // "Abort": no label
 }
 
 TEST(LabelEditor, SemicolonFinishesLikeF1) {
     con::ScriptBackend s;
-    s.type("Smith;");
+    s.Type("Smith;");
     choose(s, 1);
     const auto l = edit(s, {});
     ASSERT_TRUE(l);

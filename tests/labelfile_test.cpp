@@ -99,20 +99,20 @@ TEST(LabelFormat, DecodesTheFirstRecordAndRefusesBadOnes) {
 
 TEST(LabelFile, WritesAndReadsThroughThePathLayer) {
     TempDir t;
-    dos::Files files(dos::Rooted{t.path().string()});
-    t.write("smith.lbl", std::string(500, 'q'));  // an older, longer file
+    dos::Files files(dos::Rooted{t.Path().string()});
+    t.Write("smith.lbl", std::string(500, 'q'));  // an older, longer file
     labels::Label l{"Ann", "Street", "", "Town"};
     ASSERT_TRUE(labels::WriteLabelFile(files, "SMITH.LBL", l));
-    EXPECT_EQ(t.read("smith.lbl"), labels::EncodeLabel(l));  // the entry found keeps its name
+    EXPECT_EQ(t.Read("smith.lbl"), labels::EncodeLabel(l));  // the entry found keeps its name
     EXPECT_FALSE(fs::exists(t / "SMITH.LBL"));
 
     auto got = labels::ReadLabelFile(files, "Smith.Lbl");
     ASSERT_TRUE(got);
-    EXPECT_EQ(got.value().name, "Ann");
-    EXPECT_EQ(got.value().third, "Town");
+    EXPECT_EQ(got.Value().name, "Ann");
+    EXPECT_EQ(got.Value().third, "Town");
     auto viaHost = labels::ReadLabelHostFile(files, (t / "smith.lbl").string());
     ASSERT_TRUE(viaHost);
-    EXPECT_EQ(viaHost.value().first, "Street");
+    EXPECT_EQ(viaHost.Value().first, "Street");
 
     // Read-only files load: the reader never asks for write access.
     fs::permissions(t / "smith.lbl", fs::perms(0444));
@@ -121,9 +121,9 @@ TEST(LabelFile, WritesAndReadsThroughThePathLayer) {
 
 TEST(LabelFile, BadFilesAreRefusedWithTheReason) {
     TempDir t;
-    dos::Files files(dos::Rooted{t.path().string()});
-    t.write("short.lbl", std::string(163, '\0'));
-    t.write("long.lbl", record({{41, ""}, {0, ""}, {0, ""}, {0, ""}}));
+    dos::Files files(dos::Rooted{t.Path().string()});
+    t.Write("short.lbl", std::string(163, '\0'));
+    t.Write("long.lbl", record({{41, ""}, {0, ""}, {0, ""}, {0, ""}}));
     fs::create_directory(t / "dir.lbl");
     const struct {
         const char* name;
@@ -134,21 +134,21 @@ TEST(LabelFile, BadFilesAreRefusedWithTheReason) {
         SCOPED_TRACE(c.name);
         auto read = labels::ReadLabelFile(files, c.name);
         ASSERT_FALSE(read);
-        EXPECT_EQ(read.error().code, c.code);
+        EXPECT_EQ(read.Error().code, c.code);
     }
 }
 
 TEST(LabelFile, AFailedWriteKeepsTheOldLabel) {
     TempDir t;
     dos::OneShotFaults faults;
-    dos::Files files(dos::Rooted{t.path().string()}, {}, &faults);
+    dos::Files files(dos::Rooted{t.Path().string()}, {}, &faults);
     labels::Label old{"old", "", "", ""};
     ASSERT_TRUE(labels::WriteLabelFile(files, "A.LBL", old));
     faults.FailWrite(dos::WriteStep::Write, ENOSPC);
     auto written = labels::WriteLabelFile(files, "A.LBL", labels::Label{"new", "", "", ""});
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().code, ENOSPC);
-    EXPECT_EQ(t.read("A.LBL"), labels::EncodeLabel(old));
+    EXPECT_EQ(written.Error().code, ENOSPC);
+    EXPECT_EQ(t.Read("A.LBL"), labels::EncodeLabel(old));
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ const labels::Label kSmith{"Ann Smith", "1 Elm Rd", "", "Leeds"};
 class LoadDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        t.write("labels/SMITH.LBL", labels::EncodeLabel(kSmith));
+        t.Write("labels/SMITH.LBL", labels::EncodeLabel(kSmith));
     }
-    std::optional<labels::CurrentLabel> run() {
+    std::optional<labels::CurrentLabel> Run() {
         con::Reset();
         con::BackendScope scope(s);
         return labels::AskForLoad(files);
@@ -37,25 +37,25 @@ protected:
     }
     TempDir t;
     dos::OneShotFaults faults;
-    dos::Files files{dos::Rooted{t.path().string()}, DriveC(), &faults};
+    dos::Files files{dos::Rooted{t.Path().string()}, DriveC(), &faults};
     con::ScriptBackend s;
 };
 
 TEST_F(LoadDialog, PicksAndLoadsALabel) {
     ASSERT_TRUE(files.ChangeDirectory("LABELS"));
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(2, 3, 50), "Input the path where the .LBL files are located.");
-        EXPECT_EQ(sc.at(3, 2).attr, con::MakeAttr(12, 0));
-        EXPECT_EQ(sc.text(3, 3, 31), "(Press [ENTER] for /labels): ");
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(2, 3, 50), "Input the path where the .LBL files are located.");
+        EXPECT_EQ(sc.At(3, 2).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.Text(3, 3, 31), "(Press [ENTER] for /labels): ");
         EXPECT_EQ(sc.cursorX, 32);
-        EXPECT_EQ(sc.at(1, 4).ch, 200);  // the frame ends on row 4
+        EXPECT_EQ(sc.At(1, 4).ch, 200);  // the frame ends on row 4
     });
-    s.key(key::Enter);  // the current directory
-    s.check([](const con::Screen& sc) {  // the picker's title shows it completed
-        EXPECT_NE(sc.text(5).find(" Directory /labels/*.LBL "), std::string::npos);
+    s.Key(key::Enter);  // the current directory
+    s.Check([](const con::Screen& sc) {  // the picker's title shows it completed
+        EXPECT_NE(sc.Text(5).find(" Directory /labels/*.LBL "), std::string::npos);
     });
-    s.key(key::Enter);  // the first name
-    const auto loaded = run();
+    s.Key(key::Enter);  // the first name
+    const auto loaded = Run();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->label.name, kSmith.name);
     EXPECT_EQ(loaded->label.third, kSmith.third);
@@ -64,12 +64,12 @@ TEST_F(LoadDialog, PicksAndLoadsALabel) {
 }
 
 TEST_F(LoadDialog, TypedDirectoryBecomesCurrentAndStays) {
-    t.write("labels/old.lbl/inner.lbl", labels::EncodeLabel(labels::Label{"inner", "", "", ""}));
-    t.write("labels/old.lbl/first.doc", "");
+    t.Write("labels/old.lbl/inner.lbl", labels::EncodeLabel(labels::Label{"inner", "", "", ""}));
+    t.Write("labels/old.lbl/first.doc", "");
     // old.lbl is a directory, listed first: Enter lists all of it, then pick inner.lbl.
-    s.type("labels").key(key::Enter).key(key::Enter);
-    s.key(key::Right).key(key::Right).key(key::Enter);
-    const auto loaded = run();
+    s.Type("labels").Key(key::Enter).Key(key::Enter);
+    s.Key(key::Right).Key(key::Right).Key(key::Enter);
+    const auto loaded = Run();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->label.name, "inner");
     EXPECT_EQ(loaded->fileName, "inner.lbl");
@@ -80,39 +80,39 @@ TEST_F(LoadDialog, NoSuchDirectoryTellsAndWaits) {
     for (const char* dir : {"nowhere", "labels/smith.lbl", "q:"}) {
         SCOPED_TRACE(dir);
         s = con::ScriptBackend{};
-        s.type(dir).key(key::Enter);
-        s.check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(4, 1, 43), "There were no .LBL files in that directory.");
-            EXPECT_EQ(sc.at(1, 4).attr, con::MakeAttr(12, 0));
-            EXPECT_EQ(sc.text(5, 15, 40).find("Directory"), std::string::npos);  // no picker
+        s.Type(dir).Key(key::Enter);
+        s.Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(4, 1, 43), "There were no .LBL files in that directory.");
+            EXPECT_EQ(sc.At(1, 4).attr, con::MakeAttr(12, 0));
+            EXPECT_EQ(sc.Text(5, 15, 40).find("Directory"), std::string::npos);  // no picker
         });
-        s.type(" ");
-        EXPECT_FALSE(run());
-        EXPECT_TRUE(s.finished());
+        s.Type(" ");
+        EXPECT_FALSE(Run());
+        EXPECT_TRUE(s.Finished());
         EXPECT_EQ(files.CurrentPath(), "/");
     }
 }
 
 TEST_F(LoadDialog, EscOrNoLabelFilesReturnSilently) {
-    t.write("empty/readme.txt", "");
+    t.Write("empty/readme.txt", "");
     for (const char* dir : {"labels", "empty"}) {
         SCOPED_TRACE(dir);
         s = con::ScriptBackend{};
-        s.type(dir).key(key::Enter).key(key::Esc);
-        EXPECT_FALSE(run());
-        EXPECT_TRUE(s.finished());  // no key asked after the picker
+        s.Type(dir).Key(key::Enter).Key(key::Esc);
+        EXPECT_FALSE(Run());
+        EXPECT_TRUE(s.Finished());  // no key asked after the picker
         ASSERT_TRUE(files.ChangeDirectory("/"));
     }
 }
 
 TEST_F(LoadDialog, FilesThatCannotBeRead) {
-    t.write("bad/short.lbl", std::string(100, '\0'));
+    t.Write("bad/short.lbl", std::string(100, '\0'));
     std::string toolong = labels::EncodeLabel(kSmith);
     toolong[41] = 41;
-    t.write("bad/toolong.lbl", toolong);
+    t.Write("bad/toolong.lbl", toolong);
     fs::create_symlink("loop.lbl", t / "bad/loop.lbl");
     fs::create_symlink("gone", t / "bad/dangling.lbl");
-    t.write("bad/unreadable.lbl", labels::EncodeLabel(kSmith));
+    t.Write("bad/unreadable.lbl", labels::EncodeLabel(kSmith));
     // Names in order: dangling, loop, short, toolong, unreadable.
     struct Case {
         const char* what;
@@ -124,36 +124,36 @@ TEST_F(LoadDialog, FilesThatCannotBeRead) {
         SCOPED_TRACE(c.what);
         if (c.fault) faults.FailRead(EACCES);
         s = con::ScriptBackend{};
-        s.type("/bad").key(key::Enter);
-        for (int i = 0; i < c.rights; ++i) s.key(key::Right);
-        s.key(key::Enter);
-        s.check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(1, 1, 19), "Error reading label");
-            EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(13, 0));  // left by the input field
-            EXPECT_EQ(sc.at(1, 3).ch, ' ');                     // on a cleared screen
+        s.Type("/bad").Key(key::Enter);
+        for (int i = 0; i < c.rights; ++i) s.Key(key::Right);
+        s.Key(key::Enter);
+        s.Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(1, 1, 19), "Error reading label");
+            EXPECT_EQ(sc.At(1, 1).attr, con::MakeAttr(13, 0));  // left by the input field
+            EXPECT_EQ(sc.At(1, 3).ch, ' ');                     // on a cleared screen
         });
-        s.type(" ");
-        EXPECT_FALSE(run());
-        EXPECT_TRUE(s.finished());
+        s.Type(" ");
+        EXPECT_FALSE(Run());
+        EXPECT_TRUE(s.Finished());
     }
 }
 
 // Names on disk that a typed path would read as a separator or a drive load as they stand.
 TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
     const labels::Label other{"other", "", "", ""}, drive{"drive c", "", "", ""};
-    t.write("odd/a\\b.LBL", labels::EncodeLabel(kSmith));
-    t.write("odd/c:x.lbl", labels::EncodeLabel(other));
-    t.write("drivec/X.LBL", labels::EncodeLabel(drive));
+    t.Write("odd/a\\b.LBL", labels::EncodeLabel(kSmith));
+    t.Write("odd/c:x.lbl", labels::EncodeLabel(other));
+    t.Write("drivec/X.LBL", labels::EncodeLabel(drive));
     for (int rights : {0, 1}) {
         SCOPED_TRACE(rights);
         s = con::ScriptBackend{};
-        s.type("/odd").key(key::Enter);
-        if (rights) s.key(key::Right);
-        s.check([](const con::Screen& sc) {  // the detail row shows the file's size
-            EXPECT_NE(sc.text(6).find(" 164  "), std::string::npos);
+        s.Type("/odd").Key(key::Enter);
+        if (rights) s.Key(key::Right);
+        s.Check([](const con::Screen& sc) {  // the detail row shows the file's size
+            EXPECT_NE(sc.Text(6).find(" 164  "), std::string::npos);
         });
-        s.key(key::Enter);
-        const auto loaded = run();
+        s.Key(key::Enter);
+        const auto loaded = Run();
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->fileName, rights ? "c:x.lbl" : "a\\b.LBL");
         EXPECT_EQ(loaded->label.name, rights ? "other" : "Ann Smith");
@@ -162,10 +162,10 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
 
 TEST_F(LoadDialog, LongerAndReadOnlyFilesLoad) {
     labels::Label second{"second", "", "", ""};
-    t.write("labels/TWO.LBL", labels::EncodeLabel(kSmith) + labels::EncodeLabel(second));
+    t.Write("labels/TWO.LBL", labels::EncodeLabel(kSmith) + labels::EncodeLabel(second));
     fs::permissions(t / "labels/TWO.LBL", fs::perms(0444));
-    s.type("labels").key(key::Enter).key(key::Right).key(key::Enter);
-    const auto loaded = run();
+    s.Type("labels").Key(key::Enter).Key(key::Right).Key(key::Enter);
+    const auto loaded = Run();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->fileName, "TWO.LBL");
     EXPECT_EQ(loaded->label.name, "Ann Smith");

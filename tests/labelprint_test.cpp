@@ -54,15 +54,15 @@ TEST(CopiesOf, ReadsTheAnswerAsAWholeNumber) {
 class LabelPrinting : public ::testing::Test {
 protected:
     // One cycle that prints: "Yes", the copies answer, a key at the printer prompt.
-    static con::ScriptBackend& printCycle(con::ScriptBackend& s, const std::string& answer) {
-        return s.key(Enter).type(answer + "\r").type(" ");
+    static con::ScriptBackend& PrintCycle(con::ScriptBackend& s, const std::string& answer) {
+        return s.Key(Enter).Type(answer + "\r").Type(" ");
     }
     // The answer to "Would you like to save/print more labels?": 1 Yes, 2 No, 3 the same.
-    static con::ScriptBackend& more(con::ScriptBackend& s, int choice) {
-        for (int i = 1; i < choice; ++i) s.key(Down);
-        return s.key(Enter);
+    static con::ScriptBackend& More(con::ScriptBackend& s, int choice) {
+        for (int i = 1; i < choice; ++i) s.Key(Down);
+        return s.Key(Enter);
     }
-    bool run(con::ScriptBackend& s, prn::Ports& ports) {
+    bool Run(con::ScriptBackend& s, prn::Ports& ports) {
         return RunDialog(s, [&] {
             answer = printing::PrintLabels(ports, current, prn::Port::Lpt1, stock, {}, files);
         });
@@ -81,12 +81,12 @@ TEST_F(LabelPrinting, PitchLayoutToTheByte) {
         PrinterFile own;
         con::ScriptBackend s;
         ASSERT_TRUE(RunDialog(s, [&] {
-            ScreenRun run(own.ports());
-            ASSERT_TRUE(run.opened());
-            EXPECT_TRUE(printing::PrintPitch(run.out(), sample(), pair));
+            ScreenRun run(own.Ports());
+            ASSERT_TRUE(run.Opened());
+            EXPECT_TRUE(printing::PrintPitch(run.Out(), sample(), pair));
             run.Close();
         }));
-        EXPECT_EQ(own.bytes(), pair ? kPair : kOne);
+        EXPECT_EQ(own.Bytes(), pair ? kPair : kOne);
     }
 }
 
@@ -100,15 +100,15 @@ TEST_F(LabelPrinting, CopiesAnswersDecideHowManyLabels) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         PrinterFile own;
         con::ScriptBackend s;
-        s.key(Enter).type(std::string(c.typed) + "\r");
-        if (c.labels > 0) s.type(" ");  // the printer prompt comes only for a count of 1 or more
-        s.check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
+        s.Key(Enter).Type(std::string(c.typed) + "\r");
+        if (c.labels > 0) s.Type(" ");  // the printer prompt comes only for a count of 1 or more
+        s.Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(10, 20, 60), "Would you like to save/print more labels?");
         });
-        more(s, 2);
-        ASSERT_TRUE(run(s, own.ports()));
-        EXPECT_EQ(own.bytes(), times(kOne, c.labels));
-        EXPECT_TRUE(s.finished());
+        More(s, 2);
+        ASSERT_TRUE(Run(s, own.Ports()));
+        EXPECT_EQ(own.Bytes(), times(kOne, c.labels));
+        EXPECT_TRUE(s.Finished());
     }
 }
 
@@ -122,9 +122,9 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
         PrinterFile own;
         stock = printing::Stock::TwoUp;
         con::ScriptBackend s;
-        more(printCycle(s, std::to_string(c.copies)), 2);
-        ASSERT_TRUE(run(s, own.ports()));
-        EXPECT_EQ(own.bytes(), c.expected);
+        More(PrintCycle(s, std::to_string(c.copies)), 2);
+        ASSERT_TRUE(Run(s, own.Ports()));
+        EXPECT_EQ(own.Bytes(), c.expected);
     }
 }
 
@@ -132,50 +132,50 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
 TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
     stock = printing::Stock::TwoUp;
     con::ScriptBackend s;
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.at(1, 1).ch, 218);  // the single-line box over rows 1 to 6
-        EXPECT_EQ(sc.at(80, 6).ch, 217);
-        EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(9, 0));
-        EXPECT_EQ(sc.text(2, 2, 17), "       Title: Jo");
-        EXPECT_EQ(sc.text(3, 2, 15), "  First Line: ");
-        EXPECT_EQ(sc.text(3, 16, 55), kForty);
-        EXPECT_EQ(sc.text(4, 2, 26), " Second Line: 123 Main St");
-        EXPECT_EQ(sc.text(5, 2, 15), "  Third Line: ");
-        EXPECT_EQ(sc.at(2, 2).attr, con::MakeAttr(11, 0));
-        EXPECT_EQ(sc.at(16, 3).attr, con::MakeAttr(10, 0));
-        EXPECT_EQ(sc.text(9, 24, 55), "Do you want to print this label?");
-        EXPECT_EQ(sc.at(1, 7).ch, 177);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.At(1, 1).ch, 218);  // the single-line box over rows 1 to 6
+        EXPECT_EQ(sc.At(80, 6).ch, 217);
+        EXPECT_EQ(sc.At(1, 1).attr, con::MakeAttr(9, 0));
+        EXPECT_EQ(sc.Text(2, 2, 17), "       Title: Jo");
+        EXPECT_EQ(sc.Text(3, 2, 15), "  First Line: ");
+        EXPECT_EQ(sc.Text(3, 16, 55), kForty);
+        EXPECT_EQ(sc.Text(4, 2, 26), " Second Line: 123 Main St");
+        EXPECT_EQ(sc.Text(5, 2, 15), "  Third Line: ");
+        EXPECT_EQ(sc.At(2, 2).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.At(16, 3).attr, con::MakeAttr(10, 0));
+        EXPECT_EQ(sc.Text(9, 24, 55), "Do you want to print this label?");
+        EXPECT_EQ(sc.At(1, 7).ch, 177);
     });
-    s.key(Enter).type("5\r").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(8, 3, 48), "How many copies of this label would you like: ");
-        EXPECT_EQ(sc.at(3, 8).attr, con::MakeAttr(13, 0));
-        EXPECT_EQ(sc.at(49, 8).ch, '5');
-        EXPECT_EQ(sc.at(49, 8).attr, con::MakeAttr(12, 0));
-        EXPECT_EQ(sc.at(1, 7).ch, 201);
-        EXPECT_EQ(sc.at(1, 12).ch, 201);
-        EXPECT_EQ(sc.at(80, 14).ch, 188);
-        EXPECT_EQ(sc.text(13, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+    s.Key(Enter).Type("5\r").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(8, 3, 48), "How many copies of this label would you like: ");
+        EXPECT_EQ(sc.At(3, 8).attr, con::MakeAttr(13, 0));
+        EXPECT_EQ(sc.At(49, 8).ch, '5');
+        EXPECT_EQ(sc.At(49, 8).attr, con::MakeAttr(12, 0));
+        EXPECT_EQ(sc.At(1, 7).ch, 201);
+        EXPECT_EQ(sc.At(1, 12).ch, 201);
+        EXPECT_EQ(sc.At(80, 14).ch, 188);
+        EXPECT_EQ(sc.Text(13, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
     });
-    s.type(" ");
+    s.Type(" ");
     // Ten guarded writes a pitch, one key-waiting test each: P at the first write of each pitch.
     int poll = 1;
     for (const char* counter : {"Printing #1 of 5", "Printing #3 of 5", "Printing #5 of 5"}) {
-        s.typeAtPoll(poll, "p").check([counter](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(3, 3, 32), "Printing......C:\\LABELS\\JO.LBL");
-            EXPECT_EQ(sc.text(5, 3, 18), counter);
-            EXPECT_EQ(sc.at(13, 5).attr, con::MakeAttr(11, 0));
-            EXPECT_EQ(sc.text(8, 3, 55), "Press [ESC] to stop printing or [P] to pause printing");
-            EXPECT_EQ(sc.at(1, 2).ch, 201);
-            EXPECT_EQ(sc.at(80, 16).ch, 188);
-            EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0));
+        s.TypeAtPoll(poll, "p").Check([counter](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(3, 3, 32), "Printing......C:\\LABELS\\JO.LBL");
+            EXPECT_EQ(sc.Text(5, 3, 18), counter);
+            EXPECT_EQ(sc.At(13, 5).attr, con::MakeAttr(11, 0));
+            EXPECT_EQ(sc.Text(8, 3, 55), "Press [ESC] to stop printing or [P] to pause printing");
+            EXPECT_EQ(sc.At(1, 2).ch, 201);
+            EXPECT_EQ(sc.At(80, 16).ch, 188);
+            EXPECT_EQ(sc.At(1, 2).attr, con::MakeAttr(14, 0));
         });
-        s.type(" ");
+        s.Type(" ");
         poll = 10;
     }
-    more(s, 2);
-    ASSERT_TRUE(run(s, printer.ports()));
-    EXPECT_EQ(printer.bytes(), kPair + kPair + kOne);
-    EXPECT_TRUE(s.finished());
+    More(s, 2);
+    ASSERT_TRUE(Run(s, printer.Ports()));
+    EXPECT_EQ(printer.Bytes(), kPair + kPair + kOne);
+    EXPECT_TRUE(s.Finished());
 }
 
 TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
@@ -194,13 +194,13 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
         PrinterFile own;
         stock = c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ScriptBackend s;
-        printCycle(s, "3").typeAtPoll(c.poll, "\x1b").check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
+        PrintCycle(s, "3").TypeAtPoll(c.poll, "\x1b").Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(10, 20, 60), "Would you like to save/print more labels?");
         });
-        more(s, 2);
-        ASSERT_TRUE(run(s, own.ports()));
-        EXPECT_EQ(own.bytes(), c.expected);
-        EXPECT_TRUE(s.finished());
+        More(s, 2);
+        ASSERT_TRUE(Run(s, own.Ports()));
+        EXPECT_EQ(own.Bytes(), c.expected);
+        EXPECT_TRUE(s.Finished());
     }
 }
 
@@ -212,24 +212,24 @@ TEST_F(LabelPrinting, UnreachablePrinter) {
         TempDir dir;
         prn::Ports missing({(dir / "missing" / "printer.prn").string(), ""});
         con::ScriptBackend s;
-        printCycle(s, "1").check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(10, 3, 63),
+        PrintCycle(s, "1").Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(10, 3, 63),
                       "The Printer is not responding.  Press [ESC] to abort printing");
         });
         if (giveUp) {
-            s.key(Esc);
+            s.Key(Esc);
         } else {  // the directory appears, and any key tries again
-            s.check([&dir](const con::Screen&) { dir.write("missing/placeholder", ""); });
-            s.type(" ");
+            s.Check([&dir](const con::Screen&) { dir.Write("missing/placeholder", ""); });
+            s.Type(" ");
         }
-        s.check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
+        s.Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(10, 20, 60), "Would you like to save/print more labels?");
         });
-        more(s, 2);
-        ASSERT_TRUE(run(s, missing));
-        EXPECT_TRUE(s.finished());
+        More(s, 2);
+        ASSERT_TRUE(Run(s, missing));
+        EXPECT_TRUE(s.Finished());
         EXPECT_EQ(answer, printing::AfterPrinting::Done);
-        EXPECT_EQ(dir.read("missing/printer.prn"), giveUp ? "" : kOne);
+        EXPECT_EQ(dir.Read("missing/printer.prn"), giveUp ? "" : kOne);
     }
 }
 
@@ -238,28 +238,28 @@ TEST_F(LabelPrinting, TheClosingQuestion) {
     for (int choice : {1, 2}) {
         SCOPED_TRACE(choice);
         con::ScriptBackend s;
-        s.key(Down).key(Enter).check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.text(10, 20, 60), "Would you like to save/print more labels?");
-            EXPECT_EQ(sc.text(13, 30, 51), "         Yes          ");
-            EXPECT_EQ(sc.text(15, 30, 51), "More of the SAME label");
+        s.Key(Down).Key(Enter).Check([](const con::Screen& sc) {
+            EXPECT_EQ(sc.Text(10, 20, 60), "Would you like to save/print more labels?");
+            EXPECT_EQ(sc.Text(13, 30, 51), "         Yes          ");
+            EXPECT_EQ(sc.Text(15, 30, 51), "More of the SAME label");
         });
-        more(s, choice);
-        ASSERT_TRUE(run(s, printer.ports()));
+        More(s, choice);
+        ASSERT_TRUE(Run(s, printer.Ports()));
         EXPECT_EQ(answer, choice == 1 ? printing::AfterPrinting::Another
                                       : printing::AfterPrinting::Done);
     }
-    EXPECT_EQ(printer.bytes(), "");
+    EXPECT_EQ(printer.Bytes(), "");
 }
 
 TEST_F(LabelPrinting, MoreOfTheSameLabelAsksAgain) {
     con::ScriptBackend s;
-    more(printCycle(s, "1"), 3).check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(2, 2, 17), "       Title: Jo");
-        EXPECT_EQ(sc.text(9, 24, 55), "Do you want to print this label?");
+    More(PrintCycle(s, "1"), 3).Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(2, 2, 17), "       Title: Jo");
+        EXPECT_EQ(sc.Text(9, 24, 55), "Do you want to print this label?");
     });
-    more(printCycle(s, "2"), 2);
-    ASSERT_TRUE(run(s, printer.ports()));
-    EXPECT_EQ(printer.bytes(), kOne + kOne + kOne);
+    More(PrintCycle(s, "2"), 2);
+    ASSERT_TRUE(Run(s, printer.Ports()));
+    EXPECT_EQ(printer.Bytes(), kOne + kOne + kOne);
     EXPECT_EQ(answer, printing::AfterPrinting::Done);
 }
 
@@ -270,10 +270,10 @@ TEST_F(LabelPrinting, LargestCount) {
         PrinterFile own;
         stock = twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ScriptBackend s;
-        more(printCycle(s, "32767"), 2);
-        ASSERT_TRUE(run(s, own.ports()));
-        EXPECT_EQ(own.bytes(), twoUp ? times(kPair, 16383) + kOne : times(kOne, 32767));
-        EXPECT_TRUE(s.finished());
+        More(PrintCycle(s, "32767"), 2);
+        ASSERT_TRUE(Run(s, own.Ports()));
+        EXPECT_EQ(own.Bytes(), twoUp ? times(kPair, 16383) + kOne : times(kOne, 32767));
+        EXPECT_TRUE(s.Finished());
     }
 }
 
@@ -281,18 +281,18 @@ TEST_F(LabelPrinting, LargestCount) {
 TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
     PrinterFile printer;
     con::ScriptBackend s;
-    PastStartup(s).type("1");
-    s.type("Jo").key(Enter).type(kForty).key(Enter).type("123 Main St").key(F1);
-    s.key(Enter);              // "Continue"
-    s.key(Down).key(Enter);    // not saved
-    s.key(Enter).type("2\r").type(" ");
-    s.key(Down).key(Enter).check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(11, 21, 50), "1 - Print and/or Save Label(s)");
+    PastStartup(s).Type("1");
+    s.Type("Jo").Key(Enter).Type(kForty).Key(Enter).Type("123 Main St").Key(F1);
+    s.Key(Enter);              // "Continue"
+    s.Key(Down).Key(Enter);    // not saved
+    s.Key(Enter).Type("2\r").Type(" ");
+    s.Key(Down).Key(Enter).Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(11, 21, 50), "1 - Print and/or Save Label(s)");
     });
-    const ScriptRun r = RunScripted(s, printer.ports());
+    const ScriptRun r = RunScripted(s, printer.Ports());
     EXPECT_FALSE(r.halted);
-    EXPECT_TRUE(s.finished());
-    EXPECT_EQ(printer.bytes(), kOne + kOne);
+    EXPECT_TRUE(s.Finished());
+    EXPECT_EQ(printer.Bytes(), kOne + kOne);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ class SaveDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         current = {{"Ann Lee", "12 Main St", "", "Springfield"}, ""};
-        t.write("home/ann/x", "");
-        files.emplace(dos::Rooted{t.path().string(), "/", "/home/ann"}, FloppyA(), &faults);
+        t.Write("home/ann/x", "");
+        files.emplace(dos::Rooted{t.Path().string(), "/", "/home/ann"}, FloppyA(), &faults);
     }
     static dos::DriveFolders FloppyA() {
         dos::DriveFolders drives;
@@ -34,16 +34,16 @@ protected:
         return drives;
     }
     // One pass: directory and name answers.
-    con::ScriptBackend& answer(std::string_view dir, std::string_view name) {
-        s.type(dir).key(key::Enter).type(name).key(key::Enter);
+    con::ScriptBackend& Answer(std::string_view dir, std::string_view name) {
+        s.Type(dir).Key(key::Enter).Type(name).Key(key::Enter);
         return s;
     }
-    void run() {
+    void Run() {
         con::Reset();
         con::BackendScope scope(s);
         labels::AskForSave(current, *files);
     }
-    std::string written() const { return labels::EncodeLabel(current.label); }
+    std::string Written() const { return labels::EncodeLabel(current.label); }
 
     labels::CurrentLabel current;
     TempDir t;
@@ -54,38 +54,38 @@ protected:
 
 TEST_F(SaveDialog, NoSavesNothingAndChangesNothing) {
     current.fileName = "before";
-    s.key(key::Down).key(key::Enter);
-    run();
+    s.Key(key::Down).Key(key::Enter);
+    Run();
     EXPECT_EQ(current.fileName, "before");
-    EXPECT_EQ(fs::directory_iterator(t.path())->path().filename(), "home");  // nothing new
+    EXPECT_EQ(fs::directory_iterator(t.Path())->path().filename(), "home");  // nothing new
 }
 
 TEST_F(SaveDialog, EmptyDirectorySavesInTheCurrentOne) {
     ASSERT_TRUE(files->ChangeDirectory("~"));
-    s.key(key::Enter);
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(3, 3, 45), "Input path where you want to save the label");
-        EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(12, 0));  // light red on the first pass
-        EXPECT_EQ(sc.text(4, 3, 42), "(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
-        EXPECT_EQ(sc.at(3, 4).attr, con::MakeAttr(11, 0));
-        EXPECT_EQ(sc.text(5, 3, 25), "(Press [ENTER] for ~): ");
+    s.Key(key::Enter);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(3, 3, 45), "Input path where you want to save the label");
+        EXPECT_EQ(sc.At(3, 3).attr, con::MakeAttr(12, 0));  // light red on the first pass
+        EXPECT_EQ(sc.Text(4, 3, 42), "(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
+        EXPECT_EQ(sc.At(3, 4).attr, con::MakeAttr(11, 0));
+        EXPECT_EQ(sc.Text(5, 3, 25), "(Press [ENTER] for ~): ");
         EXPECT_EQ(sc.cursorX, 26);  // the answer field follows at once
-        EXPECT_EQ(sc.at(1, 2).ch, 201);
+        EXPECT_EQ(sc.At(1, 2).ch, 201);
     });
-    answer("", "smith");
-    run();
+    Answer("", "smith");
+    Run();
     EXPECT_EQ(current.fileName, "SMITH.LBL");  // no directory part
-    EXPECT_EQ(t.read("home/ann/SMITH.LBL"), written());
+    EXPECT_EQ(t.Read("home/ann/SMITH.LBL"), Written());
     // "Label successfully written." right after the name typed, in light cyan.
     const con::Screen& sc = con::GetScreen();
-    EXPECT_EQ(sc.text(6, 3, 34), "Input the name for this label:  ");
-    EXPECT_EQ(sc.text(6, 35, 66), "SMITHLabel successfully written.");
-    EXPECT_EQ(sc.at(40, 6).attr, con::MakeAttr(11, 0));
+    EXPECT_EQ(sc.Text(6, 3, 34), "Input the name for this label:  ");
+    EXPECT_EQ(sc.Text(6, 35, 66), "SMITHLabel successfully written.");
+    EXPECT_EQ(sc.At(40, 6).attr, con::MakeAttr(11, 0));
 }
 
 TEST_F(SaveDialog, DirectoryAnswers) {
-    t.write("Labels/Keep.txt", "");
-    t.write("floppy/.keep", "");
+    t.Write("Labels/Keep.txt", "");
+    t.Write("floppy/.keep", "");
     struct Case {
         const char* dir;
         const char* name;
@@ -100,52 +100,52 @@ TEST_F(SaveDialog, DirectoryAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
         s = con::ScriptBackend{};
-        s.key(key::Enter);
-        answer(c.dir, c.name);
-        run();
+        s.Key(key::Enter);
+        Answer(c.dir, c.name);
+        Run();
         EXPECT_EQ(current.fileName, c.fileName);
-        EXPECT_EQ(t.read(c.file), written());
+        EXPECT_EQ(t.Read(c.file), Written());
     }
 }
 
 TEST_F(SaveDialog, ExistingFileOverwriteOrRename) {
-    t.write("smith.lbl", std::string(400, 'x'));
+    t.Write("smith.lbl", std::string(400, 'x'));
     fs::permissions(t / "smith.lbl", fs::perms(0604));
-    s.key(key::Enter);
-    answer("", "smith");
-    s.check([](const con::Screen& sc) {
+    s.Key(key::Enter);
+    Answer("", "smith");
+    s.Check([](const con::Screen& sc) {
         bool found = false;
         for (int y = 13; y < 20; ++y)
-            found |= sc.text(y).find("The file, SMITH.LBL, already exists.") != std::string::npos;
+            found |= sc.Text(y).find("The file, SMITH.LBL, already exists.") != std::string::npos;
         EXPECT_TRUE(found);
     });
-    s.key(key::Down).key(key::Enter);  // Rename it
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(13, 0));  // later passes: light magenta
-        EXPECT_EQ(sc.text(6, 35, 42), std::string(8, ' '));
+    s.Key(key::Down).Key(key::Enter);  // Rename it
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.At(3, 3).attr, con::MakeAttr(13, 0));  // later passes: light magenta
+        EXPECT_EQ(sc.Text(6, 35, 42), std::string(8, ' '));
     });
-    answer("", "smith");
-    s.key(key::Enter);  // Overwrite it
-    run();
-    EXPECT_EQ(t.read("smith.lbl"), written());  // exactly 164 bytes, under the name found
+    Answer("", "smith");
+    s.Key(key::Enter);  // Overwrite it
+    Run();
+    EXPECT_EQ(t.Read("smith.lbl"), Written());  // exactly 164 bytes, under the name found
     EXPECT_EQ(fs::status(t / "smith.lbl").permissions(), fs::perms(0604));
     EXPECT_FALSE(fs::exists(t / "SMITH.LBL"));
 }
 
 TEST_F(SaveDialog, FailuresAskForAnotherName) {
     fs::create_directory(t / "dir.lbl");
-    t.write("full.lbl", "old label");
-    t.write("locked.lbl", "read-only label");
+    t.Write("full.lbl", "old label");
+    t.Write("locked.lbl", "read-only label");
     fs::permissions(t / "locked.lbl", fs::perms(0444));
     ASSERT_EQ(mkfifo((t / "pipe.lbl").c_str(), 0644), 0);
     fs::create_symlink("pipe.lbl", t / "topipe.lbl");
-    t.write(".LBL", "hidden");  // an older save under an empty name
-    t.write("Labels/Smith.lbl", "linked");
+    t.Write(".LBL", "hidden");  // an older save under an empty name
+    t.Write("Labels/Smith.lbl", "linked");
     fs::create_symlink("Labels/Smith.lbl", t / "smith.lbl");
     fs::create_symlink("nowhere", t / "gone.lbl");
-    t.write("case.lbl", "small");
-    t.write("floppy/.keep", "");
-    t.write("Case.Lbl", "capital");
+    t.Write("case.lbl", "small");
+    t.Write("floppy/.keep", "");
+    t.Write("Case.Lbl", "capital");
     struct Case {
         const char* what;
         const char* dir;
@@ -175,29 +175,29 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
         SCOPED_TRACE(c.what);
         if (c.fault) faults.FailWrite(*c.fault, ENOSPC);
         s = con::ScriptBackend{};
-        s.key(key::Enter);
-        answer(c.dir, c.name);
-        if (c.exists) s.key(key::Enter);  // Overwrite it
-        s.check([](const con::Screen& sc) {
-            EXPECT_NE(sc.text(13).find("An error occured in saving this label."),
+        s.Key(key::Enter);
+        Answer(c.dir, c.name);
+        if (c.exists) s.Key(key::Enter);  // Overwrite it
+        s.Check([](const con::Screen& sc) {
+            EXPECT_NE(sc.Text(13).find("An error occured in saving this label."),
                       std::string::npos);
-            EXPECT_NE(sc.text(14).find("Would you like to type another filename?"),
+            EXPECT_NE(sc.Text(14).find("Would you like to type another filename?"),
                       std::string::npos);
         });
-        s.key(key::Down).key(key::Enter);  // No
-        run();
-        EXPECT_TRUE(s.finished());
-        EXPECT_EQ(t.read("full.lbl"), "old label");
-        EXPECT_EQ(t.read("locked.lbl"), "read-only label");
+        s.Key(key::Down).Key(key::Enter);  // No
+        Run();
+        EXPECT_TRUE(s.Finished());
+        EXPECT_EQ(t.Read("full.lbl"), "old label");
+        EXPECT_EQ(t.Read("locked.lbl"), "read-only label");
         EXPECT_TRUE(fs::is_directory(t / "dir.lbl"));
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(t / "pipe.lbl")));
         EXPECT_TRUE(fs::is_symlink(t / "topipe.lbl"));
-        EXPECT_EQ(t.read(".LBL"), "hidden");
+        EXPECT_EQ(t.Read(".LBL"), "hidden");
         EXPECT_FALSE(fs::exists(t / "new.lbl") || fs::exists(t / "NEW.LBL"));
-        EXPECT_EQ(t.read("Labels/Smith.lbl"), "linked");
+        EXPECT_EQ(t.Read("Labels/Smith.lbl"), "linked");
         EXPECT_TRUE(fs::is_symlink(t / "smith.lbl") && fs::is_symlink(t / "gone.lbl"));
         EXPECT_FALSE(fs::exists(fs::symlink_status(t / "nowhere")));
-        EXPECT_EQ(t.read("case.lbl") + t.read("Case.Lbl"), "smallcapital");
+        EXPECT_EQ(t.Read("case.lbl") + t.Read("Case.Lbl"), "smallcapital");
         EXPECT_FALSE(fs::exists(t / "EVIL.LBL") || fs::exists(t / "Labels/X.LBL") ||
                      fs::exists(t / "floppy/X.LBL"));
     }
@@ -206,15 +206,15 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     // Yes goes round again, and the second name works.
     faults.FailWrite(dos::WriteStep::Rename, ENOSPC);
     s = con::ScriptBackend{};
-    s.key(key::Enter);
-    answer("", "full").key(key::Enter).key(key::Enter);  // Overwrite, then Yes
-    s.check([](const con::Screen& sc) { EXPECT_EQ(sc.at(3, 3).attr, con::MakeAttr(13, 0)); });
-    answer("", "other");
-    run();
-    EXPECT_EQ(t.read("full.lbl"), "old label");
-    EXPECT_EQ(t.read("OTHER.LBL"), written());
+    s.Key(key::Enter);
+    Answer("", "full").Key(key::Enter).Key(key::Enter);  // Overwrite, then Yes
+    s.Check([](const con::Screen& sc) { EXPECT_EQ(sc.At(3, 3).attr, con::MakeAttr(13, 0)); });
+    Answer("", "other");
+    Run();
+    EXPECT_EQ(t.Read("full.lbl"), "old label");
+    EXPECT_EQ(t.Read("OTHER.LBL"), Written());
     // No temporary file was left anywhere.
-    for (const auto& e : fs::directory_iterator(t.path()))
+    for (const auto& e : fs::directory_iterator(t.Path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
 }
 
@@ -223,20 +223,20 @@ TEST_F(SaveDialog, NameNearTheHostLimit) {
     fs::create_directory(t / "Labels");
     ASSERT_TRUE(files->ChangeDirectory("LABELS"));
     ASSERT_TRUE(labels::WriteLabelFile(*files, std::string(246, 'M') + ".LBL", current.label));
-    EXPECT_EQ(t.read("Labels/" + std::string(246, 'M') + ".LBL"), written());
+    EXPECT_EQ(t.Read("Labels/" + std::string(246, 'M') + ".LBL"), Written());
 }
 
 TEST_F(SaveDialog, LongCurrentDirectoryIsCutToFitTheRow) {
     const std::string deep = "/srv/shared/labels/customers/archive";
-    fs::create_directories(t.path().string() + deep);
+    fs::create_directories(t.Path().string() + deep);
     ASSERT_TRUE(files->ChangeDirectory(deep));
-    s.key(key::Enter);
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(5, 3, 45), "(Press [ENTER] for .../customers/archive): ");
+    s.Key(key::Enter);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(5, 3, 45), "(Press [ENTER] for .../customers/archive): ");
         EXPECT_LE(sc.cursorX + 30, 80);  // the whole field and the place after it fit
     });
-    answer(std::string(30, 'A') + "BC", "n").key(key::Down).key(key::Enter);  // no such folder
-    run();
+    Answer(std::string(30, 'A') + "BC", "n").Key(key::Down).Key(key::Enter);  // no such folder
+    Run();
     EXPECT_EQ(current.fileName, std::string(30, 'A') + "/N.LBL");  // the answer holds 30 characters
 }
 

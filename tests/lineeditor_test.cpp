@@ -22,7 +22,7 @@ Input run(std::string_view start, int len, const std::vector<key::Stroke>& keys,
           ui::LineOptions options = {}, int fore = 13, int back = 1) {
     con::Reset();
     con::ScriptBackend script;
-    for (key::Stroke k : keys) script.key(k);
+    for (key::Stroke k : keys) script.Key(k);
     con::BackendScope scope(script);
     con::GotoXY(10, 5);
     Input r;
@@ -118,12 +118,12 @@ TEST(InputString, EscOnlyWhenAllowed) {
 TEST(InputString, FieldColoursAndTheColourLeftBehind) {
     Input r = run("OLD", 6, chars("X"), {}, 14, 4);
     // The field is painted in the background asked for; the text in the foreground.
-    EXPECT_EQ(r.screen.text(5, 10, 15), "OLDX  ");
+    EXPECT_EQ(r.screen.Text(5, 10, 15), "OLDX  ");
     for (int x = 10; x <= 15; ++x) {
-        EXPECT_EQ(con::AttrBg(r.screen.at(x, 5).attr), 4);
+        EXPECT_EQ(con::AttrBg(r.screen.At(x, 5).attr), 4);
     }
-    EXPECT_EQ(r.screen.at(10, 5).attr, con::MakeAttr(14, 4));
-    EXPECT_EQ(con::AttrFg(r.screen.at(9, 5).attr), 7);  // nothing written before the field
+    EXPECT_EQ(r.screen.At(10, 5).attr, con::MakeAttr(14, 4));
+    EXPECT_EQ(con::AttrFg(r.screen.At(9, 5).attr), 7);  // nothing written before the field
     // Afterwards: text colour still the field's, background black.
     EXPECT_EQ(con::AttrFg(con::TextAttr()), 14);
     EXPECT_EQ(con::AttrBg(con::TextAttr()), 0);

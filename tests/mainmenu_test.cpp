@@ -9,18 +9,18 @@ namespace {
 using namespace con::key;
 
 bool mainMenuShown(const con::Screen& s) {
-    return s.text(7, 33, 45) == "Vantorel v2.5" && s.text(11, 21, 50) == "1 - Print and/or Save Label(s)";
+    return s.Text(7, 33, 45) == "Vantorel v2.5" && s.Text(11, 21, 50) == "1 - Print and/or Save Label(s)";
 }
 
 // The choice whose first screen is shown (0: the main menu, -1: something else).
 int choiceShown(const con::Screen& s) {
     const auto has = [&s](std::string_view words) {
         for (int y = 1; y <= 25; ++y)
-            if (s.text(y).find(words) != std::string::npos) return true;
+            if (s.Text(y).find(words) != std::string::npos) return true;
         return false;
     };
     if (mainMenuShown(s)) return 0;
-    if (s.text(2).find("Input Label") != std::string::npos) return 1;
+    if (s.Text(2).find("Input Label") != std::string::npos) return 1;
     if (has("Please type the names of the labels you wish to add to the batch.")) return 4;
     if (has("Make sure printer is ON, and ON-LINE and paper is adjusted.")) return 6;
     if (has("Read the documentation on the screen")) return 7;
@@ -29,19 +29,19 @@ int choiceShown(const con::Screen& s) {
 
 TEST(StartUp, TitleScreenWaitsForAKey) {
     con::ScriptBackend s;
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(24, 26, 52), "<Press Any Key to Continue>");
-        EXPECT_EQ(sc.at(26, 24).attr, con::MakeAttr(10, 0));
-        EXPECT_EQ(sc.at(1, 1).ch, 201);  // the double frame over the whole screen
-        EXPECT_EQ(sc.at(80, 25).ch, 188);
-        EXPECT_EQ(sc.at(1, 1).attr, con::MakeAttr(14, 0));
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(24, 26, 52), "<Press Any Key to Continue>");
+        EXPECT_EQ(sc.At(26, 24).attr, con::MakeAttr(10, 0));
+        EXPECT_EQ(sc.At(1, 1).ch, 201);  // the double frame over the whole screen
+        EXPECT_EQ(sc.At(80, 25).ch, 188);
+        EXPECT_EQ(sc.At(1, 1).attr, con::MakeAttr(14, 0));
     });
-    s.type("x").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(10, 24, 55), "Do you have 1-up or 2-up labels?");
+    s.Type("x").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(10, 24, 55), "Do you have 1-up or 2-up labels?");
     });
     ScriptRun r = RunScripted(s);
     EXPECT_FALSE(r.halted);
-    EXPECT_TRUE(s.finished());
+    EXPECT_TRUE(s.Finished());
 }
 
 // The state the main menu starts from: the port given on the command line, the stock chosen,
@@ -58,7 +58,7 @@ TEST(StartUp, GivesThePortAndTheStockChosen) {
             EXPECT_EQ(state.port, port);
             EXPECT_EQ(state.stock, two ? printing::Stock::TwoUp : printing::Stock::OneUp);
             EXPECT_EQ(state.current.fileName, "");
-            EXPECT_TRUE(s.finished());
+            EXPECT_TRUE(s.Finished());
         }
 }
 
@@ -78,32 +78,32 @@ TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {
         SCOPED_TRACE(c.name);
         con::ScriptBackend s;
         PastStartup(s);
-        for (con::key::Stroke k : c.keys) s.key(k);
-        s.check([&c](const con::Screen& sc) {
+        for (con::key::Stroke k : c.keys) s.Key(k);
+        s.Check([&c](const con::Screen& sc) {
             EXPECT_EQ(choiceShown(sc), c.anum);
         });
         RunScripted(s);
-        EXPECT_TRUE(s.finished());
+        EXPECT_TRUE(s.Finished());
     }
 }
 
 TEST(MainMenu, QuitAnsweredNoThenYes) {
     con::ScriptBackend s;
-    PastStartup(s).type("8").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(19, 25, 54), "Are you sure you want to quit?");
-        EXPECT_EQ(sc.text(22, 39, 41), "Yes");
-        EXPECT_EQ(sc.at(38, 22).ch, 16);
-        EXPECT_EQ(sc.text(7, 33, 45), "Vantorel v2.5");  // the main menu stays above the box
+    PastStartup(s).Type("8").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(19, 25, 54), "Are you sure you want to quit?");
+        EXPECT_EQ(sc.Text(22, 39, 41), "Yes");
+        EXPECT_EQ(sc.At(38, 22).ch, 16);
+        EXPECT_EQ(sc.Text(7, 33, 45), "Vantorel v2.5");  // the main menu stays above the box
     });
-    s.key(Esc).key(Enter).check([](const con::Screen& sc) {
+    s.Key(Esc).Key(Enter).Check([](const con::Screen& sc) {
         EXPECT_TRUE(mainMenuShown(sc));
-        EXPECT_EQ(sc.at(20, 11).ch, 16);  // highlight back on item 1
+        EXPECT_EQ(sc.At(20, 11).ch, 16);  // highlight back on item 1
     });
-    s.type("8").key(Enter);
+    s.Type("8").Key(Enter);
     ScriptRun r = RunScripted(s);
     EXPECT_TRUE(r.halted);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.screen.text(11, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(r.screen.Text(11, 1, 80), std::string(80, ' '));
 }
 
 }  // namespace

@@ -29,23 +29,23 @@ std::string numbered(int n) {
 }
 
 std::string rowText(const con::Screen& s, int y) {
-    std::string t = s.text(y);
+    std::string t = s.Text(y);
     return t.substr(0, t.find_last_not_of(' ') + 1);
 }
 
 class DocViewer : public ::testing::Test {
 protected:
-    void doc(const std::string& bytes) { dir_.write("VANTOR.DOC", bytes); }
-    bool run(con::ScriptBackend& s, prn::Port port = prn::Port::Lpt1) {
-        return run(s, printer_.ports(), port);
+    void Doc(const std::string& bytes) { dir_.Write("VANTOR.DOC", bytes); }
+    bool Run(con::ScriptBackend& s, prn::Port port = prn::Port::Lpt1) {
+        return Run(s, printer_.Ports(), port);
     }
-    bool run(con::ScriptBackend& s, prn::Ports& ports, prn::Port port = prn::Port::Lpt1) {
+    bool Run(con::ScriptBackend& s, prn::Ports& ports, prn::Port port = prn::Port::Lpt1) {
         return RunDialog(s, [this, &ports, port] { manual::ShowManualMenu(ports, port, files_); });
     }
     // The exit code when the viewer halted, -1 when it returned.
-    int runHalting(con::ScriptBackend& s) {
+    int RunHalting(con::ScriptBackend& s) {
         try {
-            run(s, printer_.ports());
+            Run(s, printer_.Ports());
         } catch (const platform::ProgramHalt& h) {
             return h.code;
         }
@@ -53,35 +53,35 @@ protected:
     }
 
     TempDir dir_;
-    dos::Files files_{dos::Rooted{dir_.path().string()}};
+    dos::Files files_{dos::Rooted{dir_.Path().string()}};
     PrinterFile printer_;
 };
 
 TEST_F(DocViewer, MenuGeometryAndEsc) {
-    doc("text\r\n");
+    Doc("text\r\n");
     con::ScriptBackend s;
-    s.check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.at(9, 9).ch, 223);  // the top edge, columns 9 to 71
-        EXPECT_EQ(sc.at(71, 9).ch, 223);
-        EXPECT_EQ(sc.at(72, 9).ch, 177);
-        EXPECT_EQ(sc.text(10, 27, 52), "What would you like to do?");
-        EXPECT_EQ(sc.at(9, 11).ch, 196);
-        EXPECT_EQ(sc.text(13, 21, 51), "1 - Print the documentation out");
-        EXPECT_EQ(sc.text(14, 21, 60), "2 - Read the documentation on the screen");
-        EXPECT_EQ(sc.text(15, 21, 45), "3 - Quit to the Main Menu");
-        EXPECT_EQ(sc.at(20, 13).ch, 16);  // the marker on the first item
-        EXPECT_EQ(con::AttrBg(sc.at(9, 17).attr), 0);  // the shadow below the last row, 16
-        EXPECT_EQ(con::AttrBg(sc.at(9, 16).attr), 1);
-        EXPECT_EQ(sc.at(1, 1).ch, 177);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.At(9, 9).ch, 223);  // the top edge, columns 9 to 71
+        EXPECT_EQ(sc.At(71, 9).ch, 223);
+        EXPECT_EQ(sc.At(72, 9).ch, 177);
+        EXPECT_EQ(sc.Text(10, 27, 52), "What would you like to do?");
+        EXPECT_EQ(sc.At(9, 11).ch, 196);
+        EXPECT_EQ(sc.Text(13, 21, 51), "1 - Print the documentation out");
+        EXPECT_EQ(sc.Text(14, 21, 60), "2 - Read the documentation on the screen");
+        EXPECT_EQ(sc.Text(15, 21, 45), "3 - Quit to the Main Menu");
+        EXPECT_EQ(sc.At(20, 13).ch, 16);  // the marker on the first item
+        EXPECT_EQ(con::AttrBg(sc.At(9, 17).attr), 0);  // the shadow below the last row, 16
+        EXPECT_EQ(con::AttrBg(sc.At(9, 16).attr), 1);
+        EXPECT_EQ(sc.At(1, 1).ch, 177);
     });
-    s.key(Esc).check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.at(20, 15).ch, 16);  // Esc only moves to "Quit to the Main Menu"
-        EXPECT_EQ(sc.at(20, 13).ch, ' ');
+    s.Key(Esc).Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.At(20, 15).ch, 16);  // Esc only moves to "Quit to the Main Menu"
+        EXPECT_EQ(sc.At(20, 13).ch, ' ');
     });
-    s.key(Enter);
-    ASSERT_TRUE(run(s, printer_.ports()));
-    EXPECT_TRUE(s.finished());
-    EXPECT_EQ(printer_.bytes(), "");
+    s.Key(Enter);
+    ASSERT_TRUE(Run(s, printer_.Ports()));
+    EXPECT_TRUE(s.Finished());
+    EXPECT_EQ(printer_.Bytes(), "");
 }
 
 TEST_F(DocViewer, ReadingPagesOf23Lines) {
@@ -91,21 +91,21 @@ TEST_F(DocViewer, ReadingPagesOf23Lines) {
     } cases[] = {{0, 1}, {3, 4}, {22, 23}, {23, 24}, {24, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
-        doc(numbered(c.lines));
+        Doc(numbered(c.lines));
         con::ScriptBackend s;
-        s.type("2");  // chooses at once, without Enter
+        s.Type("2");  // chooses at once, without Enter
         if (c.lines >= 23) {
-            s.check([](const con::Screen& sc) {
+            s.Check([](const con::Screen& sc) {
                 EXPECT_EQ(rowText(sc, 1), "line 1");
                 EXPECT_EQ(rowText(sc, 23), "line 23");
                 EXPECT_EQ(rowText(sc, 24), kPrompt);
-                EXPECT_EQ(sc.at(1, 24).attr, con::MakeAttr(9, 0));
-                EXPECT_EQ(sc.at(1, 23).attr, con::MakeAttr(11, 0));
+                EXPECT_EQ(sc.At(1, 24).attr, con::MakeAttr(9, 0));
+                EXPECT_EQ(sc.At(1, 23).attr, con::MakeAttr(11, 0));
                 EXPECT_EQ(sc.cursorX, 30);  // no line end after the page prompt
             });
-            s.type(" ");
+            s.Type(" ");
         }
-        s.check([&](const con::Screen& sc) {
+        s.Check([&](const con::Screen& sc) {
             EXPECT_EQ(rowText(sc, c.promptRow), kPrompt);
             if (c.lines > 0) {
                 EXPECT_EQ(rowText(sc, c.promptRow - 1), "line " + std::to_string(c.lines));
@@ -114,40 +114,40 @@ TEST_F(DocViewer, ReadingPagesOf23Lines) {
                 EXPECT_EQ(rowText(sc, c.promptRow + 1), "");
             }
         });
-        s.type(" ");
-        ASSERT_TRUE(run(s, printer_.ports()));
-        EXPECT_TRUE(s.finished());
+        s.Type(" ");
+        ASSERT_TRUE(Run(s, printer_.Ports()));
+        EXPECT_TRUE(s.Finished());
         EXPECT_TRUE(con::Keys().empty());
     }
 }
 
 TEST_F(DocViewer, LaterPagesScroll23NewLinesWithThePromptOnRow25) {
-    doc(numbered(60));
+    Doc(numbered(60));
     con::ScriptBackend s;
-    s.type("2").type(" ").check([](const con::Screen& sc) {
+    s.Type("2").Type(" ").Check([](const con::Screen& sc) {
         EXPECT_EQ(rowText(sc, 1), "line 23");
         EXPECT_EQ(rowText(sc, 2), "line 24");
         EXPECT_EQ(rowText(sc, 24), "line 46");
         EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
     // A line of 100 characters takes two rows but counts as one line.
-    ASSERT_FALSE(run(s, printer_.ports()));
-    doc(std::string(100, 'w') + "\r\n" + numbered(22));
+    ASSERT_FALSE(Run(s, printer_.Ports()));
+    Doc(std::string(100, 'w') + "\r\n" + numbered(22));
     con::ScriptBackend t;
-    t.type("2").check([](const con::Screen& sc) {
+    t.Type("2").Check([](const con::Screen& sc) {
         EXPECT_EQ(rowText(sc, 1), std::string(80, 'w'));
         EXPECT_EQ(rowText(sc, 2), std::string(20, 'w'));
         EXPECT_EQ(rowText(sc, 24), "line 22");
         EXPECT_EQ(rowText(sc, 25), kPrompt);
     });
-    ASSERT_FALSE(run(t, printer_.ports()));
+    ASSERT_FALSE(Run(t, printer_.Ports()));
 }
 
 TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
-    doc(numbered(40));
+    Doc(numbered(40));
     con::ScriptBackend s;
-    s.type("2").typeAtPoll(4, "7");
-    ASSERT_TRUE(run(s, printer_.ports()));
+    s.Type("2").TypeAtPoll(4, "7");
+    ASSERT_TRUE(Run(s, printer_.Ports()));
     const con::Screen& sc = con::GetScreen();
     EXPECT_EQ(rowText(sc, 4), "line 4");
     EXPECT_EQ(rowText(sc, 5), "");
@@ -156,11 +156,11 @@ TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
 
     // A cursor key answers a page pause whole, as any other key: the listing goes on to its end.
     con::ScriptBackend t;
-    t.type("2").key(Down).check([](const con::Screen& sc) {
+    t.Type("2").Key(Down).Check([](const con::Screen& sc) {
         EXPECT_EQ(rowText(sc, 23), "line 40");
         EXPECT_EQ(rowText(sc, 24), kPrompt);
     });
-    ASSERT_FALSE(run(t, printer_.ports()));
+    ASSERT_FALSE(Run(t, printer_.Ports()));
     EXPECT_TRUE(con::Keys().empty());
 }
 
@@ -171,24 +171,24 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
         SCOPED_TRACE(prn::PortName(port));
         TempDir printers;
         prn::Ports both({(printers / "lpt1.prn").string(), (printers / "lpt2.prn").string()});
-        doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
+        Doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
             "after the end\r\n");
         con::ScriptBackend s;
-        s.type("1").check([](const con::Screen& sc) {
+        s.Type("1").Check([](const con::Screen& sc) {
             EXPECT_EQ(rowText(sc, 1), "Please ready the printer");
         });
-        s.type(" ").check([](const con::Screen& sc) {
+        s.Type(" ").Check([](const con::Screen& sc) {
             EXPECT_EQ(rowText(sc, 2), "Ready the printer");
-            EXPECT_EQ(sc.at(1, 2).attr, con::MakeAttr(14, 0, true));
+            EXPECT_EQ(sc.At(1, 2).attr, con::MakeAttr(14, 0, true));
         });
-        s.type(" ");
-        ASSERT_TRUE(run(s, both, port));
-        EXPECT_TRUE(s.finished());
+        s.Type(" ");
+        ASSERT_TRUE(Run(s, both, port));
+        EXPECT_TRUE(s.Finished());
         const std::string expected = "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') +
                                      "\r\n\x84\xe1\tend\r\n";
         const bool first = port == prn::Port::Lpt1;
-        EXPECT_EQ(printers.read(first ? "lpt1.prn" : "lpt2.prn"), expected);
-        EXPECT_EQ(printers.read(first ? "lpt2.prn" : "lpt1.prn"), "");
+        EXPECT_EQ(printers.Read(first ? "lpt1.prn" : "lpt2.prn"), expected);
+        EXPECT_EQ(printers.Read(first ? "lpt2.prn" : "lpt1.prn"), "");
     }
 }
 
@@ -196,68 +196,68 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
 TEST_F(DocViewer, PrintsTheShippedManualAsItIs) {
     std::ifstream in(VANTOREL_SOURCE_DIR "/VANTOR.DOC", std::ios::binary);
     const std::string manual{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    doc(manual);
+    Doc(manual);
     con::ScriptBackend s;
-    s.type("1").type(" ").type(" ");
-    ASSERT_TRUE(run(s, printer_.ports()));
-    EXPECT_EQ(printer_.bytes(), manual);
+    s.Type("1").Type(" ").Type(" ");
+    ASSERT_TRUE(Run(s, printer_.Ports()));
+    EXPECT_EQ(printer_.Bytes(), manual);
 }
 
 TEST_F(DocViewer, PrintoutWaitsForNotBusyAndSelected) {
-    doc(numbered(3));
+    Doc(numbered(3));
     prn::FakePrinter fake;
     // Busy (no not-busy bit) passes the guard's test but not this one; then a fault; then ready.
     fake.statuses = {0x10, prn::kFault, prn::kReady};
     prn::FakePrinterScope scope(fake);
     con::ScriptBackend s;
-    s.type("1").type(" ").type("a").type("b").check([](const con::Screen& sc) {
+    s.Type("1").Type(" ").Type("a").Type("b").Check([](const con::Screen& sc) {
         EXPECT_EQ(rowText(sc, 2), "Ready the printer");
         EXPECT_EQ(rowText(sc, 3), "Ready the printer");
         EXPECT_EQ(rowText(sc, 4), "Ready the printer");
     });
-    s.type("c");
-    ASSERT_TRUE(run(s, scope.ports()));
+    s.Type("c");
+    ASSERT_TRUE(Run(s, scope.Ports()));
     EXPECT_EQ(fake.output, numbered(3));
-    EXPECT_TRUE(s.finished());
+    EXPECT_TRUE(s.Finished());
 }
 
 TEST_F(DocViewer, PrintoutStopsAtAKeyAndEscGivesUpTheWait) {
-    doc(numbered(10));
+    Doc(numbered(10));
     con::ScriptBackend s;
-    s.type("1").type(" ").type(" ").typeAtPoll(3, "5");
-    ASSERT_TRUE(run(s, printer_.ports()));
-    EXPECT_EQ(printer_.bytes(), numbered(3));
+    s.Type("1").Type(" ").Type(" ").TypeAtPoll(3, "5");
+    ASSERT_TRUE(Run(s, printer_.Ports()));
+    EXPECT_EQ(printer_.Bytes(), numbered(3));
     ASSERT_EQ(con::Keys().size(), 1u);
     EXPECT_EQ(con::Keys().front(), Char('5'));
 
     PrinterFile own;
     con::ScriptBackend t;
-    t.type("1").type(" ").key(Esc);
-    ASSERT_TRUE(run(t, own.ports()));
-    EXPECT_EQ(own.bytes(), "");
-    EXPECT_TRUE(t.finished());
+    t.Type("1").Type(" ").Key(Esc);
+    ASSERT_TRUE(Run(t, own.Ports()));
+    EXPECT_EQ(own.Bytes(), "");
+    EXPECT_TRUE(t.Finished());
 }
 
 TEST_F(DocViewer, MissingFileHaltsWithCode10) {
     {  // reading
         con::ScriptBackend s;
-        s.type("2");
-        EXPECT_EQ(runHalting(s), 10);
+        s.Type("2");
+        EXPECT_EQ(RunHalting(s), 10);
         EXPECT_EQ(rowText(con::GetScreen(), 1), kMissing);
-        EXPECT_EQ(con::GetScreen().at(1, 1).attr, con::MakeAttr(3, 0));
+        EXPECT_EQ(con::GetScreen().At(1, 1).attr, con::MakeAttr(3, 0));
     }
     {  // printing: after the printer prompts, once the printer is open
         con::ScriptBackend s;
-        s.type("1").type(" ").type(" ");
-        EXPECT_EQ(runHalting(s), 10);
+        s.Type("1").Type(" ").Type(" ");
+        EXPECT_EQ(RunHalting(s), 10);
         EXPECT_EQ(rowText(con::GetScreen(), 3), kMissing);
-        EXPECT_EQ(printer_.bytes(), "");
+        EXPECT_EQ(printer_.Bytes(), "");
     }
     {  // only a regular file counts: a named pipe of that name is never waited on
         ASSERT_EQ(mkfifo((dir_ / "VANTOR.DOC").c_str(), 0600), 0);
         con::ScriptBackend s;
-        s.type("2");
-        EXPECT_EQ(runHalting(s), 10);
+        s.Type("2");
+        EXPECT_EQ(RunHalting(s), 10);
         std::filesystem::remove(dir_ / "VANTOR.DOC");
     }
 }
@@ -265,24 +265,24 @@ TEST_F(DocViewer, MissingFileHaltsWithCode10) {
 // The current directory comes first; then the start directory, so that a label loaded from
 // another folder does not lose the manual.
 TEST_F(DocViewer, ManualInTheStartDirectoryAfterAChangeOfDirectory) {
-    doc("from the start directory\r\n");
-    dir_.write("other/placeholder", "");
+    Doc("from the start directory\r\n");
+    dir_.Write("other/placeholder", "");
     ASSERT_TRUE(files_.ChangeDirectory("other"));
     {
         con::ScriptBackend s;
-        s.type("2").check([](const con::Screen& sc) {
+        s.Type("2").Check([](const con::Screen& sc) {
             EXPECT_EQ(rowText(sc, 1), "from the start directory");
         });
-        run(s, printer_.ports());
-        EXPECT_TRUE(s.finished());
+        Run(s, printer_.Ports());
+        EXPECT_TRUE(s.Finished());
     }
-    dir_.write("other/VANTOR.DOC", "from the current directory\r\n");
+    dir_.Write("other/VANTOR.DOC", "from the current directory\r\n");
     con::ScriptBackend s;
-    s.type("2").check([](const con::Screen& sc) {
+    s.Type("2").Check([](const con::Screen& sc) {
         EXPECT_EQ(rowText(sc, 1), "from the current directory");
     });
-    run(s, printer_.ports());
-    EXPECT_TRUE(s.finished());
+    Run(s, printer_.Ports());
+    EXPECT_TRUE(s.Finished());
 }
 
 TEST(ManualPlaces, CurrentThenStartThenInstalledData) {
@@ -305,20 +305,20 @@ TEST(ManualPlaces, CurrentThenStartThenInstalledData) {
 TEST_F(DocViewer, FromTheMainMenu) {
     {
         con::ScriptBackend s;
-        PastStartup(s).type("7").type("2");
+        PastStartup(s).Type("7").Type("2");
         const ScriptRun r = RunScripted(s, files_);
         EXPECT_TRUE(r.halted);
         EXPECT_EQ(r.code, 10);
         EXPECT_EQ(r.report, kMissing);  // written to stderr once the terminal is back
     }
-    doc(numbered(30));
+    Doc(numbered(30));
     con::ScriptBackend s;
-    PastStartup(s).type("7").type("2").typeAtPoll(2, "8").check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.text(19, 25, 54), "Are you sure you want to quit?");
+    PastStartup(s).Type("7").Type("2").TypeAtPoll(2, "8").Check([](const con::Screen& sc) {
+        EXPECT_EQ(sc.Text(19, 25, 54), "Are you sure you want to quit?");
     });
     const ScriptRun r = RunScripted(s, files_);
     EXPECT_FALSE(r.halted);
-    EXPECT_TRUE(s.finished());
+    EXPECT_TRUE(s.Finished());
 }
 
 // The manual the program ships: plain text in CR LF lines of at most 79 characters, that

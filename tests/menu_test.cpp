@@ -148,30 +148,30 @@ TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
     con::GotoXY(5, 5);
     con::TextColor(12);
     const uint8_t attrBefore = con::TextAttr();
-    script.check([&](const con::Screen& s) {
-        EXPECT_EQ(s.at(23, 9).ch, 223);
-        EXPECT_EQ(s.at(23, 9).attr, con::MakeAttr(11, 1));
-        EXPECT_EQ(s.text(10, 24, 55), "Do you have 1-up or 2-up labels?");
-        EXPECT_EQ(s.at(24, 10).attr, con::MakeAttr(15, 1));
-        EXPECT_EQ(s.at(23, 11).ch, 196);
-        EXPECT_EQ(s.at(34, 13).ch, 16);
-        EXPECT_EQ(s.at(34, 13).attr, con::MakeAttr(11, 4));
-        EXPECT_EQ(s.text(13, 35, 45), "1-Up Labels");
-        EXPECT_EQ(s.at(35, 13).attr, con::MakeAttr(15, 4));
-        EXPECT_EQ(s.at(35, 14).attr, con::MakeAttr(7, 1));
-        EXPECT_EQ(s.at(34, 14).ch, ' ');
-        for (int y = 10; y <= 16; ++y) EXPECT_EQ(con::AttrBg(s.at(22, y).attr), 0) << y;
-        EXPECT_EQ(con::AttrBg(s.at(22, 9).attr), 1);
-        for (int x = 23; x <= 54; ++x) EXPECT_EQ(con::AttrBg(s.at(x, 16).attr), 0) << x;
-        EXPECT_EQ(s.at(55, 16).ch, 177);
+    script.Check([&](const con::Screen& s) {
+        EXPECT_EQ(s.At(23, 9).ch, 223);
+        EXPECT_EQ(s.At(23, 9).attr, con::MakeAttr(11, 1));
+        EXPECT_EQ(s.Text(10, 24, 55), "Do you have 1-up or 2-up labels?");
+        EXPECT_EQ(s.At(24, 10).attr, con::MakeAttr(15, 1));
+        EXPECT_EQ(s.At(23, 11).ch, 196);
+        EXPECT_EQ(s.At(34, 13).ch, 16);
+        EXPECT_EQ(s.At(34, 13).attr, con::MakeAttr(11, 4));
+        EXPECT_EQ(s.Text(13, 35, 45), "1-Up Labels");
+        EXPECT_EQ(s.At(35, 13).attr, con::MakeAttr(15, 4));
+        EXPECT_EQ(s.At(35, 14).attr, con::MakeAttr(7, 1));
+        EXPECT_EQ(s.At(34, 14).ch, ' ');
+        for (int y = 10; y <= 16; ++y) EXPECT_EQ(con::AttrBg(s.At(22, y).attr), 0) << y;
+        EXPECT_EQ(con::AttrBg(s.At(22, 9).attr), 1);
+        for (int x = 23; x <= 54; ++x) EXPECT_EQ(con::AttrBg(s.At(x, 16).attr), 0) << x;
+        EXPECT_EQ(s.At(55, 16).ch, 177);
         EXPECT_EQ(s.cursorX, 5);
         EXPECT_EQ(s.cursorY, 5);
     });
-    script.key(con::key::Down).check([](const con::Screen& s) {
-        EXPECT_EQ(s.at(34, 13).ch, ' ');
-        EXPECT_EQ(s.at(34, 14).ch, 16);
+    script.Key(con::key::Down).Check([](const con::Screen& s) {
+        EXPECT_EQ(s.At(34, 13).ch, ' ');
+        EXPECT_EQ(s.At(34, 14).ch, 16);
     });
-    script.key(con::key::Enter);
+    script.Key(con::key::Enter);
     const ui::MenuAnswer a =
         ui::ShowMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
     EXPECT_EQ(a.choice, 2);
@@ -189,16 +189,16 @@ TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
         ui::PaintBackdrop();
         const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
         const ui::MenuLayout lay = ui::LayOutMenu(m);
-        s.key(con::key::Enter);
+        s.Key(con::key::Enter);
         ui::ShowMenu(m);
         const con::Screen& sc = con::GetScreen();
-        EXPECT_EQ(sc.text(lay.y1 + 1, lay.heading1X, lay.heading1X + static_cast<int>(lay.heading1.size()) - 1),
+        EXPECT_EQ(sc.Text(lay.y1 + 1, lay.heading1X, lay.heading1X + static_cast<int>(lay.heading1.size()) - 1),
                   heading.substr(0, lay.heading1.size()));
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
                 const bool boxOrShadow = x >= lay.x1 - 1 && x <= lay.x2 && y >= lay.y1 && y <= lay.y2 + 1;
                 if (!boxOrShadow) {
-                    EXPECT_EQ(sc.at(x, y).ch, 177) << x << "," << y;
+                    EXPECT_EQ(sc.At(x, y).ch, 177) << x << "," << y;
                 }
             }
     }
@@ -237,12 +237,12 @@ TEST_F(MenuRun, KeyLoop) {
         SCOPED_TRACE(c.name);
         con::Reset();
         con::ScriptBackend s;
-        for (con::key::Stroke k : c.keys) s.key(k);
+        for (con::key::Stroke k : c.keys) s.Key(k);
         con::BackendScope scope(s);
         const ui::MenuAnswer a = ui::ShowMenu(menu(kMain, "h", "", 5, c.prefix, 0, 0, c.allowEsc));
         EXPECT_EQ(a.choice, c.choice);
         EXPECT_EQ(a.escaped, c.code == 1);
-        EXPECT_TRUE(s.finished());
+        EXPECT_TRUE(s.Finished());
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(MenuRun, WindowFlagPutsTheScreenBack) {
     con::BackendScope scope(script);
     ui::PaintBackdrop();
     const auto before = con::GetScreen().cells;
-    script.key(con::key::Enter);
+    script.Key(con::key::Enter);
     ui::ShowMenu(menu({"a", "b"}, "h", "", 3), 1, true);
     EXPECT_EQ(con::GetScreen().cells, before);
     ui::ShowMenu(menu({}, "nothing to choose", "", 3), 1, true);  // returns at once
@@ -270,21 +270,21 @@ TEST(Painters, BoxStylesAndGrowth) {
         con::BackendScope scope(s);
         ui::GrowBox(1, 2, 80, 9, 14, 0, st.style);
         const con::Screen& sc = con::GetScreen();
-        EXPECT_EQ(sc.at(1, 2).ch, st.tl);
-        EXPECT_EQ(sc.at(80, 9).ch, st.br);
-        EXPECT_EQ(sc.at(40, 2).ch, st.h);
-        EXPECT_EQ(sc.at(1, 5).ch, st.v);
-        EXPECT_EQ(sc.at(40, 5).ch, ' ');
-        EXPECT_EQ(sc.at(40, 5).attr, con::MakeAttr(14, 0));
-        EXPECT_EQ(sc.at(40, 10).ch, ' ');  // below the box: untouched
-        EXPECT_EQ(sc.at(40, 10).attr, con::MakeAttr(7, 0));
-        EXPECT_EQ(s.pauses(), 0);  // the program's speed: no pause between frames
+        EXPECT_EQ(sc.At(1, 2).ch, st.tl);
+        EXPECT_EQ(sc.At(80, 9).ch, st.br);
+        EXPECT_EQ(sc.At(40, 2).ch, st.h);
+        EXPECT_EQ(sc.At(1, 5).ch, st.v);
+        EXPECT_EQ(sc.At(40, 5).ch, ' ');
+        EXPECT_EQ(sc.At(40, 5).attr, con::MakeAttr(14, 0));
+        EXPECT_EQ(sc.At(40, 10).ch, ' ');  // below the box: untouched
+        EXPECT_EQ(sc.At(40, 10).attr, con::MakeAttr(7, 0));
+        EXPECT_EQ(s.Pauses(), 0);  // the program's speed: no pause between frames
     }
     con::Reset();
     con::ScriptBackend slow;
     con::BackendScope scope(slow);
     ui::GrowBox(1, 1, 80, 25, 14, 0, 2, 0);
-    EXPECT_GT(slow.pauses(), 3);
+    EXPECT_GT(slow.Pauses(), 3);
 }
 
 TEST(Painters, ReplicateAndFill) {
@@ -294,14 +294,14 @@ TEST(Painters, ReplicateAndFill) {
     EXPECT_EQ(ui::Replicate(81, 'x'), "x");
     con::Reset();
     ui::PaintBackdrop();
-    EXPECT_EQ(con::GetScreen().at(80, 25).ch, 177);
-    EXPECT_EQ(con::GetScreen().at(1, 1).attr, 0x1F);
+    EXPECT_EQ(con::GetScreen().At(80, 25).ch, 177);
+    EXPECT_EQ(con::GetScreen().At(1, 1).attr, 0x1F);
 }
 
 TEST(Getkey, TwoPartKeysAndDiscardedScanCodes) {
     con::Reset();
     con::ScriptBackend s;
-    s.type("a").key(keys::TwoPart(0x3b)).key(keys::TwoPart(0xc8)).key(keys::TwoPart(0x48));
+    s.Type("a").Key(keys::TwoPart(0x3b)).Key(keys::TwoPart(0xc8)).Key(keys::TwoPart(0x48));
     con::BackendScope scope(s);
     EXPECT_EQ(ui::GetKey(), con::key::Char('a'));
     EXPECT_EQ(ui::GetKey(), con::key::F1);

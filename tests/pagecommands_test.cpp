@@ -55,7 +55,7 @@ protected:
                           c == copies.end() ? 1 : c->second);
             csv += row;
         }
-        return dir.write("list.csv", csv).string();
+        return dir.Write("list.csv", csv).string();
     }
 
     TempDir dir;
@@ -135,7 +135,7 @@ TEST_F(PageCommands, TheStockComesFromTheCommandLineThenThePortThenTheSettings) 
     EXPECT_EQ(PdfInfo(Path("two.pdf"), "Pages"), "3");
     // --stock continuous writes the printer's text.
     ASSERT_EQ(Run({"print", "-q", "--stock", "continuous", "-o", Path("text.prn"), list}).status, 0);
-    EXPECT_EQ(dir.read("text.prn").substr(0, 6), "N000\r\n");
+    EXPECT_EQ(dir.Read("text.prn").substr(0, 6), "N000\r\n");
 }
 
 TEST_F(PageCommands, UsageErrorsOnEitherStock) {
@@ -171,17 +171,17 @@ TEST_F(PageCommands, UsageErrorsOnEitherStock) {
 
 TEST_F(PageCommands, ThePortsFileIsReplacedWholeAndACommandGetsTheBytes) {
     const std::string list = List(2);
-    dir.write("LPT1.PRN", "an older print run");
+    dir.Write("LPT1.PRN", "an older print run");
     Outcome r = Run({"print", "--stock", kL7160, list});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "vantorel: 2 labels on 1 page printed on LPT1 (" + Path("LPT1.PRN") + ")\n");
-    EXPECT_EQ(dir.read("LPT1.PRN").substr(0, 5), "%PDF-");
+    EXPECT_EQ(dir.Read("LPT1.PRN").substr(0, 5), "%PDF-");
     EXPECT_EQ(PdfInfo(Path("LPT1.PRN"), "Pages"), "1");
 
     SetPort("|cat > '" + Path("piped.ps") + "'");
     r = Run({"print", "-q", "--stock", "roll:89x28", "--format", "ps", list});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(dir.read("piped.ps").substr(0, 4), "%!PS");
+    EXPECT_EQ(dir.Read("piped.ps").substr(0, 4), "%!PS");
 
     r = Run({"print", "-q", "--stock", kL7160, "-o", "-", list});
     EXPECT_EQ(r.out.substr(0, 5), "%PDF-");
@@ -191,7 +191,7 @@ TEST_F(PageCommands, ThePreviewDrawsOnePage) {
     const std::string list = List(30);
     Outcome r = Run({"show", "--stock", kL7160, "--page", "2", "-o", Path("p.png"), list});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string png = dir.read("p.png");
+    const std::string png = dir.Read("p.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     auto be32 = [&](std::size_t at) {
@@ -210,7 +210,7 @@ TEST_F(PageCommands, ThePreviewDrawsOnePage) {
 }
 
 TEST_F(PageCommands, SheetsListsMatchesInAnyCaseAndTheUsersOwn) {
-    dir.write("config/vantorel/templates.xml",
+    dir.Write("config/vantorel/templates.xml",
               "<Glabels-templates>\n"
               "<Template brand=\"Acme\" part=\"R-1\" size=\"A4\" description=\"Round stickers\">\n"
               "  <Label-round id=\"0\" radius=\"20mm\"><Layout nx=\"2\" ny=\"3\" x0=\"10mm\" "

@@ -45,16 +45,16 @@ Template Sheet(const char* name) {
 template <typename T>
 T Ok(platform::Result<T> result) {
     if (!result) {
-        ADD_FAILURE() << result.error().what;
+        ADD_FAILURE() << result.Error().what;
         return T{};
     }
-    return std::move(result).value();
+    return std::move(result).Value();
 }
 
 // What a failed step says; empty when it did not fail.
 template <typename T>
 std::string Fault(const platform::Result<T>& result) {
-    return result ? std::string() : result.error().what;
+    return result ? std::string() : result.Error().what;
 }
 
 class PagesRender : public ::testing::Test {
@@ -239,21 +239,21 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
     // SVG: one file per page.
     auto summary = Render(t, {}, {pages::Format::Svg, Path("out.svg"), {}}, 11);
     EXPECT_EQ(summary.files, (std::vector<std::string>{Path("out-1.svg"), Path("out-2.svg")}));
-    EXPECT_NE(tmp_.read("out-2.svg").find("<svg"), std::string::npos);
+    EXPECT_NE(tmp_.Read("out-2.svg").find("<svg"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(tmp_ / "out.svg"));
 
     // A document replaces the file; a failed one leaves it as it was, and no temporary file.
-    tmp_.write("keep.pdf", "old");
+    tmp_.Write("keep.pdf", "old");
     Render(t, {}, {pages::Format::Pdf, Path("keep.pdf"), {}}, 1);
-    EXPECT_EQ(tmp_.read("keep.pdf").rfind("%PDF-", 0), 0u);
-    tmp_.write("keep.png", "old");
+    EXPECT_EQ(tmp_.Read("keep.pdf").rfind("%PDF-", 0), 0u);
+    tmp_.Write("keep.png", "old");
     RenderOptions preview;
     preview.previewPage = 3;
     auto past = pages::RenderLabels(t, preview, {pages::Format::Png, Path("keep.png"), {}},
                                     std::vector<labels::Label>(11));
     ASSERT_FALSE(past);
     EXPECT_EQ(Fault(past), "page 3 is past the last page (2)");
-    EXPECT_EQ(tmp_.read("keep.png"), "old");
+    EXPECT_EQ(tmp_.Read("keep.png"), "old");
     auto none = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("none.pdf"), {}}, {});
     EXPECT_EQ(Fault(none), "there are no labels to print");
     auto missing = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("no/such/dir.pdf"), {}},
@@ -261,7 +261,7 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
     EXPECT_EQ(Fault(missing),
               "cannot write " + Path("no/such/dir.pdf") + ": No such file or directory");
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(tmp_.Path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"keep.pdf", "keep.png", "out-1.svg", "out-2.svg"}));
 }
@@ -273,9 +273,9 @@ class Picture {
 public:
     explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
     ~Picture() { cairo_surface_destroy(surface_); }
-    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface_); }
-    int height() const { return cairo_image_surface_get_height(surface_); }
+    bool Ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(surface_); }
+    int Height() const { return cairo_image_surface_get_height(surface_); }
     int Grey(int x, int y) const {
         const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
         uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
@@ -305,10 +305,10 @@ TEST_F(PagesRender, PngPagesHaveTheTextInsideTheTextBox) {
     auto summary = Render(roll, {}, {pages::Format::Png, Path("roll.png"), {}}, 1, 2);
     EXPECT_EQ(summary.files, (std::vector<std::string>{Path("roll-1.png"), Path("roll-2.png")}));
     Picture png(Path("roll-2.png"));
-    ASSERT_TRUE(png.ok());
-    EXPECT_EQ(png.width(), 591);  // 50 mm at 300 dpi, rounded up
-    EXPECT_EQ(png.height(), 296);
-    auto dark = png.Dark(128, 0, 0, png.width(), png.height());
+    ASSERT_TRUE(png.Ok());
+    EXPECT_EQ(png.Width(), 591);  // 50 mm at 300 dpi, rounded up
+    EXPECT_EQ(png.Height(), 296);
+    auto dark = png.Dark(128, 0, 0, png.Width(), png.Height());
     const pages::Rect& box = roll.textBox;
     EXPECT_GE(dark[0], Px(box.x));
     EXPECT_LE(dark[0], Px(box.x) + 8);  // a glyph's own side bearing
@@ -335,7 +335,7 @@ TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
     EXPECT_EQ(summary.pages, 2);
     EXPECT_EQ(summary.files, std::vector<std::string>{Path("preview.png")});
     Picture png(Path("preview.png"));
-    ASSERT_TRUE(png.ok());
+    ASSERT_TRUE(png.Ok());
     EXPECT_NE(cellInside(png, 3)[0], -1);   // labels 22 to 25 fill cells 1 to 4 of page 2
     EXPECT_EQ(cellInside(png, 4)[0], -1);
     for (int cell : {0, 4, 20}) {

@@ -59,7 +59,7 @@ TEST(PagesTemplates, BuiltInSheetsHaveTheirPublishedSizes) {
         {"Avery L7173", "A4", 2, 5, 99.1, 57},
         {"Avery 3422", "A4", 3, 8, 70, 35},
     };
-    EXPECT_EQ(set.size(), std::size(cases));
+    EXPECT_EQ(set.Size(), std::size(cases));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Template* t = set.Find(c.name);
@@ -110,7 +110,7 @@ TEST(PagesTemplates, ListsMatchingSheetsInAnyCase) {
     EXPECT_EQ(letter[0].part, "5160");
     EXPECT_EQ(letter[0].paper, "US-Letter");
     EXPECT_EQ(letter[0].labelsPerSheet, 30);
-    EXPECT_EQ(set.List().size(), set.size());
+    EXPECT_EQ(set.List().size(), set.Size());
     EXPECT_TRUE(set.List("no such word").empty());
 }
 
@@ -119,10 +119,10 @@ TEST(PagesTemplates, ListsMatchingSheetsInAnyCase) {
 class PagesTemplateFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        tmp_.write("db/paper-sizes.xml",
+        tmp_.Write("db/paper-sizes.xml",
                    "<Glabels-paper-sizes><Paper-size id=\"A5\" width=\"148mm\" height=\"210mm\"/>"
                    "</Glabels-paper-sizes>");
-        tmp_.write("db/test-templates.xml", TemplateFile(R"(
+        tmp_.Write("db/test-templates.xml", TemplateFile(R"(
   <Template brand="Avery" part="5160" size="US-Letter">
     <Label-rectangle id="0" width="2in" height="1in"><Markup-margin size="2mm"/>
       <Layout nx="1" ny="1" x0="0" y0="0" dx="0" dy="0"/></Label-rectangle>
@@ -147,9 +147,9 @@ protected:
   </Template>
   <Template brand="Acme" part="Lost" equiv="Nowhere"/>
 )"));
-        tmp_.write("db/broken-templates.xml", "<Glabels-templates>\n<Template brand=\"x\"\n");
-        tmp_.write("db/notes.xml", "not read: only *-templates.xml files are");
-        tmp_.write("user.xml", TemplateFile(R"(
+        tmp_.Write("db/broken-templates.xml", "<Glabels-templates>\n<Template brand=\"x\"\n");
+        tmp_.Write("db/notes.xml", "not read: only *-templates.xml files are");
+        tmp_.Write("user.xml", TemplateFile(R"(
   <Template brand="Avery" part="5160" size="US-Letter">
     <Label-rectangle id="0" width="3in" height="1in">
       <Layout nx="1" ny="2" x0="0" y0="0" dx="0" dy="1in"/></Label-rectangle>

@@ -39,30 +39,30 @@ protected:
         if (!prn::CupsAvailable()) GTEST_SKIP() << "built without CUPS or libcups missing";
         if (access(CUPSD, X_OK) != 0 || !FindLpadmin()) GTEST_SKIP() << "no cupsd or lpadmin";
         // The filter runs as the spooler's own user: it must reach the folder.
-        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read |
                                         fs::perms::others_exec);
-        const std::string d = dir.path().string();
+        const std::string d = dir.Path().string();
         socket_ = d + "/cups.sock";
         for (const char* sub : {"spool", "cache", "state", "tmp", "log"})
             fs::create_directory(dir / sub);
-        dir.write("cupsd.conf", "Listen " + socket_ +
+        dir.Write("cupsd.conf", "Listen " + socket_ +
                                     "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
                                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                     "    Allow all\n  </Limit>\n</Policy>\n");
-        dir.write("cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nCacheDir " +
+        dir.Write("cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nCacheDir " +
                                          d + "/cache\nStateDir " + d + "/state\nTempDir " + d +
                                          "/tmp\nAccessLog " + d + "/log/access_log\nErrorLog " + d +
                                          "/log/error_log\nPageLog " + d +
                                          "/log/page_log\nFileDevice Yes\n"
                                          "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
         // The first filter gets the document as its sixth argument.
-        dir.write("copyfilter", "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
+        dir.Write("copyfilter", "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
         fs::permissions(dir / "copyfilter", fs::perms::owner_all | fs::perms::group_read |
                                                 fs::perms::group_exec | fs::perms::others_read |
                                                 fs::perms::others_exec);
-        dir.write("raw.ppd", "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/vnd.cups-raw 0 " + d +
+        dir.Write("raw.ppd", "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/vnd.cups-raw 0 " + d +
                                  "/copyfilter\"\n");
 
         std::string conf = d + "/cupsd.conf", files = d + "/cups-files.conf";
@@ -100,10 +100,10 @@ protected:
         ports_.emplace(std::array<std::string, 2>{destination, ""}, nullptr,
                        prn::RunLimits{limit});
     }
-    prn::Ports& ports() { return *ports_; }
+    prn::Ports& Ports() { return *ports_; }
     bool Ready() {
         std::string why;
-        return prn::IsReady(ports().Status(prn::Port::Lpt1, why));
+        return prn::IsReady(Ports().Status(prn::Port::Lpt1, why));
     }
     std::optional<prn::Ports> ports_;
 
@@ -122,16 +122,16 @@ protected:
         std::string out = (dir / "jobs").string();
         [[maybe_unused]] const int listed = std::system(
             ("PATH=/usr/sbin:/usr/bin:/bin lpstat -o labels > " + out + " 2>/dev/null").c_str());
-        return dir.read("jobs");
+        return dir.Read("jobs");
     }
     // The bytes the queue delivered, once it has delivered at least n of them (or ten seconds).
     std::string Delivered(std::size_t n) {
         for (int i = 0; i < 500; ++i) {
-            std::string got = dir.read("out.prn");
+            std::string got = dir.Read("out.prn");
             if (got.size() >= n) return got;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return dir.read("out.prn");
+        return dir.Read("out.prn");
     }
     template <class Body>
     bool Play(Body body) {
@@ -146,10 +146,10 @@ protected:
 
 TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
     EXPECT_TRUE(Ready());
-    EXPECT_TRUE(printing::PrinterNotBusySelected(ports(), prn::Port::Lpt1));
+    EXPECT_TRUE(printing::PrinterNotBusySelected(Ports(), prn::Port::Lpt1));
     const std::string expected = "    \r\n abc\r\n" + std::string(40, 'x') + "\xB0\x01\r\n";
     ASSERT_TRUE(Play([&] {
-        ScreenRun run(ports());
+        ScreenRun run(Ports());
         EXPECT_TRUE(run.WriteLine("", 4));
         EXPECT_TRUE(run.WriteLine("abc", 4));
         EXPECT_TRUE(run.Write(std::string(40, 'x'), 4));
@@ -157,7 +157,7 @@ TEST_F(Cups, ARunIsOneRawJobDeliveredByteForByte) {
         run.Close();
     }));
     EXPECT_EQ(Delivered(expected.size()), expected);
-    EXPECT_TRUE(script.finished());  // no failure was shown
+    EXPECT_TRUE(script.Finished());  // no failure was shown
 }
 
 TEST_F(Cups, AStoppedQueueIsNotReady) {
@@ -169,19 +169,19 @@ TEST_F(Cups, AStoppedQueueIsNotReady) {
 
 TEST_F(Cups, ARunWithoutBytesOrGivenUpLeavesNoJob) {
     ASSERT_TRUE(Play([&] {
-        ScreenRun run(ports());
-        ASSERT_TRUE(run.opened());
+        ScreenRun run(Ports());
+        ASSERT_TRUE(run.Opened());
         EXPECT_NE(PendingJobs(), "");  // the run's job is there
         run.Close();                   // stopped before its first byte
     }));
     EXPECT_EQ(PendingJobs(), "");
     ASSERT_TRUE(Play([&] {
-        ScreenRun run(ports());  // dropped unclosed, as when the program halts
+        ScreenRun run(Ports());  // dropped unclosed, as when the program halts
         EXPECT_TRUE(run.WriteLine("halted", 0));
         EXPECT_NE(PendingJobs(), "");
     }));
     EXPECT_EQ(PendingJobs(), "");
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
@@ -194,12 +194,12 @@ TEST_F(Cups, AQueueOrSpoolerThatIsNotThereIsAPrinterNotResponding) {
         EXPECT_FALSE(Ready()) << where;
         script = {};
         bool prompted = false;
-        script.check([&](const con::Screen& s) {
-            prompted = s.text(10, 3, 32) == "The Printer is not responding.";
+        script.Check([&](const con::Screen& s) {
+            prompted = s.Text(10, 3, 32) == "The Printer is not responding.";
         });
-        script.type("\x1b");
+        script.Type("\x1b");
         bool opened = true;
-        ASSERT_TRUE(Play([&] { opened = ScreenRun(ports()).opened(); }));
+        ASSERT_TRUE(Play([&] { opened = ScreenRun(Ports()).Opened(); }));
         EXPECT_TRUE(prompted) << where;
         EXPECT_FALSE(opened) << where;
     }
@@ -213,18 +213,18 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
     int prompts = 0;
     std::string closing;
     auto prompt = [&](const con::Screen& s) {
-        prompts += s.text(10, 3, 32) == "The Printer is not responding.";
+        prompts += s.Text(10, 3, 32) == "The Printer is not responding.";
     };
-    script.check(prompt).type("x");   // the stall: go on
-    script.typeAtPoll(5, "\x1b");      // pressed while the write waits again
-    script.check(prompt).type("x");   // the spooler does not answer: the prompt, run stopped
-    script.typeAtPoll(3, "\x1b");      // the end of the run waits for the job: given up
-    script.check([&](const con::Screen& s) { closing = s.text(11, 3, 78); }).type("x");
+    script.Check(prompt).Type("x");   // the stall: go on
+    script.TypeAtPoll(5, "\x1b");      // pressed while the write waits again
+    script.Check(prompt).Type("x");   // the spooler does not answer: the prompt, run stopped
+    script.TypeAtPoll(3, "\x1b");      // the end of the run waits for the job: given up
+    script.Check([&](const con::Screen& s) { closing = s.Text(11, 3, 78); }).Type("x");
     const auto start = std::chrono::steady_clock::now();
     int lines = 0;
     bool stopped = false;
     ASSERT_TRUE(Play([&] {
-        ScreenRun run(ports());
+        ScreenRun run(Ports());
         EXPECT_TRUE(run.WriteLine("first", 0));
         kill(cupsd_, SIGSTOP);
         for (; lines < 40000 && !stopped; ++lines) stopped = !run.WriteLine(std::string(250, 'z'), 0);
@@ -237,24 +237,24 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
     EXPECT_TRUE(stopped);
     EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
               "the job was cancelled before the spooler had taken it");
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.Finished());
 }
 
 // The print command sends sheets as a PDF job with the sheet's paper size, and continuous stock
 // as raw bytes; a queue that takes neither PDF nor PostScript is told and gets nothing.
 TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
     if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
-    const std::string d = dir.path().string();
+    const std::string d = dir.Path().string();
     // The filter of the PDF queue puts the job's options on a line before the document.
-    dir.write("pdffilter", "#!/bin/sh\nprintf 'options: %s\\n' \"$5\"\n"
+    dir.Write("pdffilter", "#!/bin/sh\nprintf 'options: %s\\n' \"$5\"\n"
                            "if [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
     fs::permissions(dir / "pdffilter", fs::perms::owner_all | fs::perms::group_read |
                                            fs::perms::group_exec | fs::perms::others_read |
                                            fs::perms::others_exec);
-    dir.write("pdf.ppd", "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/pdf 0 " + d +
+    dir.Write("pdf.ppd", "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/pdf 0 " + d +
                              "/pdffilter\"\n");
     ASSERT_EQ(Sh("lpadmin -p sheets -E -v file://" + d + "/out.pdf -P " + d + "/pdf.ppd"), 0);
-    const std::string list = dir.write("list.csv", "name,town\nAnn,Leeds\nBob,York\n").string();
+    const std::string list = dir.Write("list.csv", "name,town\nAnn,Leeds\nBob,York\n").string();
     std::optional<prn::Ports> ports;
     dos::Files files;
     auto run = [&](const std::vector<std::string>& args, std::string& err) {
@@ -270,7 +270,7 @@ TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
     std::string got;
     for (int i = 0; i < 500 && got.find("%%EOF") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        got = dir.read("out.pdf");
+        got = dir.Read("out.pdf");
     }
     const std::size_t lineEnd = got.find('\n');
     ASSERT_NE(lineEnd, std::string::npos) << got;

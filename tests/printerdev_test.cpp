@@ -33,10 +33,10 @@ struct Pty {
         if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
             slave = ptsname(master);
         else
-            hangUp();
+            HangUp();
     }
-    ~Pty() { hangUp(); }
-    void hangUp() {
+    ~Pty() { HangUp(); }
+    void HangUp() {
         if (master >= 0) close(master);
         master = -1;
     }
@@ -54,18 +54,18 @@ protected:
     bool PrintRun(prn::Ports& ports, std::initializer_list<std::string> lines,
                   prn::Port port = prn::Port::Lpt1) {
         ScreenRun run(ports, port);
-        if (!run.opened()) return false;
+        if (!run.Opened()) return false;
         for (const std::string& l : lines)
             if (!run.WriteLine(l, 4)) break;
         run.Close();
         return true;
     }
     bool PromptUp() const {
-        return con::GetScreen().text(10, 3, 32) == "The Printer is not responding.";
+        return con::GetScreen().Text(10, 3, 32) == "The Printer is not responding.";
     }
     // The reason line under the not-ready prompt, without its trailing blanks.
     static std::string ReasonShown(const con::Screen& s) {
-        std::string r = s.text(12, 3, 78);
+        std::string r = s.Text(12, 3, 78);
         return r.substr(0, r.find_last_not_of(' ') + 1);
     }
     // Waits (up to five seconds) until the status of LPT1 is the given one.
@@ -124,7 +124,7 @@ TEST_F(Destinations, AFileIsAppendedToByEachRun) {
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));  // not there yet, but it can be made
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"abc", ""})); }));
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"second run"})); }));
-    EXPECT_EQ(dir.read("out.prn"), " abc\r\n    \r\nsecond run\r\n");
+    EXPECT_EQ(dir.Read("out.prn"), " abc\r\n    \r\nsecond run\r\n");
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
 }
 
@@ -133,7 +133,7 @@ TEST_F(Destinations, EachPortHasItsOwnDestination) {
     EXPECT_FALSE(Ready(ports, prn::Port::Lpt1));
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt2));
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"to two"}, prn::Port::Lpt2)); }));
-    EXPECT_EQ(dir.read("two.prn"), "to two\r\n");
+    EXPECT_EQ(dir.Read("two.prn"), "to two\r\n");
 }
 
 TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
@@ -141,11 +141,11 @@ TEST_F(Destinations, AFileThatCannotBeMadeGivesTheNotReadyPrompt) {
     prn::Ports ports({path, ""});
     bool prompted = false;
     std::string reason;
-    script.check([&](const con::Screen& s) {
+    script.Check([&](const con::Screen& s) {
         prompted = PromptUp();
         reason = ReasonShown(s);
     });
-    script.type("\x1b");
+    script.Type("\x1b");
     bool opened = true;
     ASSERT_TRUE(Play([&] { opened = PrintRun(ports, {"x"}); }));
     EXPECT_TRUE(prompted);
@@ -169,7 +169,7 @@ TEST_F(Destinations, ABareCommandOrQueueMarkIsNoPrinter) {
         EXPECT_FALSE(Ready(ports, prn::Port::Lpt1)) << c.destination;
         script = {};
         std::string reason;
-        script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
+        script.Check([&](const con::Screen& s) { reason = ReasonShown(s); }).Type("\x1b");
         bool opened = true;
         ASSERT_TRUE(Play([&] { opened = PrintRun(ports, {"x"}); }));
         EXPECT_FALSE(opened) << c.destination;
@@ -181,7 +181,7 @@ TEST_F(Destinations, AMissingDeviceIsNeverCreated) {
     const std::string dev = "/dev/vantorel-test-missing-lp";
     prn::Ports ports({dev, ""});
     EXPECT_FALSE(Ready(ports, prn::Port::Lpt1));
-    script.type("x").type("\x1b");
+    script.Type("x").Type("\x1b");
     bool opened = true;
     ASSERT_TRUE(Play([&] { opened = PrintRun(ports, {"x"}); }));
     EXPECT_FALSE(opened);
@@ -206,9 +206,9 @@ TEST_F(Destinations, ACommandGetsTheBytesOfEachRun) {
     prn::Ports ports({"|cat >> '" + (dir / "piped.prn").string() + "'", ""});
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"one", "two"})); }));
-    EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\n");
+    EXPECT_EQ(dir.Read("piped.prn"), " one\r\n two\r\n");
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"three"})); }));
-    EXPECT_EQ(dir.read("piped.prn"), " one\r\n two\r\nthree\r\n");
+    EXPECT_EQ(dir.Read("piped.prn"), " one\r\n two\r\nthree\r\n");
 }
 
 TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
@@ -217,10 +217,10 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
     prn::Ports ports({"|head -n 1 > '" + (dir / "head.prn").string() + "'; echo paper jam >&2; exit 3", ""});
     std::string closing;
     bool prompted = false;
-    script.check([&](const con::Screen&) { prompted = PromptUp(); })
-        .type("\x1b")
-        .check([&](const con::Screen& s) { closing = s.text(11, 3, 78); })
-        .type("x");
+    script.Check([&](const con::Screen&) { prompted = PromptUp(); })
+        .Type("\x1b")
+        .Check([&](const con::Screen& s) { closing = s.Text(11, 3, 78); })
+        .Type("x");
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("first", 0));
@@ -229,21 +229,21 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
         run.Close();
     }));
     EXPECT_TRUE(prompted);
-    EXPECT_EQ(dir.read("head.prn"), "first\r\n");
+    EXPECT_EQ(dir.Read("head.prn"), "first\r\n");
     EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
               "the command ended with exit status 3: paper jam");
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.Finished());
 }
 
 // A command that has ended is not ready; the prompt tells how it ended.
 TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
     prn::Ports ports({"|echo jam >&2; exit 4", ""});
     std::string reason;
-    script.check([&](const con::Screen& s) { reason = ReasonShown(s); }).type("\x1b");
-    script.type("x");  // the failed close
+    script.Check([&](const con::Screen& s) { reason = ReasonShown(s); }).Type("\x1b");
+    script.Type("x");  // the failed close
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
-        ASSERT_TRUE(run.opened());
+        ASSERT_TRUE(run.Opened());
         ASSERT_TRUE(StatusBecomes(ports, prn::kFault));
         EXPECT_FALSE(run.WriteLine("one", 0));
         run.Close();
@@ -254,7 +254,7 @@ TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
 TEST_F(Destinations, AHaltEndsTheCommandOfAnOpenRun) {
     prn::Ports ports({"|sleep 60", ""});
     std::optional<ScreenRun> run;
-    ASSERT_TRUE(Play([&] { ASSERT_TRUE(run.emplace(ports).opened()); }));
+    ASSERT_TRUE(Play([&] { ASSERT_TRUE(run.emplace(ports).Opened()); }));
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
     const auto start = std::chrono::steady_clock::now();
     run.reset();  // dropped unfinished, as when the program halts
@@ -325,14 +325,14 @@ TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
     const int master = pty.master;
     int prompts = 0;
     auto prompt = [&](const con::Screen&) { prompts += PromptUp(); };
-    script.check(prompt).type("x").check(prompt).type("\x1b");
+    script.Check(prompt).Type("x").Check(prompt).Type("\x1b");
     bool stopped = false;
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("a", 0));
         char buf[16];
         EXPECT_EQ(read(master, buf, sizeof buf), 3);
-        pty.hangUp();  // unplugged
+        pty.HangUp();  // unplugged
         for (const char* line : {"b", "c", "d"}) {
             stopped = !run.WriteLine(line, 0);
             if (stopped) break;
@@ -341,7 +341,7 @@ TEST_F(Destinations, ADeviceThatGoesAwayMidRunIsNotReady) {
     }));
     EXPECT_EQ(prompts, 2);
     EXPECT_TRUE(stopped);
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
@@ -354,7 +354,7 @@ TEST_F(Destinations, ANamedPipeNeedsAReaderAndNeverKillsTheProgram) {
     ASSERT_GE(reader, 0);
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
     bool prompted = false;
-    script.check([&](const con::Screen&) { prompted = PromptUp(); }).type("\x1b");
+    script.Check([&](const con::Screen&) { prompted = PromptUp(); }).Type("\x1b");
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("one", 0));
@@ -376,11 +376,11 @@ TEST_F(Destinations, ARefusedLineGoesToTheNextReader) {
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     std::string reason;
-    script.check([&](const con::Screen& s) {
+    script.Check([&](const con::Screen& s) {
         reason = ReasonShown(s);
         reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a new reader
     });
-    script.type("x");
+    script.Type("x");
     std::string got;
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
@@ -415,7 +415,7 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     EXPECT_TRUE(opened);
     int st = 0;
     ASSERT_EQ(waitpid(cat, &st, 0), cat);  // the end of the run is the end of cat's input
-    EXPECT_EQ(dir.read("got"), " one\r\n two\r\n");
+    EXPECT_EQ(dir.Read("got"), " one\r\n two\r\n");
 }
 
 // A named pipe that stands for a printer which takes bytes only when the test reads them: its
@@ -429,7 +429,7 @@ struct SlowPrinter {
         if (reader >= 0) close(reader);
     }
     // Takes everything the pipe holds now.
-    void drain() {
+    void Drain() {
         char buf[4096];
         for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
     }
@@ -459,14 +459,14 @@ TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
     {
         prn::Ports ports({"|sleep 30", ""});
         std::string closing;
-        script.typeAtPoll(3, "\x1b").check([&](const con::Screen& s) { closing = s.text(11, 3, 78); });
-        script.type("x");
+        script.TypeAtPoll(3, "\x1b").Check([&](const con::Screen& s) { closing = s.Text(11, 3, 78); });
+        script.Type("x");
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"one"})); }));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(closing.substr(0, closing.find_last_not_of(' ') + 1),
                   "the command was ended before it had finished");
-        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.Finished());
     }
     prn::Ports ports({"|cat > /dev/null; sleep 0.2", ""});
     ASSERT_TRUE(Play([&] {
@@ -487,11 +487,11 @@ TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
     prn::Ports ports({slow.fifo, ""}, nullptr, {std::chrono::milliseconds(50)});
     int prompts = 0;
     for (int i = 0; i < 40; ++i)
-        script.check([&](const con::Screen&) {
+        script.Check([&](const con::Screen&) {
                   prompts += PromptUp();
-                  slow.drain();  // the printer is fixed
+                  slow.Drain();  // the printer is fixed
               })
-            .type("x");
+            .Type("x");
     std::string expected;
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
@@ -500,7 +500,7 @@ TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
         EXPECT_FALSE(stopped);
         run.Close();
     }));
-    slow.drain();
+    slow.Drain();
     EXPECT_GE(prompts, 2);
     EXPECT_EQ(slow.got, expected);
 }
@@ -511,7 +511,7 @@ TEST_F(Destinations, EscStopsARunStuckOnAFullPrinter) {
     ASSERT_GE(slow.reader, 0);
     prn::Ports ports({slow.fifo, ""}, nullptr, {std::chrono::hours(1)});
     // About forty lines fill the buffer; the key arrives while the run waits for room.
-    script.typeAtPoll(60, "\x1b");
+    script.TypeAtPoll(60, "\x1b");
     const auto start = std::chrono::steady_clock::now();
     bool stopped = false;
     ASSERT_TRUE(Play([&] {
@@ -522,11 +522,11 @@ TEST_F(Destinations, EscStopsARunStuckOnAFullPrinter) {
     const std::string expected = HundredLines(nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_TRUE(stopped);
-    slow.drain();
+    slow.Drain();
     EXPECT_GE(slow.got.size(), 4000u);
     EXPECT_LT(slow.got.size(), expected.size());
     EXPECT_EQ(slow.got, expected.substr(0, slow.got.size()));
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.Finished());
 }
 
 // The unguarded printout waits for a printer that takes nothing, for as long as no key is
@@ -535,7 +535,7 @@ TEST_F(Destinations, TheUnguardedPrintoutWaitsUntilAKey) {
     SlowPrinter slow((dir / "slow").string());
     ASSERT_GE(slow.reader, 0);
     prn::Ports ports({slow.fifo, ""}, nullptr, {std::chrono::milliseconds(20)});
-    script.typeAtPoll(60, "k");  // one key test a line: the key comes once the buffer is full
+    script.TypeAtPoll(60, "k");  // one key test a line: the key comes once the buffer is full
     int lines = 0;
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);

@@ -30,7 +30,7 @@ struct PrintRun {
 PrintRun PrintLines(prn::Ports& ports, int n) {
     PrintRun r;
     ScreenRun run(ports);
-    r.opened = run.opened();
+    r.opened = run.Opened();
     r.stopped = !r.opened;
     if (!r.opened) return r;
     for (int i = 1; i <= n && !r.stopped; ++i) {
@@ -59,17 +59,17 @@ protected:
         return played;
     }
     // The ports of the run that Play is playing.
-    prn::Ports& ports() { return fakeScope_->ports(); }
+    prn::Ports& Ports() { return fakeScope_->Ports(); }
     static std::string Row(int y, int x1, std::size_t len) {
-        return con::GetScreen().text(y, x1, x1 + static_cast<int>(len) - 1);
+        return con::GetScreen().Text(y, x1, x1 + static_cast<int>(len) - 1);
     }
     // A check that the not-ready prompt is up, in light blue, at column 3 of rows 10 and 11.
-    con::ScriptBackend::Check PromptShown() {
+    con::ScriptBackend::ScreenCheck PromptShown() {
         return [this](const con::Screen& s) {
             ++prompts;
-            EXPECT_EQ(s.text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
-            EXPECT_EQ(s.text(11, 3, 2 + int(kNotReady2.size())), kNotReady2);
-            EXPECT_EQ(con::AttrFg(s.at(3, 10).attr), 9);
+            EXPECT_EQ(s.Text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
+            EXPECT_EQ(s.Text(11, 3, 2 + int(kNotReady2.size())), kNotReady2);
+            EXPECT_EQ(con::AttrFg(s.At(3, 10).attr), 9);
         };
     }
     void ExpectRowsClear() {
@@ -96,11 +96,11 @@ TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
         printer.statuses = {c.status};
         Play([&] {
             std::string why;
-            EXPECT_EQ(prn::IsReady(ports().Status(prn::Port::Lpt1, why)), c.ready)
+            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt1, why)), c.ready)
                 << int(c.status);
-            EXPECT_EQ(prn::IsReady(ports().Status(prn::Port::Lpt2, why)), c.ready)
+            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt2, why)), c.ready)
                 << int(c.status);
-            EXPECT_EQ(printing::PrinterNotBusySelected(ports(), prn::Port::Lpt1), c.notBusySelected)
+            EXPECT_EQ(printing::PrinterNotBusySelected(Ports(), prn::Port::Lpt1), c.notBusySelected)
                 << int(c.status);
         });
     }
@@ -125,8 +125,8 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
     for (const Case& c : cases) {
         printer.output.clear();
         Play([&] {
-            ScreenRun run(ports());
-            ASSERT_TRUE(run.opened());
+            ScreenRun run(Ports());
+            ASSERT_TRUE(run.Opened());
             EXPECT_TRUE(c.lineEnd ? run.WriteLine(c.text, c.where) : run.Write(c.text, c.where));
             run.Close();
         });
@@ -136,7 +136,7 @@ TEST_F(Guard, WhereIsAMinimumFieldWidth) {
 
 TEST_F(Guard, EachWriteReachesTheDestinationAtOnce) {
     Play([&] {
-        ScreenRun run(ports());
+        ScreenRun run(Ports());
         ASSERT_TRUE(run.Write("ab", 3));
         EXPECT_EQ(printer.output, " ab");
         EXPECT_EQ(printer.writes, 1);
@@ -149,9 +149,9 @@ TEST_F(Guard, EachWriteReachesTheDestinationAtOnce) {
 }
 
 TEST_F(Guard, EscStopsTheRunBeforeThatWrite) {
-    script.typeAtPoll(3, "\x1b");
+    script.TypeAtPoll(3, "\x1b");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 5); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 5); }));
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(printer.output, Lines({1, 2}));
@@ -162,22 +162,22 @@ TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
     for (std::string pause : {"P", "p"}) {
         for (std::string resume : {"x", "\x1b"}) {
             con::ScriptBackend s;
-            s.typeAtPoll(2, pause)
-                .check([&](const con::Screen& sc) {
-                    EXPECT_EQ(sc.text(10, 3, 2 + int(kPaused.size())), kPaused);
-                    EXPECT_EQ(con::AttrFg(sc.at(3, 10).attr), 11);
+            s.TypeAtPoll(2, pause)
+                .Check([&](const con::Screen& sc) {
+                    EXPECT_EQ(sc.Text(10, 3, 2 + int(kPaused.size())), kPaused);
+                    EXPECT_EQ(con::AttrFg(sc.At(3, 10).attr), 11);
                     EXPECT_EQ(printer.output, Lines({1}));  // held before the second write
                 })
-                .type(resume);
+                .Type(resume);
             script = s;
             printer = {};
             con::Reset();
             PrintRun r;
-            ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 4); }));
+            ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 4); }));
             EXPECT_FALSE(r.stopped) << pause << " then " << int(resume[0]);
             EXPECT_EQ(printer.output, Lines({1, 2, 3, 4}));
             EXPECT_EQ(Row(10, 3, 35), std::string(35, ' '));
-            EXPECT_TRUE(script.finished());
+            EXPECT_TRUE(script.Finished());
         }
     }
 }
@@ -185,24 +185,24 @@ TEST_F(Guard, PPausesAndAnyKeyResumesEscIncluded) {
 TEST_F(Guard, OtherKeysAreTakenAndChangeNothing) {
     // An ordinary key, a two-part key (Down, scan code 80, the code of "P") and a typed PC
     // letter: each is one key, taken whole, and none pauses.
-    script.typeAtPoll(2, "x").keyAtPoll(1, con::key::Down).typeAtPoll(1, "\x81");
+    script.TypeAtPoll(2, "x").KeyAtPoll(1, con::key::Down).TypeAtPoll(1, "\x81");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 5); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 5); }));
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1, 2, 3, 4, 5}));
     EXPECT_TRUE(con::Keys().empty());
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(Guard, KeysTypedAheadAreTakenOneAGuardCall) {
     // Three keys arrive at once: x is taken by the first write, P by the second (the pause),
     // q ends the pause; the third write goes on.
-    script.typeAtPoll(1, "xPq").type("\x1b");
+    script.TypeAtPoll(1, "xPq").Type("\x1b");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 3); }));
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1, 2, 3}));
-    EXPECT_FALSE(script.finished());  // the Esc was never needed
+    EXPECT_FALSE(script.Finished());  // the Esc was never needed
 }
 
 TEST_F(Guard, NotReadyPromptAndItsAnswers) {
@@ -215,10 +215,10 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
         printer = {};
         printer.statuses = {prn::kReady, prn::kFault, prn::kReady};
         script = {};
-        script.check(PromptShown()).type(c.answer);
+        script.Check(PromptShown()).Type(c.answer);
         prompts = 0;
         PrintRun r;
-        ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
+        ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 3); }));
         EXPECT_EQ(prompts, 1);
         EXPECT_EQ(r.stopped, c.stopped);
         EXPECT_EQ(printer.output, c.printed);
@@ -228,17 +228,17 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
 
 TEST_F(Guard, OutOfPaperIsNotReadyToo) {
     printer.statuses = {prn::kPaperOut, prn::kReady};
-    script.check(PromptShown()).type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(ports(), 2); }));
+    script.Check(PromptShown()).Type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(Ports(), 2); }));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(printer.output, Lines({1, 2}));
 }
 
 TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
     printer.statuses = {prn::kReady, prn::kFault, prn::kReady};
-    script.typeAtPoll(2, "\x1b").check(PromptShown()).type("x");
+    script.TypeAtPoll(2, "\x1b").Check(PromptShown()).Type("x");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 3); }));
     EXPECT_EQ(prompts, 1);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(printer.output, Lines({1}));
@@ -249,12 +249,12 @@ TEST_F(Guard, ARefusedWriteIsNotReadyWhileThePrinterSaysReady) {
     // goes out once the printer is said to be fixed.
     printer.refusedWrites = {2};
     std::string reason;
-    script.check([&](const con::Screen& s) {
+    script.Check([&](const con::Screen& s) {
         PromptShown()(s);
-        reason = s.text(12, 3, 78);
+        reason = s.Text(12, 3, 78);
     });
-    script.type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(ports(), 3); }));
+    script.Type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(Ports(), 3); }));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(reason.substr(0, reason.find_last_not_of(' ') + 1),
               "LPT1 = /dev/usb/lp0: Input/output error");
@@ -285,14 +285,14 @@ TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
         if (c.refused.size() > 1)
             printer.statuses = {prn::kReady, prn::kReady, prn::kFault, prn::kFault, prn::kReady};
         script = {};
-        for (const std::string& a : c.answers) script.check(PromptShown()).type(a);
+        for (const std::string& a : c.answers) script.Check(PromptShown()).Type(a);
         prompts = 0;
         PrintRun r;
-        ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 3); }));
+        ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 3); }));
         EXPECT_EQ(prompts, int(c.answers.size()));
         EXPECT_EQ(r.stopped, c.answers.back() == "\x1b");
         EXPECT_EQ(printer.output, c.printed) << c.takes << " taken, " << c.answers.size();
-        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.Finished());
     }
 }
 
@@ -300,9 +300,9 @@ TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
     printer.refusedWrites = {2};
     printer.refusedTakes = 2;
     printer.statuses = {prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
-    script.check(PromptShown()).type("x");
+    script.Check(PromptShown()).Type("x");
     ASSERT_TRUE(Play([&] {
-        ScreenRun run(ports());
+        ScreenRun run(Ports());
         EXPECT_TRUE(run.WriteLine("line one", 0));
         EXPECT_TRUE(run.WriteLine("line two", 0));
         EXPECT_TRUE(run.WriteLine("line three", 0));
@@ -314,8 +314,8 @@ TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
 TEST_F(Guard, StatusIsReusedButAskedAfreshAfterThePrompt) {
     printer.reuseStatus = true;
     printer.statuses = {prn::kFault, prn::kReady};
-    script.check(PromptShown()).type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(ports(), 200); }));
+    script.Check(PromptShown()).Type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(Ports(), 200); }));
     EXPECT_EQ(prompts, 1);  // the answered prompt did not leave the old answer standing
     std::vector<int> all;
     for (int i = 1; i <= 200; ++i) all.push_back(i);
@@ -327,9 +327,9 @@ TEST_F(Guard, StatusIsReusedButAskedAfreshAfterThePrompt) {
 TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
     // Another key tries again; the second try opens.
     printer.failingOpens = 1;
-    script.check(PromptShown()).type("x");
+    script.Check(PromptShown()).Type("x");
     PrintRun r;
-    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 2); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 2); }));
     EXPECT_TRUE(r.opened);
     EXPECT_EQ(printer.opens, 2);
     EXPECT_EQ(printer.output, Lines({1, 2}));
@@ -339,9 +339,9 @@ TEST_F(Guard, ADestinationThatCannotBeOpenedIsAPrinterNotResponding) {
     printer = {};
     printer.failingOpens = 9;
     script = {};
-    script.check(PromptShown()).type("x").check(PromptShown()).type("\x1b");
+    script.Check(PromptShown()).Type("x").Check(PromptShown()).Type("\x1b");
     prompts = 0;
-    ASSERT_TRUE(Play([&] { r = PrintLines(ports(), 2); }));
+    ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 2); }));
     EXPECT_FALSE(r.opened);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(prompts, 2);
@@ -371,29 +371,29 @@ TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
         printer.failingOpens = c.failingOpens;
         printer.statuses = {c.status, prn::kReady};
         script = {};
-        script.check([&](const con::Screen& s) {
-            EXPECT_EQ(s.text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
+        script.Check([&](const con::Screen& s) {
+            EXPECT_EQ(s.Text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);
             if (c.line.empty()) {
-                EXPECT_EQ(s.text(12, 3, 2 + int(under.size())), under);
+                EXPECT_EQ(s.Text(12, 3, 2 + int(under.size())), under);
             } else {
-                EXPECT_EQ(s.text(12, 3, 78), c.line + std::string(76 - c.line.size(), ' '));
-                EXPECT_EQ(con::AttrFg(s.at(3, 12).attr), 9);
+                EXPECT_EQ(s.Text(12, 3, 78), c.line + std::string(76 - c.line.size(), ' '));
+                EXPECT_EQ(con::AttrFg(s.At(3, 12).attr), 9);
             }
             EXPECT_EQ(s.cursorX, 52);
             EXPECT_EQ(s.cursorY, 11);
         });
-        script.type("x");
+        script.Type("x");
         ASSERT_TRUE(Play([&] {
             con::TextColor(14);
             con::GotoXY(3, 12);
             con::Write(under);
-            PrintLines(ports(), 1);
+            PrintLines(Ports(), 1);
         }));
-        EXPECT_TRUE(script.finished()) << c.destination;
+        EXPECT_TRUE(script.Finished()) << c.destination;
         EXPECT_EQ(Row(12, 3, under.size()), under) << c.destination;
         EXPECT_EQ(Row(12, 3 + int(under.size()), 76 - under.size()),
                   std::string(76 - under.size(), ' '));
-        EXPECT_EQ(con::AttrFg(con::GetScreen().at(3, 12).attr), 14);
+        EXPECT_EQ(con::AttrFg(con::GetScreen().At(3, 12).attr), 14);
     }
 }
 
@@ -402,23 +402,23 @@ TEST_F(Guard, AFailedCloseIsShownUntilAKey) {
     const std::string shown = "The printer did not take the output.  Press any key to go on.";
     const std::string why = "the spooler refused the job";
     bool seen = false;
-    script.check([&](const con::Screen& s) {
+    script.Check([&](const con::Screen& s) {
         seen = true;
-        EXPECT_EQ(s.text(10, 3, 2 + int(shown.size())), shown);
-        EXPECT_EQ(s.text(11, 3, 2 + int(why.size())), why);
+        EXPECT_EQ(s.Text(10, 3, 2 + int(shown.size())), shown);
+        EXPECT_EQ(s.Text(11, 3, 2 + int(why.size())), why);
     });
-    script.type("x");
-    ASSERT_TRUE(Play([&] { PrintLines(ports(), 1); }));
+    script.Type("x");
+    ASSERT_TRUE(Play([&] { PrintLines(Ports(), 1); }));
     EXPECT_TRUE(seen);
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.Finished());
     EXPECT_EQ(Row(10, 3, shown.size()), std::string(shown.size(), ' '));
     EXPECT_EQ(Row(11, 3, why.size()), std::string(why.size(), ' '));
 }
 
 TEST_F(Guard, UnguardedWritesAndTheHalt) {
     Play([&] {
-        ScreenRun run(ports());  // dropped unclosed, as when the program halts
-        ASSERT_TRUE(run.opened());
+        ScreenRun run(Ports());  // dropped unclosed, as when the program halts
+        ASSERT_TRUE(run.Opened());
         run.WriteUnguardedLine("manual line");
     });
     EXPECT_EQ(printer.output, "manual line\r\n");
@@ -430,8 +430,8 @@ TEST_F(Guard, UnguardedWritesAndTheHalt) {
     printer.refusedWrites = {1};
     int code = -1;
     Play([&] {
-        ScreenRun run(ports());
-        ASSERT_TRUE(run.opened());
+        ScreenRun run(Ports());
+        ASSERT_TRUE(run.Opened());
         try {
             run.WriteUnguardedLine("x");
         } catch (const platform::ProgramHalt& h) {
@@ -455,11 +455,11 @@ TEST_F(Guard, AskForPortOpensOnLpt1AndReturnsTheChoice) {
     for (const Case& c : cases) {
         script = {};
         bool seen = false;
-        script.check([&](const con::Screen& s) {
+        script.Check([&](const con::Screen& s) {
             seen = true;
-            EXPECT_NE(s.text(1, 1, 80).find('\xB1'), std::string::npos);
+            EXPECT_NE(s.Text(1, 1, 80).find('\xB1'), std::string::npos);
             std::string all;
-            for (int y = 1; y <= 25; ++y) all += s.text(y);
+            for (int y = 1; y <= 25; ++y) all += s.Text(y);
             EXPECT_NE(all.find("Please select the port to which your printer is connected."),
                       std::string::npos);
             EXPECT_NE(all.find("- LPT1 - Use if printer is connected to parallel port 1 - Most "
@@ -470,16 +470,16 @@ TEST_F(Guard, AskForPortOpensOnLpt1AndReturnsTheChoice) {
             EXPECT_NE(all.find("LPT1 = /dev/usb/lp0"), std::string::npos);  // the highlighted
         });
         if (c.keys.front() == con::key::Down)
-            script.key(con::key::Down).check([](const con::Screen& s) {
+            script.Key(con::key::Down).Check([](const con::Screen& s) {
                 std::string all;
-                for (int y = 1; y <= 25; ++y) all += s.text(y);
+                for (int y = 1; y <= 25; ++y) all += s.Text(y);
                 EXPECT_NE(all.find("LPT2 = cups:Office "), std::string::npos);
                 EXPECT_EQ(all.find("LPT1 = "), std::string::npos);
             });
         for (std::size_t i = c.keys.front() == con::key::Down ? 1 : 0; i < c.keys.size(); ++i)
-            script.key(c.keys[i]);
+            script.Key(c.keys[i]);
         Port chosen{};
-        ASSERT_TRUE(Play([&] { chosen = printing::AskForPort(ports()); }));
+        ASSERT_TRUE(Play([&] { chosen = printing::AskForPort(Ports()); }));
         EXPECT_TRUE(seen);
         EXPECT_EQ(chosen, c.chosen);
     }

@@ -34,20 +34,20 @@ struct Recorder {
 class RecordingDestination : public prn::Destination {
 public:
     explicit RecordingDestination(Recorder& r) : r_(r) {}
-    uint8_t status(std::string& why) override {
+    uint8_t Status(std::string& why) override {
         const std::size_t i = std::min<std::size_t>(r_.queries++, r_.statuses.size() - 1);
         if (r_.statuses[i] != prn::kReady) why = r_.reason;
         return r_.statuses[i];
     }
-    int write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
+    int Write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
         ++r_.writes;
         const bool refuse = r_.refused.count(r_.writes) != 0, wait = r_.waits.count(r_.writes) != 0;
         sent = refuse || wait ? std::min(r_.taken, bytes.size()) : bytes.size();
         r_.bytes.append(bytes.substr(0, sent));
         return refuse ? EIO : wait ? EAGAIN : 0;
     }
-    prn::Result<void> finish(const prn::GiveUpTest&) override { return {}; }
-    void cancel() override {}
+    prn::Result<void> Finish(const prn::GiveUpTest&) override { return {}; }
+    void Cancel() override {}
 
 private:
     Recorder& r_;

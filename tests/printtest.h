@@ -65,9 +65,9 @@ public:
         : ports_(Texts(port, (dir_ / "printer.prn").string()), nullptr, limits) {}
 
     // Everything printed so far.
-    std::string bytes() const { return dir_.read("printer.prn"); }
-    std::string path() const { return (dir_ / "printer.prn").string(); }
-    prn::Ports& ports() { return ports_; }
+    std::string Bytes() const { return dir_.Read("printer.prn"); }
+    std::string Path() const { return (dir_ / "printer.prn").string(); }
+    prn::Ports& Ports() { return ports_; }
 
 private:
     static std::array<std::string, 2> Texts(prn::Port port, std::string path) {
@@ -87,7 +87,7 @@ public:
         : printer_(printing::OpenPrinter(ports, port)) {
         if (printer_) out_.emplace(*printer_, guard_);
     }
-    bool opened() const { return printer_ != nullptr; }
+    bool Opened() const { return printer_ != nullptr; }
     // False once the guard stops the run (or when the run never opened).
     bool Write(std::string_view text, int width) { return out_ && out_->Write(text, width); }
     bool WriteLine(std::string_view text, int width) { return out_ && out_->WriteLine(text, width); }
@@ -95,8 +95,8 @@ public:
     void Close() {
         if (printer_) printing::ClosePrinter(*printer_);
     }
-    prn::Printer& printer() { return *printer_; }
-    printing::GuardedPrinter& out() { return *out_; }
+    prn::Printer& Printer() { return *printer_; }
+    printing::GuardedPrinter& Out() { return *out_; }
 
 private:
     std::unique_ptr<prn::Printer> printer_;

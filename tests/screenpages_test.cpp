@@ -37,7 +37,7 @@ bool PictureShows(const con::Screen& screen, const ui::StockGeometry& geometry,
     ui::DrawStockPicture(expected, 2, 9, 79, 15, geometry, {*lines[0], *lines[1], *lines[2], *lines[3]});
     for (int y = 9; y <= 15; ++y)
         for (int x = 2; x <= 79; ++x)
-            if (y != 10 && !(screen.at(x, y) == expected.at(x, y))) return false;
+            if (y != 10 && !(screen.At(x, y) == expected.At(x, y))) return false;
     return true;
 }
 
@@ -47,16 +47,16 @@ protected:
         if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
         if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no poppler-utils";
     }
-    bool run(con::ScriptBackend& s, const std::string& stock) {
+    bool Run(con::ScriptBackend& s, const std::string& stock) {
         return RunDialog(s, [&] {
-            printing::PrintLabels(printer.ports(), current, prn::Port::Lpt1,
+            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1,
                                   printing::Stock::OneUp, StocksOf(stock), files);
         });
     }
     // "No" to more labels, with what the closing screen says of the run.
-    static con::ScriptBackend& done(con::ScriptBackend& s, std::string& note) {
-        s.check([&note](const con::Screen& sc) { note = sc.text(22); });
-        return s.key(Down).key(Enter);
+    static con::ScriptBackend& Done(con::ScriptBackend& s, std::string& note) {
+        s.Check([&note](const con::Screen& sc) { note = sc.Text(22); });
+        return s.Key(Down).Key(Enter);
     }
 
     PrinterFile printer;
@@ -67,38 +67,38 @@ protected:
 TEST_F(ScreenPages, SheetAsksWhereToStartAndSendsOneDocument) {
     con::ScriptBackend s;
     std::string asked, note;
-    s.key(Enter).type("3\r");
-    s.check([&](const con::Screen& sc) { asked = sc.text(8, 3, 25); });
-    s.type("99\r");  // past the sheet: asked again
-    s.check([&](const con::Screen& sc) { EXPECT_EQ(sc.text(8, 3, 25), asked); });
-    s.type("20\r").type(" ");
-    done(s, note);
-    ASSERT_TRUE(run(s, "sheet:\"Avery L7160\""));
+    s.Key(Enter).Type("3\r");
+    s.Check([&](const con::Screen& sc) { asked = sc.Text(8, 3, 25); });
+    s.Type("99\r");  // past the sheet: asked again
+    s.Check([&](const con::Screen& sc) { EXPECT_EQ(sc.Text(8, 3, 25), asked); });
+    s.Type("20\r").Type(" ");
+    Done(s, note);
+    ASSERT_TRUE(Run(s, "sheet:\"Avery L7160\""));
     EXPECT_EQ(asked, "Start at label (1-21): ");
-    EXPECT_NE(note.find("Printed to " + printer.path()), std::string::npos) << note;
-    EXPECT_EQ(PdfInfo(printer.path(), "Pages"), "2");  // labels 20 and 21, then 1 of the next
+    EXPECT_NE(note.find("Printed to " + printer.Path()), std::string::npos) << note;
+    EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "2");  // labels 20 and 21, then 1 of the next
     int jo = 0;
-    for (const PdfWord& w : PdfWords(printer.path())) jo += w.text == "Jo";
+    for (const PdfWord& w : PdfWords(printer.Path())) jo += w.text == "Jo";
     EXPECT_EQ(jo, 3);
 }
 
 TEST_F(ScreenPages, RollAsksNoStartAndPrintsAPagePerLabel) {
     con::ScriptBackend s;
     std::string note;
-    s.key(Enter).type("2\r").type(" ");
-    done(s, note);
-    ASSERT_TRUE(run(s, "roll:89x28"));
-    EXPECT_EQ(PdfInfo(printer.path(), "Pages"), "2");
+    s.Key(Enter).Type("2\r").Type(" ");
+    Done(s, note);
+    ASSERT_TRUE(Run(s, "roll:89x28"));
+    EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "2");
 }
 
 TEST_F(ScreenPages, EscBetweenLabelsSendsNothing) {
     con::ScriptBackend s;
     std::string note;
-    s.key(Enter).type("5\r").type(" ").keyAtPoll(1, Esc);
-    done(s, note);
-    ASSERT_TRUE(run(s, "roll:89x28"));
+    s.Key(Enter).Type("5\r").Type(" ").KeyAtPoll(1, Esc);
+    Done(s, note);
+    ASSERT_TRUE(Run(s, "roll:89x28"));
     EXPECT_NE(note.find(printing::kNothingSent), std::string::npos) << note;
-    EXPECT_EQ(printer.bytes(), "");
+    EXPECT_EQ(printer.Bytes(), "");
 }
 
 TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
@@ -116,11 +116,11 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
         SCOPED_TRACE(c.twoUp);
         con::ScriptBackend s;
         bool shown = false;
-        s.key(Enter).type(std::to_string(c.copies) + "\r").type(" ").typeAtPoll(1, "P");
-        s.check([&](const con::Screen& sc) { shown = PictureShows(sc, c.expected, current.label); });
-        s.type(" ").key(Down).key(Enter);
+        s.Key(Enter).Type(std::to_string(c.copies) + "\r").Type(" ").TypeAtPoll(1, "P");
+        s.Check([&](const con::Screen& sc) { shown = PictureShows(sc, c.expected, current.label); });
+        s.Type(" ").Key(Down).Key(Enter);
         ASSERT_TRUE(RunDialog(s, [&] {
-            printing::PrintLabels(printer.ports(), current, prn::Port::Lpt1,
+            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1,
                                   c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
                                   StocksOf(c.stock), files);
         }));
@@ -135,17 +135,17 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
     EXPECT_TRUE(marked.filled[3] && marked.filled[4]);
     con::ScriptBackend s;
     bool shown = false;
-    s.key(Enter).type("2\r").type("4\r").type(" ").typeAtPoll(1, "P");
-    s.check([&](const con::Screen& sc) { shown = PictureShows(sc, marked, current.label); });
-    s.type(" ").key(Down).key(Enter);
-    ASSERT_TRUE(run(s, "sheet:\"Avery L7160\""));
+    s.Key(Enter).Type("2\r").Type("4\r").Type(" ").TypeAtPoll(1, "P");
+    s.Check([&](const con::Screen& sc) { shown = PictureShows(sc, marked, current.label); });
+    s.Type(" ").Key(Down).Key(Enter);
+    ASSERT_TRUE(Run(s, "sheet:\"Avery L7160\""));
     EXPECT_TRUE(shown);
 }
 
 TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
     BatchFolder f("/labels");
-    f.label("labels/ONE.LBL", {"Ann", "12 Elm Street", "", ""});
-    f.label("labels/TWO.LBL", {"Bob", "PO Box 7", "", ""});
+    f.Label("labels/ONE.LBL", {"Ann", "12 Elm Street", "", ""});
+    f.Label("labels/TWO.LBL", {"Bob", "PO Box 7", "", ""});
     batch::BatchState b;
     b.entries[1] = {"ONE.LBL", 2};
     b.entries[2] = {"GONE.LBL", 1};
@@ -153,13 +153,13 @@ TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
     b.count = 3;
     con::ScriptBackend s;
     std::string note;
-    s.type("21\r").type(" ").type(" ");  // the start, the printer prompt, the skip told
+    s.Type("21\r").Type(" ").Type(" ");  // the start, the printer prompt, the skip told
     ASSERT_TRUE(RunDialog(s, [&] {
-        note = batch::PrintBatch(f.ports(), b, prn::Port::Lpt1, printing::Stock::OneUp,
-                                 StocksOf("sheet:\"Avery L7160\""), f.files());
+        note = batch::PrintBatch(f.Ports(), b, prn::Port::Lpt1, printing::Stock::OneUp,
+                                 StocksOf("sheet:\"Avery L7160\""), f.Files());
     }));
-    EXPECT_EQ(note, printing::PrintedToFile(f.ports().DestinationOf(prn::Port::Lpt1)));
-    const std::string pdf = f.ports().DestinationOf(prn::Port::Lpt1);
+    EXPECT_EQ(note, printing::PrintedToFile(f.Ports().DestinationOf(prn::Port::Lpt1)));
+    const std::string pdf = f.Ports().DestinationOf(prn::Port::Lpt1);
     EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");  // label 21, then two of the next sheet
     std::string names;
     for (const PdfWord& w : PdfWords(pdf))
@@ -170,18 +170,18 @@ TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
 TEST_F(ScreenPages, AlignmentOnASheetFillsEveryCellWithThePattern) {
     con::ScriptBackend s;
     std::string note;
-    s.type(" ").check([&note](const con::Screen& sc) { note = sc.text(22); });
-    s.key(Down).key(Enter);
+    s.Type(" ").Check([&note](const con::Screen& sc) { note = sc.Text(22); });
+    s.Key(Down).Key(Enter);
     ASSERT_TRUE(RunDialog(s, [&] {
-        printing::PrintAlignmentTest(printer.ports(), prn::Port::Lpt1, printing::Stock::OneUp,
+        printing::PrintAlignmentTest(printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp,
                                      StocksOf("sheet:\"Avery L7160\""), files);
     }));
     EXPECT_NE(note.find("Printed to "), std::string::npos) << note;
-    EXPECT_EQ(PdfInfo(printer.path(), "Pages"), "1");
+    EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "1");
     const pages::Template sheet = std::get<pages::Template>(
         printing::TemplateOf(std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
     const auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(sheet, {}));
-    const std::vector<PdfWord> words = PdfWords(printer.path());
+    const std::vector<PdfWord> words = PdfWords(printer.Path());
     for (const pages::Rect& cell : layout.Cells()) {
         int inside = 0;
         for (const PdfWord& w : words)

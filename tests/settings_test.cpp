@@ -132,10 +132,10 @@ TEST(Settings, AFileThatDoesNotParseIsIgnoredWhole) {
 
 TEST(Settings, WhereTheFileIsLookedFor) {
     TempDir dir;
-    dir.write("xdg/vantorel/vantorel.toml", "[stock]\nacross = 2\n");
-    dir.write("home/.config/vantorel/vantorel.toml", "[stock]\nacross = 2\n");
-    dir.write("named.toml", "[terminal]\nescdelay = 99\n");
-    const std::string root = dir.path().string();
+    dir.Write("xdg/vantorel/vantorel.toml", "[stock]\nacross = 2\n");
+    dir.Write("home/.config/vantorel/vantorel.toml", "[stock]\nacross = 2\n");
+    dir.Write("named.toml", "[terminal]\nescdelay = 99\n");
+    const std::string root = dir.Path().string();
 
     app::LoadedSettings xdg = app::LoadSettings(Env({{"XDG_CONFIG_HOME", root + "/xdg"}}));
     EXPECT_EQ(xdg.settings.across, 2);

@@ -49,7 +49,7 @@ void NoControlGetsThrough(IsC1 isC1) {
 
 TEST(Quoted, UnderUtf8) {
     LocaleScope locale("C.UTF-8");
-    ASSERT_TRUE(locale.ok());
+    ASSERT_TRUE(locale.Ok());
     const Case cases[] = {
         {"SMITH.LBL", Plain::Bare, From::Locale, "SMITH.LBL"},
         {"my labels/Zo\xC3\xAB.LBL", Plain::Bare, From::Locale, "my labels/Zo\xC3\xAB.LBL"},
@@ -79,7 +79,7 @@ TEST(Quoted, UnderUtf8) {
 
 TEST(Quoted, UnderAscii) {
     LocaleScope locale("C");
-    ASSERT_TRUE(locale.ok());
+    ASSERT_TRUE(locale.Ok());
     const Case cases[] = {
         {"a b.LBL", Plain::Bare, From::Locale, "a b.LBL"},
         {"Zo\xC3\xAB", Plain::Bare, From::Locale, "$'Zo\\xC3\\xAB'"},
@@ -96,16 +96,16 @@ TEST(Quoted, UnderAscii) {
 TEST(Quoted, UnderLatin1) {
     if (!HaveLocaledef()) GTEST_SKIP() << "localedef is not installed";
     TempDir folder;
-    ASSERT_TRUE(BuildLatin1Locale(folder.path()));
+    ASSERT_TRUE(BuildLatin1Locale(folder.Path()));
     const char* old = std::getenv("LOCPATH");
     const std::string saved = old ? old : "";
-    setenv("LOCPATH", folder.path().c_str(), 1);
+    setenv("LOCPATH", folder.Path().c_str(), 1);
     LocaleScope locale(kLatin1Locale);
     if (old)
         setenv("LOCPATH", saved.c_str(), 1);
     else
         unsetenv("LOCPATH");
-    ASSERT_TRUE(locale.ok());
+    ASSERT_TRUE(locale.Ok());
     const Case cases[] = {
         {"caf\xE9.LBL", Plain::Bare, From::Locale, "caf\xE9.LBL"},
         {"csi \x9B", Plain::Bare, From::Locale, "$'csi \\233'"},

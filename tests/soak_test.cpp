@@ -87,7 +87,7 @@ std::map<std::string, Entry> snapshot(const fs::path& dir) {
 
 bool onScreen(const con::Screen& s, std::string_view text) {
     for (int y = 1; y <= con::kRows; ++y)
-        if (s.text(y).find(text) != std::string::npos) return true;
+        if (s.Text(y).find(text) != std::string::npos) return true;
     return false;
 }
 
@@ -102,58 +102,58 @@ public:
                fs::path vanishing, std::atomic<long>& beat)
         : rng_(rng), fake_(fake), faults_(faults), vanishing_(std::move(vanishing)), beat_(beat) {}
 
-    void setBudget(long keys) { left_ = keys; }
-    long used() const { return used_; }
+    void SetBudget(long keys) { left_ = keys; }
+    long Used() const { return used_; }
 
-    void waitKeys(con::KeyQueue& q, const con::Screen& s) override {
+    void WaitKeys(con::KeyQueue& q, const con::Screen& s) override {
         polls_ = pauses_ = 0;
         ++beat_;
         if (left_ <= 0) throw con::ScriptEnd{};
-        injectFaults();
-        push(q, nextKey(q, s));
+        InjectFaults();
+        Push(q, NextKey(q, s));
     }
 
-    bool pollKeys(con::KeyQueue& q, const con::Screen&) override {
+    bool PollKeys(con::KeyQueue& q, const con::Screen&) override {
         ++beat_;
         if (++polls_ > MAXPOLLS) throw Hang{"the program tested for keys " +
                                             std::to_string(MAXPOLLS) + " times without waiting"};
-        if (left_ <= 0 || !chance(1, 400)) return !q.empty();
+        if (left_ <= 0 || !Chance(1, 400)) return !q.empty();
         // A key typed while the program is busy (printing): mostly a stop or a pause.
         static constexpr key::Stroke busy[] = {key::Esc, key::Esc, 'P', 'p', ' ', key::Enter, 'x'};
-        push(q, busy[pick(std::size(busy))]);
+        Push(q, busy[Pick(std::size(busy))]);
         return true;
     }
 
-    void pause(int, const con::Screen&) override {
+    void Pause(int, const con::Screen&) override {
         ++beat_;
         if (++pauses_ > MAXPAUSES) throw Hang{"the program paused " + std::to_string(MAXPAUSES) +
                                               " times without waiting for a key"};
     }
-    void present(const con::Screen&) override {}
+    void Present(const con::Screen&) override {}
 
 private:
     static constexpr long MAXPOLLS = 3'000'000, MAXPAUSES = 200'000;
 
-    bool chance(int n, int outOf) { return std::uniform_int_distribution<int>(1, outOf)(rng_) <= n; }
-    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+    bool Chance(int n, int outOf) { return std::uniform_int_distribution<int>(1, outOf)(rng_) <= n; }
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
-    void push(con::KeyQueue& q, key::Key k) {
+    void Push(con::KeyQueue& q, key::Key k) {
         q.push_back(k);
         --left_;
         ++used_;
     }
 
-    key::Key nextKey(con::KeyQueue& q, const con::Screen& s) {
+    key::Key NextKey(con::KeyQueue& q, const con::Screen& s) {
         // The quit question starts on "Yes": most of the time the answer turns to "No" first.
-        if (onScreen(s, "Are you sure you want to quit?") && !chance(1, 8)) return key::Esc;
+        if (onScreen(s, "Are you sure you want to quit?") && !Chance(1, 8)) return key::Esc;
         // Batch entry accepts an entry only for a name that exists and a count: half of the
         // time the answer is one that gets somewhere.
-        if (s.text(s.cursorY).find("Filename : ") != std::string::npos && chance(1, 2)) {
+        if (s.Text(s.cursorY).find("Filename : ") != std::string::npos && Chance(1, 2)) {
             static constexpr std::string_view names[] = {"SMITH", "LONG", "SHORT", "BADLEN",
                                                          "PIPE", "DIR", "OUT", "S*"};
             if (s.cursorX <= 35) return key::Enter;  // the path: keep the default
-            if (s.cursorX == 49) return typeWord(q, names);
-            if (s.cursorX >= 75 && s.cursorX <= 77) return key::Char('1' + pick(9));
+            if (s.cursorX == 49) return TypeWord(q, names);
+            if (s.cursorX >= 75 && s.cursorX <= 77) return key::Char('1' + Pick(9));
             return key::Enter;
         }
         struct Weighted {
@@ -186,46 +186,46 @@ private:
             which_ = std::discrete_distribution<std::size_t>(w.begin(), w.end());
         }
         const std::size_t w = which_(rng_);
-        if (w == table.size() - 1) return typeWord(q);
+        if (w == table.size() - 1) return TypeWord(q);
         const Weighted& e = table[w];
         if (e.keys.empty()) return key::Char(std::uniform_int_distribution<int>(32, 126)(rng_));
-        return e.keys[pick(e.keys.size())];
+        return e.keys[Pick(e.keys.size())];
     }
 
     // The name of something in the tree, or of a path to it, typed at once (as type-ahead):
     // random letters alone seldom name a label file, and the batch dialogs need real ones.
     template <std::size_t N>
-    key::Key typeWord(con::KeyQueue& q, const std::string_view (&words)[N]) {
-        const std::string_view word = words[pick(N)];
-        for (std::size_t i = 0; i + 1 < word.size() && left_ > 1; ++i) push(q, key::Char(word[i]));
+    key::Key TypeWord(con::KeyQueue& q, const std::string_view (&words)[N]) {
+        const std::string_view word = words[Pick(N)];
+        for (std::size_t i = 0; i + 1 < word.size() && left_ > 1; ++i) Push(q, key::Char(word[i]));
         return key::Char(word.back());
     }
-    key::Key typeWord(con::KeyQueue& q) {
+    key::Key TypeWord(con::KeyQueue& q) {
         static constexpr std::string_view words[] = {
             "SMITH", "smith", "JONES", "Jones.lbl", "LABELS", "labels\\", "LABELS\\OLD\\",
             "OLD", "SHORT", "BADLEN", "LONG", "PIPE", "DIR", "OUT", "OUTDIR\\", "UP\\..\\",
             "..", "\\", "C:", "D:", "E:", "Z:", "~/", "*", "S*", "?????", "NEW", "12", "999"};
-        return typeWord(q, words);
+        return TypeWord(q, words);
     }
 
-    void injectFaults() {
-        if (chance(1, 250)) {
+    void InjectFaults() {
+        if (Chance(1, 250)) {
             static constexpr dos::WriteStep steps[] = {dos::WriteStep::Create, dos::WriteStep::Write,
                                                        dos::WriteStep::Flush, dos::WriteStep::Rename};
-            faults_.FailWrite(steps[pick(4)], chance(3, 4) ? ENOSPC : EIO);
+            faults_.FailWrite(steps[Pick(4)], Chance(3, 4) ? ENOSPC : EIO);
         }
-        if (chance(1, 250)) faults_.FailRead(chance(1, 2) ? EACCES : EIO);
+        if (Chance(1, 250)) faults_.FailRead(Chance(1, 2) ? EACCES : EIO);
         if (!fake_) {
-            if (chance(1, 150)) {
+            if (Chance(1, 150)) {
                 if (fs::exists(vanishing_)) fs::remove_all(vanishing_);
                 else fs::create_directories(vanishing_);
             }
             return;
         }
         fake_->output.clear();  // only the faults matter here, not what was printed
-        if (!chance(1, 150)) return;
+        if (!Chance(1, 150)) return;
         prn::FakePrinter& f = *fake_;
-        switch (pick(6)) {
+        switch (Pick(6)) {
             case 0:  // ready again
                 f.statuses = {prn::kReady};
                 f.statusQueries = 0;
@@ -245,7 +245,7 @@ private:
                 f.failingOpens = f.opens + 2;
                 break;
             default:  // the spooler refuses the finished job
-                f.finishFailure = chance(1, 2) ? "the printer went away" : "";
+                f.finishFailure = Chance(1, 2) ? "the printer went away" : "";
                 break;
         }
     }
@@ -319,7 +319,7 @@ struct SoakTree {
 
     // The manual as a file, missing, or something of its name that is no file.
     enum class Manual { File, Missing, Pipe, Folder };
-    void setManual(Manual m, const std::string& text) {
+    void SetManual(Manual m, const std::string& text) {
         const fs::path doc = root / "VANTOR.DOC";
         fs::remove_all(doc);
         if (m == Manual::File) writeFile(doc, text);
@@ -329,7 +329,7 @@ struct SoakTree {
 
     // What is wrong with the root: files the program wrote that are not label files, and
     // temporary files left behind.
-    std::vector<std::string> problems() const {
+    std::vector<std::string> Problems() const {
         static const std::regex temporary(R"(^\..*\.tmp-[0-9]+-[0-9]+$)");
         std::vector<std::string> found;
         for (const auto& [name, entry] : snapshot(root)) {
@@ -412,7 +412,7 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
             SoakTree::Manual::File, SoakTree::Manual::File, SoakTree::Manual::File,
             SoakTree::Manual::File, SoakTree::Manual::File, SoakTree::Manual::File,
             SoakTree::Manual::Missing, SoakTree::Manual::Pipe, SoakTree::Manual::Folder};
-        tree.setManual(manuals[std::uniform_int_distribution<std::size_t>(0, 8)(rng)], manual);
+        tree.SetManual(manuals[std::uniform_int_distribution<std::size_t>(0, 8)(rng)], manual);
         if (std::uniform_int_distribution<int>(1, 2)(rng) == 1) fs::create_directories(tree.printers / "gone");
         else fs::remove_all(tree.printers / "gone");
         for (const auto& e : fs::recursive_directory_iterator(tree.printers))
@@ -421,7 +421,7 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
 
         fake = prn::FakePrinter{};
         RandomKeys keys(rng, realPrinters ? nullptr : &fake, faults, tree.printers / "gone", beat);
-        keys.setBudget(std::min<long>(total - used, std::uniform_int_distribution<long>(500, 20'000)(rng)));
+        keys.SetBudget(std::min<long>(total - used, std::uniform_int_distribution<long>(500, 20'000)(rng)));
         std::optional<prn::FakePrinterScope> fakeScope;
         if (!realPrinters) fakeScope.emplace(fake);
 
@@ -432,21 +432,21 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
                 // Each run is a program of its own: it starts in the start directory.
                 dos::Files files(dos::Rooted{tree.root.string(), "/", "/labels"}, drives, &faults);
                 const app::ProgramEnd end =
-                    app::RunProgram(fakeScope ? fakeScope->ports() : realPorts, port, 1, files);
+                    app::RunProgram(fakeScope ? fakeScope->Ports() : realPorts, port, 1, files);
                 ++outcomes["halt " + std::to_string(end.code) +
                            (end.report.empty() ? "" : " (" + end.report + ")")];
             } catch (const con::ScriptEnd&) {
                 ++outcomes["keys used up"];
             } catch (const Hang& h) {
-                failures.push_back("hang after " + std::to_string(used + keys.used()) +
+                failures.push_back("hang after " + std::to_string(used + keys.Used()) +
                                    " keys: " + h.what);
             }
         }
         fakeScope.reset();
         faults.Clear();
-        used += keys.used();
+        used += keys.Used();
         keysSoFar = used;
-        for (auto& p : tree.problems()) failures.push_back(p + " (after " + std::to_string(used) + " keys)");
+        for (auto& p : tree.Problems()) failures.push_back(p + " (after " + std::to_string(used) + " keys)");
     }
     done = true;
     watchdog.join();

@@ -17,7 +17,7 @@ Rows Letters(const ui::PixelPicture& pic) {
     Rows rows;
     for (int y = 0; y < pic.height; ++y) {
         std::string row;
-        for (int x = 0; x < pic.width; ++x) row.push_back(kLetters[int(pic.at(x, y))]);
+        for (int x = 0; x < pic.width; ++x) row.push_back(kLetters[int(pic.At(x, y))]);
         rows.push_back(row);
     }
     return rows;
@@ -185,13 +185,13 @@ TEST(StockPicture, DrawsHalfBlocksIntoTheRectangle) {
     const std::vector<std::string> expected = {
         " \xDC\xDC  \xDC\xDC ", " \xDF\xDF  \xDF\xDF ", " \xDC\xDC  \xDC\xDC ",
         " \xDF\xDF  \xDF\xDF "};
-    for (int y = 9; y <= 12; ++y) EXPECT_EQ(screen.text(y, 3, 10), expected[y - 9]) << y;
-    EXPECT_EQ(screen.at(4, 9).attr, con::MakeAttr(8, 7));    // paper over an empty label
-    EXPECT_EQ(screen.at(8, 10).attr, con::MakeAttr(15, 7));  // a filled label over paper
-    EXPECT_EQ(screen.at(3, 9).attr, con::MakeAttr(7, 7));
-    EXPECT_EQ(screen.text(8, 3, 10), std::string(8, '~'));
-    EXPECT_EQ(screen.text(13, 3, 10), std::string(8, '~'));
-    EXPECT_EQ(screen.text(9, 1, 2) + screen.text(9, 11, 12), "~~~~");
+    for (int y = 9; y <= 12; ++y) EXPECT_EQ(screen.Text(y, 3, 10), expected[y - 9]) << y;
+    EXPECT_EQ(screen.At(4, 9).attr, con::MakeAttr(8, 7));    // paper over an empty label
+    EXPECT_EQ(screen.At(8, 10).attr, con::MakeAttr(15, 7));  // a filled label over paper
+    EXPECT_EQ(screen.At(3, 9).attr, con::MakeAttr(7, 7));
+    EXPECT_EQ(screen.Text(8, 3, 10), std::string(8, '~'));
+    EXPECT_EQ(screen.Text(13, 3, 10), std::string(8, '~'));
+    EXPECT_EQ(screen.Text(9, 1, 2) + screen.Text(9, 11, 12), "~~~~");
 }
 
 TEST(StockPicture, WritesEveryCellOfTheBoxRowsAndNothingElse) {
@@ -201,7 +201,7 @@ TEST(StockPicture, WritesEveryCellOfTheBoxRowsAndNothingElse) {
     for (int y = 1; y <= con::kRows; ++y)
         for (int x = 1; x <= con::kCols; ++x) {
             const bool in = x >= 3 && x <= 78 && y >= 9 && y <= 15;
-            const bool drawn = screen.at(x, y).ch != '~';
+            const bool drawn = screen.At(x, y).ch != '~';
             (in ? inside : outside) += in == drawn ? 0 : 1;
         }
     EXPECT_EQ(inside, 0);
@@ -210,8 +210,8 @@ TEST(StockPicture, WritesEveryCellOfTheBoxRowsAndNothingElse) {
     // A rectangle past the screen's edge is cut to it.
     screen = Marked();
     ui::DrawStockPicture(screen, 75, 24, 90, 30, Marked(Grid2x2(), 1, 1), kAddress);
-    EXPECT_NE(screen.at(80, 25).ch, '~');
-    EXPECT_EQ(screen.at(74, 25).ch, '~');
+    EXPECT_NE(screen.At(80, 25).ch, '~');
+    EXPECT_EQ(screen.At(74, 25).ch, '~');
 }
 
 }  // namespace

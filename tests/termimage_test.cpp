@@ -295,15 +295,15 @@ public:
         if (master_ >= 0) close(master_);
         if (slave_ >= 0) close(slave_);
     }
-    bool open() const { return slave_ >= 0; }
-    int slave() const { return slave_; }
-    const termios& before() const { return before_; }
+    bool Open() const { return slave_ >= 0; }
+    int Slave() const { return slave_; }
+    const termios& Before() const { return before_; }
     // After the probe: what the terminal received, and the slave's local modes at that time.
-    std::string received() {
+    std::string Received() {
         if (thread_.joinable()) thread_.join();
         return received_;
     }
-    tcflag_t modesWhileAsked() const { return modesWhileAsked_; }
+    tcflag_t ModesWhileAsked() const { return modesWhileAsked_; }
 
 private:
     void Run() {
@@ -350,17 +350,17 @@ TEST(ProbeImageSupport, AsksAPseudoTerminalInRawModeAndRestoresIt) {
     };
     for (const TerminalCase& c : cases) {
         FakeTerminal term(c.reply);
-        if (!term.open()) GTEST_SKIP() << "no pseudo-terminal";
+        if (!term.Open()) GTEST_SKIP() << "no pseudo-terminal";
         const ImageSupport got =
-            con::image::ProbeImageSupport(term.slave(), std::chrono::milliseconds(300));
+            con::image::ProbeImageSupport(term.Slave(), std::chrono::milliseconds(300));
         EXPECT_EQ(got, c.expected) << c.name;
-        EXPECT_EQ(term.received(), con::image::kProbeQuery) << c.name;
-        EXPECT_EQ(term.modesWhileAsked() & (ICANON | ECHO), 0u) << c.name << ": not raw";
+        EXPECT_EQ(term.Received(), con::image::kProbeQuery) << c.name;
+        EXPECT_EQ(term.ModesWhileAsked() & (ICANON | ECHO), 0u) << c.name << ": not raw";
         termios after{};
-        tcgetattr(term.slave(), &after);
-        EXPECT_EQ(after.c_lflag, term.before().c_lflag) << c.name;
-        EXPECT_EQ(after.c_iflag, term.before().c_iflag) << c.name;
-        EXPECT_EQ(after.c_oflag, term.before().c_oflag) << c.name;
+        tcgetattr(term.Slave(), &after);
+        EXPECT_EQ(after.c_lflag, term.Before().c_lflag) << c.name;
+        EXPECT_EQ(after.c_iflag, term.Before().c_iflag) << c.name;
+        EXPECT_EQ(after.c_oflag, term.Before().c_oflag) << c.name;
     }
 }
 

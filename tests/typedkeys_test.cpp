@@ -67,8 +67,8 @@ std::string PickerAnswer(dos::Files& files) {
 TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
     TempDir t;
     for (const char* name : {"A.LBL", "B.LBL", "C.LBL", "D.LBL", "E.LBL", "F.LBL"})
-        t.write(name, "");
-    dos::Files files(dos::Rooted{t.path().string()});
+        t.Write(name, "");
+    dos::Files files(dos::Rooted{t.Path().string()});
     const std::vector<Dialog> dialogs = {
         {"one-column menu", {}, [] { return MenuAnswer(FourItems(0, false), 2); }, "2"},
         {"numbered menu", {}, [] { return MenuAnswer(FourItems(1, true), 2); }, "2"},
@@ -90,15 +90,15 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
             SCOPED_TRACE(std::string(d.name) + ", " + Named(k));
             con::Reset();
             con::ScriptBackend script;
-            for (keys::Key l : d.lead) script.key(l);
+            for (keys::Key l : d.lead) script.Key(l);
             con::Screen before;
-            script.check([&](const con::Screen& s) { before = s; }).key(k);
-            script.check([&](const con::Screen& s) {
+            script.Check([&](const con::Screen& s) { before = s; }).Key(k);
+            script.Check([&](const con::Screen& s) {
                 EXPECT_EQ(s.cells, before.cells);
                 EXPECT_EQ(s.cursorX, before.cursorX);
                 EXPECT_EQ(s.cursorY, before.cursorY);
             });
-            script.key(key::Enter);
+            script.Key(key::Enter);
             con::BackendScope scope(script);
             std::string answer;
             try {
@@ -107,7 +107,7 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
                 answer = "<waits for more keys>";
             }
             EXPECT_EQ(answer, d.answer);
-            EXPECT_TRUE(script.finished()) << "the dialog ended before Enter";
+            EXPECT_TRUE(script.Finished()) << "the dialog ended before Enter";
         }
     }
 }
@@ -120,7 +120,7 @@ TEST(TypedCharacters, EveryTextFieldTakesThem) {
 
         con::Reset();
         con::ScriptBackend line;
-        line.type(typed.substr(0, 2)).key(keys::kCtrlSpace).type("b").key(key::Enter);
+        line.Type(typed.substr(0, 2)).Key(keys::kCtrlSpace).Type("b").Key(key::Enter);
         {
             con::BackendScope scope(line);
             EXPECT_EQ(ui::EditLine({}, "", 20, 13, 0).text, withCtrlSpace) << "line editor";
@@ -128,7 +128,7 @@ TEST(TypedCharacters, EveryTextFieldTakesThem) {
 
         con::Reset();
         con::ScriptBackend caps;
-        caps.type(typed).key(key::Enter);
+        caps.Type(typed).Key(key::Enter);
         {
             con::BackendScope scope(caps);
             EXPECT_EQ(ui::EditLine({ui::kAlphanumeric, true, false}, "", 20, 13, 0).text,
@@ -138,7 +138,7 @@ TEST(TypedCharacters, EveryTextFieldTakesThem) {
 
         con::Reset();
         con::ScriptBackend form;
-        form.type(typed.substr(0, 2)).key(keys::kCtrlSpace).type("b").key(key::F1);
+        form.Type(typed.substr(0, 2)).Key(keys::kCtrlSpace).Type("b").Key(key::F1);
         std::string text;
         {
             con::BackendScope scope(form);
@@ -150,7 +150,7 @@ TEST(TypedCharacters, EveryTextFieldTakesThem) {
 
         con::Reset();
         con::ScriptBackend copies;
-        copies.type(typed.substr(0, 2)).key(keys::kCtrlSpace).type("b\r");
+        copies.Type(typed.substr(0, 2)).Key(keys::kCtrlSpace).Type("b\r");
         {
             con::BackendScope scope(copies);
             EXPECT_EQ(con::ReadLn(126), withCtrlSpace) << "console line read";

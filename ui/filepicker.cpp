@@ -62,7 +62,7 @@ bool ReadEntries(Picker& p, std::string_view dir) {
     auto list = p.files.ListDirectory(dir, p.mask);
     if (!list) return false;
     p.entries.clear();
-    std::copy_if(list.value().begin(), list.value().end(), std::back_inserter(p.entries),
+    std::copy_if(list.Value().begin(), list.Value().end(), std::back_inserter(p.entries),
                  [&p](const dos::DirEntry& e) { return Wanted(p.set, e); });
     p.sel = 0;
     return true;
@@ -99,7 +99,7 @@ std::string DetailOf(const Picker& p) {
     std::string info;
     if (p.set.dateTime) {
         if (auto examined = p.files.Examine(dos::Entry{e.name})) {
-            const dos::FileInfo& fi = examined.value();
+            const dos::FileInfo& fi = examined.Value();
             char buf[64];
             std::tm tm{};
             localtime_r(&fi.modified, &tm);

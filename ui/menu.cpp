@@ -150,7 +150,7 @@ struct Painter {
             con::Screen& s = con::MutableScreen();
             auto shade = [&s](int x, int y) {
                 if (x < 1 || x > con::kCols || y < 1 || y > con::kRows) return;
-                con::Cell& c = s.at(x, y);
+                con::Cell& c = s.At(x, y);
                 c = con::Cell{' ', con::MakeAttr(con::AttrFg(c.attr), kShadowBack)};
             };
             for (int y = lay.y1 + 1; y <= lay.y2 + 1; ++y) shade(lay.x1 - 1, y);

@@ -21,7 +21,7 @@ uint8_t AttrOf(int fg, int bg) { return con::MakeAttr(fg & 15, bg & 7, fg >= 16)
 
 void Put(int x, int y, uint8_t ch, uint8_t attr) {
     if (x < 1 || x > con::kCols || y < 1 || y > con::kRows) return;
-    con::MutableScreen().at(x, y) = con::Cell{ch, attr};
+    con::MutableScreen().At(x, y) = con::Cell{ch, attr};
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ void DrawStockPicture(con::Screen& screen, int x1, int y1, int x2, int y2,
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) {
             const int px = x - x1, py = 2 * (y - y1);
-            screen.at(x, y) = HalfBlockCell(colour(pic.at(px, py)), colour(pic.at(px, py + 1)));
+            screen.At(x, y) = HalfBlockCell(colour(pic.At(px, py)), colour(pic.At(px, py + 1)));
         }
 }
 

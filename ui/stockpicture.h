@@ -55,7 +55,7 @@ constexpr std::array<int, 5> kShadeColours = {0, 7, 8, 15, 1};
 struct PixelPicture {
     int width = 0, height = 0;
     std::vector<Shade> pixels;  // row by row
-    Shade at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    Shade At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
 // The label's four lines, as CP437 text.

@@ -228,7 +228,7 @@ std::optional<Files::Parts> Files::ResolveEntry(std::string_view name) const {
     return InsideRoot(std::move(parts));
 }
 
-int Files::WriteFault(WriteStep step) const { return faults_ ? faults_->writeFault(step) : 0; }
+int Files::WriteFault(WriteStep step) const { return faults_ ? faults_->WriteFault(step) : 0; }
 
 std::string Files::FreshName(const std::string& dir, std::string_view kind) {
     return dir + "/.vantorel." + std::string(kind) + "-" + std::to_string(getpid()) + "-" +
@@ -313,7 +313,7 @@ bool Files::Exists(std::string_view dosname) const {
     if (name.empty()) return false;
     if (HasWildcards(name)) {
         auto list = ListDirectory(dir, name);
-        return list && !list.value().empty();
+        return list && !list.Value().empty();
     }
     auto host = HostPath(dosname);
     struct stat st;
@@ -381,18 +381,18 @@ Result<FileInfo> Files::Examine(Entry entry) const { return ExamineHost(HostPath
 
 Result<std::string> Files::ReadHostFile(const std::string& hostpath, std::size_t maxBytes) const {
     if (faults_) {
-        if (const int fault = faults_->readFault()) return SystemError(fault);
+        if (const int fault = faults_->ReadFault()) return SystemError(fault);
     }
     // Non-blocking, so that a FIFO or device named like a label file cannot hang the program.
     Fd fd(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) return SystemError(errno);
+    if (fd.Get() < 0) return SystemError(errno);
     struct stat st;
-    if (fstat(fd.get(), &st) != 0) return SystemError(errno);
+    if (fstat(fd.Get(), &st) != 0) return SystemError(errno);
     if (!S_ISREG(st.st_mode)) return SystemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     std::string data(maxBytes, '\0');
     std::size_t got = 0;
     while (got < maxBytes) {
-        ssize_t n = ::read(fd.get(), data.data() + got, maxBytes - got);
+        ssize_t n = ::read(fd.Get(), data.data() + got, maxBytes - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             return SystemError(errno);
@@ -434,23 +434,23 @@ Result<void> Files::ReplaceFile(std::string_view dosname, std::string_view bytes
     std::string temp;
     int e = 0;
     Fd fd = host::MakeTemporary(*this, dir, temp, e);
-    if (fd.get() < 0) return SystemError(e);
+    if (fd.Get() < 0) return SystemError(e);
     auto fail = [&](int why) {
-        fd.reset();
+        fd.Reset();
         ::unlink(temp.c_str());
         return SystemError(why);
     };
-    if (exists && fchmod(fd.get(), st.st_mode & 07777) != 0) return fail(errno);
-    if ((e = WriteFault(WriteStep::Write)) != 0 || (e = host::WriteAll(fd.get(), bytes)) != 0)
+    if (exists && fchmod(fd.Get(), st.st_mode & 07777) != 0) return fail(errno);
+    if ((e = WriteFault(WriteStep::Write)) != 0 || (e = host::WriteAll(fd.Get(), bytes)) != 0)
         return fail(e);
     if ((e = WriteFault(WriteStep::Flush)) != 0) return fail(e);
-    if (fsync(fd.get()) != 0) return fail(errno);
-    if (::close(fd.release()) != 0) return fail(errno);
+    if (fsync(fd.Get()) != 0) return fail(errno);
+    if (::close(fd.Release()) != 0) return fail(errno);
     if ((e = WriteFault(WriteStep::Rename)) != 0) return fail(e);
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
     // The rename itself is on disk once the directory is flushed.
     Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dfd.get() >= 0) fsync(dfd.get());
+    if (dfd.Get() >= 0) fsync(dfd.Get());
     return {};
 }
 

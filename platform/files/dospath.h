@@ -46,8 +46,8 @@ enum class WriteStep { Create, Write, Flush, Rename };
 class FileFaults {
 public:
     virtual ~FileFaults() = default;
-    virtual int writeFault(WriteStep step) = 0;
-    virtual int readFault() = 0;
+    virtual int WriteFault(WriteStep step) = 0;
+    virtual int ReadFault() = 0;
 };
 
 // The folders the drive letters A: to Z: stand for; empty: no such drive. A relative folder

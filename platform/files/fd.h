@@ -17,24 +17,24 @@ class Fd {
 public:
     Fd() = default;
     explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(o.release()) {}
+    Fd(Fd&& o) noexcept : fd_(o.Release()) {}
     Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) reset(o.release());
+        if (this != &o) Reset(o.Release());
         return *this;
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd = -1) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
     // Closes now and tells whether the close went wrong (0 or its error number).
-    int close() {
-        const int f = release();
+    int Close() {
+        const int f = Release();
         if (f < 0) return 0;
         return ::close(f) == 0 ? 0 : errno;
     }

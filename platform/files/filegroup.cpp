@@ -90,13 +90,13 @@ int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how
 int WriteTemporary(Files& layer, const GroupFile& file, Target& target) {
     int e = 0;
     Fd temp = host::MakeTemporary(layer, target.folder, target.temp, e);
-    if (temp.get() < 0) {
+    if (temp.Get() < 0) {
         target.temp.clear();
         return e;
     }
-    if (target.existed && fchmod(temp.get(), target.mode) != 0) return errno;
-    if ((e = host::WriteAll(temp.get(), file.bytes)) != 0) return e;
-    return ::close(temp.release()) == 0 ? 0 : errno;
+    if (target.existed && fchmod(temp.Get(), target.mode) != 0) return errno;
+    if ((e = host::WriteAll(temp.Get(), file.bytes)) != 0) return e;
+    return ::close(temp.Release()) == 0 ? 0 : errno;
 }
 
 // Keeps the file to be replaced under a name of its own: a second link where the file system
@@ -158,11 +158,11 @@ int FlushFolders(const std::vector<Target>& targets) {
     std::set<dev_t> flushed;
     for (const std::string& folder : folders) {
         Fd folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folderFile.get() < 0) return errno;
+        if (folderFile.Get() < 0) return errno;
         struct stat st;
-        if (fstat(folderFile.get(), &st) != 0) return errno;
+        if (fstat(folderFile.Get(), &st) != 0) return errno;
         if (!flushed.insert(st.st_dev).second) continue;
-        if (syncfs(folderFile.get()) != 0) return errno;
+        if (syncfs(folderFile.Get()) != 0) return errno;
     }
     return 0;
 }

@@ -28,12 +28,12 @@ std::optional<HostReader> HostReader::OfStandardInput(int& err, std::function<bo
 
 std::optional<HostReader> HostReader::Checked(int raw, int& err, std::function<bool()> stopped) {
     host::Fd fd(raw);
-    if (fd.get() < 0) {
+    if (fd.Get() < 0) {
         err = errno;
         return std::nullopt;
     }
     struct stat st;
-    if (fstat(fd.get(), &st) != 0) {
+    if (fstat(fd.Get(), &st) != 0) {
         err = errno;
         return std::nullopt;
     }
@@ -41,7 +41,7 @@ std::optional<HostReader> HostReader::Checked(int raw, int& err, std::function<b
         err = EISDIR;
         return std::nullopt;
     }
-    return HostReader(fd.release(), std::move(stopped));
+    return HostReader(fd.Release(), std::move(stopped));
 }
 
 HostReader::HostReader(HostReader&& other) noexcept
@@ -115,8 +115,8 @@ int WriteHostStream(const std::string& hostpath, std::string_view bytes) {
     while ((raw = ::open(hostpath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
         if (errno != EINTR) return errno;
     host::Fd fd(raw);
-    if (int e = host::WriteAll(fd.get(), bytes)) return e;
-    return ::close(fd.release()) == 0 ? 0 : errno;
+    if (int e = host::WriteAll(fd.Get(), bytes)) return e;
+    return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
 }  // namespace dos

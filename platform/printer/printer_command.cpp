@@ -28,17 +28,17 @@ public:
         runningCommandGroup = pid;
     }
     ~CommandDestination() override {
-        if (!reaped_) cancel();
+        if (!reaped_) Cancel();
     }
-    uint8_t status(std::string& why) override {
-        if (!exited()) return kReady;
-        why = howItEnded();
+    uint8_t Status(std::string& why) override {
+        if (!Exited()) return kReady;
+        why = HowItEnded();
         return kFault;
     }
-    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
         if (!in_) return EPIPE;
-        const int fd = in_.get();
+        const int fd = in_.Get();
         // A socket's MSG_NOSIGNAL turns a reader that went away into EPIPE, not a SIGPIPE.
         const int err = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
             return ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -46,48 +46,48 @@ public:
         if (err == EPIPE || err == ECONNRESET) inputClosed_ = true;
         return err;
     }
-    Result<void> finish(const GiveUpTest& giveUp) override {
-        in_.reset();  // end of input for the command
-        if (!giveUp && !reaped_) reap(0);
-        for (; !exited(); usleep(20000)) {
+    Result<void> Finish(const GiveUpTest& giveUp) override {
+        in_.Reset();  // end of input for the command
+        if (!giveUp && !reaped_) Reap(0);
+        for (; !Exited(); usleep(20000)) {
             if (giveUp()) {
-                cancel();
+                Cancel();
                 return Error{0, "the command was ended before it had finished"};
             }
         }
         // A command that stopped reading did not get the whole run, whatever its status.
         if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0 && !inputClosed_) return {};
-        return Error{0, howItEnded()};
+        return Error{0, HowItEnded()};
     }
-    bool ended() override { return inputClosed_ || exited(); }
-    void cancel() override {
-        in_.reset();
+    bool Ended() override { return inputClosed_ || Exited(); }
+    void Cancel() override {
+        in_.Reset();
         if (reaped_) return;
         kill(-pid_, SIGTERM);
-        for (int i = 0; i < 100 && !exited(); ++i) usleep(10000);
+        for (int i = 0; i < 100 && !Exited(); ++i) usleep(10000);
         if (!reaped_) {
             kill(-pid_, SIGKILL);
-            reap(0);
+            Reap(0);
         }
     }
 
 private:
     // How the command ended, with the last line it wrote on its standard error.
-    std::string howItEnded() {
+    std::string HowItEnded() {
         if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return "the command has ended";
         std::string why = WIFEXITED(waitStatus_)
                               ? "the command ended with exit status " +
                                     std::to_string(WEXITSTATUS(waitStatus_))
                               : "the command was ended by signal " +
                                     std::to_string(WTERMSIG(waitStatus_));
-        std::string said = lastErrorLine();
+        std::string said = LastErrorLine();
         return said.empty() ? why : why + ": " + said;
     }
-    bool exited() {
-        if (!reaped_) reap(WNOHANG);
+    bool Exited() {
+        if (!reaped_) Reap(WNOHANG);
         return reaped_;
     }
-    void reap(int flags) {
+    void Reap(int flags) {
         int st = 0;
         pid_t r;
         do r = waitpid(pid_, &st, flags);
@@ -99,12 +99,12 @@ private:
         }
     }
     // The last line the command wrote on its standard error, cut to a screen line.
-    std::string lastErrorLine() {
+    std::string LastErrorLine() {
         if (!err_) return {};
         char buf[4096];
-        off_t size = lseek(err_.get(), 0, SEEK_END);
+        off_t size = lseek(err_.Get(), 0, SEEK_END);
         off_t from = size > static_cast<off_t>(sizeof buf) ? size - static_cast<off_t>(sizeof buf) : 0;
-        ssize_t n = pread(err_.get(), buf, sizeof buf, from);
+        ssize_t n = pread(err_.Get(), buf, sizeof buf, from);
         if (n <= 0) return {};
         std::string text(buf, static_cast<std::size_t>(n));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -126,15 +126,15 @@ Result<std::unique_ptr<Destination>> CommandDestination::Start(const std::string
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
         return Error{errno, ErrorText(errno)};
     Fd ours(sv[0]), theirs(sv[1]);
-    shutdown(ours.get(), SHUT_RD);
+    shutdown(ours.Get(), SHUT_RD);
     Fd err(memfd_create("vantorel-printer-stderr", MFD_CLOEXEC));
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, theirs.get(), 0);
+    posix_spawn_file_actions_adddup2(&fa, theirs.Get(), 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     if (err)
-        posix_spawn_file_actions_adddup2(&fa, err.get(), 2);
+        posix_spawn_file_actions_adddup2(&fa, err.Get(), 2);
     else
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
 

@@ -113,16 +113,16 @@ public:
                     int job)
         : c_(c), http_(http), dest_(dest), info_(info), job_(job) {}
     ~CupsDestination() override {
-        if (job_) cancel();
-        release();
+        if (job_) Cancel();
+        Release();
     }
 
-    uint8_t status(std::string& why) override {
+    uint8_t Status(std::string& why) override {
         if (broken_) {
             why = brokenWhy_;
             return kFault;
         }
-        http_t* ctl = control();
+        http_t* ctl = Control();
         const char* uri = c_.cupsGetOption("printer-uri-supported", dest_->num_options,
                                            dest_->options);
         ipp_t* answer = nullptr;
@@ -137,7 +137,7 @@ public:
         }
         if (!answer || c_.ippGetStatusCode(answer) > IPP_STATUS_OK_CONFLICTING) {
             if (answer) c_.ippDelete(answer);
-            dropControl();  // it may have given up mid-request: connect afresh next time
+            DropControl();  // it may have given up mid-request: connect afresh next time
             why = std::string("the print spooler does not answer: ") + c_.cupsLastErrorString();
             return kFault;
         }
@@ -158,69 +158,69 @@ public:
         return s;
     }
 
-    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
-        auto giveUp = [&wait] { return wait.giveUp(); };
-        if (const int err = awaitAside(giveUp)) return err;
+        auto giveUp = [&wait] { return wait.GiveUp(); };
+        if (const int err = AwaitAside(giveUp)) return err;
         if (bytes.empty()) return 0;
         if (broken_ || !job_) return EIO;
         // Bytes that fit in libcups' write buffer are only copied there.
         if (started_ && c_.httpGetPending(http_) + bytes.size() < std::size_t(HTTP_MAX_BUFFER)) {
             if (c_.cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
-                return breakWith(c_.cupsLastErrorString());
+                return BreakWith(c_.cupsLastErrorString());
             sent = bytes.size();
             return 0;
         }
         // The document begins with the first byte: a run stopped before it has no document.
         const bool start = !started_;
         started_ = true;
-        startAside([this, start, data = std::string(bytes)]() -> std::string {
+        StartAside([this, start, data = std::string(bytes)]() -> std::string {
             if (start && c_.cupsStartDestDocument(http_, dest_, info_, job_, "Vantorel",
                                                   CUPS_FORMAT_RAW, 0, nullptr,
                                                   1) != HTTP_STATUS_CONTINUE)
-                return failure();
+                return Failure();
             if (c_.cupsWriteRequestData(http_, data.data(), data.size()) != HTTP_STATUS_CONTINUE)
-                return failure();
+                return Failure();
             return {};
         });
         sent = bytes.size();  // handed on: they go out as the spooler takes them
-        return awaitAside(giveUp);
+        return AwaitAside(giveUp);
     }
 
-    Result<void> finish(const GiveUpTest& giveUp) override {
+    Result<void> Finish(const GiveUpTest& giveUp) override {
         if (!job_) return {};
         auto stop = [giveUp] { return giveUp && giveUp(); };
         const std::string gaveUp = "the job was cancelled before the spooler had taken it";
-        if (awaitAside(stop) == EAGAIN) {
-            cancel();
+        if (AwaitAside(stop) == EAGAIN) {
+            Cancel();
             return Error{0, gaveUp};
         }
         std::string why;
         if (!started_) {
             // Nothing was written: an empty document would leave the job held for ever.
-            cancelJob();
+            CancelJob();
         } else if (broken_) {
             why = brokenWhy_;
         } else {
-            startAside([this]() -> std::string {
+            StartAside([this]() -> std::string {
                 if (c_.cupsFinishDestDocument(http_, dest_, info_) <= IPP_STATUS_OK_EVENTS_COMPLETE)
                     return {};
                 const std::string e = c_.cupsLastErrorString();
                 return e.empty() ? "the spooler refused the job" : e;
             });
-            if (awaitAside(stop) == EAGAIN) {
-                cancel();
+            if (AwaitAside(stop) == EAGAIN) {
+                Cancel();
                 return Error{0, gaveUp};
             }
             if (broken_) why = brokenWhy_;
         }
         job_ = 0;
-        release();
+        Release();
         if (why.empty()) return {};
         return Error{0, why};
     }
 
-    void cancel() override {
+    void Cancel() override {
         if (!job_) return;
         // End the connection a document may be streaming on (and wake a call that waits on it),
         // then cancel on the other one.
@@ -231,16 +231,16 @@ public:
         }
         if (http_) c_.httpClose(http_);
         http_ = nullptr;
-        cancelJob();
+        CancelJob();
         job_ = 0;
-        release();
+        Release();
     }
 
 private:
     // Runs work (its result: empty, or why it failed) on a thread of its own; signals stay
     // with the main thread, and a SIGPIPE of the thread's own dies with it.
     template <class Work>
-    void startAside(Work work) {
+    void StartAside(Work work) {
         sigset_t all, old;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &old);
@@ -250,42 +250,42 @@ private:
     // Waits for the call aside until giveUp says stop: 0 when it went well (or there is none),
     // EAGAIN while it still runs, EIO when it failed.
     template <class GiveUp>
-    int awaitAside(GiveUp giveUp) {
+    int AwaitAside(GiveUp giveUp) {
         if (!aside_.valid()) return broken_ ? EIO : 0;
         while (aside_.wait_for(kPollTime) != std::future_status::ready)
             if (giveUp()) return EAGAIN;
         const std::string why = aside_.get();
-        return why.empty() ? 0 : breakWith(why);
+        return why.empty() ? 0 : BreakWith(why);
     }
-    int breakWith(std::string why) {
+    int BreakWith(std::string why) {
         broken_ = true;
         brokenWhy_ = why.empty() ? "the spooler did not take the output" : std::move(why);
         return EIO;
     }
-    std::string failure() const {
+    std::string Failure() const {
         const char* e = c_.cupsLastErrorString();
         return e ? e : "";
     }
     // The connection for status and cancelling: each request gives up after a second.
-    http_t* control() {
+    http_t* Control() {
         if (!ctl_) {
             ctl_ = Connect(c_, 1000);
             if (ctl_) c_.httpSetTimeout(ctl_, 1.0, nullptr, nullptr);
         }
         return ctl_;
     }
-    void dropControl() {
+    void DropControl() {
         if (ctl_) c_.httpClose(ctl_);
         ctl_ = nullptr;
     }
-    void cancelJob() {
-        if (http_t* ctl = control()) c_.cupsCancelDestJob(ctl, dest_, job_);
+    void CancelJob() {
+        if (http_t* ctl = Control()) c_.cupsCancelDestJob(ctl, dest_, job_);
     }
-    void release() {
+    void Release() {
         if (info_) c_.cupsFreeDestInfo(info_);
         if (dest_) c_.cupsFreeDests(1, dest_);
         if (http_) c_.httpClose(http_);
-        dropControl();
+        DropControl();
         info_ = nullptr;
         dest_ = nullptr;
         http_ = nullptr;

@@ -43,22 +43,22 @@ public:
     LineModes() = default;
     LineModes(const LineModes&) = delete;
     LineModes& operator=(const LineModes&) = delete;
-    ~LineModes() { restore(); }
+    ~LineModes() { Restore(); }
 
     // Keeps the modes of fd, once per run: a line opened again keeps what was found first.
-    void keep(int fd, const struct termios& modes) {
+    void Keep(int fd, const struct termios& modes) {
         if (line_) return;
         line_ = Fd(fcntl(fd, F_DUPFD_CLOEXEC, 0));
         if (!line_) return;
         modes_ = modes;
         savedLine.modes = modes;
-        savedLine.fd = line_.get();
+        savedLine.fd = line_.Get();
     }
-    void restore() {
+    void Restore() {
         if (!line_) return;
         savedLine.fd = -1;
-        tcsetattr(line_.get(), TCSANOW, &modes_);
-        line_.reset();
+        tcsetattr(line_.Get(), TCSANOW, &modes_);
+        line_.Reset();
     }
 
 private:
@@ -69,48 +69,48 @@ private:
 class DeviceDestination final : public FdDestination {
 public:
     DeviceDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
-        prepare();
+        Prepare();
     }
-    uint8_t status(std::string& why) override {
-        if (!fd_ && !reopen()) return Failed(kFault, errno, why);
-        return DeviceStatus(fd_.get(), why);
+    uint8_t Status(std::string& why) override {
+        if (!fd_ && !Reopen()) return Failed(kFault, errno, why);
+        return DeviceStatus(fd_.Get(), why);
     }
-    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
-        if (!fd_ && !reopen()) return errno ? errno : ENODEV;
-        const int err = WriteFd(fd_.get(), bytes, sent, wait);
+        if (!fd_ && !Reopen()) return errno ? errno : ENODEV;
+        const int err = WriteFd(fd_.Get(), bytes, sent, wait);
         // A device that went away (unplugged) is opened again at the next write or status.
-        if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.reset();
+        if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.Reset();
         return err;
     }
     // What went out went with the run's modes (a line translates as it is written): the line
     // gets its own back before it is closed.
-    Result<void> finish(const GiveUpTest& giveUp) override {
-        line_.restore();
-        return FdDestination::finish(giveUp);
+    Result<void> Finish(const GiveUpTest& giveUp) override {
+        line_.Restore();
+        return FdDestination::Finish(giveUp);
     }
     // Given up: what the line still holds is dropped, so that closing it does not wait.
-    void cancel() override {
-        if (fd_ && isatty(fd_.get())) tcflush(fd_.get(), TCOFLUSH);
-        line_.restore();
-        FdDestination::cancel();
+    void Cancel() override {
+        if (fd_ && isatty(fd_.Get())) tcflush(fd_.Get(), TCOFLUSH);
+        line_.Restore();
+        FdDestination::Cancel();
     }
 
 private:
-    bool reopen() {
+    bool Reopen() {
         fd_ = OpenPath(path_, 0);
-        if (fd_) prepare();
+        if (fd_) Prepare();
         return static_cast<bool>(fd_);
     }
     // Writes do not wait, and a terminal line would translate line ends: the printer gets the
     // bytes as they are. The line's modes come back at the end of the run.
-    void prepare() {
-        NoWaiting(fd_.get());
+    void Prepare() {
+        NoWaiting(fd_.Get());
         struct termios t {};
-        if (isatty(fd_.get()) && tcgetattr(fd_.get(), &t) == 0 && (t.c_oflag & OPOST)) {
-            line_.keep(fd_.get(), t);
+        if (isatty(fd_.Get()) && tcgetattr(fd_.Get(), &t) == 0 && (t.c_oflag & OPOST)) {
+            line_.Keep(fd_.Get(), t);
             t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            tcsetattr(fd_.get(), TCSANOW, &t);
+            tcsetattr(fd_.Get(), TCSANOW, &t);
         }
     }
 
@@ -132,7 +132,7 @@ void RestoreLineFromSignal() {
 uint8_t ProbeDevice(const std::string& path, std::string& why) {
     Fd fd = OpenPath(path, O_NONBLOCK);
     if (!fd) return Failed(errno == ENOSPC ? kPaperOut : kFault, errno, why);
-    return DeviceStatus(fd.get(), why);
+    return DeviceStatus(fd.Get(), why);
 }
 
 }  // namespace detail

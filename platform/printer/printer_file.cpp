@@ -60,7 +60,7 @@ uint8_t NoFifo(int err, std::string& why) {
 
 uint8_t ProbeFifo(HeldFifo& h, const std::string& path, std::string& why) {
     if (h.path != path) h = {path, Fd()};
-    if (h.fd && NoReader(h.fd.get())) h.fd.reset();
+    if (h.fd && NoReader(h.fd.Get())) h.fd.Reset();
     if (!h.fd) h.fd = OpenForAppend(path, 0);
     return h.fd ? kReady : NoFifo(errno, why);
 }
@@ -68,7 +68,7 @@ uint8_t ProbeFifo(HeldFifo& h, const std::string& path, std::string& why) {
 // The descriptor a status test of the named pipe path left open, while someone reads it.
 Fd TakeHeldFifo(HeldFifo& h, const std::string& path) {
     Fd fd = std::move(h.fd);
-    const bool usable = fd && h.path == path && !NoReader(fd.get());
+    const bool usable = fd && h.path == path && !NoReader(fd.Get());
     h.path.clear();
     return usable ? std::move(fd) : Fd();
 }
@@ -77,28 +77,28 @@ class FileDestination final : public FdDestination {
 public:
     FileDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
         struct stat st {};
-        fifo_ = fstat(fd_.get(), &st) == 0 && S_ISFIFO(st.st_mode);
+        fifo_ = fstat(fd_.Get(), &st) == 0 && S_ISFIFO(st.st_mode);
     }
-    uint8_t status(std::string& why) override {
-        if (!fifo_) return SpaceStatus(fd_.get(), why);
-        return fd_ || reopen() ? kReady : NoFifo(errno, why);
+    uint8_t Status(std::string& why) override {
+        if (!fifo_) return SpaceStatus(fd_.Get(), why);
+        return fd_ || Reopen() ? kReady : NoFifo(errno, why);
     }
-    int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
-        if (!fifo_) return WriteFd(fd_.get(), bytes, sent, wait);
+    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+        if (!fifo_) return WriteFd(fd_.Get(), bytes, sent, wait);
         sent = 0;
-        if (!fd_ && !reopen()) return ENXIO;
-        const int fd = fd_.get();
+        if (!fd_ && !Reopen()) return ENXIO;
+        const int fd = fd_.Get();
         const int err = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
             return WriteNoSigpipe(fd, p, n);
         });
-        if (err == EPIPE) fd_.reset();  // the reader went: wait for the next one
+        if (err == EPIPE) fd_.Reset();  // the reader went: wait for the next one
         return err;
     }
 
-    std::string file() const override { return fifo_ ? std::string() : path_; }
+    std::string File() const override { return fifo_ ? std::string() : path_; }
 
 private:
-    bool reopen() {
+    bool Reopen() {
         fd_ = OpenForAppend(path_, 0);
         return static_cast<bool>(fd_);
     }
@@ -120,7 +120,7 @@ uint8_t ProbeFile(HeldFifo& held, const std::string& path, std::string& why) {
         if (S_ISDIR(st.st_mode)) return Failed(kFault, EISDIR, why);
         if (S_ISFIFO(st.st_mode)) return ProbeFifo(held, path, why);
         Fd fd = OpenForAppend(path, 0);
-        return fd ? SpaceStatus(fd.get(), why) : Failed(kFault, errno, why);
+        return fd ? SpaceStatus(fd.Get(), why) : Failed(kFault, errno, why);
     }
     if (errno != ENOENT) return Failed(kFault, errno, why);
     // Not there yet: the run would create it in its directory.
@@ -128,7 +128,7 @@ uint8_t ProbeFile(HeldFifo& held, const std::string& path, std::string& why) {
     if (dir.empty()) dir = ".";
     if (access(dir.c_str(), W_OK | X_OK) != 0) return Failed(kFault, errno, why);
     Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd ? SpaceStatus(fd.get(), why) : Failed(kFault, errno, why);
+    return fd ? SpaceStatus(fd.Get(), why) : Failed(kFault, errno, why);
 }
 
 }  // namespace prn::detail

@@ -35,13 +35,13 @@ int SendAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait, 
         const ssize_t n = send(bytes.data() + sent, bytes.size() - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
-            wait.progressed();
+            wait.Progressed();
             continue;
         }
         if (n == 0) return EIO;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-        if (wait.giveUp()) return EAGAIN;
+        if (wait.GiveUp()) return EAGAIN;
         // A device that cannot be polled (the lp driver) always says ready: wait a little then.
         if (saidReady) usleep(20000);
         pollfd p{fd, POLLOUT, 0};
@@ -63,11 +63,11 @@ void NoWaiting(int fd);
 // A destination written through one descriptor, opened again by its path when it went away.
 class FdDestination : public Destination {
 public:
-    Result<void> finish(const GiveUpTest&) override {
-        if (const int err = fd_.close()) return Error{err, ErrorText(err)};
+    Result<void> Finish(const GiveUpTest&) override {
+        if (const int err = fd_.Close()) return Error{err, ErrorText(err)};
         return {};
     }
-    void cancel() override { fd_.reset(); }
+    void Cancel() override { fd_.Reset(); }
 
 protected:
     FdDestination(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}

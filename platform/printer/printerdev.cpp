@@ -68,7 +68,7 @@ std::size_t IndexOf(Port port) { return port == Port::Lpt1 ? 0 : 1; }
 class Ports::HostDestinations final : public Destinations {
 public:
     explicit HostDestinations(const Ports& ports) : ports_(ports) {}
-    Result<std::unique_ptr<Destination>> open(Port port) override {
+    Result<std::unique_ptr<Destination>> Open(Port port) override {
         Target t = TargetOf(ports_.DestinationOf(port));
         switch (t.kind) {
         case Kind::Device: return detail::OpenDevice(t.where);
@@ -79,7 +79,7 @@ public:
         }
         return Error{0, t.where};
     }
-    uint8_t status(Port port, std::string& why) override {
+    uint8_t Status(Port port, std::string& why) override {
         Target t = TargetOf(ports_.DestinationOf(port));
         switch (t.kind) {
         case Kind::Device: return detail::ProbeDevice(t.where, why);
@@ -133,10 +133,10 @@ std::string Ports::BuiltInDestination(Port port) {
 }
 
 Result<std::unique_ptr<Printer>> Ports::Open(Port port) {
-    Result<std::unique_ptr<Destination>> d = destinations_.open(port);
-    if (!d) return d.error();
+    Result<std::unique_ptr<Destination>> d = destinations_.Open(port);
+    if (!d) return d.Error();
     auto printer =
-        std::make_unique<Printer>(port, std::move(d).value(), DestinationOf(port), limits_);
+        std::make_unique<Printer>(port, std::move(d).Value(), DestinationOf(port), limits_);
     if (openRun_) openRun_->ports_ = nullptr;
     printer->ports_ = this;
     openRun_ = printer.get();
@@ -145,26 +145,26 @@ Result<std::unique_ptr<Printer>> Ports::Open(Port port) {
 
 uint8_t Ports::Status(Port port, std::string& why) {
     why.clear();
-    if (openRun_ && openRun_->port() == port) {
+    if (openRun_ && openRun_->Port() == port) {
         openRun_->ForgetStatus();
         const uint8_t s = openRun_->Status();
         why = openRun_->Trouble();
         return s;
     }
-    const uint8_t s = destinations_.status(port, why);
+    const uint8_t s = destinations_.Status(port, why);
     if (IsReady(s)) why.clear();
     else if (why.empty() && (s & kNoPaper)) why = "out of paper";
     return s;
 }
 
-Printer::Printer(Port port, std::unique_ptr<Destination> d, std::string destination,
+Printer::Printer(prn::Port port, std::unique_ptr<prn::Destination> d, std::string destination,
                  RunLimits limits)
     : port_(port), dest_(std::move(d)), destination_(std::move(destination)), limits_(limits) {
-    if (dest_) file_ = dest_->file();
+    if (dest_) file_ = dest_->File();
 }
 
 Printer::~Printer() {
-    if (dest_) cancel();
+    if (dest_) Cancel();
     Closed();
 }
 
@@ -176,7 +176,7 @@ void Printer::Closed() {
 
 uint8_t Printer::AskStatus(std::string& why) {
     if (!dest_) return kFault;
-    const uint8_t s = dest_->status(why);
+    const uint8_t s = dest_->Status(why);
     // What the destination says of itself comes first (out of paper tells more).
     if ((!refused_ && !stalled_) || !IsReady(s)) return s;
     if (why.empty())
@@ -200,7 +200,7 @@ uint8_t Printer::Status() {
     return s;
 }
 
-Result<void> Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
+Result<void> Printer::Write(std::string_view bytes, bool (*keyWaiting)()) {
     if (!dest_) return Error{EBADF, detail::ErrorText(EBADF)};
     std::string all;
     if (!left_.empty()) {
@@ -210,10 +210,10 @@ Result<void> Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     }
     WriteWait wait(keyWaiting, limits_.stallLimit);
     std::size_t sent = 0;
-    const int err = dest_->write(bytes, sent, wait);
+    const int err = dest_->Write(bytes, sent, wait);
     if (err == 0 && !stalled_ && !refused_) return {};  // the common case: all went, as before
     if (err) left_.assign(bytes.substr(sent));
-    const bool stalled = err == EAGAIN && wait.timedOut();
+    const bool stalled = err == EAGAIN && wait.TimedOut();
     // A refusal holds until the destination takes bytes again (an empty write tells nothing).
     const int refused = err != 0 && err != EAGAIN ? err : sent > 0 ? 0 : refused_;
     // A refusal, or a change of the stall or the refusal, is followed by a fresh look.
@@ -224,17 +224,17 @@ Result<void> Printer::write(std::string_view bytes, bool (*keyWaiting)()) {
     return Error{err, detail::ErrorText(err)};
 }
 
-Result<void> Printer::finish(const GiveUpTest& giveUp) {
+Result<void> Printer::Finish(const GiveUpTest& giveUp) {
     if (!dest_) return {};
-    Result<void> r = dest_->finish(giveUp);
+    Result<void> r = dest_->Finish(giveUp);
     dest_.reset();
     Closed();
     return r;
 }
 
-void Printer::cancel() {
+void Printer::Cancel() {
     if (!dest_) return;
-    dest_->cancel();
+    dest_->Cancel();
     dest_.reset();
     Closed();
 }
@@ -242,7 +242,7 @@ void Printer::cancel() {
 WriteWait::WriteWait(bool (*keyWaiting)(), std::chrono::milliseconds stallLimit)
     : keyWaiting_(keyWaiting), stallLimit_(stallLimit) {}
 
-bool WriteWait::giveUp() {
+bool WriteWait::GiveUp() {
     if (keyWaiting_ && keyWaiting_()) return true;
     // The clock starts when the destination first takes nothing: a write that never waits
     // never reads it.

@@ -71,11 +71,11 @@ public:
     using Clock = std::chrono::steady_clock;
     WriteWait(bool (*keyWaiting)(), std::chrono::milliseconds stallLimit);
     // True when the wait is to end now.
-    bool giveUp();
+    bool GiveUp();
     // The destination took bytes: the stall limit counts afresh.
-    void progressed() { waiting_ = false; }
+    void Progressed() { waiting_ = false; }
     // True when it ended because the limit passed (not for a key).
-    bool timedOut() const { return timedOut_; }
+    bool TimedOut() const { return timedOut_; }
 
 private:
     bool (*keyWaiting_)();
@@ -89,22 +89,22 @@ class Destination {
 public:
     virtual ~Destination() = default;
     // The status; when it is not ready and the destination knows why, the reason goes to why.
-    virtual uint8_t status(std::string& why) = 0;
+    virtual uint8_t Status(std::string& why) = 0;
     // Sends the bytes on at once and tells in sent how many went: 0 when all went, EAGAIN when
     // the destination took no more before wait gave up, or the error number of a refusal.
-    virtual int write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
+    virtual int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
     // Ends the run normally, or says why the destination did not take the output. Where
     // ending takes a while (a command finishing its work), giveUp (may be null) is asked
     // meanwhile, and true gives the run up.
-    virtual Result<void> finish(const GiveUpTest& giveUp) = 0;
+    virtual Result<void> Finish(const GiveUpTest& giveUp) = 0;
     // Gives the run up at once: a spooled job is cancelled, a command ended.
-    virtual void cancel() = 0;
+    virtual void Cancel() = 0;
     // True when this run can take nothing more, whatever is done (a command that has ended or
     // closed its input): waiting for it would be in vain, and starting it again would make a
     // second job.
-    virtual bool ended() { return false; }
+    virtual bool Ended() { return false; }
     // The path of the regular file the run appends to; empty for any other destination.
-    virtual std::string file() const { return {}; }
+    virtual std::string File() const { return {}; }
 };
 
 class Ports;
@@ -114,16 +114,16 @@ class Ports;
 class Printer {
 public:
     // A run on port to d; destination is the text that named it (shown with its troubles).
-    Printer(Port port, std::unique_ptr<Destination> d, std::string destination = {},
+    Printer(prn::Port port, std::unique_ptr<prn::Destination> d, std::string destination = {},
             RunLimits limits = {});
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    Port port() const { return port_; }
-    const std::string& destination() const { return destination_; }
-    // The regular file the run went to (Destination::file); empty for any other destination.
-    const std::string& file() const { return file_; }
+    prn::Port Port() const { return port_; }
+    const std::string& Destination() const { return destination_; }
+    // The regular file the run went to (Destination::File); empty for any other destination.
+    const std::string& File() const { return file_; }
     // The status, asked of the destination at most once in the status reuse time. A
     // destination that refused a write, or stalled one, is not ready until it takes bytes
     // again, even when it says it is ready (/dev/full, a terminal line: they have no status):
@@ -141,18 +141,18 @@ public:
     // destination took no more before a key was waiting (keyWaiting, may be null) or the stall
     // limit passed; any other code is a refusal. Either way the unsent rest is kept and goes
     // first at the next write.
-    Result<void> write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
-    // True when the run can take nothing more (Destination::ended).
-    bool ended() { return dest_ && dest_->ended(); }
-    Result<void> finish(const GiveUpTest& giveUp = {});
-    void cancel();
+    Result<void> Write(std::string_view bytes, bool (*keyWaiting)() = nullptr);
+    // True when the run can take nothing more (Destination::Ended).
+    bool Ended() { return dest_ && dest_->Ended(); }
+    Result<void> Finish(const GiveUpTest& giveUp = {});
+    void Cancel();
 
 private:
     friend class Ports;
     void Closed();
 
-    Port port_;
-    std::unique_ptr<Destination> dest_;
+    prn::Port port_;
+    std::unique_ptr<prn::Destination> dest_;
     std::string destination_;
     std::string file_;
     RunLimits limits_;
@@ -172,9 +172,9 @@ class Destinations {
 public:
     virtual ~Destinations() = default;
     // Opens the destination of a run on port, or says why it cannot.
-    virtual Result<std::unique_ptr<Destination>> open(Port port) = 0;
-    // The status of port without opening a run; why as for Destination::status.
-    virtual uint8_t status(Port port, std::string& why) = 0;
+    virtual Result<std::unique_ptr<Destination>> Open(Port port) = 0;
+    // The status of port without opening a run; why as for Destination::Status.
+    virtual uint8_t Status(Port port, std::string& why) = 0;
 };
 
 // The two printer ports of the program: their destinations, the named pipes held open

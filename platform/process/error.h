@@ -26,20 +26,20 @@ class [[nodiscard]] Result {
 public:
     // Anything that makes a T (a unique_ptr of a derived type for one of its base).
     template <class U, std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                            !std::is_same_v<std::decay_t<U>, Error>,
+                                            !std::is_same_v<std::decay_t<U>, platform::Error>,
                                         int> = 0>
     Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
-    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+    Result(platform::Error error) : v_(std::in_place_index<1>, std::move(error)) {}
 
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    const T& value() const& { return std::get<0>(v_); }
-    const Error& error() const { return std::get<1>(v_); }
+    bool Ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return Ok(); }
+    T& Value() & { return std::get<0>(v_); }
+    T&& Value() && { return std::get<0>(std::move(v_)); }
+    const T& Value() const& { return std::get<0>(v_); }
+    const platform::Error& Error() const { return std::get<1>(v_); }
 
 private:
-    std::variant<T, Error> v_;
+    std::variant<T, platform::Error> v_;
 };
 
 // The result of a step that gives nothing back: success, or the Error.
@@ -47,14 +47,14 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : error_(std::move(error)), failed_(true) {}
+    Result(platform::Error error) : error_(std::move(error)), failed_(true) {}
 
-    bool ok() const { return !failed_; }
-    explicit operator bool() const { return ok(); }
-    const Error& error() const { return error_; }
+    bool Ok() const { return !failed_; }
+    explicit operator bool() const { return Ok(); }
+    const platform::Error& Error() const { return error_; }
 
 private:
-    Error error_;
+    platform::Error error_;
     bool failed_ = false;
 };
 

@@ -11,10 +11,10 @@ namespace {
 // key read can never hang.
 class NullBackend final : public Backend {
 public:
-    void waitKeys(KeyQueue& q, const Screen&) override { q.push_back(keys::kEnter); }
-    bool pollKeys(KeyQueue&, const Screen&) override { return false; }
-    void pause(int, const Screen&) override {}
-    void present(const Screen&) override {}
+    void WaitKeys(KeyQueue& q, const Screen&) override { q.push_back(keys::kEnter); }
+    bool PollKeys(KeyQueue&, const Screen&) override { return false; }
+    void Pause(int, const Screen&) override {}
+    void Present(const Screen&) override {}
 };
 
 struct State {
@@ -36,14 +36,14 @@ Backend& B() {
 }
 
 void BlankRow(int y, int x1, int x2) {
-    for (int x = x1; x <= x2; ++x) S().screen.at(x, y) = Cell{' ', S().attr};
+    for (int x = x1; x <= x2; ++x) S().screen.At(x, y) = Cell{' ', S().attr};
 }
 
 // Moves the rows y1+1..y2 of the window up by one and blanks y2.
 void ScrollUp(int y1, int y2) {
     State& s = S();
     for (int y = y1; y < y2; ++y)
-        for (int x = s.wx1; x <= s.wx2; ++x) s.screen.at(x, y) = s.screen.at(x, y + 1);
+        for (int x = s.wx1; x <= s.wx2; ++x) s.screen.At(x, y) = s.screen.At(x, y + 1);
     BlankRow(y2, s.wx1, s.wx2);
 }
 
@@ -58,9 +58,9 @@ void NewLine() {
 
 }  // namespace
 
-std::string Screen::text(int y, int x1, int x2) const {
+std::string Screen::Text(int y, int x1, int x2) const {
     std::string r;
-    for (int x = x1; x <= x2; ++x) r.push_back(static_cast<char>(at(x, y).ch));
+    for (int x = x1; x <= x2; ++x) r.push_back(static_cast<char>(At(x, y).ch));
     return r;
 }
 
@@ -115,12 +115,12 @@ void TextBackground(int c) {
 
 uint8_t TextAttr() { return S().attr; }
 void SetCursorShape(CursorShape shape) { S().screen.shape = shape; }
-bool Monochrome() { return B().monochrome(); }
+bool Monochrome() { return B().Monochrome(); }
 
 void Write(std::string_view text) {
     State& s = S();
     for (char c : text) {
-        s.screen.at(s.screen.cursorX, s.screen.cursorY) = Cell{static_cast<uint8_t>(c), s.attr};
+        s.screen.At(s.screen.cursorX, s.screen.cursorY) = Cell{static_cast<uint8_t>(c), s.attr};
         if (s.screen.cursorX < s.wx2)
             ++s.screen.cursorX;
         else
@@ -145,12 +145,12 @@ void DelLine() {
 bool KeyPressed() {
     State& s = S();
     if (!s.keys.empty()) return true;
-    return (s.backend ? *s.backend : B()).pollKeys(s.keys, s.screen);
+    return (s.backend ? *s.backend : B()).PollKeys(s.keys, s.screen);
 }
 
 keys::Key ReadKey() {
     State& s = S();
-    while (s.keys.empty()) B().waitKeys(s.keys, s.screen);
+    while (s.keys.empty()) B().WaitKeys(s.keys, s.screen);
     const keys::Key k = s.keys.front();
     s.keys.pop_front();
     return k;
@@ -167,7 +167,7 @@ std::string ReadLn(std::size_t maxLen) {
             --s.screen.cursorY;
             s.screen.cursorX = s.wx2;
         }
-        s.screen.at(s.screen.cursorX, s.screen.cursorY) = Cell{' ', s.attr};
+        s.screen.At(s.screen.cursorX, s.screen.cursorY) = Cell{' ', s.attr};
     };
     for (;;) {
         const keys::Key k = ReadKey();
@@ -186,7 +186,7 @@ std::string ReadLn(std::size_t maxLen) {
     return line;
 }
 
-void Delay(int ms) { B().pause(ms, S().screen); }
-void Flush() { B().present(S().screen); }
+void Delay(int ms) { B().Pause(ms, S().screen); }
+void Flush() { B().Present(S().screen); }
 
 }  // namespace con

@@ -37,10 +37,10 @@ struct Screen {
     std::array<Cell, kCols * kRows> cells{};
     int cursorX = 1, cursorY = 1;  // 1-based screen position
     CursorShape shape = CursorShape::Normal;
-    Cell& at(int x, int y) { return cells[(y - 1) * kCols + (x - 1)]; }
-    const Cell& at(int x, int y) const { return cells[(y - 1) * kCols + (x - 1)]; }
+    Cell& At(int x, int y) { return cells[(y - 1) * kCols + (x - 1)]; }
+    const Cell& At(int x, int y) const { return cells[(y - 1) * kCols + (x - 1)]; }
     // The characters of columns x1..x2 of row y, as raw CP437 bytes.
-    std::string text(int y, int x1 = 1, int x2 = kCols) const;
+    std::string Text(int y, int x1 = 1, int x2 = kCols) const;
 };
 
 // The keys typed and not yet read, decoded by the backend that read them.
@@ -51,16 +51,16 @@ class Backend {
 public:
     virtual ~Backend() = default;
     // Block until at least one key has been appended to the queue.
-    virtual void waitKeys(KeyQueue& q, const Screen& s) = 0;
+    virtual void WaitKeys(KeyQueue& q, const Screen& s) = 0;
     // Without blocking: append whatever has been typed; true when input is waiting (a pending
     // ESC byte of an unfinished sequence counts as waiting even before it is decoded).
-    virtual bool pollKeys(KeyQueue& q, const Screen& s) = 0;
+    virtual bool PollKeys(KeyQueue& q, const Screen& s) = 0;
     // A timed pause (box frames, the form's blink); the screen is shown first.
-    virtual void pause(int ms, const Screen& s) = 0;
+    virtual void Pause(int ms, const Screen& s) = 0;
     // Show the screen now.
-    virtual void present(const Screen& s) = 0;
+    virtual void Present(const Screen& s) = 0;
     // True when only black-and-white can be shown.
-    virtual bool monochrome() const { return false; }
+    virtual bool Monochrome() const { return false; }
 };
 
 // Installs a backend for the lifetime of this object; the previous one comes back after.

@@ -337,7 +337,7 @@ Decoded DecodeKey(std::string_view in, bool final, const DecodeOptions& opt) {
     if (b == kEscByte) return Escape(in, final, opt);
     if (b < 0x80) return {1, Ordinary(b)};
     if (opt.utf8) return Utf8(in, final);
-    if (opt.charset && opt.charset->ok()) return InCharset(in, final, *opt.charset);
+    if (opt.charset && opt.charset->Ok()) return InCharset(in, final, *opt.charset);
     if (b < 0xA0) return {1, {}};  // C1 control codes
     return {1, Typed(b)};          // Latin-1
 }

@@ -31,7 +31,7 @@ public:
     Charset& operator=(const Charset&) = delete;
 
     // False when the C library cannot convert from this charset.
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
     struct Char {
         std::size_t used = 0;  // 0: the character is unfinished, wait for more

@@ -206,7 +206,7 @@ public:
     }
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
-    bool active() const { return active_; }
+    bool Active() const { return active_; }
 
 private:
     int fd_;
@@ -331,7 +331,7 @@ ImageSupport ParseProbeReply(std::string_view reply) {
 
 ImageSupport ProbeImageSupport(int fd, std::chrono::milliseconds limit) {
     const RawMode raw(fd);
-    if (!raw.active() || platform::WriteAll(fd, kProbeQuery) != 0) return {};
+    if (!raw.Active() || platform::WriteAll(fd, kProbeQuery) != 0) return {};
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limit;
     std::string reply;

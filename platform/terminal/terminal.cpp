@@ -122,18 +122,18 @@ struct TerminalBackend::Impl {
     int wakeRead = -1;
     std::chrono::milliseconds escDelay{25};
 
-    platform::Result<void> start();
-    void stop();
-    void installSignals();
-    void restoreSignals();
-    void enterRawMode();
-    void holdStderr();
-    void checkWake();
-    void waitForRoom();
-    void present(const Screen& s);
+    platform::Result<void> Start();
+    void Stop();
+    void InstallSignals();
+    void RestoreSignals();
+    void EnterRawMode();
+    void HoldStderr();
+    void CheckWake();
+    void WaitForRoom();
+    void Present(const Screen& s);
 };
 
-platform::Result<void> TerminalBackend::Impl::start() {
+platform::Result<void> TerminalBackend::Impl::Start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return platform::Error{ENOTTY, "input/output error " + std::to_string(ENOTTY) + ": " +
                                            platform::ErrorText(ENOTTY)};
@@ -150,9 +150,9 @@ platform::Result<void> TerminalBackend::Impl::start() {
     std::setlocale(LC_CTYPE, "");
     input = std::make_unique<TerminalInput>(escDelay);
     const char* noColor = std::getenv("NO_COLOR");
-    output = std::make_unique<TerminalOutput>(std::move(caps), input->utf8(), noColor && *noColor);
+    output = std::make_unique<TerminalOutput>(std::move(caps), input->Utf8(), noColor && *noColor);
 
-    std::string leave = output->leave();
+    std::string leave = output->Leave();
     signalState.restoreLen = std::min(leave.size(), sizeof signalState.restore);
     std::memcpy(signalState.restore, leave.data(), signalState.restoreLen);
     int fds[2];
@@ -160,16 +160,16 @@ platform::Result<void> TerminalBackend::Impl::start() {
         wakeRead = fds[0];
         signalState.wakeWrite = fds[1];
     }
-    input->watchWakeUps(wakeRead);
-    installSignals();
-    holdStderr();
+    input->WatchWakeUps(wakeRead);
+    InstallSignals();
+    HoldStderr();
     signalState.active = 1;
-    enterRawMode();
-    output->start();
+    EnterRawMode();
+    output->Start();
     return {};
 }
 
-void TerminalBackend::Impl::stop() {
+void TerminalBackend::Impl::Stop() {
     // Signals wait until the terminal is back, then act as they would have.
     const sigset_t block = platform::FatalSignals();
     sigset_t old;
@@ -181,7 +181,7 @@ void TerminalBackend::Impl::stop() {
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
         ReleaseStderr();
     }
-    restoreSignals();
+    RestoreSignals();
     if (wakeRead >= 0) close(wakeRead);
     if (signalState.wakeWrite >= 0) close(signalState.wakeWrite);
     wakeRead = signalState.wakeWrite = -1;
@@ -189,7 +189,7 @@ void TerminalBackend::Impl::stop() {
     terminfo::Unload();
 }
 
-void TerminalBackend::Impl::installSignals() {
+void TerminalBackend::Impl::InstallSignals() {
     // A spare stack that is already there (a sanitizer's) is kept when it is as large.
     stack_t had{};
     if (sigaltstack(nullptr, &had) != 0 || (had.ss_flags & SS_DISABLE) ||
@@ -227,7 +227,7 @@ void TerminalBackend::Impl::installSignals() {
     install(SIGTSTP, ignore);
 }
 
-void TerminalBackend::Impl::restoreSignals() {
+void TerminalBackend::Impl::RestoreSignals() {
     for (int sig = 1; sig < kMaxHandled; ++sig) {
         if (!signalState.ours[sig]) continue;
         sigaction(sig, &signalState.previous[sig], nullptr);
@@ -237,7 +237,7 @@ void TerminalBackend::Impl::restoreSignals() {
 
 // Every key comes as it is typed, without echo; Ctrl+C, Ctrl+Z, Ctrl+S and a BREAK are keys
 // or nothing, never signals or flow control.
-void TerminalBackend::Impl::enterRawMode() {
+void TerminalBackend::Impl::EnterRawMode() {
     rawMode = signalState.saved;
     rawMode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON |
                                               IXOFF | PARMRK | INPCK);
@@ -252,7 +252,7 @@ void TerminalBackend::Impl::enterRawMode() {
 
 // Output written to stderr while the screen is ours would scribble over it: hold it in a
 // file and show it once the terminal is back.
-void TerminalBackend::Impl::holdStderr() {
+void TerminalBackend::Impl::HoldStderr() {
     if (!isatty(STDERR_FILENO)) return;
     const char* dir = std::getenv("TMPDIR");
     int fd = open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -269,12 +269,12 @@ void TerminalBackend::Impl::holdStderr() {
 
 // A resize, or a continue after a stop (which may have changed the terminal's modes):
 // everything is drawn anew.
-void TerminalBackend::Impl::checkWake() {
-    if (!input->woken()) {
+void TerminalBackend::Impl::CheckWake() {
+    if (!input->Woken()) {
         pollfd p{wakeRead, POLLIN, 0};
         if (wakeRead < 0 || poll(&p, 1, 0) <= 0) return;
     }
-    input->wakeUpSeen();
+    input->WakeUpSeen();
     char buf[64];
     bool resumed = false;
     ssize_t n;
@@ -282,26 +282,26 @@ void TerminalBackend::Impl::checkWake() {
         for (ssize_t i = 0; i < n; ++i) resumed = resumed || buf[i] == 'c';
     if (resumed) {
         tcsetattr(STDOUT_FILENO, TCSANOW, &rawMode);
-        output->resume();
+        output->Resume();
     }
-    output->updateSize();
+    output->UpdateSize();
 }
 
 // Waits, keeping the keys typed, until the terminal has room for the screen.
-void TerminalBackend::Impl::waitForRoom() {
-    output->showNotice();
-    if (input->ended()) platform::IoErrorStop(input->error());
-    input->poll(-1);
-    input->decodeDue();
-    if (input->holdsCtrlC()) platform::Halt(platform::kExitOk);
-    checkWake();
+void TerminalBackend::Impl::WaitForRoom() {
+    output->ShowNotice();
+    if (input->Ended()) platform::IoErrorStop(input->Error());
+    input->Poll(-1);
+    input->DecodeDue();
+    if (input->HoldsCtrlC()) platform::Halt(platform::kExitOk);
+    CheckWake();
 }
 
-void TerminalBackend::Impl::present(const Screen& s) {
-    checkWake();
-    if (output->takeLost()) output->updateSize();
-    while (output->tooSmall()) waitForRoom();
-    output->frame(s);
+void TerminalBackend::Impl::Present(const Screen& s) {
+    CheckWake();
+    if (output->TakeLost()) output->UpdateSize();
+    while (output->TooSmall()) WaitForRoom();
+    output->Frame(s);
     lastPresent = Clock::now();
 }
 
@@ -309,58 +309,58 @@ platform::Result<std::unique_ptr<TerminalBackend>> TerminalBackend::Open(
     std::chrono::milliseconds escDelay) {
     auto impl = std::make_unique<Impl>();
     impl->escDelay = escDelay;
-    if (platform::Result<void> started = impl->start(); !started) return started.error();
+    if (platform::Result<void> started = impl->Start(); !started) return started.Error();
     return std::make_unique<TerminalBackend>(Opened{}, std::move(impl));
 }
 
 TerminalBackend::TerminalBackend(Opened, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-TerminalBackend::~TerminalBackend() { impl_->stop(); }
+TerminalBackend::~TerminalBackend() { impl_->Stop(); }
 
-void TerminalBackend::waitKeys(KeyQueue& q, const Screen& s) {
+void TerminalBackend::WaitKeys(KeyQueue& q, const Screen& s) {
     Impl& t = *impl_;
     TerminalInput& in = *t.input;
-    t.present(s);
+    t.Present(s);
     for (;;) {
-        in.poll(0);
-        if (in.woken()) t.present(s);
-        in.decodeDue();
-        if (in.hasKeys()) {
-            in.handOut(q);
+        in.Poll(0);
+        if (in.Woken()) t.Present(s);
+        in.DecodeDue();
+        if (in.HasKeys()) {
+            in.HandOut(q);
             return;
         }
-        if (in.ended()) platform::IoErrorStop(in.error());
-        in.poll(in.msUntilDue());
+        if (in.Ended()) platform::IoErrorStop(in.Error());
+        in.Poll(in.MsUntilDue());
     }
 }
 
-bool TerminalBackend::pollKeys(KeyQueue& q, const Screen& s) {
+bool TerminalBackend::PollKeys(KeyQueue& q, const Screen& s) {
     Impl& t = *impl_;
     TerminalInput& in = *t.input;
-    if (!in.testDue()) return false;
-    in.poll(0);
-    if (in.woken() || Clock::now() - t.lastPresent >= kFrame) t.present(s);
-    in.decodeDue();
-    bool waiting = in.hasKeys() || in.pending();  // a pending ESC counts at once
-    in.handOut(q);
+    if (!in.TestDue()) return false;
+    in.Poll(0);
+    if (in.Woken() || Clock::now() - t.lastPresent >= kFrame) t.Present(s);
+    in.DecodeDue();
+    bool waiting = in.HasKeys() || in.Pending();  // a pending ESC counts at once
+    in.HandOut(q);
     return waiting;
 }
 
-void TerminalBackend::pause(int ms, const Screen& s) {
+void TerminalBackend::Pause(int ms, const Screen& s) {
     Impl& t = *impl_;
-    t.present(s);
+    t.Present(s);
     auto end = Clock::now() + milliseconds(ms);
     for (;;) {
         auto left = std::chrono::ceil<milliseconds>(end - Clock::now());
         if (left.count() <= 0) break;
-        t.input->poll(static_cast<int>(left.count()));
-        if (t.input->woken()) t.present(s);
+        t.input->Poll(static_cast<int>(left.count()));
+        if (t.input->Woken()) t.Present(s);
     }
-    t.input->decodeDue();
+    t.input->DecodeDue();
 }
 
-void TerminalBackend::present(const Screen& s) { impl_->present(s); }
+void TerminalBackend::Present(const Screen& s) { impl_->Present(s); }
 
-bool TerminalBackend::monochrome() const { return impl_->output->monochrome(); }
+bool TerminalBackend::Monochrome() const { return impl_->output->Monochrome(); }
 
 }  // namespace con

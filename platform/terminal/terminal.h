@@ -22,11 +22,11 @@ public:
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-    void waitKeys(KeyQueue& q, const Screen& s) override;
-    bool pollKeys(KeyQueue& q, const Screen& s) override;
-    void pause(int ms, const Screen& s) override;
-    void present(const Screen& s) override;
-    bool monochrome() const override;
+    void WaitKeys(KeyQueue& q, const Screen& s) override;
+    bool PollKeys(KeyQueue& q, const Screen& s) override;
+    void Pause(int ms, const Screen& s) override;
+    void Present(const Screen& s) override;
+    bool Monochrome() const override;
 
 private:
     struct Impl;

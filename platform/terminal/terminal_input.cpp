@@ -25,14 +25,14 @@ TerminalInput::TerminalInput(milliseconds escDelay) : escDelay_(escDelay) {
     // Other charsets through the C library; plain ASCII (the C locale) keeps taking Latin-1.
     if (!opt_.utf8 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
         charset_ = std::make_unique<keydecode::Charset>(codeset);
-        if (charset_->ok()) opt_.charset = charset_.get();
+        if (charset_->Ok()) opt_.charset = charset_.get();
     }
-    learnKeys();
+    LearnKeys();
 }
 
 // The terminal's own description of its keys: a second chance for sequences the decoder's
 // rules do not know.
-void TerminalInput::learnKeys() {
+void TerminalInput::LearnKeys() {
     auto learn = [this](const std::string& name, int scan) {
         std::string s = terminfo::Str(name.c_str());
         if (s.size() >= 2 && s[0] == '\x1b')
@@ -60,7 +60,7 @@ void TerminalInput::learnKeys() {
     opt_.extra = &terminfoKeys_;
 }
 
-void TerminalInput::poll(int timeoutMs) {
+void TerminalInput::Poll(int timeoutMs) {
     for (;;) {
         pollfd p[2] = {{ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
                        {woken_ ? -1 : wakeRead_, POLLIN, 0}};
@@ -86,28 +86,28 @@ void TerminalInput::poll(int timeoutMs) {
     }
 }
 
-void TerminalInput::decode(bool final) {
+void TerminalInput::Decode(bool final) {
     std::size_t used = keydecode::DecodeKeys(raw_, final, ready_, opt_);
     raw_.erase(0, used);
 }
 
-void TerminalInput::decodeDue() {
-    decode(false);
-    if (!raw_.empty() && Clock::now() - lastByte_ >= escDelay_) decode(true);
+void TerminalInput::DecodeDue() {
+    Decode(false);
+    if (!raw_.empty() && Clock::now() - lastByte_ >= escDelay_) Decode(true);
 }
 
-void TerminalInput::handOut(KeyQueue& q) {
+void TerminalInput::HandOut(KeyQueue& q) {
     q.insert(q.end(), ready_.begin(), ready_.end());
     ready_.clear();
 }
 
-int TerminalInput::msUntilDue() const {
+int TerminalInput::MsUntilDue() const {
     if (raw_.empty()) return -1;
     auto left = std::chrono::ceil<milliseconds>(lastByte_ + escDelay_ - Clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 1));
 }
 
-bool TerminalInput::holdsCtrlC() const {
+bool TerminalInput::HoldsCtrlC() const {
     return std::find(ready_.begin(), ready_.end(), keys::kCtrlC) != ready_.end();
 }
 

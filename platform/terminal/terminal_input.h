@@ -24,47 +24,47 @@ public:
     TerminalInput(const TerminalInput&) = delete;
     TerminalInput& operator=(const TerminalInput&) = delete;
 
-    bool utf8() const { return opt_.utf8; }
+    bool Utf8() const { return opt_.utf8; }
     // A descriptor that signal handlers write to: its input counts as a wake-up.
-    void watchWakeUps(int fd) { wakeRead_ = fd; }
+    void WatchWakeUps(int fd) { wakeRead_ = fd; }
 
     // Waits up to timeoutMs (-1: without end) for input or a wake-up, and reads what came.
-    void poll(int timeoutMs);
+    void Poll(int timeoutMs);
     // Decodes what is whole; an unfinished sequence becomes keys once the wait for it is over.
-    void decodeDue();
+    void DecodeDue();
     // Hands the decoded keys to the queue.
-    void handOut(KeyQueue& q);
+    void HandOut(KeyQueue& q);
     // False when a busy program's key test may skip the terminal this time: nothing is pending
     // and the terminal was asked less than a millisecond ago.
-    bool testDue() {
+    bool TestDue() {
         const long long ns = platform::CheapClockNs();
         if (raw_.empty() && ns - lastTestNs_ < kTestGapNs) return false;
         lastTestNs_ = ns;
         return true;
     }
 
-    bool hasKeys() const { return !ready_.empty(); }
+    bool HasKeys() const { return !ready_.empty(); }
     // Bytes of an unfinished sequence are waiting.
-    bool pending() const { return !raw_.empty(); }
+    bool Pending() const { return !raw_.empty(); }
     // Milliseconds (at least 1) until an unfinished sequence is decoded as it stands; -1 when
     // nothing waits.
-    int msUntilDue() const;
+    int MsUntilDue() const;
     // True when the decoded keys hold a Ctrl+C.
-    bool holdsCtrlC() const;
+    bool HoldsCtrlC() const;
 
-    bool woken() const { return woken_; }
-    void wakeUpSeen() { woken_ = false; }
+    bool Woken() const { return woken_; }
+    void WakeUpSeen() { woken_ = false; }
     // The input has ended (the terminal went away) with this error number.
-    bool ended() const { return ended_; }
-    int error() const { return error_; }
+    bool Ended() const { return ended_; }
+    int Error() const { return error_; }
 
 private:
     // The terminal is asked at most this often by the key tests of a busy program, so that
     // they cost next to nothing, and a key is still seen within a few milliseconds.
     static constexpr long long kTestGapNs = 1'000'000;
 
-    void decode(bool final);
-    void learnKeys();
+    void Decode(bool final);
+    void LearnKeys();
 
     std::chrono::milliseconds escDelay_;
     std::vector<keydecode::Sequence> terminfoKeys_;

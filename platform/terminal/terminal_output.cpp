@@ -53,18 +53,18 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, bool mono)
     }
     if (caps_.smacs.empty()) acs_.fill(0);
     skipLastCell_ = caps_.am && !caps_.xenl && caps_.rmam.empty();
-    for (int a = 0; a < 256; ++a) looks_[static_cast<std::size_t>(a)] = lookOf(static_cast<uint8_t>(a));
+    for (int a = 0; a < 256; ++a) looks_[static_cast<std::size_t>(a)] = LookOf(static_cast<uint8_t>(a));
     fastCup_ = caps_.cup == "\x1b[%i%p1%d;%p2%dH";
 }
 
-std::string ScreenWriter::enter() const {
+std::string ScreenWriter::Enter() const {
     std::string r = caps_.smcup;
     if (caps_.am) r += caps_.rmam;
     if (!utf8_) r += caps_.enacs;  // some terminals need the line-drawing set switched on
     return r;
 }
 
-std::string ScreenWriter::leave() const {
+std::string ScreenWriter::Leave() const {
     std::string r = caps_.rmacs + caps_.sgr0;
     if (!mono_) r += caps_.op;
     if (caps_.am && !caps_.rmam.empty()) r += caps_.smam;
@@ -74,7 +74,7 @@ std::string ScreenWriter::leave() const {
     return r;
 }
 
-std::string ScreenWriter::cup(int row, int col) const {
+std::string ScreenWriter::Cup(int row, int col) const {
     if (!fastCup_) return terminfo::Format(caps_.cup, row, col);
     std::string r = "\x1b[";
     AppendNumber(r, row + 1);
@@ -84,7 +84,7 @@ std::string ScreenWriter::cup(int row, int col) const {
     return r;
 }
 
-void ScreenWriter::clear(int rows, int cols, std::string& out) {
+void ScreenWriter::Clear(int rows, int cols, std::string& out) {
     rows_ = rows;
     cols_ = cols;
     top_ = std::max(0, (rows - kRows) / 2);
@@ -99,18 +99,18 @@ void ScreenWriter::clear(int rows, int cols, std::string& out) {
     valid_ = false;
 }
 
-void ScreenWriter::notice(const std::vector<std::string>& lines, std::string& out) {
-    clear(rows_, cols_, out);
+void ScreenWriter::Notice(const std::vector<std::string>& lines, std::string& out) {
+    Clear(rows_, cols_, out);
     for (int i = 0; i < static_cast<int>(lines.size()) && i < rows_; ++i) {
-        moveTo(i, 0, out);
+        MoveTo(i, 0, out);
         out += lines[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(cols_));
         col_ = -1;
     }
-    moveTo(0, 0, out);
+    MoveTo(0, 0, out);
     valid_ = false;
 }
 
-ScreenWriter::Look ScreenWriter::lookOf(uint8_t attr) const {
+ScreenWriter::Look ScreenWriter::LookOf(uint8_t attr) const {
     Look l;
     int fg = AttrFg(attr), bg = AttrBg(attr);
     l.blink = AttrBlink(attr);
@@ -127,14 +127,14 @@ ScreenWriter::Look ScreenWriter::lookOf(uint8_t attr) const {
     return l;
 }
 
-void ScreenWriter::moveTo(int row, int col, std::string& out) {
+void ScreenWriter::MoveTo(int row, int col, std::string& out) {
     if (row == row_ && col == col_) return;
-    out += cup(row, col);
+    out += Cup(row, col);
     row_ = row;
     col_ = col;
 }
 
-void ScreenWriter::setLook(const Look& l, std::string& out) {
+void ScreenWriter::SetLook(const Look& l, std::string& out) {
     if (lookKnown_ && l == look_) return;
     bool reset = !lookKnown_ || (look_.bold && !l.bold) || (look_.blink && !l.blink) ||
                  (look_.reverse && !l.reverse) || (look_.fg >= 0 && l.fg < 0) ||
@@ -154,7 +154,7 @@ void ScreenWriter::setLook(const Look& l, std::string& out) {
     lookKnown_ = true;
 }
 
-void ScreenWriter::glyph(uint8_t ch, std::string& out) {
+void ScreenWriter::Glyph(uint8_t ch, std::string& out) {
     if (utf8_) {
         out += cp437::Utf8(ch);
         return;
@@ -172,17 +172,17 @@ void ScreenWriter::glyph(uint8_t ch, std::string& out) {
     out += f.lineDrawing ? cp437::PlainLineDrawing(f.ch) : f.ch;
 }
 
-void ScreenWriter::cell(int row, int col, Cell c, std::string& out) {
+void ScreenWriter::Cell(int row, int col, con::Cell c, std::string& out) {
     if (skipLastCell_ && row == rows_ - 1 && col == cols_ - 1) return;
-    moveTo(row, col, out);
-    setLook(looks_[c.attr], out);
+    MoveTo(row, col, out);
+    SetLook(looks_[c.attr], out);
     // Text in the colour of its background is hidden; without colours it must stay so.
     bool hidden = mono_ && AttrFg(c.attr) == AttrBg(c.attr);
-    glyph(hidden ? ' ' : c.ch, out);
+    Glyph(hidden ? ' ' : c.ch, out);
     col_ = col + 1 < cols_ ? col + 1 : -1;  // at the last column the cursor stays put
 }
 
-void ScreenWriter::frame(const Screen& s, std::string& out) {
+void ScreenWriter::Frame(const Screen& s, std::string& out) {
     auto changed = [&](int i) { return !valid_ || s.cells[i] != shown_.cells[i]; };
     for (int y = 0; y < kRows; ++y) {
         const int base = y * kCols;
@@ -194,7 +194,7 @@ void ScreenWriter::frame(const Screen& s, std::string& out) {
             int last = x;
             for (int k = x + 1; k < kCols && k - last <= kGap; ++k)
                 if (changed(base + k)) last = k;
-            for (int k = x; k <= last; ++k) cell(top_ + y, left_ + k, s.cells[base + k], out);
+            for (int k = x; k <= last; ++k) Cell(top_ + y, left_ + k, s.cells[base + k], out);
             x = last + 1;
         }
     }
@@ -211,62 +211,62 @@ void ScreenWriter::frame(const Screen& s, std::string& out) {
             out += half && !caps_.cvvis.empty() ? caps_.cvvis : caps_.cnorm;
     }
     int cx = std::clamp(s.cursorX, 1, kCols), cy = std::clamp(s.cursorY, 1, kRows);
-    moveTo(top_ + cy - 1, left_ + cx - 1, out);
+    MoveTo(top_ + cy - 1, left_ + cx - 1, out);
 }
 
-void TerminalOutput::start() {
-    out_ = writer_.enter();
-    updateSize();
-    askForRoom();
-    send();
+void TerminalOutput::Start() {
+    out_ = writer_.Enter();
+    UpdateSize();
+    AskForRoom();
+    Send();
 }
 
 // One write for everything built up. After a failed write the terminal shows an unknown part
 // of it: the next frame is drawn anew.
-void TerminalOutput::send() {
+void TerminalOutput::Send() {
     if (platform::WriteAll(STDOUT_FILENO, out_) != 0) lost_ = true;
     out_.clear();
 }
 
 // xterm and its kin can be asked for a larger window; too small, it is asked for the screen's
 // size. Other terminals may not know the request, and are not sent it.
-void TerminalOutput::askForRoom() {
+void TerminalOutput::AskForRoom() {
     const char* term = std::getenv("TERM");
     if (!tooSmall_ || !term || std::strncmp(term, "xterm", 5) != 0) return;
     out_ += "\x1b[8;" + std::to_string(std::max(rows_, kRows)) + ";" +
             std::to_string(std::max(cols_, kCols)) + "t";
 }
 
-void TerminalOutput::updateSize() {
+void TerminalOutput::UpdateSize() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rows_ = ws.ws_row;
         cols_ = ws.ws_col;
     }
     tooSmall_ = rows_ < kRows || cols_ < kCols;
-    writer_.clear(rows_, cols_, out_);
+    writer_.Clear(rows_, cols_, out_);
     noticeShown_ = false;
 }
 
-bool TerminalOutput::takeLost() {
+bool TerminalOutput::TakeLost() {
     const bool lost = lost_;
     lost_ = false;
     return lost;
 }
 
-void TerminalOutput::showNotice() {
+void TerminalOutput::ShowNotice() {
     if (noticeShown_) return;
     char now[48];
     std::snprintf(now, sizeof now, "to 80 x 25 (now %d x %d).", cols_, rows_);
-    writer_.notice({"Please enlarge the terminal", now, "Ctrl+C quits."}, out_);
-    send();
+    writer_.Notice({"Please enlarge the terminal", now, "Ctrl+C quits."}, out_);
+    Send();
     noticeShown_ = !lost_;  // shown again after the next key or resize
     lost_ = false;
 }
 
-void TerminalOutput::frame(const Screen& s) {
-    writer_.frame(s, out_);
-    send();
+void TerminalOutput::Frame(const Screen& s) {
+    writer_.Frame(s, out_);
+    Send();
 }
 
 }  // namespace con

@@ -32,18 +32,18 @@ public:
     // mono: show no colours even if the terminal has them.
     ScreenWriter(TerminalCaps caps, bool utf8, bool mono);
 
-    bool monochrome() const { return mono_; }
+    bool Monochrome() const { return mono_; }
     // What takes the terminal over (alternate screen, no automatic margins) and gives it back.
-    std::string enter() const;
-    std::string leave() const;
+    std::string Enter() const;
+    std::string Leave() const;
 
     // Blanks a terminal of the given size; the next frame draws every cell. A terminal larger
     // than the screen shows it in its middle.
-    void clear(int rows, int cols, std::string& out);
+    void Clear(int rows, int cols, std::string& out);
     // Appends what the terminal needs to show the screen, cursor and cursor shape included.
-    void frame(const Screen& s, std::string& out);
+    void Frame(const Screen& s, std::string& out);
     // Lines of plain text at the top left of a blank terminal.
-    void notice(const std::vector<std::string>& lines, std::string& out);
+    void Notice(const std::vector<std::string>& lines, std::string& out);
 
 private:
     struct Look {
@@ -51,12 +51,12 @@ private:
         bool bold = false, blink = false, reverse = false;
         bool operator==(const Look&) const = default;
     };
-    Look lookOf(uint8_t attr) const;
-    void moveTo(int row, int col, std::string& out);
-    void setLook(const Look& l, std::string& out);
-    void glyph(uint8_t ch, std::string& out);
-    void cell(int row, int col, Cell c, std::string& out);
-    std::string cup(int row, int col) const;
+    Look LookOf(uint8_t attr) const;
+    void MoveTo(int row, int col, std::string& out);
+    void SetLook(const Look& l, std::string& out);
+    void Glyph(uint8_t ch, std::string& out);
+    void Cell(int row, int col, con::Cell c, std::string& out);
+    std::string Cup(int row, int col) const;
 
     TerminalCaps caps_;
     bool utf8_;
@@ -87,26 +87,26 @@ public:
     TerminalOutput(TerminalCaps caps, bool utf8, bool mono)
         : writer_(std::move(caps), utf8, mono) {}
 
-    bool monochrome() const { return writer_.monochrome(); }
+    bool Monochrome() const { return writer_.Monochrome(); }
     // What gives the terminal back (attributes, cursor, the normal screen).
-    std::string leave() const { return writer_.leave(); }
+    std::string Leave() const { return writer_.Leave(); }
     // Takes the terminal over and blanks it.
-    void start();
+    void Start();
     // Takes it over again after the program was stopped and continued; the next send does it.
-    void resume() { out_ += writer_.enter(); }
+    void Resume() { out_ += writer_.Enter(); }
     // Asks the terminal its size and starts a full repaint.
-    void updateSize();
+    void UpdateSize();
     // True when a write failed since the last call: what the terminal shows is not known.
-    bool takeLost();
-    bool tooSmall() const { return tooSmall_; }
+    bool TakeLost();
+    bool TooSmall() const { return tooSmall_; }
     // The notice that asks for a larger terminal, unless it is up already.
-    void showNotice();
+    void ShowNotice();
     // Shows the screen.
-    void frame(const Screen& s);
+    void Frame(const Screen& s);
 
 private:
-    void send();
-    void askForRoom();
+    void Send();
+    void AskForRoom();
 
     ScreenWriter writer_;
     std::string out_;  // bytes of the frame being built

@@ -17,9 +17,9 @@ using e2e::ReadBytes;
 TEST(BatchTerminal, OneShortBatchPrintedToAFile) {
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane;  // the program starts in the pane's directory, which is also its home
-    std::ofstream(pane.dir() + "/ann.lbl", std::ios::binary)
+    std::ofstream(pane.Dir() + "/ann.lbl", std::ios::binary)
         << Line("Ann Lee") + Line("12 Main St") + Line("Springfield") + Line("");
-    const std::string printer = pane.dir() + "/lpt1.prn";
+    const std::string printer = pane.Dir() + "/lpt1.prn";
     pane.Run(e2e::Quote(VANTOREL_BINARY), {"VANTOREL_LPT1=" + printer});
     ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
     pane.Keys({"Enter"});

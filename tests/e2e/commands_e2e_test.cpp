@@ -39,8 +39,8 @@ struct Outcome {
 // given (empty: the test's own) with the further variables ("NAME=value").
 Outcome Spawn(const TempDir& folder, std::vector<std::string> words, const std::string& locale,
               const std::vector<std::string>& more = {}) {
-    const std::string outPath = (folder.path() / "stdout").string();
-    const std::string errPath = (folder.path() / "stderr").string();
+    const std::string outPath = (folder.Path() / "stdout").string();
+    const std::string errPath = (folder.Path() / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -82,7 +82,7 @@ Outcome RunProgram(const TempDir& folder, const std::vector<std::string>& args,
 // Runs a bash script in the folder, with the program's path in $V and LPT1 printing to the
 // file "printed" there.
 Outcome RunBash(const TempDir& folder, const std::string& script) {
-    const std::string setup = "cd " + e2e::Quote(folder.path().string()) + " || exit 9; V=" +
+    const std::string setup = "cd " + e2e::Quote(folder.Path().string()) + " || exit 9; V=" +
                               e2e::Quote(VANTOREL_BINARY) + "; export VANTOREL_LPT1=printed; ";
     return Spawn(folder, {"/bin/bash", "-c", setup + script}, "");
 }
@@ -124,7 +124,7 @@ TEST(CommandsBinary, ShowsALabelFileInTheLocaleCharset) {
     std::string label(164, '\0');
     label[0] = 3;
     label.replace(1, 3, "Zo\x89");
-    const fs::path file = folder.path() / "ZOE.LBL";
+    const fs::path file = folder.Path() / "ZOE.LBL";
     std::ofstream(file, std::ios::binary) << label;
 
     Outcome shown = RunProgram(folder, {"show", file.string()}, "C.UTF-8");
@@ -134,7 +134,7 @@ TEST(CommandsBinary, ShowsALabelFileInTheLocaleCharset) {
     EXPECT_EQ(plain.out, "Zo?\n\n\n\n");
 
     Outcome missing =
-        RunProgram(folder, {"show", file.string(), (folder.path() / "NO.LBL").string()}, "C");
+        RunProgram(folder, {"show", file.string(), (folder.Path() / "NO.LBL").string()}, "C");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "==> " + file.string() + " <==\nZo?\n\n\n\n");
     EXPECT_NE(missing.err.find("NO.LBL: cannot be read"), std::string::npos) << missing.err;
@@ -155,12 +155,12 @@ TEST(CommandsBinary, ListsFromPipesAndFifosAreReadAsCatReadsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(folder.path() / "printed");
-        fs::remove(folder.path() / "list.csv");
+        fs::remove(folder.Path() / "printed");
+        fs::remove(folder.Path() / "list.csv");
         Outcome r = RunBash(folder, c.script);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        const std::string printed = e2e::ReadBytes((folder.path() / "printed").string());
+        const std::string printed = e2e::ReadBytes((folder.Path() / "printed").string());
         EXPECT_NE(printed.find("Ann"), std::string::npos);
         EXPECT_NE(printed.find("Bob"), std::string::npos);
     }
@@ -171,7 +171,7 @@ TEST(CommandsBinary, EndlessStreamsAsListsEndWithAMessage) {
     Outcome zero = RunProgram(folder, {"print", "/dev/zero"});
     EXPECT_EQ(zero.status, 1);
     EXPECT_EQ(zero.err, "vantorel: /dev/zero:1: a NUL byte, which no text list holds\n");
-    Outcome random = RunProgram(folder, {"import", "-d", folder.path().string(), "/dev/urandom"});
+    Outcome random = RunProgram(folder, {"import", "-d", folder.Path().string(), "/dev/urandom"});
     EXPECT_EQ(random.status, 1);
     EXPECT_EQ(random.err.rfind("vantorel: /dev/urandom:", 0), 0u) << random.err;
     EXPECT_EQ(std::count(random.err.begin(), random.err.end(), '\n'), 1) << random.err;
@@ -182,11 +182,11 @@ TEST(CommandsBinary, StandardInputAndDestinationsAsTheShellHasThem) {
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
     TempDir folder;
     const std::string ann = std::string(1, '\x03') + "Ann" + std::string(160, '\0');
-    folder.write("ANN.LBL", ann);
-    folder.write("list.csv", "line1\nAnn\n");
+    folder.Write("ANN.LBL", ann);
+    folder.Write("list.csv", "line1\nAnn\n");
     // What the port prints for the list (and the label, which holds the same lines).
     ASSERT_EQ(RunBash(folder, "$V print -q list.csv").status, 0);
-    const std::string expected = e2e::ReadBytes((folder.path() / "printed").string());
+    const std::string expected = e2e::ReadBytes((folder.Path() / "printed").string());
     ASSERT_NE(expected.find("Ann"), std::string::npos);
     struct Case {
         const char* script;
@@ -206,15 +206,15 @@ TEST(CommandsBinary, StandardInputAndDestinationsAsTheShellHasThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        for (const char* name : {"printed", "dest.prn", "piped.prn"}) fs::remove(folder.path() / name);
+        for (const char* name : {"printed", "dest.prn", "piped.prn"}) fs::remove(folder.Path() / name);
         Outcome r = RunBash(folder, c.script);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, c.out);
         for (const char* name : {"printed", "dest.prn", "piped.prn"}) {
-            const bool there = fs::exists(folder.path() / name);
+            const bool there = fs::exists(folder.Path() / name);
             EXPECT_EQ(there, std::string(c.printedTo) == name) << name;
-            if (there) EXPECT_EQ(e2e::ReadBytes((folder.path() / name).string()), expected) << name;
+            if (there) EXPECT_EQ(e2e::ReadBytes((folder.Path() / name).string()), expected) << name;
         }
     }
 }
@@ -223,10 +223,10 @@ TEST(CommandsBinary, StandardInputAndDestinationsAsTheShellHasThem) {
 // waits for a FIFO's writer that never comes.
 TEST(CommandsBinary, CtrlCWhileAListIsReadEndsTheCommandSayingSo) {
     TempDir folder;
-    const std::string fifo = (folder.path() / "list.csv").string();
+    const std::string fifo = (folder.Path() / "list.csv").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string dir = folder.path().string();
-    const std::string errPath = (folder.path() / "stderr").string();
+    const std::string dir = folder.Path().string();
+    const std::string errPath = (folder.Path() / "stderr").string();
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -284,10 +284,10 @@ bool HoldsControls(const std::string& text) {
 TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) {
     TempDir folder;
     const std::string label = std::string(1, '\x03') + "Ann" + std::string(160, '\0');
-    const std::string plain = folder.write("ANN.LBL", label).string();
-    const std::string hostile = folder.write("\x1B]0;PWNED\a\x1B[2J.LBL", label).string();
+    const std::string plain = folder.Write("ANN.LBL", label).string();
+    const std::string hostile = folder.Write("\x1B]0;PWNED\a\x1B[2J.LBL", label).string();
     const std::string shownHostile =
-        "$'" + folder.path().string() + "/\\033]0;PWNED\\a\\033[2J.LBL'";
+        "$'" + folder.Path().string() + "/\\033]0;PWNED\\a\\033[2J.LBL'";
 
     Outcome shown = RunProgram(folder, {"show", plain, hostile}, "C.UTF-8");
     EXPECT_EQ(shown.status, 0) << shown.err;
@@ -301,12 +301,12 @@ TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) 
     // euro sign that Latin-1 lacks are escaped.
     if (!HaveLocaledef()) GTEST_SKIP() << "localedef is not installed";
     TempDir locales;
-    ASSERT_TRUE(BuildLatin1Locale(locales.path()));
-    const std::string list = folder.path() / "list.csv";
-    folder.write("list.csv",
+    ASSERT_TRUE(BuildLatin1Locale(locales.Path()));
+    const std::string list = folder.Path() / "list.csv";
+    folder.Write("list.csv",
                  "line1,copies\nAnn,\xC2\x9B[2J\nJos\xC3\xA9,\xE2\x82\xAC\n\xE2\x82\xAC 5,1\n");
     Outcome latin1 =
-        RunProgram(folder, {"print", "--strict", list}, kLatin1Locale, {"LOCPATH=" + locales.path().string()});
+        RunProgram(folder, {"print", "--strict", list}, kLatin1Locale, {"LOCPATH=" + locales.Path().string()});
     EXPECT_EQ(latin1.status, 1);
     const std::string at = "vantorel: " + list + ":";
     EXPECT_EQ(latin1.err, at + "2: copies $'\\233[2J' is not a number from 1 to 32767\n" +
@@ -315,9 +315,9 @@ TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) 
     EXPECT_FALSE(HoldsControls(latin1.err));
 
     // A Latin-1 file name is the locale's own text: shown as it is.
-    const std::string named = folder.write("JOS\xC9.LBL", label).string();
+    const std::string named = folder.Write("JOS\xC9.LBL", label).string();
     Outcome latin1Show = RunProgram(folder, {"show", named, named}, kLatin1Locale,
-                                    {"LOCPATH=" + locales.path().string()});
+                                    {"LOCPATH=" + locales.Path().string()});
     EXPECT_EQ(latin1Show.out.substr(0, named.size() + 9), "==> " + named + " <==\n");
 }
 

@@ -47,12 +47,12 @@ std::string Output(const std::string& command) {
 TEST(Completion, CommandsOptionsPortsAndFiles) {
     if (!std::filesystem::exists(kLibrary)) GTEST_SKIP() << "bash-completion is not installed";
     TempDir dir;
-    for (const char* name : {"A.LBL", "b.csv", "c.txt"}) dir.write(name, "");
-    dir.write("offers.sh", kScript);
+    for (const char* name : {"A.LBL", "b.csv", "c.txt"}) dir.Write(name, "");
+    dir.Write("offers.sh", kScript);
     const std::string out =
         Output("bash " + e2e::Quote((dir / "offers.sh").string()) + " " +
                e2e::Quote(VANTOREL_SOURCE_DIR "/packaging/vantorel.bash-completion") + " " +
-               e2e::Quote(dir.path().string()) + " 2>&1");
+               e2e::Quote(dir.Path().string()) + " 2>&1");
     EXPECT_EQ(out,
               "print \n"
               "--copies \n"

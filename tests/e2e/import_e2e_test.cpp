@@ -115,7 +115,7 @@ TEST(ImportBinary, AStopSignalLeavesTheFolderAsItWas) {
     std::string list = "file,line1\n";
     for (int row = 0; row < kRows; ++row)
         list += RowName(row) + ",Row " + std::to_string(row) + "\n";
-    const std::string listPath = work.write("list.csv", list).string();
+    const std::string listPath = work.Write("list.csv", list).string();
 
     struct Case {
         int sig;
@@ -131,7 +131,7 @@ TEST(ImportBinary, AStopSignalLeavesTheFolderAsItWas) {
         const std::string dir = (work / ("out" + std::to_string(++n))).string();
         fs::create_directory(dir);
         for (int row = 0; row < kOnDisk; ++row)
-            work.write(fs::path(dir).filename().string() + "/" + RowName(row) + ".LBL",
+            work.Write(fs::path(dir).filename().string() + "/" + RowName(row) + ".LBL",
                        "old label " + std::to_string(row));
         const auto before = Snapshot(dir);
 

@@ -28,7 +28,7 @@ TEST(LabelsTerminal, TypeSaveAndLoadBackALabel) {
     // Choice 1: type two lines, finish with F1, continue, and save as LEE in the current folder.
     // The print dialog follows: not printing, no more labels.
     ASSERT_TRUE(pane.TypeAndSaveLabel({"Ann Lee", "12 Main St"}, "lee")) << pane.Dump();
-    EXPECT_EQ(ReadBytes(pane.dir() + "/LEE.LBL"),
+    EXPECT_EQ(ReadBytes(pane.Dir() + "/LEE.LBL"),
               Line("Ann Lee") + Line("12 Main St") + Line("") + Line(""));
     pane.Keys({"Down", "Enter"});
     ASSERT_TRUE(pane.WaitFor("Would you like to save/print more labels?")) << pane.Dump();
@@ -59,11 +59,11 @@ TEST(LabelsTerminal, TypeSaveAndLoadBackALabel) {
 TEST(LabelsTerminal, ADriveLetterFromTheSettingsFile) {
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane;
-    std::filesystem::create_directory(pane.dir() + "/floppy");
-    std::ofstream(pane.dir() + "/floppy/ANN.LBL", std::ios::binary)
+    std::filesystem::create_directory(pane.Dir() + "/floppy");
+    std::ofstream(pane.Dir() + "/floppy/ANN.LBL", std::ios::binary)
         << Line("Ann Drive") + Line("") + Line("") + Line("");
-    const std::string settings = pane.dir() + "/settings.toml";
-    std::ofstream(settings) << "[drives]\nq = \"" << pane.dir() << "/floppy\"\n";
+    const std::string settings = pane.Dir() + "/settings.toml";
+    std::ofstream(settings) << "[drives]\nq = \"" << pane.Dir() << "/floppy\"\n";
     pane.Run(e2e::Quote(VANTOREL_BINARY), {"VANTOREL_SETTINGS=" + settings});
     ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
     pane.Literal("2");  // "Edit Labels that are Saved on Disk"

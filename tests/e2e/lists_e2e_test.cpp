@@ -29,15 +29,15 @@ struct Printed {
 // Runs a shell command in the folder with $V the program and LPT1 printing to the file
 // "printed" there; no settings file is read.
 Printed RunShell(const TempDir& folder, const std::string& script) {
-    const std::string line = "cd " + Quote(folder.path().string()) + " && V=" +
+    const std::string line = "cd " + Quote(folder.Path().string()) + " && V=" +
                              Quote(VANTOREL_BINARY) +
                              " VANTOREL_LPT1=printed VANTOREL_SETTINGS= HOME=. XDG_CONFIG_HOME= "
                              "bash -c " + Quote(script) + " </dev/null >/dev/null 2>stderr";
     Printed result;
     int status = std::system(line.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.bytes = folder.read("printed");
-    result.err = folder.read("stderr");
+    result.bytes = folder.Read("printed");
+    result.err = folder.Read("stderr");
     return result;
 }
 
@@ -153,7 +153,7 @@ TEST(ListsBinary, ClassicCsvCasesPrintTheFieldsTheFileHolds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
-        folder.write("list.csv", c.csv);
+        folder.Write("list.csv", c.csv);
         Printed r = RunShell(folder, "$V print -q " + c.options + " list.csv");
         EXPECT_EQ(r.status, c.lines.empty() ? 1 : 0) << r.err;
         EXPECT_EQ(r.bytes, c.lines.empty() ? "" : Pitch(c.lines)) << r.err;

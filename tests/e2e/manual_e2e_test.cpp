@@ -28,7 +28,7 @@ bool OpenManual(TmuxPane& pane) {
 TEST(ManualTerminal, InstalledProgramFindsItsManualFromAnEmptyFolder) {
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane;
-    const std::string prefix = pane.dir() + "/prefix";
+    const std::string prefix = pane.Dir() + "/prefix";
     const std::string install = Quote(VANTOREL_CMAKE) + " --install " + Quote(VANTOREL_TOOLS_DIR) +
                                 " --prefix " + Quote(prefix) + " >/dev/null";
     ASSERT_EQ(std::system(install.c_str()), 0) << install;
@@ -44,22 +44,22 @@ TEST(ManualTerminal, NoManualAnywhereEndsWithCode10AndTheMessageOnStandardError)
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane;
     // A copy of the program with no data folder beside it.
-    const std::string bin = pane.dir() + "/bin";
+    const std::string bin = pane.Dir() + "/bin";
     std::filesystem::create_directory(bin);
     std::filesystem::copy_file(VANTOREL_BINARY, bin + "/vantorel");
     pane.Run("sh -c " + Quote(Quote(bin + "/vantorel") + " 2>err.txt"));
     ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
     ASSERT_TRUE(OpenManual(pane)) << pane.Dump();
     ASSERT_TRUE(pane.WaitFor("EXIT=10")) << pane.Dump();
-    EXPECT_EQ(e2e::ReadBytes(pane.dir() + "/err.txt"), std::string(kMissing) + "\n");
+    EXPECT_EQ(e2e::ReadBytes(pane.Dir() + "/err.txt"), std::string(kMissing) + "\n");
 }
 
 TEST(ManualTerminal, FoundInTheStartDirectoryAfterALabelWasLoadedFromAnother) {
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane;
-    std::filesystem::copy_file(VANTOREL_SOURCE_DIR "/VANTOR.DOC", pane.dir() + "/VANTOR.DOC");
-    std::filesystem::create_directory(pane.dir() + "/other");
-    std::ofstream(pane.dir() + "/other/ANN.LBL", std::ios::binary)
+    std::filesystem::copy_file(VANTOREL_SOURCE_DIR "/VANTOR.DOC", pane.Dir() + "/VANTOR.DOC");
+    std::filesystem::create_directory(pane.Dir() + "/other");
+    std::ofstream(pane.Dir() + "/other/ANN.LBL", std::ios::binary)
         << e2e::Line("Ann") + e2e::Line("") + e2e::Line("") + e2e::Line("");
     pane.Run(Quote(VANTOREL_BINARY));
     ASSERT_TRUE(pane.PastStartup()) << pane.Dump();

@@ -133,7 +133,7 @@ protected:
     }
 
     TempDir folder;
-    const fs::path& dir = folder.path();
+    const fs::path& dir = folder.Path();
 };
 
 // The settings file names the ports' destinations and the default port; a fault in it is told

@@ -26,7 +26,7 @@ TEST(PrinterTerminal, ANamedPipeWithCatGetsTheWholePrintout) {
     TmuxPane pane;
     const std::string manual = ReadBytes(VANTOREL_SOURCE_DIR "/VANTOR.DOC");
     ASSERT_FALSE(manual.empty());
-    const std::string dir = pane.dir(), fifo = dir + "/printer.fifo", got = dir + "/got";
+    const std::string dir = pane.Dir(), fifo = dir + "/printer.fifo", got = dir + "/got";
     ASSERT_EQ(symlink(VANTOREL_SOURCE_DIR "/VANTOR.DOC", (dir + "/VANTOR.DOC").c_str()), 0);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string sh = "sh", dashc = "-c", cmd = "exec cat " + e2e::Quote(fifo) + " > " + e2e::Quote(got);
@@ -65,7 +65,7 @@ TEST(PrinterTerminal, ANamedPipeWithCatGetsTheWholePrintout) {
 TEST(PrinterTerminal, TheNotReadyPromptTellsWhyTheFileCannotBeOpened) {
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane;
-    const std::string printer = pane.dir() + "/missing/x.prn";
+    const std::string printer = pane.Dir() + "/missing/x.prn";
     pane.Run(e2e::Quote(VANTOREL_BINARY), {"VANTOREL_LPT1=" + printer});
     ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
     pane.Literal("6");  // the alignment test
@@ -85,7 +85,7 @@ TEST(PrinterTerminal, TheNotReadyPromptTellsWhyTheFileCannotBeOpened) {
     pane.Keys({"Enter"});
     EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Dump();
     struct stat st {};
-    EXPECT_NE(stat((pane.dir() + "/missing").c_str(), &st), 0);
+    EXPECT_NE(stat((pane.Dir() + "/missing").c_str(), &st), 0);
 }
 
 // The settings file reaches the full screen: the port menu shows the destination it names, the
@@ -94,8 +94,8 @@ TEST(PrinterTerminal, TheNotReadyPromptTellsWhyTheFileCannotBeOpened) {
 TEST(PrinterTerminal, TheSettingsFileReachesTheFullScreen) {
     if (!TmuxPane::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     TmuxPane pane;
-    const std::string printer = pane.dir() + "/set.prn";
-    const std::string settings = pane.dir() + "/vantorel.toml";
+    const std::string printer = pane.Dir() + "/set.prn";
+    const std::string settings = pane.Dir() + "/vantorel.toml";
     std::ofstream(settings) << "[ports]\nLPT1 = \"" << printer << "\"\nLPT3 = \"x\"\n"
                             << "[stock]\nacross = 2\n";
     pane.Run(e2e::Quote(VANTOREL_BINARY), {"VANTOREL_SETTINGS=" + settings});

@@ -126,7 +126,7 @@ TEST(Signals, APrintingCommandEndsWithTheProgram) {
     for (int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
         TmuxPane pane;
-        const std::string childPid = pane.dir() + "/command.pid";
+        const std::string childPid = pane.Dir() + "/command.pid";
         pane.Run(Quote(VANTOREL_BINARY),
                  {"VANTOREL_LPT1=|echo $$ > " + childPid + "; exec sleep 120"});
         ToMainMenu(pane);
@@ -171,7 +171,7 @@ TEST(Signals, AHandlerSetBeforeGetsTheSignal) {
             << dump;
         EXPECT_TRUE(pane.WaitFor("TTY=SAME")) << pane.Dump();
         EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
-        EXPECT_EQ(e2e::ReadBytes(pane.dir() + "/previous.txt"),
+        EXPECT_EQ(e2e::ReadBytes(pane.Dir() + "/previous.txt"),
                   std::string(sig == SIGTERM ? "SIGTERM" : "SIGSEGV") + "\nSIGINT held back\n");
     }
 }

@@ -275,10 +275,10 @@ TEST(Terminal, InputEndingIsTheInputOutputErrorStop) {
     std::string code;
     for (int i = 0; i < 250 && code.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        code = e2e::ReadBytes(pane.dir() + "/code.txt");
+        code = e2e::ReadBytes(pane.Dir() + "/code.txt");
     }
     EXPECT_EQ(code, std::to_string(EIO) + "\n");
-    EXPECT_EQ(e2e::ReadBytes(pane.dir() + "/err.txt"),
+    EXPECT_EQ(e2e::ReadBytes(pane.Dir() + "/err.txt"),
               "vantorel: input/output error " + std::to_string(EIO) + ": " + std::strerror(EIO) + "\n");
 }
 

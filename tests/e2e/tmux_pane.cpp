@@ -138,12 +138,12 @@ TmuxPane::TmuxPane() {
 }
 
 TmuxPane::~TmuxPane() {
-    tmux("kill-server");
+    Tmux("kill-server");
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
 
-std::string TmuxPane::tmux(const std::string& args) {
+std::string TmuxPane::Tmux(const std::string& args) {
     return run("tmux -u -S " + Quote(sock_) + " -f " + Quote(dir_ + "/tmux.conf") + " " + args +
                " 2>/dev/null");
 }
@@ -160,28 +160,28 @@ void TmuxPane::Run(const std::string& command, const std::vector<std::string>& e
         << "stty -g > stty.after\n"
         << "cmp -s stty.before stty.after && echo TTY=SAME || echo TTY=CHANGED\n"
         << "exec sleep 600\n";  // the pane stays as the program left it
-    tmux("new-session -d -x 80 -y 25 -s e2e -c " + Quote(dir_) + " " +
+    Tmux("new-session -d -x 80 -y 25 -s e2e -c " + Quote(dir_) + " " +
          Quote("sh " + Quote(dir_ + "/run.sh")));
 }
 
 void TmuxPane::Keys(const std::vector<std::string>& keys) {
     std::string args = "send-keys -t e2e";
     for (const std::string& k : keys) args += " " + Quote(k);
-    tmux(args);
+    Tmux(args);
 }
 
-void TmuxPane::Literal(const std::string& text) { tmux("send-keys -t e2e -l " + Quote(text)); }
+void TmuxPane::Literal(const std::string& text) { Tmux("send-keys -t e2e -l " + Quote(text)); }
 
-void TmuxPane::Close() { tmux("kill-pane -t e2e"); }
+void TmuxPane::Close() { Tmux("kill-pane -t e2e"); }
 
 void TmuxPane::Resize(int cols, int rows) {
-    tmux("resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    Tmux("resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
-std::vector<std::string> TmuxPane::Rows() { return splitLines(tmux("capture-pane -p -t e2e")); }
+std::vector<std::string> TmuxPane::Rows() { return splitLines(Tmux("capture-pane -p -t e2e")); }
 
 std::vector<std::vector<PaneCell>> TmuxPane::Cells() {
-    std::string s = tmux("capture-pane -p -e -t e2e");
+    std::string s = Tmux("capture-pane -p -e -t e2e");
     std::vector<std::vector<PaneCell>> rows(1);
     rows.emplace_back();
     PaneCell style;
@@ -215,7 +215,7 @@ std::vector<std::vector<PaneCell>> TmuxPane::Cells() {
 }
 
 std::string TmuxPane::Format(const std::string& format) {
-    std::string r = tmux("display-message -p -t e2e " + Quote(format));
+    std::string r = Tmux("display-message -p -t e2e " + Quote(format));
     while (!r.empty() && r.back() == '\n') r.pop_back();
     return r;
 }

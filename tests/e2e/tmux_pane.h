@@ -29,7 +29,7 @@ public:
     TmuxPane& operator=(const TmuxPane&) = delete;
 
     static bool TmuxAvailable();
-    const std::string& dir() const { return dir_; }
+    const std::string& Dir() const { return dir_; }
 
     // Runs the command line (already quoted for sh) in the pane, as a script that then prints
     // "EXIT=<code>" and "TTY=SAME" when the terminal's modes are back as they were. `env` are
@@ -67,7 +67,7 @@ public:
     int Pid();
 
 private:
-    std::string tmux(const std::string& args);
+    std::string Tmux(const std::string& args);
     std::string dir_;
     std::string sock_;
 };

@@ -19,7 +19,7 @@ TEST(Typing, AccentedNameInTheLabelFormIsSavedInPcBytes) {
                                       "jose"))
         << pane.Dump();
     const std::string name = "\x4A\x6F\x73\x82\x20\x4D\x81\x6C\x6C\x65\x72";
-    EXPECT_EQ(e2e::ReadBytes(pane.dir() + "/JOSE.LBL"),
+    EXPECT_EQ(e2e::ReadBytes(pane.Dir() + "/JOSE.LBL"),
               e2e::Line(name) + e2e::Line("Stra\xE1" "e \x9C \xA4 ") + e2e::Line("") +
                   e2e::Line(""));
 }

@@ -4,13 +4,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
-    const int x = in.range(-3, 84), y = in.range(-3, 28);
-    const bool stopOnKey = in.flag();
-    const int keyAtPoll = in.range(0, 40);  // 0: no key arrives while drawing
-    const std::string_view code = in.rest();
+    const int x = in.Range(-3, 84), y = in.Range(-3, 28);
+    const bool stopOnKey = in.Flag();
+    const int keyAtPoll = in.Range(0, 40);  // 0: no key arrives while drawing
+    const std::string_view code = in.Rest();
 
     con::ScriptBackend script;
-    if (keyAtPoll > 0) script.typeAtPoll(keyAtPoll, " ");
+    if (keyAtPoll > 0) script.TypeAtPoll(keyAtPoll, " ");
     RunOnKeys(script, [&] {
         ui::DrawCrunched(x, y, reinterpret_cast<const uint8_t*>(code.data()),
                          static_cast<int>(code.size()), stopOnKey);

@@ -82,8 +82,8 @@ bool inside(const std::string& host, const std::string& root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static TempDir base;
-    static const fs::path root = fs::canonical(base.path()) / "root";
-    static const fs::path outside = fs::canonical(base.path()) / "outside";
+    static const fs::path root = fs::canonical(base.Path()) / "root";
+    static const fs::path outside = fs::canonical(base.Path()) / "outside";
     static bool once = [] {
         fs::create_directories(outside);
         writeFile(outside / OUTSIDE_NAME, SECRET);
@@ -99,12 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     drives['E' - 'A'] = "../../..";
     drives['F' - 'A'] = "/out";
     dos::OneShotFaults faults;
-    dos::Files files(dos::Rooted{root.string(), in.flag() ? "/Labels" : "/", "/home"}, drives,
+    dos::Files files(dos::Rooted{root.string(), in.Flag() ? "/Labels" : "/", "/home"}, drives,
                      &faults);
     const std::string r = root.string();
-    for (int steps = 0; steps < 16 && !in.rest().empty(); ++steps) {
-        const int op = in.range(0, 9);
-        const std::string path = in.typed(80);
+    for (int steps = 0; steps < 16 && !in.Rest().empty(); ++steps) {
+        const int op = in.Range(0, 9);
+        const std::string path = in.Typed(80);
         switch (op) {
             case 0:
                 if (auto h = files.HostPath(path)) FUZZ_EXPECT(inside(*h, r));
@@ -118,24 +118,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 FUZZ_EXPECT(files.CurrentPath().front() == '/');
                 break;
             case 3:
-                if (auto list = files.ListDirectory(path, in.typed(12)))
-                    for (const auto& e : list.value()) FUZZ_EXPECT(e.name != OUTSIDE_NAME);
+                if (auto list = files.ListDirectory(path, in.Typed(12)))
+                    for (const auto& e : list.Value()) FUZZ_EXPECT(e.name != OUTSIDE_NAME);
                 break;
             case 4:
                 (void)files.Examine(path);
                 break;
             case 5:
-                if (auto bytes = files.ReadFile(path, 200)) FUZZ_EXPECT(bytes.value() != SECRET);
+                if (auto bytes = files.ReadFile(path, 200)) FUZZ_EXPECT(bytes.Value() != SECRET);
                 break;
             case 6:
             case 7: {
                 if (op == 7)
-                    faults.FailWrite(static_cast<dos::WriteStep>(in.range(0, 3)), ENOSPC);
+                    faults.FailWrite(static_cast<dos::WriteStep>(in.Range(0, 3)), ENOSPC);
                 const auto before = names(root);
                 const auto replaced = files.ReplaceFile(path, "fuzz");
-                const bool ok = replaced.ok();
+                const bool ok = replaced.Ok();
                 faults.Clear();
-                FUZZ_EXPECT(ok || replaced.error().code != 0);
+                FUZZ_EXPECT(ok || replaced.Error().code != 0);
                 // Only the file itself (reached through links) may be new: a failed replacement
                 // leaves nothing behind.
                 const auto host = files.HostPath(path);
@@ -145,11 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
             }
             case 8:
-                (void)files.ShownPath(path, static_cast<std::size_t>(in.range(0, 80)));
+                (void)files.ShownPath(path, static_cast<std::size_t>(in.Range(0, 80)));
                 (void)dos::WithClosingSeparator(path);
                 break;
             default:
-                (void)dos::MatchMask(in.typed(12), path);
+                (void)dos::MatchMask(in.Typed(12), path);
                 break;
         }
     }

@@ -19,30 +19,30 @@ public:
         : rest_(reinterpret_cast<const char*>(data), size) {}
 
     // The next byte; 0 once the bytes are used up.
-    uint8_t byte() {
+    uint8_t Byte() {
         if (rest_.empty()) return 0;
         auto b = static_cast<uint8_t>(rest_.front());
         rest_.remove_prefix(1);
         return b;
     }
-    bool flag() { return (byte() & 1) != 0; }
+    bool Flag() { return (Byte() & 1) != 0; }
     // A whole number in lo..hi (inclusive; at most 256 values apart give every value).
-    int range(int lo, int hi) { return lo + static_cast<int>(byte() % (hi - lo + 1)); }
+    int Range(int lo, int hi) { return lo + static_cast<int>(Byte() % (hi - lo + 1)); }
     // A text of at most maxLen bytes: a length byte, then that many bytes.
-    std::string text(std::size_t maxLen) {
-        std::size_t n = std::min<std::size_t>({byte(), maxLen, rest_.size()});
+    std::string Text(std::size_t maxLen) {
+        std::size_t n = std::min<std::size_t>({Byte(), maxLen, rest_.size()});
         std::string s(rest_.substr(0, n));
         rest_.remove_prefix(n);
         return s;
     }
     // A text as the user could type it: control characters (never typed) become letters.
-    std::string typed(std::size_t maxLen) {
-        std::string s = text(maxLen);
+    std::string Typed(std::size_t maxLen) {
+        std::string s = Text(maxLen);
         for (char& c : s)
             if (static_cast<uint8_t>(c) < 32) c = static_cast<char>('a' + (c % 26));
         return s;
     }
-    std::string_view rest() const { return rest_; }
+    std::string_view Rest() const { return rest_; }
 
 private:
     std::string_view rest_;
@@ -57,10 +57,10 @@ inline void AddKeys(con::ScriptBackend& script, std::string_view bytes) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if ((b == 0 || b == 0xFF) && i + 1 < bytes.size()) {
             const auto next = static_cast<uint8_t>(bytes[++i]);
-            script.key(b == 0 ? keys::TwoPart(next)
+            script.Key(b == 0 ? keys::TwoPart(next)
                               : keys::Key(keys::kMouseBase + next % kMouseKeys));
         } else {
-            script.key(keys::OnePart(b));
+            script.Key(keys::OnePart(b));
         }
     }
 }

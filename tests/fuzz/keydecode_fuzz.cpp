@@ -9,11 +9,11 @@ using con::keydecode::DecodeOptions;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     DecodeOptions opt;
-    opt.utf8 = in.flag();
+    opt.utf8 = in.Flag();
     const std::vector<con::keydecode::Sequence> learnt = {{"\x1b[25~", 68}, {"\x1bOq", 79}};
-    if (in.flag()) opt.extra = &learnt;
-    const uint8_t cuts = in.byte();  // bit n: a read ends after byte n + 1
-    const std::string_view bytes = in.rest();
+    if (in.Flag()) opt.extra = &learnt;
+    const uint8_t cuts = in.Byte();  // bit n: a read ends after byte n + 1
+    const std::string_view bytes = in.Rest();
 
     std::vector<keys::Key> whole;
     FUZZ_EXPECT(DecodeKeys(bytes, true, whole, opt) == bytes.size());

@@ -5,13 +5,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     labels::Label start;
-    start.name = in.text(60);
-    start.first = in.text(60);
-    start.second = in.text(60);
-    start.third = in.text(60);
+    start.name = in.Text(60);
+    start.first = in.Text(60);
+    start.second = in.Text(60);
+    start.third = in.Text(60);
 
     con::ScriptBackend script;
-    AddKeys(script, in.rest());
+    AddKeys(script, in.Rest());
     std::optional<labels::Label> edited;
     const bool returned = RunOnKeys(script, [&] { edited = labels::EditLabel(start); });
     if (!returned || !edited) return 0;

@@ -24,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     FUZZ_EXPECT(decoded.has_value() == (size >= labels::kFileSize && data[0] <= 40 && data[41] <= 40 &&
                                         data[82] <= 40 && data[123] <= 40));
-    dos::Files files(dos::Rooted{dir.path().string()});
+    dos::Files files(dos::Rooted{dir.Path().string()});
     const std::string file = (dir / "FUZZ.LBL").string();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
     const auto loaded = labels::ReadLabelHostFile(files, file);
-    FUZZ_EXPECT(loaded.ok() == decoded.has_value());
+    FUZZ_EXPECT(loaded.Ok() == decoded.has_value());
     if (!decoded) {
-        FUZZ_EXPECT(loaded.error().code == EINVAL);
+        FUZZ_EXPECT(loaded.Error().code == EINVAL);
         return 0;
     }
-    const labels::Label& read = loaded.value();
+    const labels::Label& read = loaded.Value();
     FUZZ_EXPECT(same(read, *decoded));
     for (const std::string* line : {&read.name, &read.first, &read.second, &read.third})
         FUZZ_EXPECT(line->size() <= labels::kLineSize);
@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_EXPECT(labels::WriteLabelFile(files, "/copy.lbl", *decoded));
     FUZZ_EXPECT(std::filesystem::file_size(dir / "copy.lbl") == labels::kFileSize);
     const auto again = labels::ReadLabelFile(files, "COPY.LBL");
-    FUZZ_EXPECT(again && same(again.value(), *decoded));
+    FUZZ_EXPECT(again && same(again.Value(), *decoded));
     return 0;
 }

@@ -19,16 +19,16 @@ constexpr ui::CharSet kSets[] = {ui::kAlphanumeric,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     ui::LineOptions opts;
-    opts.charSet = kSets[in.range(0, static_cast<int>(std::size(kSets)) - 1)];
-    opts.allCaps = in.flag();
-    opts.allowEsc = in.flag();
-    const int x = in.range(1, 80), y = in.range(1, 25);
-    const int len = in.range(-2, 260);
-    const int fore = in.range(0, 31), back = in.range(0, 7);
-    const std::string start = in.text(255);
+    opts.charSet = kSets[in.Range(0, static_cast<int>(std::size(kSets)) - 1)];
+    opts.allCaps = in.Flag();
+    opts.allowEsc = in.Flag();
+    const int x = in.Range(1, 80), y = in.Range(1, 25);
+    const int len = in.Range(-2, 260);
+    const int fore = in.Range(0, 31), back = in.Range(0, 7);
+    const std::string start = in.Text(255);
 
     con::ScriptBackend script;
-    AddKeys(script, in.rest());
+    AddKeys(script, in.Rest());
     ui::LineAnswer answer;
     const bool returned = RunOnKeys(script, [&] {
         con::GotoXY(x, y);

@@ -5,25 +5,25 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     ui::MenuRequest m;
-    m.totalPicks = in.range(-2, 34);
-    m.picksPerLine = in.range(-1, 32);
-    m.addPrefix = in.range(-1, 5);
-    m.topLeftXY[1] = in.range(0, 90);
-    m.topLeftXY[2] = in.range(0, 30);
-    m.boxType = in.flag() ? 5 : in.range(0, 255);
-    for (std::size_t c = 1; c <= 5; ++c) m.colors[c] = in.byte();
-    m.margins = in.range(-1, 45);
-    m.allowEsc = in.flag();
-    const bool window = in.flag();
-    int choice = in.range(-1, 33);
-    m.heading1 = in.text(100);
-    m.heading2 = in.text(100);
+    m.totalPicks = in.Range(-2, 34);
+    m.picksPerLine = in.Range(-1, 32);
+    m.addPrefix = in.Range(-1, 5);
+    m.topLeftXY[1] = in.Range(0, 90);
+    m.topLeftXY[2] = in.Range(0, 30);
+    m.boxType = in.Flag() ? 5 : in.Range(0, 255);
+    for (std::size_t c = 1; c <= 5; ++c) m.colors[c] = in.Byte();
+    m.margins = in.Range(-1, 45);
+    m.allowEsc = in.Flag();
+    const bool window = in.Flag();
+    int choice = in.Range(-1, 33);
+    m.heading1 = in.Text(100);
+    m.heading2 = in.Text(100);
     for (int k = 1; k <= ui::kMaxChoices && k <= m.totalPicks; ++k)
-        m.topic[static_cast<std::size_t>(k)] = in.text(100);
+        m.topic[static_cast<std::size_t>(k)] = in.Text(100);
 
     const ui::MenuLayout lay = ui::LayOutMenu(m);
     con::ScriptBackend script;
-    AddKeys(script, in.rest());
+    AddKeys(script, in.Rest());
     ui::MenuAnswer answer;
     con::Screen before;
     int cx = 0, cy = 0, attr = 0;

@@ -15,8 +15,8 @@ uint8_t NextStatus(FakePrinter& f) {
 class FakeDestination final : public Destination {
 public:
     explicit FakeDestination(FakePrinter& f) : f_(f) {}
-    uint8_t status(std::string&) override { return NextStatus(f_); }
-    int write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+    uint8_t Status(std::string&) override { return NextStatus(f_); }
+    int Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
         sent = 0;
         if (f_.refusedWrites.count(++f_.writes)) {
             sent = std::min(f_.refusedTakes, bytes.size());
@@ -27,12 +27,12 @@ public:
         sent = bytes.size();
         return 0;
     }
-    Result<void> finish(const prn::GiveUpTest&) override {
+    Result<void> Finish(const prn::GiveUpTest&) override {
         ++f_.finishes;
         if (f_.finishFailure.empty()) return {};
         return Error{0, f_.finishFailure};
     }
-    void cancel() override { ++f_.cancels; }
+    void Cancel() override { ++f_.cancels; }
 
 private:
     FakePrinter& f_;
@@ -48,11 +48,11 @@ FakePrinterScope::FakePrinterScope(FakePrinter& f, std::array<std::string, 2> te
       ports_(std::move(texts), &destinations_,
              {limits.stallLimit, f.reuseStatus ? limits.statusReuse : std::chrono::milliseconds(0)}) {}
 
-Result<std::unique_ptr<Destination>> FakePrinterScope::FakeDestinations::open(Port) {
+Result<std::unique_ptr<Destination>> FakePrinterScope::FakeDestinations::Open(Port) {
     if (++fake_.opens <= fake_.failingOpens) return Error{0, "the printer cannot be reached"};
     return std::make_unique<FakeDestination>(fake_);
 }
 
-uint8_t FakePrinterScope::FakeDestinations::status(Port, std::string&) { return NextStatus(fake_); }
+uint8_t FakePrinterScope::FakeDestinations::Status(Port, std::string&) { return NextStatus(fake_); }
 
 }  // namespace prn

@@ -35,20 +35,20 @@ public:
     FakePrinterScope(const FakePrinterScope&) = delete;
     FakePrinterScope& operator=(const FakePrinterScope&) = delete;
 
-    Ports& ports() { return ports_; }
+    prn::Ports& Ports() { return ports_; }
 
 private:
     class FakeDestinations final : public Destinations {
     public:
         explicit FakeDestinations(FakePrinter& f) : fake_(f) {}
-        Result<std::unique_ptr<Destination>> open(Port port) override;
-        uint8_t status(Port port, std::string& why) override;
+        Result<std::unique_ptr<Destination>> Open(Port port) override;
+        uint8_t Status(Port port, std::string& why) override;
 
     private:
         FakePrinter& fake_;
     };
     FakeDestinations destinations_;
-    Ports ports_;
+    prn::Ports ports_;
 };
 
 }  // namespace prn

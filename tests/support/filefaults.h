@@ -12,13 +12,13 @@ namespace dos {
 
 class OneShotFaults final : public FileFaults {
 public:
-    int writeFault(WriteStep step) override {
+    int WriteFault(WriteStep step) override {
         if (!write || write->first != step) return 0;
         const int err = write->second;
         write.reset();
         return err;
     }
-    int readFault() override {
+    int ReadFault() override {
         const int err = read.value_or(0);
         read.reset();
         return err;

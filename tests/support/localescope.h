@@ -12,7 +12,7 @@ public:
     ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
     LocaleScope(const LocaleScope&) = delete;
     LocaleScope& operator=(const LocaleScope&) = delete;
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     std::string saved_;

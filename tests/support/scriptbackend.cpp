@@ -11,32 +11,32 @@ std::vector<keys::Key> Typed(std::string_view chars) {
 
 }  // namespace
 
-ScriptBackend& ScriptBackend::type(std::string_view chars) {
+ScriptBackend& ScriptBackend::Type(std::string_view chars) {
     steps_.push_back({Typed(chars), -1, {}});
     return *this;
 }
 
-ScriptBackend& ScriptBackend::key(keys::Key k) {
+ScriptBackend& ScriptBackend::Key(keys::Key k) {
     steps_.push_back({{k}, -1, {}});
     return *this;
 }
 
-ScriptBackend& ScriptBackend::typeAtPoll(int n, std::string_view chars) {
+ScriptBackend& ScriptBackend::TypeAtPoll(int n, std::string_view chars) {
     steps_.push_back({Typed(chars), n < 1 ? 1 : n, {}});
     return *this;
 }
 
-ScriptBackend& ScriptBackend::keyAtPoll(int n, keys::Key k) {
+ScriptBackend& ScriptBackend::KeyAtPoll(int n, keys::Key k) {
     steps_.push_back({{k}, n < 1 ? 1 : n, {}});
     return *this;
 }
 
-ScriptBackend& ScriptBackend::check(Check c) {
+ScriptBackend& ScriptBackend::Check(ScreenCheck c) {
     steps_.push_back({{}, -1, std::move(c)});
     return *this;
 }
 
-void ScriptBackend::waitKeys(KeyQueue& q, const Screen& s) {
+void ScriptBackend::WaitKeys(KeyQueue& q, const Screen& s) {
     while (next_ < steps_.size()) {
         Step& st = steps_[next_++];
         pollsSinceStep_ = 0;
@@ -51,7 +51,7 @@ void ScriptBackend::waitKeys(KeyQueue& q, const Screen& s) {
     throw ScriptEnd{};
 }
 
-bool ScriptBackend::pollKeys(KeyQueue& q, const Screen&) {
+bool ScriptBackend::PollKeys(KeyQueue& q, const Screen&) {
     ++totalPolls_;
     if (next_ >= steps_.size() || steps_[next_].atPoll < 0) return false;
     if (++pollsSinceStep_ < steps_[next_].atPoll) return false;
@@ -61,7 +61,7 @@ bool ScriptBackend::pollKeys(KeyQueue& q, const Screen&) {
     return !st.keys.empty();
 }
 
-void ScriptBackend::pause(int ms, const Screen&) {
+void ScriptBackend::Pause(int ms, const Screen&) {
     ++pauses_;
     pausedMs_ += ms;
 }

@@ -18,37 +18,37 @@ struct ScriptEnd {};
 
 class ScriptBackend final : public Backend {
 public:
-    using Check = std::function<void(const Screen&)>;
+    using ScreenCheck = std::function<void(const Screen&)>;
 
     // Characters typed (each byte a one-part key: a PC character, or a control key below 32),
     // delivered when the program next waits for a key.
-    ScriptBackend& type(std::string_view chars);
+    ScriptBackend& Type(std::string_view chars);
     // One key, delivered when the program next waits for a key.
-    ScriptBackend& key(keys::Key k);
+    ScriptBackend& Key(keys::Key k);
     // Keys that arrive while the program is busy: delivered at the n-th key-waiting test after
     // the previous step (or at once if the program waits for a key first).
-    ScriptBackend& typeAtPoll(int n, std::string_view chars);
-    ScriptBackend& keyAtPoll(int n, keys::Key k);
+    ScriptBackend& TypeAtPoll(int n, std::string_view chars);
+    ScriptBackend& KeyAtPoll(int n, keys::Key k);
     // A look at the screen at the moment the program asks for its next key.
-    ScriptBackend& check(Check c);
+    ScriptBackend& Check(ScreenCheck c);
 
-    void waitKeys(KeyQueue& q, const Screen& s) override;
-    bool pollKeys(KeyQueue& q, const Screen& s) override;
-    void pause(int ms, const Screen& s) override;
-    void present(const Screen&) override {}
-    bool monochrome() const override { return mono_; }
+    void WaitKeys(KeyQueue& q, const Screen& s) override;
+    bool PollKeys(KeyQueue& q, const Screen& s) override;
+    void Pause(int ms, const Screen& s) override;
+    void Present(const Screen&) override {}
+    bool Monochrome() const override { return mono_; }
 
-    void setMonochrome(bool m) { mono_ = m; }
-    int pauses() const { return pauses_; }
-    long pausedMs() const { return pausedMs_; }
-    long polls() const { return totalPolls_; }
-    bool finished() const { return next_ >= steps_.size(); }
+    void SetMonochrome(bool m) { mono_ = m; }
+    int Pauses() const { return pauses_; }
+    long PausedMs() const { return pausedMs_; }
+    long Polls() const { return totalPolls_; }
+    bool Finished() const { return next_ >= steps_.size(); }
 
 private:
     struct Step {
         std::vector<keys::Key> keys;
         int atPoll = -1;  // -1: on the next wait
-        Check check;
+        ScreenCheck check;
     };
     std::vector<Step> steps_;
     std::size_t next_ = 0;

@@ -27,7 +27,7 @@ ScriptRun RunScripted(con::ScriptBackend& script) {
 
 ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports, prn::Port port) {
     TempDir folder;
-    dos::Files files(dos::Rooted{folder.path().string()});
+    dos::Files files(dos::Rooted{folder.Path().string()});
     return RunScripted(script, ports, files, port);
 }
 
@@ -37,7 +37,7 @@ ScriptRun RunScripted(con::ScriptBackend& script, dos::Files& files, prn::Port p
 }
 
 con::ScriptBackend& PastStartup(con::ScriptBackend& script, bool twoUp) {
-    script.type(" ");  // any key at the title screen
-    if (twoUp) script.key(con::key::Down);
-    return script.key(con::key::Enter);
+    script.Type(" ");  // any key at the title screen
+    if (twoUp) script.Key(con::key::Down);
+    return script.Key(con::key::Enter);
 }

@@ -19,14 +19,14 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-fs::path TempDir::write(const std::string& name, const std::string& bytes) const {
+fs::path TempDir::Write(const std::string& name, const std::string& bytes) const {
     fs::path p = path_ / name;
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
 }
 
-std::string TempDir::read(const std::string& name) const {
+std::string TempDir::Read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

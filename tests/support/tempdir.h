@@ -10,12 +10,12 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     // Writes bytes to a file below the directory, making parent folders as needed.
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
     // The bytes of a file below the directory (empty if missing).
-    std::string read(const std::string& name) const;
+    std::string Read(const std::string& name) const;
 
 private:
     std::filesystem::path path_;

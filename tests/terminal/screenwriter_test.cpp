@@ -72,18 +72,18 @@ public:
     int row = 0, col = 0, cursorStyle = -1;
     std::string error;
 
-    void play(const std::string& bytes) {
-        for (std::size_t i = 0; i < bytes.size() && error.empty();) i = step(bytes, i);
+    void Play(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size() && error.empty();) i = Step(bytes, i);
     }
-    const Shown& at(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
+    const Shown& At(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
 
 private:
     Shown pen;
     bool g0LineDrawing = false, g1LineDrawing = true, shiftedOut = false;
 
-    std::size_t step(const std::string& b, std::size_t i) {
+    std::size_t Step(const std::string& b, std::size_t i) {
         unsigned char c = static_cast<unsigned char>(b[i]);
-        if (c == 0x1B) return escape(b, i);
+        if (c == 0x1B) return Escape(b, i);
         if (c == 0x0E || c == 0x0F) {  // shift out / in: the line-drawing set as G1
             shiftedOut = c == 0x0E;
             return i + 1;
@@ -105,7 +105,7 @@ private:
         return i + len;
     }
 
-    std::size_t escape(const std::string& b, std::size_t i) {
+    std::size_t Escape(const std::string& b, std::size_t i) {
         if (i + 2 < b.size() && (b[i + 1] == '(' || b[i + 1] == ')')) {
             (b[i + 1] == '(' ? g0LineDrawing : g1LineDrawing) = b[i + 2] == '0';
             return i + 3;
@@ -194,7 +194,7 @@ void Scribble(Screen& s, std::mt19937& rng) {
     for (int e = 0; e < edits; ++e) {
         int y = 1 + pick(25), x = 1 + pick(80), len = 1 + pick(e % 2 ? 80 : 4);
         Cell c{kChars[pick(sizeof kChars)], static_cast<uint8_t>(pick(256))};
-        for (int k = 0; k < len && x + k <= 80; ++k) s.at(x + k, y) = c;
+        for (int k = 0; k < len && x + k <= 80; ++k) s.At(x + k, y) = c;
     }
     s.cursorX = 1 + pick(80);
     s.cursorY = 1 + pick(25);
@@ -208,17 +208,17 @@ void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8, in
     SCOPED_TRACE(name + (utf8 ? ", UTF-8" : ", plain characters") + ", " +
                  std::to_string(cols) + "x" + std::to_string(rows));
     ScreenWriter w(caps, utf8, false);
-    bool mono = w.monochrome();
+    bool mono = w.Monochrome();
     Emulator term(rows, cols);
     const int top = (rows - 25) / 2, left = (cols - 80) / 2;
-    std::string out = w.enter();
-    w.clear(rows, cols, out);
+    std::string out = w.Enter();
+    w.Clear(rows, cols, out);
     Screen model;
     std::mt19937 rng(7);
     for (int frame = 0; frame < 200; ++frame) {
         if (frame > 0) Scribble(model, rng);
-        w.frame(model, out);
-        term.play(out);
+        w.Frame(model, out);
+        term.Play(out);
         out.clear();
         ASSERT_EQ(term.error, "") << "frame " << frame;
         for (int y = 0; y < rows; ++y) {
@@ -226,8 +226,8 @@ void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8, in
                 const int sy = y - top, sx = x - left;
                 const bool inside = sy >= 0 && sy < 25 && sx >= 0 && sx < 80;
                 const Shown want =
-                    inside ? Expected(model.at(sx + 1, sy + 1), utf8, caps, mono) : Shown{};
-                ASSERT_EQ(term.at(y, x), want)
+                    inside ? Expected(model.At(sx + 1, sy + 1), utf8, caps, mono) : Shown{};
+                ASSERT_EQ(term.At(y, x), want)
                     << "frame " << frame << ", column " << x + 1 << ", row " << y + 1;
             }
         }
@@ -269,42 +269,42 @@ TEST(ScreenWriter, RealTerminalDescriptions) {
 TEST(ScreenWriter, SendsOnlyWhatChanged) {
     ScreenWriter w(XtermCaps(256), true, false);
     std::string out;
-    w.clear(25, 80, out);
+    w.Clear(25, 80, out);
     Screen s;
-    w.frame(s, out);
+    w.Frame(s, out);
     out.clear();
-    w.frame(s, out);
+    w.Frame(s, out);
     EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
-    s.at(40, 12) = Cell{'x', con::MakeAttr(7, 0)};
-    w.frame(s, out);
+    s.At(40, 12) = Cell{'x', con::MakeAttr(7, 0)};
+    w.Frame(s, out);
     EXPECT_EQ(out, "\x1b[12;40Hx\x1b[1;1H") << "one cell: move, glyph, cursor back";
 }
 
 TEST(ScreenWriter, MonochromeUsesReverseAndBoldOnly) {
     ScreenWriter w(XtermCaps(256), true, true);
-    EXPECT_TRUE(w.monochrome());
-    EXPECT_TRUE(ScreenWriter(XtermCaps(0), true, false).monochrome()) << "no colours";
+    EXPECT_TRUE(w.Monochrome());
+    EXPECT_TRUE(ScreenWriter(XtermCaps(0), true, false).Monochrome()) << "no colours";
     Emulator term;
     std::string out;
-    w.clear(25, 80, out);
+    w.Clear(25, 80, out);
     Screen s;
-    s.at(1, 1) = Cell{'H', con::MakeAttr(15, 4)};  // a highlighted item: white on red
-    s.at(2, 1) = Cell{'i', con::MakeAttr(7, 1)};   // a plain item: light grey on blue
-    s.at(3, 1) = Cell{'x', con::MakeAttr(0, 0)};   // hidden: black on black
-    w.frame(s, out);
-    term.play(out);
+    s.At(1, 1) = Cell{'H', con::MakeAttr(15, 4)};  // a highlighted item: white on red
+    s.At(2, 1) = Cell{'i', con::MakeAttr(7, 1)};   // a plain item: light grey on blue
+    s.At(3, 1) = Cell{'x', con::MakeAttr(0, 0)};   // hidden: black on black
+    w.Frame(s, out);
+    term.Play(out);
     ASSERT_EQ(term.error, "");
-    EXPECT_TRUE(term.at(0, 0).reverse);
-    EXPECT_TRUE(term.at(0, 0).bold);
-    EXPECT_EQ(term.at(0, 0).fg, -1);
-    EXPECT_FALSE(term.at(0, 1).reverse);
-    EXPECT_FALSE(term.at(0, 1).bold);
-    EXPECT_EQ(term.at(0, 2).glyph, " ");
+    EXPECT_TRUE(term.At(0, 0).reverse);
+    EXPECT_TRUE(term.At(0, 0).bold);
+    EXPECT_EQ(term.At(0, 0).fg, -1);
+    EXPECT_FALSE(term.At(0, 1).reverse);
+    EXPECT_FALSE(term.At(0, 1).bold);
+    EXPECT_EQ(term.At(0, 2).glyph, " ");
 }
 
 TEST(ScreenWriter, LeavingPutsTheTerminalBack) {
     ScreenWriter w(XtermCaps(256), true, false);
-    std::string leave = w.leave();
+    std::string leave = w.Leave();
     EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos) << "the normal screen";
     EXPECT_NE(leave.find("\x1b[?7h"), std::string::npos) << "automatic margins";
     EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos) << "a visible cursor";

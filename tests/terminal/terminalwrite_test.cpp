@@ -30,7 +30,7 @@ struct FullPipe {
         for (int fd : fds)
             if (fd >= 0) close(fd);
     }
-    void closeReadEnd() {
+    void CloseReadEnd() {
         close(fds[0]);
         fds[0] = -1;
     }
@@ -68,7 +68,7 @@ TEST(TerminalWrite, GivesUpWhenTheTerminalFailsOrStaysFull) {
     const std::string frame(1000, 'x');
     {
         FullPipe p;
-        p.closeReadEnd();  // the terminal has gone: EPIPE, not a wait
+        p.CloseReadEnd();  // the terminal has gone: EPIPE, not a wait
         EXPECT_EQ(platform::WriteAll(p.fds[1], frame), EPIPE);
     }
     {
@@ -79,7 +79,7 @@ TEST(TerminalWrite, GivesUpWhenTheTerminalFailsOrStaysFull) {
         FullPipe p;  // the terminal goes while the writer waits for room
         std::thread closer([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            p.closeReadEnd();
+            p.CloseReadEnd();
         });
         EXPECT_NE(platform::WriteAll(p.fds[1], frame), 0);
         closer.join();

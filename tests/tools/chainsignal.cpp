@@ -40,10 +40,10 @@ int main() {
 
     auto terminal = con::TerminalBackend::Open();
     if (!terminal) {
-        std::fprintf(stderr, "vantorel: %s\n", terminal.error().what.c_str());
-        return terminal.error().code;
+        std::fprintf(stderr, "vantorel: %s\n", terminal.Error().what.c_str());
+        return terminal.Error().code;
     }
-    con::BackendScope scope(*terminal.value());
+    con::BackendScope scope(*terminal.Value());
     con::ClrScr();
     con::WriteLn("chainsignal: Q ends");
     while (con::ReadKey() != keys::OnePart('Q')) {

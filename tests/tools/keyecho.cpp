@@ -15,10 +15,10 @@ int main() {
     auto terminal = con::TerminalBackend::Open(
         std::chrono::milliseconds(app::LoadSettings(app::ProcessEnvironment()).settings.escDelayMs));
     if (!terminal) {
-        std::fprintf(stderr, "vantorel: %s\n", terminal.error().what.c_str());
-        return terminal.error().code;
+        std::fprintf(stderr, "vantorel: %s\n", terminal.Error().what.c_str());
+        return terminal.Error().code;
     }
-    con::BackendScope scope(*terminal.value());
+    con::BackendScope scope(*terminal.Value());
     con::TextColor(15);
     con::TextBackground(1);
     con::ClrScr();
