@@ -24,9 +24,7 @@ namespace {
 
 constexpr std::size_t kChunk = 65536;
 
-bool IsLabelName(const std::string& path) {
-    return platform::EndsWithIgnoringCase(path, ".LBL");
-}
+bool IsLabelName(const std::string& path) { return platform::EndsWithIgnoringCase(path, ".LBL"); }
 
 // The label in the first bytes of a label file, or what is wrong with them.
 std::variant<labels::Label, std::string> LabelFromBytes(const std::string& path,
@@ -37,8 +35,9 @@ std::variant<labels::Label, std::string> LabelFromBytes(const std::string& path,
     if (fault.line == 0)
         return platform::Quoted(path) + ": not a label file (" + std::to_string(fault.size) +
                " bytes, a label file has " + std::to_string(labels::kFileSize) + ")";
-    return platform::Quoted(path) + ": not a label file (line " + std::to_string(fault.line) + " has the length " +
-           std::to_string(fault.length) + ", at most " + std::to_string(labels::kLineSize) + ")";
+    return platform::Quoted(path) + ": not a label file (line " + std::to_string(fault.line) +
+           " has the length " + std::to_string(fault.length) + ", at most " +
+           std::to_string(labels::kLineSize) + ")";
 }
 
 // Reads until bytes holds want bytes or the file ends; an error message when a read fails.
@@ -92,10 +91,11 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
             return fail(path + ": longer than 1 GiB, more than a list may hold");
         if (!wide) {
             std::size_t nul = bytes.find('\0');
-            row += static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() +
-                                                       std::min(nul, bytes.size()), '\n'));
+            row += static_cast<std::size_t>(
+                std::count(bytes.begin(), bytes.begin() + std::min(nul, bytes.size()), '\n'));
             if (nul != std::string::npos)
-                return fail(path + ":" + std::to_string(row) + ": a NUL byte, which no text list holds");
+                return fail(path + ":" + std::to_string(row) +
+                            ": a NUL byte, which no text list holds");
         }
         for (std::size_t done = 0; done < bytes.size();) {
             ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -117,8 +117,10 @@ std::string CannotRead(const std::string& path, int err) {
 }
 
 ListSource::ListSource(ListSource&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)),
-      charset_(std::move(other.charset_)), delimiter_(other.delimiter_) {}
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      charset_(std::move(other.charset_)),
+      delimiter_(other.delimiter_) {}
 
 ListSource& ListSource::operator=(ListSource&& other) noexcept {
     if (this != &other) {
@@ -274,8 +276,7 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
 }
 
 std::optional<std::string> ListSource::Rows(const ListReading& reading,
-                                            const lists::LineTemplates& templates,
-                                            bool wantCopies,
+                                            const lists::LineTemplates& templates, bool wantCopies,
                                             const std::function<bool(lists::LabelRow&&)>& sink) {
     std::vector<std::string> problems;
     lists::RowLabeler labeler(path_, templates, wantCopies,
@@ -297,7 +298,8 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
     std::string bytes;
     if (labelByName) {
         if (auto problem = ReadUpTo(*reader, path, labels::kFileSize, bytes)) return *problem;
-        if (expect == Expect::List) return platform::Quoted(path) + ": a label file (by its name), not a list";
+        if (expect == Expect::List)
+            return platform::Quoted(path) + ": a label file (by its name), not a list";
         auto label = LabelFromBytes(path, bytes);
         if (auto* problem = std::get_if<std::string>(&label)) return std::move(*problem);
         return std::get<labels::Label>(std::move(label));
@@ -319,8 +321,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
     return std::get<ListSource>(std::move(list));
 }
 
-std::string WriteCommandOutput(dos::Files& files, const std::string& path,
-                               std::string_view bytes) {
+std::string WriteCommandOutput(dos::Files& files, const std::string& path, std::string_view bytes) {
     return printing::ReplaceFile(files, path, bytes);
 }
 

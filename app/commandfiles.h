@@ -94,8 +94,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
 // Writes a command's output file whole: a FIFO or device (/dev/null) as it stands, as ">"
 // would; any other path is replaced (through a link there) only once all is written. Empty,
 // or "FILE: cannot be written (...)".
-std::string WriteCommandOutput(dos::Files& files, const std::string& path,
-                               std::string_view bytes);
+std::string WriteCommandOutput(dos::Files& files, const std::string& path, std::string_view bytes);
 
 // "FILE: cannot be read (why)" for a file the system refused with the error number err.
 std::string CannotRead(const std::string& path, int err);

@@ -1,16 +1,16 @@
 #include "app/commandline.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <locale>
 #include <sstream>
 
+#include <CLI/CLI.hpp>
+
 #include "lists/labelrows.h"
-#include "platform/text/ascii.h"
-#include "platform/text/shellquote.h"
 #include "pages/layout.h"
 #include "pages/stock.h"
+#include "platform/text/ascii.h"
+#include "platform/text/shellquote.h"
 
 #ifndef VANTOREL_VERSION
 #define VANTOREL_VERSION "2.5"
@@ -47,10 +47,10 @@ constexpr const char* kMoreHelp =
     "The manual, VANTOR.DOC, is choice 7 of the main menu (the package installs it as\n"
     "/usr/share/vantorel/VANTOR.DOC); the man page: man vantorel.\n";
 
-constexpr const char* kVersion =
-    "vantorel " VANTOREL_VERSION "\n"
-    "Copyright (c) 2026 The Vantorel developers\n"
-    "License MIT <https://opensource.org/licenses/MIT>";
+constexpr const char* kVersion = "vantorel " VANTOREL_VERSION
+                                 "\n"
+                                 "Copyright (c) 2026 The Vantorel developers\n"
+                                 "License MIT <https://opensource.org/licenses/MIT>";
 
 // The list options that print, show and import share.
 constexpr const char* kListOptions =
@@ -175,8 +175,7 @@ std::string ParseFault(const CLI::ParseError& error, const CLI::App& command) {
     }
     for (const CLI::Option* option : command.get_options()) {
         const std::string optionName = option->get_name();
-        if (what.rfind(optionName + ":", 0) != 0 && what.rfind(optionName + " ", 0) != 0)
-            continue;
+        if (what.rfind(optionName + ":", 0) != 0 && what.rfind(optionName + " ", 0) != 0) continue;
         if (dynamic_cast<const CLI::RequiredError*>(&error))
             return name + " needs " + (option->get_expected_max() > 1 ? "at least one " : "a ") +
                    optionName;
@@ -269,7 +268,8 @@ struct ListOptions {
 
 // A whole number from 1 up, in decimal.
 std::optional<long> ParseCount(const std::string& text) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const long n = std::stol(text);
     if (n < 1) return std::nullopt;
@@ -301,8 +301,7 @@ struct PageOptionTexts {
         }
         if (formatGiven->count()) {
             pages.format = pages::FormatOfName(format);
-            if (!pages.format)
-                return "--format \"" + format + "\" is not pdf, ps, svg or png";
+            if (!pages.format) return "--format \"" + format + "\" is not pdf, ps, svg or png";
         }
         if (firstGiven->count()) {
             auto n = ParseCount(first);
@@ -316,9 +315,11 @@ struct PageOptionTexts {
             pages.offsetXMm = placement.offsetXMm;
             pages.offsetYMm = placement.offsetYMm;
         }
-        const std::pair<CLI::Option*, const char*> pageOnly[] = {
-            {formatGiven, "--format"}, {font, "--font"}, {firstGiven, "--first"},
-            {outline, "--outline"}, {offsetGiven, "--offset"}};
+        const std::pair<CLI::Option*, const char*> pageOnly[] = {{formatGiven, "--format"},
+                                                                 {font, "--font"},
+                                                                 {firstGiven, "--first"},
+                                                                 {outline, "--outline"},
+                                                                 {offsetGiven, "--offset"}};
         for (const auto& [option, name] : pageOnly)
             if (option->count()) pages.pageOnly.push_back(name);
         if (pages.output == "-" && pages.format && !pages::IsOneDocument(*pages.format))
@@ -330,9 +331,7 @@ struct PageOptionTexts {
 
 }  // namespace
 
-bool IsCsvFile(const std::string& path) {
-    return platform::EndsWithIgnoringCase(path, ".CSV");
-}
+bool IsCsvFile(const std::string& path) { return platform::EndsWithIgnoringCase(path, ".CSV"); }
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
     // The full screen's own forms are answered without building the parser.
@@ -426,7 +425,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             print.port = *p;
         }
         auto n = lists::ParseCopies(copies);  // decimal: "010" is ten, as users mean it
-        if (!n) return Fail(command, "--copies " + Shown(copies) + " is not a number from 1 to 32767");
+        if (!n)
+            return Fail(command, "--copies " + Shown(copies) + " is not a number from 1 to 32767");
         print.copies = *n;
         auto s = ParseSeconds(wait);
         if (!s) return Fail(command, "--wait " + Shown(wait) + " is not a number of seconds");

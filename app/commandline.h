@@ -47,7 +47,7 @@ struct PageOptions {
 };
 
 struct Print {
-    int port = 0;  // as for FullScreen
+    int port = 0;    // as for FullScreen
     int copies = 1;  // of each label, 1 to 32767
     bool twoUp = false;
     bool quiet = false;

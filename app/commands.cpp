@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/commandfiles.h"
@@ -178,9 +178,9 @@ std::vector<std::string> QuotedNames(std::vector<std::string> names) {
 }
 
 std::string WriteFault(const std::string& dir, const platform::Error& fault) {
-    std::string where = fault.file.empty()                           ? dir
+    std::string where = fault.file.empty()                  ? dir
                         : !dir.empty() && dir.back() == '/' ? dir + fault.file
-                                                                     : dir + "/" + fault.file;
+                                                            : dir + "/" + fault.file;
     return platform::Quoted(where) + ": cannot be written (" + fault.what + ")";
 }
 
@@ -226,10 +226,10 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
         } else {
             ListCheck check = std::get<ListSource>(read).Check(
                 show.lists, templates, true, 1, [&](const lists::LabelRow& row) {
-                    const std::string copies =
-                        !row.copies ? ""
-                                    : " (" + std::to_string(*row.copies) +
-                                          (*row.copies == 1 ? " copy)" : " copies)");
+                    const std::string copies = !row.copies
+                                                   ? ""
+                                                   : " (" + std::to_string(*row.copies) +
+                                                         (*row.copies == 1 ? " copy)" : " copies)");
                     add(platform::Quoted(file) + ":" + std::to_string(row.record), copies,
                         LabelOf(row));
                 });
@@ -268,8 +268,7 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
                       std::get<std::vector<PrintJob>>(collected), context, out, err);
 }
 
-int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
-              std::ostream& err) {
+int RunExport(const Export& exportList, dos::Files& files, std::ostream& out, std::ostream& err) {
     auto labels = ReadLabels(exportList.files);
     if (auto* problems = std::get_if<std::vector<std::string>>(&labels)) {
         Report(err, *problems);
@@ -280,7 +279,8 @@ int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
     csv += lists::CsvRow({"file", "line1", "line2", "line3", "line4"});
     for (std::size_t i = 0; i < found.size(); ++i) {
         std::vector<std::string> fields{exportList.files[i]};
-        for (const std::string* line : labels::LinesOf(found[i])) fields.push_back(lists::Cp437ToUtf8(*line));
+        for (const std::string* line : labels::LinesOf(found[i]))
+            fields.push_back(lists::Cp437ToUtf8(*line));
         csv += lists::CsvRow(fields);
     }
     if (exportList.output.empty() || exportList.output == "-") {
@@ -294,8 +294,7 @@ int RunExport(const Export& exportList, dos::Files& files, std::ostream& out,
     return kExitOk;
 }
 
-int RunImport(const Import& import, dos::Files& layer, std::ostream& out,
-              std::ostream& err) {
+int RunImport(const Import& import, dos::Files& layer, std::ostream& out, std::ostream& err) {
     // A stop at any time, while the list is read too, undoes everything and says so.
     platform::StopSignals signals;
     const auto stopped = [&] {
@@ -383,8 +382,8 @@ std::string Labels(long count) {
 // Seconds as a person writes them: "30", "2.5", "0.0000001", never an exponent.
 std::string Seconds(double seconds) {
     char digits[400];
-    const auto end = std::to_chars(digits, digits + sizeof digits, seconds,
-                                   std::chars_format::fixed).ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed).ptr;
     return std::string(digits, end) + (seconds == 1 ? " second" : " seconds");
 }
 
@@ -498,11 +497,12 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
             guard.Say(fault);
             return kExitFailed;
         }
-        if (!print.quiet) err << kPrefix << Labels(guard.Total()) << " written to " << output << '\n';
+        if (!print.quiet)
+            err << kPrefix << Labels(guard.Total()) << " written to " << output << '\n';
         return kExitOk;
     }
-    const std::string counted = std::to_string(guard.Printed(completed)) + " of " +
-                                Labels(guard.Total()) + " printed";
+    const std::string counted =
+        std::to_string(guard.Printed(completed)) + " of " + Labels(guard.Total()) + " printed";
     int status = kExitOk;
     if (!trouble.empty()) {
         guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
@@ -523,8 +523,8 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     if (status == kExitFailed && !completed) guard.Say(counted);
     // A printout that went to a file names it.
     if (status == kExitOk && !print.quiet && !file.empty())
-        err << kPrefix << Labels(guard.Total()) << " printed to " << platform::Quoted(ShownPath(file))
-            << '\n';
+        err << kPrefix << Labels(guard.Total()) << " printed to "
+            << platform::Quoted(ShownPath(file)) << '\n';
     else if (status == kExitOk && !print.quiet)
         err << kPrefix << Labels(guard.Total()) << " printed on " << portName << " ("
             << platform::Quoted(ports.DestinationOf(port)) << ")\n";
@@ -578,8 +578,9 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
             if (named.port == 0) named.port = context.settings.defaultPort;
             if (named.files.empty()) {
                 if (context.inIsTerminal) {
-                    err << UsageFault("print", "print needs a FILE, or one on standard input, "
-                                               "which is a terminal")
+                    err << UsageFault("print",
+                                      "print needs a FILE, or one on standard input, "
+                                      "which is a terminal")
                                .text;
                     return kExitUsage;
                 }
@@ -607,7 +608,8 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
             shown.settings = context.settings;
             shown.file = context.settingsFile;
             out << SettingsAsToml(shown, [](int port) {
-                return prn::Ports::BuiltInDestination(port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
+                return prn::Ports::BuiltInDestination(port == 2 ? prn::Port::Lpt2
+                                                                : prn::Port::Lpt1);
             });
             return Finish(out, err, kExitOk);
         }

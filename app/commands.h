@@ -43,8 +43,7 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
 // terminal to show it on. Progress is shown on err only when it is a terminal. A print stopped
 // by a signal ends with 128 and its number.
 int RunCommand(const Command& command, const LoadedSettings& settings, prn::Ports& ports,
-               dos::Files& files, std::ostream& out, std::ostream& err,
-               bool errIsTerminal = false);
+               dos::Files& files, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
 // What a command learns of its surroundings: the settings (and the file they came from), the
 // environment (where the user's label sheets are) and which of its streams are terminals.

@@ -20,7 +20,8 @@
 namespace {
 
 void PrintProblems(const app::LoadedSettings& loaded) {
-    for (const std::string& problem : loaded.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    for (const std::string& problem : loaded.problems)
+        std::fprintf(stderr, "%s\n", problem.c_str());
 }
 
 }  // namespace
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Command command = app::ParseCommandLine(args);
     // --help and --version answer without the settings.
-    const bool needsSettings =
-        !std::holds_alternative<app::Help>(command) && !std::holds_alternative<app::Version>(command);
+    const bool needsSettings = !std::holds_alternative<app::Help>(command) &&
+                               !std::holds_alternative<app::Version>(command);
     app::LoadedSettings loaded;
     if (needsSettings) loaded = app::LoadSettings(app::ProcessEnvironment());
     const app::Settings& settings = loaded.settings;

@@ -5,10 +5,10 @@
 #include "labels/loadlabel.h"
 #include "labels/savelabel.h"
 #include "manual/manualviewer.h"
-#include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
 #include "platform/process/exitcodes.h"
 #include "platform/process/halt.h"
+#include "platform/terminal/console.h"
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
@@ -24,19 +24,23 @@ namespace {
 
 // The topics of the main menu, in their order.
 enum class MainChoice {
-    PrintAndSave = 1, EditSaved, PrintSaved, Batch, Port, Alignment, Manual, Quit
+    PrintAndSave = 1,
+    EditSaved,
+    PrintSaved,
+    Batch,
+    Port,
+    Alignment,
+    Manual,
+    Quit
 };
 
 ui::MenuRequest MainMenuRequest() {
-    ui::MenuRequest m = ui::StandardMenu("Vantorel v2.5", "Main Menu",
-                                         {"- Print and/or Save Label(s)",
-                                          "- Edit Labels that are Saved on Disk",
-                                          "- Print Labels that are Saved on Disk",
-                                          "- Batch Print a List of Labels",
-                                          "- Change Printer Port",
-                                          "- Test Label Alignment",
-                                          "- Read or Print Documentation",
-                                          "- Quit from Vantorel and Exit to DOS"});
+    ui::MenuRequest m =
+        ui::StandardMenu("Vantorel v2.5", "Main Menu",
+                         {"- Print and/or Save Label(s)", "- Edit Labels that are Saved on Disk",
+                          "- Print Labels that are Saved on Disk", "- Batch Print a List of Labels",
+                          "- Change Printer Port", "- Test Label Alignment",
+                          "- Read or Print Documentation", "- Quit from Vantorel and Exit to DOS"});
     m.addPrefix = 1;
     m.topLeftXY = {0, 0, 6};
     m.margins = 5;
@@ -112,7 +116,8 @@ ProgramState StartUp(prn::Port port, int across, const printing::PortStocks& pag
     state.port = port;
     state.pageStocks = pageStocks;
     if (pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous) {
-        state.stock = ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
+        state.stock =
+            ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ClrScr();
     }
     return state;
@@ -123,16 +128,30 @@ void MainMenu(ProgramState& state, prn::Ports& ports, dos::Files& files) {
     ui::PaintBackdrop();
     // Esc leaves the menu on the item highlighted, which is then done like a chosen one.
     switch (static_cast<MainChoice>(ui::ShowMenu(MainMenuRequest()).choice)) {
-        case MainChoice::PrintAndSave: PrintAndSave(state, ports, files); break;
-        case MainChoice::EditSaved: EditSaved(state, files); break;
-        case MainChoice::PrintSaved: PrintSaved(state, ports, files); break;
-        case MainChoice::Batch: batch::RunBatch(ports, state.port, state.stock, state.pageStocks, files); break;
-        case MainChoice::Port: state.port = printing::AskForPort(ports, state.pageStocks); break;
+        case MainChoice::PrintAndSave:
+            PrintAndSave(state, ports, files);
+            break;
+        case MainChoice::EditSaved:
+            EditSaved(state, files);
+            break;
+        case MainChoice::PrintSaved:
+            PrintSaved(state, ports, files);
+            break;
+        case MainChoice::Batch:
+            batch::RunBatch(ports, state.port, state.stock, state.pageStocks, files);
+            break;
+        case MainChoice::Port:
+            state.port = printing::AskForPort(ports, state.pageStocks);
+            break;
         case MainChoice::Alignment:
             printing::PrintAlignmentTest(ports, state.port, state.stock, state.pageStocks, files);
             break;
-        case MainChoice::Manual: manual::ShowManualMenu(ports, state.port, files); break;
-        case MainChoice::Quit: Quit(); break;
+        case MainChoice::Manual:
+            manual::ShowManualMenu(ports, state.port, files);
+            break;
+        case MainChoice::Quit:
+            Quit();
+            break;
     }
 }
 

@@ -12,13 +12,13 @@
 #include <ostream>
 
 #include "app/commandfiles.h"
-#include "platform/text/shellquote.h"
 #include "pages/layout.h"
 #include "pages/picture.h"
 #include "pages/render.h"
 #include "platform/files/hoststream.h"
 #include "platform/terminal/termimage.h"
 #include "platform/text/localetext.h"
+#include "platform/text/shellquote.h"
 #include "printing/pagejob.h"
 
 namespace app {
@@ -63,9 +63,12 @@ std::variant<pages::Template, int> StockTemplate(const std::string& command,
     const pages::TemplateSet set = LoadTemplates(context, err);
     auto t = pages::StockTemplate(stock, set);
     if (auto* error = std::get_if<std::string>(&t))
-        return options.stock.empty() ? Failed(err, *error) : Usage(err, command, "--stock: " + *error);
-    auto layout = pages::PageLayout::Make(std::get<pages::Template>(t), RenderOptionsOf(options).placement);
-    if (auto* error = std::get_if<std::string>(&layout)) return Usage(err, command, "--first: " + *error);
+        return options.stock.empty() ? Failed(err, *error)
+                                     : Usage(err, command, "--stock: " + *error);
+    auto layout =
+        pages::PageLayout::Make(std::get<pages::Template>(t), RenderOptionsOf(options).placement);
+    if (auto* error = std::get_if<std::string>(&layout))
+        return Usage(err, command, "--first: " + *error);
     return std::get<pages::Template>(std::move(t));
 }
 
@@ -162,7 +165,8 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
     printing::PortStocks stocks;
     for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2}) {
         auto stock = printing::StockInForce({}, settings.portStocks, settings.stockKind, port);
-        if (auto* s = std::get_if<pages::PageStock>(&stock)) stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = *s;
+        if (auto* s = std::get_if<pages::PageStock>(&stock))
+            stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = *s;
     }
     stocks.userTemplates = ConfigFilePath("templates.xml", env);
     return stocks;
@@ -183,12 +187,12 @@ std::unique_ptr<prn::Printer> PrinterIntoString(prn::Port port, std::string& byt
 }
 
 int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,
-                 dos::Files& files,
-                 const std::vector<PrintJob>& jobs, const CommandContext& context,
-                 std::ostream& out, std::ostream& err) {
+                 dos::Files& files, const std::vector<PrintJob>& jobs,
+                 const CommandContext& context, std::ostream& out, std::ostream& err) {
     const std::string command = "print";
     if (print.twoUp)
-        return Usage(err, command, "-2 is for continuous stock; on sheets and rolls copies fill the next labels");
+        return Usage(err, command,
+                     "-2 is for continuous stock; on sheets and rolls copies fill the next labels");
     const PageOptions& o = print.pages;
     if (o.output == "-" && context.outIsTerminal)
         return Usage(err, command, "standard output is a terminal; name a file with -o FILE");
@@ -221,7 +225,8 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     } else {
         const std::string portName(prn::PortName(port));
         where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
-        fault = printing::SendDocument(ports, port, files, sheet, document, format, print.waitSeconds);
+        fault =
+            printing::SendDocument(ports, port, files, sheet, document, format, print.waitSeconds);
         if (!fault.empty())
             fault = portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
                     platform::Quoted(fault);
@@ -229,13 +234,13 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     if (!fault.empty()) return Failed(err, fault);
     if (!print.quiet)
         err << kPrefix << LabelsOnPages(summary) << (toPort ? " printed on " : " written to ")
-            << (toPort ? where : platform::Quoted(where))
-            << '\n';
+            << (toPort ? where : platform::Quoted(where)) << '\n';
     return kExitOk;
 }
 
-int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock, const std::vector<PrintJob>& jobs,
-               const CommandContext& context, std::ostream& out, std::ostream& err) {
+int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock,
+               const std::vector<PrintJob>& jobs, const CommandContext& context, std::ostream& out,
+               std::ostream& err) {
     const std::string command = "show";
     const PageOptions& o = show.pages;
     if (o.output == "-" && context.outIsTerminal)
@@ -247,16 +252,19 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
 
     std::string document;
     const pages::Format format =
-        show.view ? pages::Format::Png
-                  : o.format.value_or(o.output == "-" ? pages::Format::Pdf
-                                                      : pages::FormatOfPath(o.output).value_or(pages::Format::Png));
+        show.view
+            ? pages::Format::Png
+            : o.format.value_or(o.output == "-"
+                                    ? pages::Format::Pdf
+                                    : pages::FormatOfPath(o.output).value_or(pages::Format::Png));
     FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
     auto rendered =
         pages::RenderJob(std::get<pages::Template>(t), options, target.output, SourceOf(jobs));
     if (!rendered) return Failed(err, rendered.Error().what);
     if (!show.view) {
         if (target.collected)
-            if (std::string fault = WriteOutput(files, o.output, document, context, out); !fault.empty())
+            if (std::string fault = WriteOutput(files, o.output, document, context, out);
+                !fault.empty())
                 return Failed(err, fault);
         return kExitOk;
     }
@@ -303,7 +311,8 @@ int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream&
     }
     out << listing;
     out.flush();
-    if (!out) return Failed(err, std::string("standard output: ") + std::strerror(errno ? errno : EIO));
+    if (!out)
+        return Failed(err, std::string("standard output: ") + std::strerror(errno ? errno : EIO));
     return kExitOk;
 }
 

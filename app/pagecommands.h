@@ -11,8 +11,8 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "pages/stock.h"
-#include "printing/pagejob.h"
 #include "platform/printer/printerdev.h"
+#include "printing/pagejob.h"
 
 namespace app {
 
@@ -27,13 +27,13 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
 
 // print on a sheet or roll: the jobs set on pages and sent to -o or the port's destination.
 int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,
-                 dos::Files& files,
-                 const std::vector<PrintJob>& jobs, const CommandContext& context,
-                 std::ostream& out, std::ostream& err);
+                 dos::Files& files, const std::vector<PrintJob>& jobs,
+                 const CommandContext& context, std::ostream& out, std::ostream& err);
 
 // show -o FILE or --view on a sheet or roll: one page the print would make.
-int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock, const std::vector<PrintJob>& jobs,
-               const CommandContext& context, std::ostream& out, std::ostream& err);
+int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock,
+               const std::vector<PrintJob>& jobs, const CommandContext& context, std::ostream& out,
+               std::ostream& err);
 
 // vantorel sheets [WORD].
 int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream& out,

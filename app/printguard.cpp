@@ -75,8 +75,8 @@ void CommandGuard::BeforePitch(std::size_t job, long copy) {
     const Clock::time_point now = Clock::now();
     if (shownWidth_ != 0 && now - shownAt_ < std::chrono::milliseconds(100)) return;
     shownAt_ = now;
-    std::string line = "\rprinting label " + std::to_string(doneBefore_ + 1) + " of " +
-                       std::to_string(total_);
+    std::string line =
+        "\rprinting label " + std::to_string(doneBefore_ + 1) + " of " + std::to_string(total_);
     if (line.size() < shownWidth_) line.append(shownWidth_ - line.size(), ' ');
     shownWidth_ = line.size();
     err_ << line << std::flush;

@@ -1,11 +1,12 @@
 #include "app/settings.h"
 
 #include <iconv.h>
-#include <toml++/toml.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include <toml++/toml.h>
 
 #include "pages/stock.h"
 
@@ -73,7 +74,8 @@ private:
         const std::string key = table + "." + name;
         Settings& s = loaded_.settings;
         if (table == "ports" && PortNumber(name)) {
-            if (auto text = String(key, value, line)) Set(key, line, s.ports[*PortNumber(name) - 1], *text);
+            if (auto text = String(key, value, line))
+                Set(key, line, s.ports[*PortNumber(name) - 1], *text);
         } else if (table == "ports" && name == "default") {
             if (auto text = String(key, value, line)) {
                 if (auto port = PortNumber(*text)) {
@@ -89,7 +91,8 @@ private:
                     s.drives[(name[0] | 32) - 'a'], *text);
             }
         } else if (table == "terminal" && name == "escdelay") {
-            if (auto ms = Whole(key, value, line, kEscDelayMin, kEscDelayMax)) Set(key, line, s.escDelayMs, *ms);
+            if (auto ms = Whole(key, value, line, kEscDelayMin, kEscDelayMax))
+                Set(key, line, s.escDelayMs, *ms);
         } else if (table == "ports" && name.size() == 10 && name.compare(4, 6, "_stock") == 0 &&
                    PortNumber(name.substr(0, 4))) {
             if (auto text = Stock(key, value, line))
@@ -102,8 +105,8 @@ private:
         } else if (table == "lists" && name == "delimiter") {
             if (auto text = String(key, value, line)) {
                 std::string d = *text == "\\t" ? "\t" : *text;
-                const bool ascii = d.size() == 1 && (d[0] == '\t' || (d[0] >= 0x20 && d[0] < 0x7F &&
-                                                                     d[0] != '"'));
+                const bool ascii =
+                    d.size() == 1 && (d[0] == '\t' || (d[0] >= 0x20 && d[0] < 0x7F && d[0] != '"'));
                 if (ascii) {
                     Set(key, line, s.listDelimiter, std::optional<char>(d[0]));
                 } else {
@@ -162,7 +165,8 @@ private:
     }
 
     void Fault(toml::source_index line, const std::string& what) {
-        loaded_.problems.push_back("vantorel: " + shown_ + ":" + std::to_string(line) + ": " + what);
+        loaded_.problems.push_back("vantorel: " + shown_ + ":" + std::to_string(line) + ": " +
+                                   what);
     }
 
     std::string shown_;
@@ -295,12 +299,14 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
     out << "kind = " << TomlString(s.stockKind) << "  " << from("stock.kind") << "\n";
     out << "[lists]\n";
     if (s.listDelimiter)
-        out << "delimiter = " << TomlString(*s.listDelimiter == '\t' ? "\\t" : std::string(1, *s.listDelimiter))
+        out << "delimiter = "
+            << TomlString(*s.listDelimiter == '\t' ? "\\t" : std::string(1, *s.listDelimiter))
             << "  " << from("lists.delimiter") << "\n";
     else
         out << "# delimiter: found from each list  # default\n";
     if (s.listEncoding)
-        out << "encoding = " << TomlString(*s.listEncoding) << "  " << from("lists.encoding") << "\n";
+        out << "encoding = " << TomlString(*s.listEncoding) << "  " << from("lists.encoding")
+            << "\n";
     else
         out << "# encoding: found from each list  # default\n";
     return out.str();

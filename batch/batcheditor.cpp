@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "ui/colours.h"
-#include "ui/lineeditor.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
+#include "ui/colours.h"
+#include "ui/lineeditor.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 
@@ -101,10 +101,9 @@ int AskEntryToRemove(int count) {
         con::Write(std::string(37, ' '));
         con::GotoXY(3, 2);
         WriteIn(ui::kPrompt, "Which # would you like to delete? : ");
-        const std::string answer =
-            ui::EditLine({ui::kNumeric, false, false}, "", 3, ui::kNumberFieldFore,
-                         ui::kNumberFieldBack)
-                .text;
+        const std::string answer = ui::EditLine({ui::kNumeric, false, false}, "", 3,
+                                                ui::kNumberFieldFore, ui::kNumberFieldBack)
+                                       .text;
         const int number = ParseBatchNumber(answer);
         if (number > count) {
             con::GotoXY(3, 3);
@@ -160,10 +159,17 @@ void EditLoop(BatchState& b, dos::Files& files) {
         con::ClrScr();
         ui::PaintBackdrop();
         switch (static_cast<EditChoice>(ui::ShowMenu(editMenu).choice)) {
-            case EditChoice::List: ListFiles(b); break;
-            case EditChoice::Add: EnterBatchList(b, files); break;
-            case EditChoice::Remove: RemoveFile(b); break;
-            case EditChoice::Continue: return;
+            case EditChoice::List:
+                ListFiles(b);
+                break;
+            case EditChoice::Add:
+                EnterBatchList(b, files);
+                break;
+            case EditChoice::Remove:
+                RemoveFile(b);
+                break;
+            case EditChoice::Continue:
+                return;
         }
     }
 }
@@ -186,9 +192,12 @@ BatchChoice EditBatch(BatchState& b, dos::Files& files) {
         if (b.count == 0) return BatchChoice::Nothing;
         ShowStatistics(b);
         switch (static_cast<StatisticsChoice>(ui::ShowMenu(statisticsMenu).choice)) {
-            case StatisticsChoice::Print: return BatchChoice::Print;
-            case StatisticsChoice::Abort: return BatchChoice::Abort;
-            default: EditLoop(b, files);  // "Edit the Batch List"
+            case StatisticsChoice::Print:
+                return BatchChoice::Print;
+            case StatisticsChoice::Abort:
+                return BatchChoice::Abort;
+            default:
+                EditLoop(b, files);  // "Edit the Batch List"
         }
     }
 }

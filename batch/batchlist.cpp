@@ -3,10 +3,10 @@
 #include <limits>
 #include <optional>
 
+#include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "ui/colours.h"
 #include "ui/lineeditor.h"
-#include "platform/terminal/console.h"
-#include "platform/files/dospath.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 
@@ -60,8 +60,7 @@ struct EntryAnswers {
 };
 
 // Asks the questions of entry number on window row y; the copies only for a file that exists.
-EntryAnswers AskEntry(const dos::Files& files, long number, int y,
-                      std::string_view defaultPath) {
+EntryAnswers AskEntry(const dos::Files& files, long number, int y, std::string_view defaultPath) {
     EntryAnswers answers;
     con::GotoXY(kLineStart, y);
     con::TextColor(ui::kEntryNumber);
@@ -149,7 +148,8 @@ std::string CompletedPath(std::string_view answer) {
 
 bool EntryFileExists(const dos::Files& files, std::string_view pathAndName) {
     std::size_t sep = pathAndName.find_last_of("/\\");
-    std::string_view name = sep == std::string_view::npos ? pathAndName : pathAndName.substr(sep + 1);
+    std::string_view name =
+        sep == std::string_view::npos ? pathAndName : pathAndName.substr(sep + 1);
     if (name.find_first_of("*?") != std::string_view::npos) return false;
     if (!files.Exists(pathAndName)) return false;
     auto info = files.Examine(pathAndName);

@@ -78,8 +78,8 @@ Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Sto
     const std::optional<labels::Label> label = StartEntry(entry, files);
     if (!label) return Printed::Skipped;
     printing::ScreenGuard guard([&entry](std::size_t, long copy) { ProgressLine(copy, entry); });
-    const printing::RunResult result = printing::RunPrint(
-        printer, {{*label, entry.copies}}, stock, printing::Pairing::AlwaysPairs, guard);
+    const printing::RunResult result = printing::RunPrint(printer, {{*label, entry.copies}}, stock,
+                                                          printing::Pairing::AlwaysPairs, guard);
     return result.completed ? Printed::All : Printed::Stopped;
 }
 
@@ -138,7 +138,8 @@ std::string PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port,
     BatchPrintingScreen();
     int skipped = 0;
     for (int i = 1; i <= b.count; ++i) {
-        const Printed printed = PrintEntry(*printer, b.entries[static_cast<std::size_t>(i)], stock, files);
+        const Printed printed =
+            PrintEntry(*printer, b.entries[static_cast<std::size_t>(i)], stock, files);
         if (printed == Printed::Stopped) break;
         if (printed == Printed::Skipped) ++skipped;
     }
@@ -157,7 +158,8 @@ void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock,
         const BatchChoice choice = EditBatch(b, files);
         if (choice == BatchChoice::Abort) return;
         note.clear();
-        if (choice == BatchChoice::Print) note = PrintBatch(ports, b, port, stock, pageStocks, files);
+        if (choice == BatchChoice::Print)
+            note = PrintBatch(ports, b, port, stock, pageStocks, files);
     } while (AskAgain(note));
 }
 

@@ -1,7 +1,6 @@
 // A batch of 150 entries of 999 copies: the statistics screen (shown at once: the time from the
 // editor's call to its menu, with the total checked), and the print run to a file destination
 // 1-up and 2-up, in labels per second, to set beside the label printing benchmark's batch.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,11 +12,13 @@
 #include <optional>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "batch/batcheditor.h"
 #include "batch/batchprint.h"
 #include "labels/labelfile.h"
-#include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
@@ -41,7 +42,8 @@ public:
         for (int i = 1; i <= kEntries; ++i) {
             const int fd = ::open((path_ / Name(i)).c_str(), O_WRONLY | O_CREAT, 0644);
             if (fd < 0) continue;
-            if (::write(fd, bytes.data(), bytes.size()) < 0) {}
+            if (::write(fd, bytes.data(), bytes.size()) < 0) {
+            }
             ::close(fd);
         }
     }
@@ -69,7 +71,8 @@ private:
 
 batch::BatchState FullBatch() {
     batch::BatchState b;
-    for (int i = 1; i <= kEntries; ++i) b.entries[++b.count] = {"/" + BatchBenchFolder::Name(i), kCopies};
+    for (int i = 1; i <= kEntries; ++i)
+        b.entries[++b.count] = {"/" + BatchBenchFolder::Name(i), kCopies};
     return b;
 }
 
@@ -104,7 +107,8 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
     // Each line right-aligned in 4 columns, again in 43 for a pair, then its line end; two
     // empty lines close the pitch.
     long bytesPerPitch = 4;
-    for (std::size_t n : {kLabel.name.size(), kLabel.first.size(), kLabel.second.size(), kLabel.third.size()})
+    for (std::size_t n :
+         {kLabel.name.size(), kLabel.first.size(), kLabel.second.size(), kLabel.third.size()})
         bytesPerPitch += static_cast<long>(std::max<std::size_t>(n, 4) + (twoUp ? 43 : 0) + 2);
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,9 +129,14 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
             break;
         }
     }
-    state.counters["labels_per_second"] = benchmark::Counter(
-        static_cast<double>(pitches * (twoUp ? 2 : 1)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["labels_per_second"] =
+        benchmark::Counter(static_cast<double>(pitches * (twoUp ? 2 : 1)),
+                           benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BatchPrintRunOf150Entries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchPrintRunOf150Entries)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

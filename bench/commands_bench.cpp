@@ -3,7 +3,6 @@
 // within 1.5 times), show of 10,000 label files against cat of them (target: within 2
 // times), and print of a 100,000-row list to a file destination against a loop making the same
 // write() calls. The counter "ratio" is command time over baseline time.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "app/commands.h"
 #include "tests/support/tempdir.h"
@@ -84,7 +85,8 @@ void BM_Import100000RowsAgainstBareLoop(benchmark::State& state) {
         std::ostringstream out, err;
         dos::Files files;
         start = Clock::now();
-        if (app::RunCommand(import, {}, unused, files, out, err) != 0) state.SkipWithError(err.str().c_str());
+        if (app::RunCommand(import, {}, unused, files, out, err) != 0)
+            state.SkipWithError(err.str().c_str());
         double imported = Since(start);
         state.SetIterationTime(imported);
         importSeconds += imported;
@@ -123,7 +125,8 @@ void BM_Show10000LabelsAgainstCat(benchmark::State& state) {
     std::vector<std::string> show = {VANTOREL_BINARY, "show"};
     std::vector<std::string> cat = {"/bin/cat"};
     for (int i = 0; i < 10000; ++i) {
-        std::string file = dir.Write(FileName(i) + ".LBL", labels::EncodeLabel(LabelFor(i))).string();
+        std::string file =
+            dir.Write(FileName(i) + ".LBL", labels::EncodeLabel(LabelFor(i))).string();
         show.push_back(file);
         cat.push_back(file);
     }
@@ -201,7 +204,8 @@ void BM_Print100000RowsAgainstBareLoop(benchmark::State& state) {
         std::ostringstream out, err;
         dos::Files files;
         start = Clock::now();
-        if (app::RunCommand(print, {}, ports, files, out, err) != 0) state.SkipWithError(err.str().c_str());
+        if (app::RunCommand(print, {}, ports, files, out, err) != 0)
+            state.SkipWithError(err.str().c_str());
         const double printed = Since(start);
         state.SetIterationTime(printed);
         printSeconds += printed;

@@ -1,7 +1,6 @@
 // Label printing speed to a file destination: 32767 copies 1-up through the whole print dialog,
 // and a batch's worth (150 labels of 999 copies, 2-up) through the label pitch. Each run is
 // compared with a bare loop that writes the same bytes with the same number of write calls.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -13,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/terminal/console.h"
-#include "tests/support/scriptbackend.h"
 #include "printing/labelprint.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
+#include "tests/support/scriptbackend.h"
 
 namespace {
 
@@ -94,15 +95,16 @@ void measure(benchmark::State& state, const PrinterFile& printer, long labels, l
         printer.Clear();
         const auto start = std::chrono::steady_clock::now();
         timed();
-        printSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        printSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         if (printer.Size() != expectedBytes) state.SkipWithError("wrong amount printed");
         printer.Clear();
         bareSeconds += bareLoop(printer.Path(), writes, pitches);
         state.ResumeTiming();
     }
-    state.counters["labels_per_second"] =
-        benchmark::Counter(static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["labels_per_second"] = benchmark::Counter(
+        static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio_to_bare_loop"] = bareSeconds > 0 ? printSeconds / bareSeconds : 0;
     state.counters["heap_growth_bytes"] = static_cast<double>(heapInUse() - heapBefore);
 }
@@ -128,17 +130,18 @@ void BM_BatchOf150Labels999CopiesTwoUp(benchmark::State& state) {
     PrinterFile printer;
     constexpr long kLabels = 150, kPairs = 500;  // 999 copies take 500 pairs
     prn::Ports& ports = printer.Ports();
-    measure(state, printer, kLabels * kPairs * 2, kLabels * kPairs, pitchWrites(kLabel, true), [&ports] {
-        con::Reset();
-        const auto printer = printing::OpenPrinter(ports, prn::Port::Lpt1);
-        if (!printer) return;
-        printing::ScreenGuard guard;
-        printing::GuardedPrinter out(*printer, guard);
-        for (long l = 0; l < kLabels; ++l)
-            for (long p = 0; p < kPairs; ++p)
-                if (!printing::PrintPitch(out, kLabel, true)) return;
-        printing::ClosePrinter(*printer);
-    });
+    measure(state, printer, kLabels * kPairs * 2, kLabels * kPairs, pitchWrites(kLabel, true),
+            [&ports] {
+                con::Reset();
+                const auto printer = printing::OpenPrinter(ports, prn::Port::Lpt1);
+                if (!printer) return;
+                printing::ScreenGuard guard;
+                printing::GuardedPrinter out(*printer, guard);
+                for (long l = 0; l < kLabels; ++l)
+                    for (long p = 0; p < kPairs; ++p)
+                        if (!printing::PrintPitch(out, kLabel, true)) return;
+                printing::ClosePrinter(*printer);
+            });
 }
 BENCHMARK(BM_BatchOf150Labels999CopiesTwoUp)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,6 @@
 // The directory picker on a directory of 10,000 label files (target: shown within 50 ms), and
 // saving one label (target: under 1 ms besides the disk's flush, which the second benchmark
 // measures alone for the same bytes).
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,11 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "labels/labelfile.h"
-#include "platform/terminal/console.h"
-#include "ui/filepicker.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
+#include "ui/filepicker.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,6 @@
 // Windows-1252 with semicolons (charset and delimiter found by the program) against the same
 // rows as UTF-8 with commas (target: within 1.5 times), and the program's peak memory for the
 // Windows-1252 list (target: under 64 MB). Counters: seconds of each, "ratio", "peak_MB".
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +13,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "tests/support/tempdir.h"
 
@@ -35,9 +36,9 @@ void WriteList(const std::string& path, bool windows) {
     std::string row;
     for (int i = 0; i < kRows; ++i) {
         row.clear();
-        row += "M" + u + "ller " + std::to_string(i) + d + std::to_string(i % 997) +
-               " Hauptstra" + (windows ? "\xDF" : "\xC3\x9F") + "e" + d + "Caf" + e + " Town" +
-               d + "Deutschland\r\n";
+        row += "M" + u + "ller " + std::to_string(i) + d + std::to_string(i % 997) + " Hauptstra" +
+               (windows ? "\xDF" : "\xC3\x9F") + "e" + d + "Caf" + e + " Town" + d +
+               "Deutschland\r\n";
         out << row;
     }
 }
@@ -58,7 +59,8 @@ Run PrintList(const TempDir& dir, const std::string& list) {
                                           "VANTOREL_SETTINGS=", "TMPDIR=" + dir.Path().string()};
     for (char** v = environ; *v; ++v) {
         std::string var = *v;
-        if (var.rfind("VANTOREL_", 0) != 0 && var.rfind("TMPDIR=", 0) != 0) variables.push_back(var);
+        if (var.rfind("VANTOREL_", 0) != 0 && var.rfind("TMPDIR=", 0) != 0)
+            variables.push_back(var);
     }
     std::vector<char*> envp;
     for (auto& v : variables) envp.push_back(v.data());

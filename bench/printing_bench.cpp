@@ -1,7 +1,6 @@
 // The guarded write path to a file destination: N guarded writes (key test, status test, one
 // write call each) against a bare loop that makes the same write calls with the same bytes.
 // The program's main() is in labelprint_bench.cpp.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +8,8 @@
 
 #include <chrono>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/terminal/console.h"
 #include "printing/printerport.h"

@@ -1,10 +1,10 @@
 // The real program in a pseudo-terminal of 80x25: CPU time and peak memory of the start-up to
 // the title screen, and the bytes the terminal is sent for the title, the main menu (the whole
 // backdrop and the menu) and one move of its highlight.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/ptyprogram.h"
 

@@ -2,8 +2,6 @@
 // tests the terminal for a key: 32767 copies 1-up to a file against a bare loop that opens the
 // same kind of file and makes the same write calls; and the CPU the program uses while its
 // printer takes 100 bytes a second.
-#include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -15,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/ptyprogram.h"
 
@@ -76,7 +76,7 @@ double BareLoop(const std::string& path, const std::vector<std::string>& writes,
 }
 
 long FileSize(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 

@@ -18,7 +18,8 @@ namespace {
 enum class ReviewChoice { Continue = 1, Edit, Abort };
 
 ui::MenuRequest ReviewMenu() {
-    ui::MenuRequest m = ui::StandardMenu("What would you like to do?", "", {"Continue", "  Edit", "  Abort"});
+    ui::MenuRequest m =
+        ui::StandardMenu("What would you like to do?", "", {"Continue", "  Edit", "  Abort"});
     m.picksPerLine = 3;
     m.topLeftXY = {0, 0, 12};
     m.margins = 2;
@@ -72,8 +73,10 @@ std::optional<Label> EditLabel(const Label& start) {
             case ReviewChoice::Continue:
                 return Label{line[1].substr(0, kLineSize), line[2].substr(0, kLineSize),
                              line[3].substr(0, kLineSize), line[4].substr(0, kLineSize)};
-            case ReviewChoice::Abort: return std::nullopt;
-            case ReviewChoice::Edit: break;  // the form again with the lines as they are
+            case ReviewChoice::Abort:
+                return std::nullopt;
+            case ReviewChoice::Edit:
+                break;  // the form again with the lines as they are
         }
     }
 }

@@ -29,7 +29,7 @@ DecodedLabel DecodeLabel(std::string_view bytes) {
     Label label;
     std::array<std::string*, 4> lines = {&label.name, &label.first, &label.second, &label.third};
     std::size_t at = 0;
-    for (int number = 1; std::string* line : lines) {
+    for (int number = 1; std::string * line : lines) {
         auto n = static_cast<unsigned char>(bytes[at]);
         if (n > kLineSize) return {std::nullopt, {bytes.size(), number, n}};
         line->assign(bytes.substr(at + 1, n));

@@ -2,14 +2,14 @@
 
 #include <cerrno>
 
-#include "ui/colours.h"
-#include "ui/lineeditor.h"
 #include "labels/dirquestion.h"
 #include "labels/labelfile.h"
-#include "platform/terminal/console.h"
-#include "ui/filepicker.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "platform/text/errortext.h"
+#include "ui/colours.h"
+#include "ui/filepicker.h"
+#include "ui/lineeditor.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
 

@@ -1,11 +1,11 @@
 #include "labels/savelabel.h"
 
-#include "ui/colours.h"
-#include "ui/lineeditor.h"
 #include "labels/dirquestion.h"
 #include "labels/labelfile.h"
-#include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
+#include "ui/colours.h"
+#include "ui/lineeditor.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -18,8 +18,9 @@ namespace {
 enum class ExistsChoice { Overwrite = 1, Rename };
 
 ui::MenuRequest ExistsMenu(const std::string& fileName) {
-    ui::MenuRequest m = ui::StandardMenu("The file, " + fileName + ", already exists.",
-                                         "What would you like to do?", {"Overwrite it", "Rename it"});
+    ui::MenuRequest m =
+        ui::StandardMenu("The file, " + fileName + ", already exists.",
+                         "What would you like to do?", {"Overwrite it", "Rename it"});
     m.topLeftXY = {0, 0, 13};
     m.margins = 13;
     return m;
@@ -51,7 +52,8 @@ void AskForSave(CurrentLabel& current, dos::Files& files) {
         con::Write("(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
         con::GotoXY(3, 5);
         con::TextColor(ui::kPrompt);
-        con::Write("(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) + "): ");
+        con::Write("(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) +
+                   "): ");
         // An empty answer stays empty: the name then stands in the current directory.
         const std::string path = dos::WithClosingSeparator(AskLine(30));
 

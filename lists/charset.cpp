@@ -1,13 +1,13 @@
 #include "lists/charset.h"
 
-#include <uchardet.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <utility>
+
+#include <uchardet.h>
 
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"

@@ -1,10 +1,10 @@
 #include "lists/csv.h"
 
-#include <csv.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+
+#include <csv.h>
 
 namespace lists {
 namespace {
@@ -102,8 +102,8 @@ private:
 struct CsvReader::State {
     Parser parser{CSV_STRICT_FINI | CSV_REPALL_NL};
     Collector collector;
-    std::string start;      // the first bytes, held until a byte order mark is ruled out
-    bool started = false;   // the byte order mark has been dealt with
+    std::string start;     // the first bytes, held until a byte order mark is ruled out
+    bool started = false;  // the byte order mark has been dealt with
     std::uint64_t total = 0;
     std::uint64_t maxText = kMaxCsvText;
     std::optional<CsvError> error;
@@ -112,10 +112,13 @@ struct CsvReader::State {
         csv_parser* p = parser.Get();
         std::size_t record = collector.number + 1;
         switch (csv_error(p)) {
-        case CSV_EPARSE: return {record, "a quote in the wrong place"};
-        case CSV_ENOMEM:
-        case CSV_ETOOBIG: return {record, FieldTooLong()};
-        default: return {record, csv_strerror(csv_error(p))};
+            case CSV_EPARSE:
+                return {record, "a quote in the wrong place"};
+            case CSV_ENOMEM:
+            case CSV_ETOOBIG:
+                return {record, FieldTooLong()};
+            default:
+                return {record, csv_strerror(csv_error(p))};
         }
     }
 
@@ -123,7 +126,8 @@ struct CsvReader::State {
         if (bytes.empty()) return true;
         std::size_t used =
             csv_parse(parser.Get(), bytes.data(), bytes.size(), OnField, OnRecord, &collector);
-        if (used != bytes.size()) error = ParserError();
+        if (used != bytes.size())
+            error = ParserError();
         else if (collector.tooLong)
             error = CsvError{collector.number + (collector.fields.empty() ? 0 : 1), FieldTooLong()};
         else if (collector.emptyFirstRecord)
@@ -188,8 +192,7 @@ std::variant<CsvTable, CsvError> CsvReader::Finish() {
         csv_fini(s.parser.Get(), OnField, OnRecord, &s.collector) != 0)
         return CsvError{s.collector.number + 1, "a quoted field is not closed"};
     if (s.collector.tooLong) return CsvError{s.collector.number, FieldTooLong()};
-    if (s.collector.emptyFirstRecord)
-        return CsvError{1, kEmptyFirstRow};
+    if (s.collector.emptyFirstRecord) return CsvError{1, kEmptyFirstRow};
     return std::move(s.collector.table);
 }
 

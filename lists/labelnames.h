@@ -35,7 +35,7 @@ public:
 
 private:
     std::function<bool(const std::string&)> takenElsewhere_;
-    std::set<std::string> given_;                    // upper-cased
+    std::set<std::string> given_;                      // upper-cased
     std::map<std::string, unsigned long> lastNumber_;  // per name asked for, upper-cased
 };
 

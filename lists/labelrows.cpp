@@ -94,16 +94,15 @@ std::string Cell(std::string_view text) {
 std::vector<std::string> HeaderProblems(std::string_view fileName, const CsvRecord& header,
                                         const LineTemplates& templates) {
     std::vector<std::string> problems;
-    const std::string where =
-        std::string(fileName) + ":" + std::to_string(header.number) + ": ";
+    const std::string where = std::string(fileName) + ":" + std::to_string(header.number) + ": ";
     const auto& names = header.fields;
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto first = FindColumn(names, names[i]);
         if (first && *first < i)
             problems.push_back(where + "columns " + std::to_string(*first + 1) + " and " +
                                std::to_string(i + 1) + " have the same name (" +
-                               Cell(TrimSpaces(names[*first])) + ", " +
-                               Cell(TrimSpaces(names[i])) + ")");
+                               Cell(TrimSpaces(names[*first])) + ", " + Cell(TrimSpaces(names[i])) +
+                               ")");
     }
     for (std::size_t line = 0; line < templates.size(); ++line) {
         if (!templates[line]) continue;
@@ -325,8 +324,8 @@ void SplitLines(const Line& pieces, std::vector<Line>& lines) {
             std::size_t brk = text.find_first_of("\r\n");
             if (brk == std::string_view::npos) break;
             lines.back().push_back({text.substr(0, brk), piece.column});
-            std::size_t next = brk + (text[brk] == '\r' && brk + 1 < text.size() &&
-                                              text[brk + 1] == '\n' ? 2 : 1);
+            std::size_t next =
+                brk + (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n' ? 2 : 1);
             text.remove_prefix(next);
             lines.emplace_back();
         }
@@ -346,10 +345,14 @@ struct RowLabeler::Columns {
     std::optional<RowProblems> faults;
 };
 
-RowLabeler::RowLabeler(std::string_view fileName, const LineTemplates& templates,
-                       bool wantCopies, RowRules rules, std::vector<std::string>& problems)
-    : fileName_(platform::Quoted(fileName)), templates_(templates), wantCopies_(wantCopies), rules_(rules),
-      problems_(problems), columns_(std::make_unique<Columns>()) {
+RowLabeler::RowLabeler(std::string_view fileName, const LineTemplates& templates, bool wantCopies,
+                       RowRules rules, std::vector<std::string>& problems)
+    : fileName_(platform::Quoted(fileName)),
+      templates_(templates),
+      wantCopies_(wantCopies),
+      rules_(rules),
+      problems_(problems),
+      columns_(std::make_unique<Columns>()) {
     columns_->faults.emplace(fileName_, problems_);
 }
 
@@ -400,13 +403,14 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
         } else if (c.lines[i]) {
             pieces.push_back({FieldAt(record.fields, *c.lines[i]), c.lines[i]});
         }
-        if (c.exact) lines.push_back(std::move(pieces));
-        else SplitLines(pieces, lines);
+        if (c.exact)
+            lines.push_back(std::move(pieces));
+        else
+            SplitLines(pieces, lines);
     }
     if (!c.exact && !rules_.keepEmptyLines)
         lines.erase(std::remove_if(lines.begin(), lines.end(), Blank), lines.end());
-    if (lines.size() > 4)
-        faults.push_back(std::to_string(lines.size()) + " lines, at most 4 fit");
+    if (lines.size() > 4) faults.push_back(std::to_string(lines.size()) + " lines, at most 4 fit");
 
     LabelRow row;
     row.record = record.number;
@@ -439,7 +443,8 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                 if (own >= 0 && (printable || c.exact)) {
                     bytes += static_cast<char>(own);
                 } else if (rules_.strict) {
-                    faults.push_back(where(piece.column) + ": " + ShowCharacter(cp, text.substr(0, len)) +
+                    faults.push_back(where(piece.column) + ": " +
+                                     ShowCharacter(cp, text.substr(0, len)) +
                                      " has no character in the label set");
                     bad = true;
                 } else {
@@ -489,8 +494,8 @@ void RowLabeler::Finish() {
     }
     if (!columns_->headerOk) return;
     if (rows_ == 0) {
-        problems_.push_back(fileName_ + ": a header and no rows (columns: " +
-                            ColumnList(columns_->header) + ")");
+        problems_.push_back(
+            fileName_ + ": a header and no rows (columns: " + ColumnList(columns_->header) + ")");
         return;
     }
     columns_->faults->Finish();

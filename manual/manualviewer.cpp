@@ -1,22 +1,22 @@
 #include "manual/manualviewer.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
 #include "platform/process/exitcodes.h"
 #include "platform/process/halt.h"
-#include "ui/colours.h"
-#include "ui/menu.h"
-#include "ui/painters.h"
+#include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
+#include "ui/colours.h"
+#include "ui/menu.h"
+#include "ui/painters.h"
 #include "ui/prompts.h"
 
 namespace manual {
@@ -151,7 +151,8 @@ std::vector<std::string> ManualPlaces(const std::string& current, const std::str
             places.push_back(std::move(p));
     };
     add(current);
-    if (!startDir.empty()) add(startDir + (startDir.back() == '/' ? "" : "/") + std::string(kManualName));
+    if (!startDir.empty())
+        add(startDir + (startDir.back() == '/' ? "" : "/") + std::string(kManualName));
     if (!programDir.empty()) add(programDir + "/../share/vantorel/" + std::string(kManualName));
     return places;
 }
@@ -165,17 +166,22 @@ enum class ManualChoice { Print = 1, Read, Quit };
 
 void ShowManualMenu(prn::Ports& ports, prn::Port port, const dos::Files& files) {
     con::ClrScr();
-    ui::MenuRequest manualMenu = ui::StandardMenu("What would you like to do?", "",
-                                  {"- Print the documentation out",
-                                   "- Read the documentation on the screen",
-                                   "- Quit to the Main Menu"});
+    ui::MenuRequest manualMenu =
+        ui::StandardMenu("What would you like to do?", "",
+                         {"- Print the documentation out", "- Read the documentation on the screen",
+                          "- Quit to the Main Menu"});
     manualMenu.addPrefix = 1;
     manualMenu.margins = 10;
     ui::PaintBackdrop();
     switch (static_cast<ManualChoice>(ui::ShowMenu(manualMenu).choice)) {
-        case ManualChoice::Print: PrintOut(ports, port, files); break;
-        case ManualChoice::Read: ReadOnScreen(files); break;
-        case ManualChoice::Quit: break;
+        case ManualChoice::Print:
+            PrintOut(ports, port, files);
+            break;
+        case ManualChoice::Read:
+            ReadOnScreen(files);
+            break;
+        case ManualChoice::Quit:
+            break;
     }
 }
 

@@ -16,14 +16,15 @@ std::variant<Placement, std::string> ParseOffset(std::string_view text) {
     return p;
 }
 
-std::variant<PageLayout, std::string> PageLayout::Make(const Template& t, const Placement& placement) {
+std::variant<PageLayout, std::string> PageLayout::Make(const Template& t,
+                                                       const Placement& placement) {
     PageLayout layout;
     const double ox = placement.offsetXMm * kPointsPerMm, oy = placement.offsetYMm * kPointsPerMm;
     for (const Layout& l : t.layouts)
         for (int iy = 0; iy < l.ny; ++iy)
             for (int ix = 0; ix < l.nx; ++ix)
-                layout.cells_.push_back({l.x0 + ix * l.dx + ox, l.y0 + iy * l.dy + oy,
-                                         t.labelWidth, t.labelHeight});
+                layout.cells_.push_back(
+                    {l.x0 + ix * l.dx + ox, l.y0 + iy * l.dy + oy, t.labelWidth, t.labelHeight});
     // Reading order over every grid: by rows (cells less than half a point apart share one),
     // then left to right.
     std::stable_sort(layout.cells_.begin(), layout.cells_.end(), [](const Rect& a, const Rect& b) {

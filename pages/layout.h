@@ -12,8 +12,8 @@
 namespace pages {
 
 struct Placement {
-    int first = 1;                          // the job starts on this label of the first page
-    double offsetXMm = 0, offsetYMm = 0;    // +X right, +Y down
+    int first = 1;                        // the job starts on this label of the first page
+    double offsetXMm = 0, offsetYMm = 0;  // +X right, +Y down
 };
 
 // "X,Y" in mm (e.g. "1.5,-2"), or the error.
@@ -22,7 +22,8 @@ std::variant<Placement, std::string> ParseOffset(std::string_view text);
 class PageLayout {
 public:
     // The layout, or an error when first is not a label of the page.
-    static std::variant<PageLayout, std::string> Make(const Template& t, const Placement& placement);
+    static std::variant<PageLayout, std::string> Make(const Template& t,
+                                                      const Placement& placement);
 
     // Every label of a page, offset applied, across then down over all the template's grids.
     const std::vector<Rect>& Cells() const { return cells_; }
@@ -38,9 +39,7 @@ public:
         return {n / CellsPerPage(), n % CellsPerPage()};
     }
     // The pages that count labels fill.
-    long PagesFor(long count) const {
-        return count <= 0 ? 0 : SlotOf(count - 1).page + 1;
-    }
+    long PagesFor(long count) const { return count <= 0 ? 0 : SlotOf(count - 1).page + 1; }
 
 private:
     std::vector<Rect> cells_;

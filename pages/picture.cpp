@@ -3,12 +3,12 @@
 #include "pages/render.h"
 
 #ifdef VANTOREL_HAVE_PAGES
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include <cairo.h>
 #endif
 
 namespace pages {
@@ -48,7 +48,8 @@ std::variant<Picture, std::string> ScaledPng(std::string_view png, int width) {
     Picture picture;
     picture.width = std::max(1, int(std::lround(sw * scale)));
     picture.height = std::max(1, int(std::lround(sh * scale)));
-    SurfacePtr scaled(cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height));
+    SurfacePtr scaled(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height));
     cairo_t* cr = cairo_create(scaled.get());
     cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, source.get(), 0, 0);

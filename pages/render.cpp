@@ -14,16 +14,17 @@
 #include "platform/text/errortext.h"
 
 #ifdef VANTOREL_HAVE_PAGES
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-#include <cairo-svg.h>
-#include <cairo.h>
 #include <fcntl.h>
-#include <pango/pangocairo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
 #endif
 
 namespace pages {
@@ -74,8 +75,7 @@ platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions
 
 platform::Result<RenderSummary> RenderLabels(const Template& t, const RenderOptions& options,
                                              const Output& output,
-                                             const std::vector<labels::Label>& labels,
-                                             int copies) {
+                                             const std::vector<labels::Label>& labels, int copies) {
     return RenderJob(t, options, output, [&](const LabelVisitor& visit) {
         for (const auto& label : labels) visit(label, copies);
     });
@@ -136,8 +136,9 @@ FontDescriptionPtr Font(const std::string& family, double size) {
 
 double LineHeight(PangoContext* context, const PangoFontDescription* font) {
     PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
-    double h = double(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
-               PANGO_SCALE;
+    double h =
+        double(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
+        PANGO_SCALE;
     pango_font_metrics_unref(metrics);
     return h;
 }
@@ -217,7 +218,8 @@ private:
 std::string PageFileName(const std::string& path, long page) {
     std::size_t dot = path.rfind('.'), slash = path.rfind('/');
     std::string number = "-" + std::to_string(page);
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + number;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + number;
     return path.substr(0, dot) + number + path.substr(dot);
 }
 
@@ -235,7 +237,8 @@ struct FontFit::Impl {
     std::string widestLine;
 };
 
-FontFit::FontFit(const Template& t, const std::string& fontFamily) : impl_(std::make_unique<Impl>()) {
+FontFit::FontFit(const Template& t, const std::string& fontFamily)
+    : impl_(std::make_unique<Impl>()) {
     impl_->t = t;
     impl_->family = fontFamily;
     impl_->context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
@@ -267,8 +270,8 @@ platform::Result<double> FontFit::Size() const {
     // A tenth of a point down, so that rounding never lets a line touch the edge.
     double size = std::floor(std::min({kMaxFontSize, byHeight, byWidth}) * 10) / 10;
     if (size >= kMinFontSize) return size;
-    const std::string label = impl_->t.Name() + " (" + Mm(box.width) + " x " + Mm(box.height) +
-                              " mm for text)";
+    const std::string label =
+        impl_->t.Name() + " (" + Mm(box.width) + " x " + Mm(box.height) + " mm for text)";
     if (byWidth < kMinFontSize)
         return JobFault("the line \"" + impl_->widestLine + "\" does not fit the labels of " +
                         label + " in " + std::to_string(int(kMinFontSize)) + " pt or more");
@@ -343,9 +346,9 @@ struct PageWriter::Impl {
     // The error of a cairo status: a file's own write error where that is the cause.
     bool Fail(cairo_status_t s) {
         if (s == CAIRO_STATUS_WRITE_ERROR && file && !file->Close(error)) return false;
-        error = s == CAIRO_STATUS_WRITE_ERROR ? "cannot write the pages: the receiving end failed"
-                                              : std::string("cannot draw the pages: ") +
-                                                    cairo_status_to_string(s);
+        error = s == CAIRO_STATUS_WRITE_ERROR
+                    ? "cannot write the pages: the receiving end failed"
+                    : std::string("cannot draw the pages: ") + cairo_status_to_string(s);
         return false;
     }
 
@@ -398,7 +401,8 @@ struct PageWriter::Impl {
                 break;
             case Format::Png:
                 if (!surface) {
-                    const int pw = int(std::ceil(w * kPngDpi / 72)), ph = int(std::ceil(h * kPngDpi / 72));
+                    const int pw = int(std::ceil(w * kPngDpi / 72)),
+                              ph = int(std::ceil(h * kPngDpi / 72));
                     surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph));
                     UseContext();
                 }
@@ -471,7 +475,8 @@ struct PageWriter::Impl {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
             pango_layout_set_text(text.get(), lines[i].data(), static_cast<int>(lines[i].size()));
-            cairo_move_to(cr.get(), cell.x + t.textBox.x, cell.y + t.textBox.y + double(i) * lineHeight);
+            cairo_move_to(cr.get(), cell.x + t.textBox.x,
+                          cell.y + t.textBox.y + double(i) * lineHeight);
             pango_cairo_show_layout(cr.get(), text.get());
         }
     }

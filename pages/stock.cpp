@@ -14,11 +14,12 @@ namespace {
 constexpr const char* kStockForms = "use continuous, sheet:TEMPLATE or roll:WxH (in mm)";
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
-
 
 }  // namespace
 
@@ -32,7 +33,8 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
             name.back() == name.front())
             name = Trim(name.substr(1, name.size() - 2));
         if (name.empty())
-            return std::string("sheet: needs a template's brand and part, e.g. sheet:\"Avery L7160\"");
+            return std::string(
+                "sheet: needs a template's brand and part, e.g. sheet:\"Avery L7160\"");
         stock.kind = PageStock::Kind::Sheet;
         stock.sheet = std::string(name);
         return stock;
@@ -44,8 +46,8 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
         for (double side : {wh->first, wh->second})
             if (!(side >= kMinRollMm && side <= kMaxRollMm)) {
                 std::ostringstream error;
-                error << "roll size \"" << size << "\": each side must be " << kMinRollMm
-                      << " to " << kMaxRollMm << " mm";
+                error << "roll size \"" << size << "\": each side must be " << kMinRollMm << " to "
+                      << kMaxRollMm << " mm";
                 return error.str();
             }
         stock.kind = PageStock::Kind::Roll;
@@ -79,7 +81,8 @@ std::variant<Template, std::string> StockTemplate(const PageStock& stock, const 
             return std::string("continuous stock has no pages");
         case PageStock::Kind::Roll:
             return RollTemplate(stock.rollWidthMm, stock.rollHeightMm);
-        case PageStock::Kind::Sheet: break;
+        case PageStock::Kind::Sheet:
+            break;
     }
     auto found = set.Lookup(stock.sheet);
     if (auto* error = std::get_if<std::string>(&found)) return *error;

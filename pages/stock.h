@@ -13,7 +13,7 @@ namespace pages {
 struct PageStock {
     enum class Kind { Continuous, Sheet, Roll };
     Kind kind = Kind::Continuous;
-    std::string sheet;                    // Sheet: the template's "Brand Part"
+    std::string sheet;                         // Sheet: the template's "Brand Part"
     double rollWidthMm = 0, rollHeightMm = 0;  // Roll
 };
 

@@ -26,7 +26,7 @@ using platform::AsciiLower;
 struct BuiltInSheet {
     const char* part;
     const char* description;
-    bool letter;       // US Letter, lengths in inches; else A4, lengths in mm
+    bool letter;  // US Letter, lengths in inches; else A4, lengths in mm
     double width, height, round, margin;
     int nx, ny;
     double x0, y0, dx, dy;
@@ -143,9 +143,12 @@ std::optional<double> ParseLength(std::string_view text) {
     if (!number) return std::nullopt;
     const double value = *number;
     std::string unit = AsciiLower(std::string_view(end, text.data() + text.size() - end));
-    static const std::pair<const char*, double> kUnits[] = {
-        {"", 1}, {"pt", 1}, {"in", kPointsPerInch}, {"mm", kPointsPerMm},
-        {"cm", 10 * kPointsPerMm}, {"pc", 12}};
+    static const std::pair<const char*, double> kUnits[] = {{"", 1},
+                                                            {"pt", 1},
+                                                            {"in", kPointsPerInch},
+                                                            {"mm", kPointsPerMm},
+                                                            {"cm", 10 * kPointsPerMm},
+                                                            {"pc", 12}};
     for (const auto& [name, scale] : kUnits)
         if (unit == name) return value * scale;
     return std::nullopt;
@@ -171,10 +174,14 @@ std::optional<std::pair<double, double>> ParseNumberPair(std::string_view text,
 
 std::string UnsupportedShapeName(Shape shape) {
     switch (shape) {
-        case Shape::Rectangle: return {};
-        case Shape::Round: return "round";
-        case Shape::Ellipse: return "ellipse";
-        case Shape::Cd: return "CD";
+        case Shape::Rectangle:
+            return {};
+        case Shape::Round:
+            return "round";
+        case Shape::Ellipse:
+            return "ellipse";
+        case Shape::Cd:
+            return "CD";
     }
     return {};
 }
@@ -215,7 +222,8 @@ public:
         for (pugi::xml_node p : doc.child("Glabels-paper-sizes").children("Paper-size")) {
             auto w = ParseLength(p.attribute("width").value());
             auto h = ParseLength(p.attribute("height").value());
-            if (w && h && *w > 0 && *h > 0) papers_[AsciiLower(p.attribute("id").value())] = {*w, *h};
+            if (w && h && *w > 0 && *h > 0)
+                papers_[AsciiLower(p.attribute("id").value())] = {*w, *h};
         }
     }
 
@@ -358,8 +366,10 @@ private:
             if (!size || *size < 0) return fail("bad Markup-margin size");
             t.textBox = {*size, *size, t.labelWidth - 2 * *size, t.labelHeight - 2 * *size};
         } else if (pugi::xml_node r = label.child("Markup-rect")) {
-            auto x = ParseLength(r.attribute("x1").value()), y = ParseLength(r.attribute("y1").value());
-            auto rw = ParseLength(r.attribute("w").value()), rh = ParseLength(r.attribute("h").value());
+            auto x = ParseLength(r.attribute("x1").value()),
+                 y = ParseLength(r.attribute("y1").value());
+            auto rw = ParseLength(r.attribute("w").value()),
+                 rh = ParseLength(r.attribute("h").value());
             if (!x || !y || !rw || !rh) return fail("bad Markup-rect");
             t.textBox = {*x, *y, *rw, *rh};
         }
@@ -434,13 +444,15 @@ std::vector<std::string> TemplateSet::Closest(std::string_view name, std::size_t
     std::vector<std::pair<std::size_t, const Template*>> scored;
     for (const auto& [key, t] : templates_) {
         // A name missing its brand is as close as one with a slip in it.
-        std::size_t d = std::min(EditDistance(wanted, key), EditDistance(wanted, AsciiLower(t.part)));
+        std::size_t d =
+            std::min(EditDistance(wanted, key), EditDistance(wanted, AsciiLower(t.part)));
         scored.emplace_back(d, &t);
     }
     std::stable_sort(scored.begin(), scored.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < scored.size() && i < count; ++i) names.push_back(scored[i].second->Name());
+    for (std::size_t i = 0; i < scored.size() && i < count; ++i)
+        names.push_back(scored[i].second->Name());
     return names;
 }
 
@@ -466,8 +478,8 @@ std::vector<SheetListing> TemplateSet::List(std::string_view word) const {
         row.labelsPerSheet = t.LabelsPerSheet();
         row.description = t.description;
         row.supported = t.shape == Shape::Rectangle;
-        std::string haystack = AsciiLower(row.brand + " " + row.part + " " + row.paper + " " +
-                                     row.description);
+        std::string haystack =
+            AsciiLower(row.brand + " " + row.part + " " + row.paper + " " + row.description);
         if (wanted.empty() || haystack.find(wanted) != std::string::npos)
             rows.push_back(std::move(row));
     }

@@ -36,11 +36,11 @@ enum class Shape { Rectangle, Round, Ellipse, Cd };
 
 struct Template {
     std::string brand, part, description;
-    std::string paper;                 // "A4", "US-Letter", ... or "Other"
+    std::string paper;  // "A4", "US-Letter", ... or "Other"
     double pageWidth = 0, pageHeight = 0;
     Shape shape = Shape::Rectangle;
     double labelWidth = 0, labelHeight = 0, round = 0;
-    Rect textBox;                      // inside the label, from its top left corner
+    Rect textBox;  // inside the label, from its top left corner
     std::vector<Layout> layouts;
 
     std::string Name() const { return brand + " " + part; }
@@ -63,7 +63,7 @@ struct SheetListing {
     std::string brand, part, paper;  // paper: its name, or "WxH mm" for another size
     int labelsPerSheet = 0;
     std::string description;
-    bool supported = true;           // false for round, CD and ellipse labels
+    bool supported = true;  // false for round, CD and ellipse labels
 };
 
 // All templates known to a run: the built-ins, then the database, then the user's file, each

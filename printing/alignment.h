@@ -1,8 +1,8 @@
 // The alignment test: a block of X one label pitch high, printed until the user is satisfied.
 #pragma once
 
-#include "platform/printer/printerdev.h"
 #include "platform/files/dospath.h"
+#include "platform/printer/printerdev.h"
 #include "printing/pagejob.h"
 #include "printing/stock.h"
 

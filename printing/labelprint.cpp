@@ -137,9 +137,9 @@ MoreLabels AskForMore(const std::string& note) {
     con::ClrScr();
     ui::PaintBackdrop();
     if (!note.empty()) ui::Center(ui::kNotice, kNoteRow, note.substr(0, 78));
-    ui::MenuRequest moreMenu = ui::StandardMenu("Would you like to save/print more labels?", "",
-                                                {"         Yes          ", "         No           ",
-                                                 "More of the SAME label"});
+    ui::MenuRequest moreMenu = ui::StandardMenu(
+        "Would you like to save/print more labels?", "",
+        {"         Yes          ", "         No           ", "More of the SAME label"});
     moreMenu.margins = 20;
     return static_cast<MoreLabels>(ui::ShowMenu(moreMenu).choice);
 }
@@ -185,9 +185,12 @@ AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current
                            : PrintOnPages(ports, current, copies, port, pageStocks, files);
         }
         switch (AskForMore(note)) {
-            case MoreLabels::Yes: return AfterPrinting::Another;
-            case MoreLabels::No: return AfterPrinting::Done;
-            case MoreLabels::Same: break;
+            case MoreLabels::Yes:
+                return AfterPrinting::Another;
+            case MoreLabels::No:
+                return AfterPrinting::Done;
+            case MoreLabels::Same:
+                break;
         }
     }
 }

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "labels/labelfile.h"
-#include "platform/printer/printerdev.h"
 #include "platform/files/dospath.h"
+#include "platform/printer/printerdev.h"
 #include "printing/pagejob.h"
 #include "printing/stock.h"
 

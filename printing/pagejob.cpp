@@ -62,9 +62,9 @@ std::string SendToStream(prn::Ports& ports, prn::Port port, const std::string& d
 
 }  // namespace
 
-std::variant<pages::PageStock, std::string> StockInForce(std::string_view asked,
-                                                         const std::array<std::string, 2>& portStocks,
-                                                         std::string_view kind, prn::Port port) {
+std::variant<pages::PageStock, std::string> StockInForce(
+    std::string_view asked, const std::array<std::string, 2>& portStocks, std::string_view kind,
+    prn::Port port) {
     const std::string& portStock = portStocks[port == prn::Port::Lpt2 ? 1 : 0];
     const std::string_view text = !asked.empty()       ? asked
                                   : !portStock.empty() ? std::string_view(portStock)
@@ -74,9 +74,12 @@ std::variant<pages::PageStock, std::string> StockInForce(std::string_view asked,
 
 std::string StockName(const pages::PageStock& stock) {
     switch (stock.kind) {
-        case pages::PageStock::Kind::Continuous: return "continuous";
-        case pages::PageStock::Kind::Sheet: return "sheet " + stock.sheet;
-        case pages::PageStock::Kind::Roll: break;
+        case pages::PageStock::Kind::Continuous:
+            return "continuous";
+        case pages::PageStock::Kind::Sheet:
+            return "sheet " + stock.sheet;
+        case pages::PageStock::Kind::Roll:
+            break;
     }
     char size[64];
     std::snprintf(size, sizeof size, "roll %gx%g mm", stock.rollWidthMm, stock.rollHeightMm);
@@ -86,7 +89,8 @@ std::string StockName(const pages::PageStock& stock) {
 pages::TemplateSet LoadTemplates(const std::string& userFile, std::vector<std::string>& problems) {
     auto loaded = pages::TemplateSet::Load({pages::kTemplateDatabaseDir, userFile});
     for (std::string& problem : loaded.problems)
-        if (!userFile.empty() && problem.rfind(userFile, 0) == 0) problems.push_back(std::move(problem));
+        if (!userFile.empty() && problem.rfind(userFile, 0) == 0)
+            problems.push_back(std::move(problem));
     return std::move(loaded.set);
 }
 
@@ -100,10 +104,10 @@ std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& st
 }
 
 platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,
-                                                               const pages::RenderOptions& options,
-                                                               pages::Format format,
-                                                               const pages::LabelSource& source,
-                                                               std::string& document) {
+                                                      const pages::RenderOptions& options,
+                                                      pages::Format format,
+                                                      const pages::LabelSource& source,
+                                                      std::string& document) {
     pages::Output output;
     output.format = format;
     output.sink = [&document](std::string_view bytes) {
@@ -150,7 +154,9 @@ std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_
         return {};
     }
     const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     dos::GroupWrite how;
     how.replace = true;

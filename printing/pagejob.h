@@ -20,9 +20,9 @@ namespace printing {
 
 // The stock text in force: asked (the command's --stock), else the port's own, else kind;
 // the stock or the error.
-std::variant<pages::PageStock, std::string> StockInForce(std::string_view asked,
-                                                         const std::array<std::string, 2>& portStocks,
-                                                         std::string_view kind, prn::Port port);
+std::variant<pages::PageStock, std::string> StockInForce(
+    std::string_view asked, const std::array<std::string, 2>& portStocks, std::string_view kind,
+    prn::Port port);
 
 // What each port prints on and where the user's own sheets are: what the full screen knows of
 // page stock.
@@ -47,10 +47,10 @@ std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& st
 
 // The job rendered whole into document in format (PDF or PostScript).
 platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,
-                                                               const pages::RenderOptions& options,
-                                                               pages::Format format,
-                                                               const pages::LabelSource& source,
-                                                               std::string& document);
+                                                      const pages::RenderOptions& options,
+                                                      pages::Format format,
+                                                      const pages::LabelSource& source,
+                                                      std::string& document);
 
 // A port's destination as a document goes there.
 struct PortTarget {
@@ -71,8 +71,9 @@ std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_
 
 // Sends the document to a file or queue target (a file replaced whole; a queue gets a job of
 // the format's type and the sheet's media). Empty, or the reason.
-std::string SendToFileOrQueue(dos::Files& files, const PortTarget& target, const pages::Template& sheet,
-                              const std::string& document, pages::Format format);
+std::string SendToFileOrQueue(dos::Files& files, const PortTarget& target,
+                              const pages::Template& sheet, const std::string& document,
+                              pages::Format format);
 
 // Sends the document to the port's destination; a device, FIFO or command that takes nothing
 // for waitSeconds gives the run up. Empty, or the reason.

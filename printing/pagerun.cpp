@@ -81,7 +81,8 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     const auto source = [this](const pages::LabelVisitor& visit) {
         for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies));
     };
-    auto rendered = RenderDocument(sheet_, options, std::get<pages::Format>(format), source, document);
+    auto rendered =
+        RenderDocument(sheet_, options, std::get<pages::Format>(format), source, document);
     if (!rendered) return "Not printed: " + rendered.Error().what;
 
     const PortTarget target = TargetOf(ports, port);
@@ -97,8 +98,8 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
         return {};
     }
     for (;;) {
-        const std::string fault = SendToFileOrQueue(files, target, sheet_, document,
-                                                    std::get<pages::Format>(format));
+        const std::string fault =
+            SendToFileOrQueue(files, target, sheet_, document, std::get<pages::Format>(format));
         if (fault.empty()) break;
         if (!AskPrinterFixed(port, destination, fault)) return kNothingSent;
     }
@@ -109,12 +110,14 @@ ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long co
     ui::StockGeometry g;
     g.pageWidth = Mm(sheet.pageWidth);
     g.pageHeight = Mm(sheet.pageHeight);
-    if (auto layout = pages::PageLayout::Make(sheet, {}); auto* l = std::get_if<pages::PageLayout>(&layout))
+    if (auto layout = pages::PageLayout::Make(sheet, {});
+        auto* l = std::get_if<pages::PageLayout>(&layout))
         for (const pages::Rect& r : l->Cells())
             g.cells.push_back({Mm(r.x), Mm(r.y), Mm(r.width), Mm(r.height)});
     g.ink.left = Mm(sheet.textBox.x);
     g.ink.top = Mm(sheet.textBox.y);
-    ui::MarkRun(g, first, static_cast<int>(std::min<long>(count, static_cast<long>(g.cells.size()))));
+    ui::MarkRun(g, first,
+                static_cast<int>(std::min<long>(count, static_cast<long>(g.cells.size()))));
     return g;
 }
 

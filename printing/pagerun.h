@@ -38,7 +38,8 @@ public:
     void SetOutline(bool outline) { outline_ = outline; }
 
     // Copies of a label in the next cells; false once Esc stops the run between labels.
-    bool Add(const labels::Label& label, long copies, const std::function<void(long copy)>& progress);
+    bool Add(const labels::Label& label, long copies,
+             const std::function<void(long copy)>& progress);
 
     // Makes the document and sends it to port: the closing screen's note.
     std::string Send(prn::Ports& ports, prn::Port port, dos::Files& files) const;

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal/console.h"
 #include "platform/process/halt.h"
+#include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 #include "printing/pagejob.h"
 #include "ui/colours.h"
@@ -113,7 +113,8 @@ private:
 enum class PortChoice { Lpt1 = 1, Lpt2 };
 
 void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placing) {
-    constexpr std::string_view kWords = "Make sure printer is ON, and ON-LINE and paper is adjusted.";
+    constexpr std::string_view kWords =
+        "Make sure printer is ON, and ON-LINE and paper is adjusted.";
     ui::GrowBox(1, top, 80, top + 2, frameColour, ui::kScreenBack, 2);
     if (placing == PromptPlacing::Centred) {
         ui::Center(textColour, top + 1, kWords);

@@ -1,8 +1,9 @@
+#include "printing/alignment.h"
+
 #include <gtest/gtest.h>
 
-#include "tests/support/scriptbackend.h"
-#include "printing/alignment.h"
 #include "tests/printtest.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/scripted.h"
 
 namespace {
@@ -34,8 +35,8 @@ protected:
     bool Run(con::ScriptBackend& s, bool twoUp, PrinterFile& to) {
         return RunDialog(s, [this, twoUp, &to] {
             printing::PrintAlignmentTest(to.Ports(), prn::Port::Lpt1,
-                                         twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, {},
-                                         files);
+                                         twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
+                                         {}, files);
         });
     }
     PrinterFile printer;
@@ -48,7 +49,8 @@ TEST_F(Alignment, OnePitchOfThePattern) {
         PrinterFile own;
         con::ScriptBackend s;
         s.Check([](const con::Screen& sc) {
-            EXPECT_EQ(sc.Text(4, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+            EXPECT_EQ(sc.Text(4, 3, 61),
+                      "Make sure printer is ON, and ON-LINE and paper is adjusted.");
             EXPECT_EQ(sc.At(3, 4).attr, con::MakeAttr(11, 0));
             EXPECT_EQ(sc.At(1, 3).ch, 201);
             EXPECT_EQ(sc.At(80, 5).ch, 188);
@@ -69,9 +71,9 @@ TEST_F(Alignment, KeysWhilePrinting) {
         int poll;
         std::string expected;
     } cases[] = {
-        {"x", 3, kTwoUpPattern},                                    // any other key: no effect
+        {"x", 3, kTwoUpPattern},  // any other key: no effect
         {"\x1b", 1, ""},
-        {"\x1b", 2, kXs},                                           // the line lacks its block
+        {"\x1b", 2, kXs},  // the line lacks its block
         {"\x1b", 4, kXs + std::string(8, ' ') + kXs + "\r\n" + kXs},
         {"\x1b", 11, kTwoUpPattern.substr(0, kTwoUpPattern.size() - 2)},  // the empty line
     };

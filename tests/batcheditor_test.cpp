@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include "batch/batcheditor.h"
 
 #include <string>
 #include <vector>
 
-#include "batch/batcheditor.h"
+#include <gtest/gtest.h>
+
 #include "platform/files/dospath.h"
 #include "platform/terminal/keys.h"
-#include "tests/support/scriptbackend.h"
 #include "tests/printtest.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -53,7 +54,8 @@ TEST_F(BatchEditor, StatisticsAndTheThreeOutcomes) {
             EXPECT_NE(sc.Text(2).find("Batch Statistics"), std::string::npos);
             EXPECT_EQ(sc.Text(4, 3, 65),
                       "Total number of filenames in batch              : 3 filename(s)");
-            EXPECT_EQ(sc.Text(5, 3, 63), "Total number of labels needed to complete batch : 16 label(s)");
+            EXPECT_EQ(sc.Text(5, 3, 63),
+                      "Total number of labels needed to complete batch : 16 label(s)");
             EXPECT_EQ(sc.At(3, 4).attr, con::MakeAttr(12, 0));
             EXPECT_EQ(sc.At(53, 4).attr, con::MakeAttr(11, 0));
             EXPECT_EQ(sc.At(1, 25).ch, 177);  // the backdrop reaches row 25 here
@@ -125,9 +127,8 @@ TEST_F(BatchEditor, ListLineLayout) {
     pick(s, 1);
     s.Check([](const con::Screen& sc) {
         EXPECT_NE(sc.Text(2).find("Batch List"), std::string::npos);
-        EXPECT_EQ(sc.Text(4, 2, 68),
-                  " 1.  Path/Filename : /L/1.LBL" + std::string(20, ' ') + "How many? : 3" +
-                      std::string(5, ' '));
+        EXPECT_EQ(sc.Text(4, 2, 68), " 1.  Path/Filename : /L/1.LBL" + std::string(20, ' ') +
+                                         "How many? : 3" + std::string(5, ' '));
         // A long name is never covered by the count after it.
         EXPECT_EQ(sc.Text(5, 2, 71),
                   " 2.  Path/Filename : /LABELS/CUSTOMERS/24/ABCDEFGH.LBL How many? : 999");

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include "batch/batchlist.h"
 
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "batch/batcheditor.h"
-#include "batch/batchlist.h"
-#include "tests/support/scriptbackend.h"
 #include "tests/batchtest.h"
 #include "tests/printtest.h"
+#include "tests/support/scriptbackend.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ Entries entriesOf(const batch::BatchState& b) {
 
 TEST(BatchNumber, SpacesAndDigitsReadAsOneNumber) {
     const std::pair<const char*, int> cases[] = {
-        {"7", 7},   {" 7", 7}, {"  7", 7}, {"007", 7}, {"999", 999}, {"10", 10}, {"0", 0},
-        {"000", 0}, {"", 0},   {"   ", 0}, {"1 2", 0}, {"9 9", 0},
+        {"7", 7}, {" 7", 7},  {"  7", 7}, {"007", 7}, {"999", 999}, {"10", 10},
+        {"0", 0}, {"000", 0}, {"", 0},    {"   ", 0}, {"1 2", 0},   {"9 9", 0},
     };
     for (const auto& [typed, value] : cases) {
         SCOPED_TRACE(std::string("\"") + typed + "\"");
@@ -36,8 +37,8 @@ TEST(BatchPath, StartsAtTheCurrentDirectoryAsShown) {
         {"/home/ann", "~"},
         {"/home/ann/labels", "~/labels"},
         {"/srv/labels", "/srv/labels"},
-        {"/abcdefghij/klmnopqr", "/abcdefghij/klmnopqr"},    // 20 characters: fits
-        {"/abcdefghij/klmnopqrs", "."},                       // 21: the current directory
+        {"/abcdefghij/klmnopqr", "/abcdefghij/klmnopqr"},        // 20 characters: fits
+        {"/abcdefghij/klmnopqrs", "."},                          // 21: the current directory
         {"/home/ann/customers/2024/03", "~/customers/2024/03"},  // 27 characters, 19 shown
         {"/home/ann/customers/2024/march", "."},
     };
@@ -50,8 +51,12 @@ TEST(BatchPath, StartsAtTheCurrentDirectoryAsShown) {
 
 TEST(BatchPath, CompletedWithOneClosingSeparator) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "/"},           {"/LABELS", "/LABELS/"}, {"/LABELS/", "/LABELS/"},
-        {"C:\\L\\", "C:\\L\\"}, {"C:", "C:/"},        {".", "./"},
+        {"", "/"},
+        {"/LABELS", "/LABELS/"},
+        {"/LABELS/", "/LABELS/"},
+        {"C:\\L\\", "C:\\L\\"},
+        {"C:", "C:/"},
+        {".", "./"},
         {"~", "~/"},
     };
     for (const auto& [typed, completed] : cases) {
@@ -65,9 +70,9 @@ TEST(BatchFile, OnlyAnExistingFileWithoutWildcards) {
     f.Label("labels/smith.lbl", {"A", "", "", ""});
     f.Folder("labels/DIR.LBL");
     const std::pair<const char*, bool> cases[] = {
-        {"/LABELS/SMITH.LBL", true}, {"/labels/Smith.lbl", true}, {"LABELS/SMITH.LBL", true},
-        {"/LABELS/JONES.LBL", false}, {"/LABELS/SM*.LBL", false}, {"/LABELS/SMIT?.LBL", false},
-        {"/LABELS/*.LBL", false},     {"/LABELS/DIR.LBL", false}, {"/NOPE/SMITH.LBL", false},
+        {"/LABELS/SMITH.LBL", true},  {"/labels/Smith.lbl", true}, {"LABELS/SMITH.LBL", true},
+        {"/LABELS/JONES.LBL", false}, {"/LABELS/SM*.LBL", false},  {"/LABELS/SMIT?.LBL", false},
+        {"/LABELS/*.LBL", false},     {"/LABELS/DIR.LBL", false},  {"/NOPE/SMITH.LBL", false},
     };
     for (const auto& [name, accepted] : cases) {
         SCOPED_TRACE(name);
@@ -105,21 +110,33 @@ TEST_F(BatchEntry, AnswersToEntries) {
     } cases[] = {
         {"nothing typed", "\r\r", {}, "/"},
         {"empty path is the root", PathKeys("") + "a\r2\r\r\r", {{"/A.LBL", 2}}, "/"},
-        {"capitals and a closing separator", toLabels + "smith\r3\r\r\r", {{"/LABELS/SMITH.LBL", 3}},
+        {"capitals and a closing separator",
+         toLabels + "smith\r3\r\r\r",
+         {{"/LABELS/SMITH.LBL", 3}},
          "/LABELS/"},
-        {"no second separator", PathKeys("/LABELS/") + "SMITH\r1\r\r\r",
-         {{"/LABELS/SMITH.LBL", 1}}, "/LABELS/"},
-        {"007, a leading space and 999", toLabels + "SMITH\r007\r\rJONES\r 7\r\rSMITH\r999\r\r\r",
+        {"no second separator",
+         PathKeys("/LABELS/") + "SMITH\r1\r\r\r",
+         {{"/LABELS/SMITH.LBL", 1}},
+         "/LABELS/"},
+        {"007, a leading space and 999",
+         toLabels + "SMITH\r007\r\rJONES\r 7\r\rSMITH\r999\r\r\r",
          {{"/LABELS/SMITH.LBL", 7}, {"/LABELS/JONES.LBL", 7}, {"/LABELS/SMITH.LBL", 999}},
          "/LABELS/"},
-        {"counts that are refused", toLabels + "SMITH\r0\r\rSMITH\r000\r\rSMITH\r1 2\r\rSMITH\r\r\r\r",
-         {}, "/LABELS/"},
-        {"refusals keep what came before",
-         toLabels + "SMITH\r4\r\rNOPE\r\rSM*\r\rSMIT?\r\rDIR\r\r\r", {{"/LABELS/SMITH.LBL", 4}},
+        {"counts that are refused",
+         toLabels + "SMITH\r0\r\rSMITH\r000\r\rSMITH\r1 2\r\rSMITH\r\r\r\r",
+         {},
          "/LABELS/"},
-        {"a refused path is the next default", toLabels + "NOPE\r\rJONES\r2\r\r\r",
-         {{"/LABELS/JONES.LBL", 2}}, "/LABELS/"},
-        {"eight characters of a name", toLabels + "ABCDEFGHIJ\r5\r\r\r", {{"/LABELS/ABCDEFGH.LBL", 5}},
+        {"refusals keep what came before",
+         toLabels + "SMITH\r4\r\rNOPE\r\rSM*\r\rSMIT?\r\rDIR\r\r\r",
+         {{"/LABELS/SMITH.LBL", 4}},
+         "/LABELS/"},
+        {"a refused path is the next default",
+         toLabels + "NOPE\r\rJONES\r2\r\r\r",
+         {{"/LABELS/JONES.LBL", 2}},
+         "/LABELS/"},
+        {"eight characters of a name",
+         toLabels + "ABCDEFGHIJ\r5\r\r\r",
+         {{"/LABELS/ABCDEFGH.LBL", 5}},
          "/LABELS/"},
     };
     for (auto& c : cases) {

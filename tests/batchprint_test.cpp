@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "tests/support/scriptbackend.h"
+#include <gtest/gtest.h>
+
 #include "tests/batchtest.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/scripted.h"
 
 namespace {
@@ -54,33 +54,30 @@ TEST(BatchRun, TypedPrintedEditedPrintedAgainAndDropped) {
         EXPECT_EQ(sc.Text(5, 53, 62), "5 label(s)");
     });
     pick(s, 1).Check([](const con::Screen& sc) {
-        EXPECT_EQ(sc.Text(11, 10, 68), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+        EXPECT_EQ(sc.Text(11, 10, 68),
+                  "Make sure printer is ON, and ON-LINE and paper is adjusted.");
         EXPECT_EQ(sc.At(10, 11).attr, con::MakeAttr(12, 0));
     });
     s.Type(" ");
     // Pauses at the second copy of the first entry and the first copy of the second.
     s.TypeAtPoll(kWritesPerPitch + 1, "P").Check(progress("~/labels/ONE.LBL", 2, 3)).Type(" ");
     s.TypeAtPoll(2 * kWritesPerPitch, "P").Check(progress("~/labels/TWO.LBL", 1, 2)).Type(" ");
-    s.Check([](const con::Screen& sc) {
-        EXPECT_TRUE(closingMenuShown(sc));
-    });
+    s.Check([](const con::Screen& sc) { EXPECT_TRUE(closingMenuShown(sc)); });
     pick(s, 1).Check([](const con::Screen& sc) {  // the same batch again
         EXPECT_EQ(sc.Text(5, 53, 62), "5 label(s)");
     });
-    pick(s, 2);             // Edit
-    pick(s, 3);             // Remove
-    s.Type("1\rY");         // the first entry
+    pick(s, 2);      // Edit
+    pick(s, 3);      // Remove
+    s.Type("1\rY");  // the first entry
     pick(s, 4).Check([](const con::Screen& sc) { EXPECT_EQ(sc.Text(5, 53, 63), "2 label(s) "); });
-    pick(s, 1).Type(" ");   // print what is left
+    pick(s, 1).Type(" ");  // print what is left
     pick(s, 2).Check([](const con::Screen& sc) { EXPECT_TRUE(mainMenuShown(sc)); });
     // A new batch starts empty, from the current directory; empty, it goes straight to the
     // closing menu without a printer prompt.
     s.Type("4").Check([](const con::Screen& sc) {
         EXPECT_EQ(sc.Text(7, 3, 35), "1.    Path : ~/labels            ");
     });
-    s.Type("\r\r").Check([](const con::Screen& sc) {
-        EXPECT_TRUE(closingMenuShown(sc));
-    });
+    s.Type("\r\r").Check([](const con::Screen& sc) { EXPECT_TRUE(closingMenuShown(sc)); });
     pick(s, 2).Check([](const con::Screen& sc) { EXPECT_TRUE(mainMenuShown(sc)); });
 
     ScriptRun r = RunScripted(s, f.Ports(), f.Files());
@@ -113,9 +110,7 @@ TEST(BatchRun, EscStopsTheRunAndTheNextRunPrintsEverything) {
     PastStartup(s).Type("4" + PathKeys("") + "ONE\r2\r\rTWO\r1\r\r\r");
     pick(s, 1).Type(" ");
     s.TypeAtPoll(3, "\x1b");  // before the third write of the first pitch
-    s.Check([](const con::Screen& sc) {
-        EXPECT_TRUE(closingMenuShown(sc));
-    });
+    s.Check([](const con::Screen& sc) { EXPECT_TRUE(closingMenuShown(sc)); });
     pick(s, 1);
     pick(s, 1).Type(" ");
     pick(s, 2);
@@ -145,7 +140,8 @@ TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
     f.File("BADLEN.LBL", badLength);
     f.Label("TWO.LBL", kTwo);
     con::ScriptBackend s;
-    PastStartup(s).Type("4" + PathKeys("") + "ONE\r1\r\rGONE\r1\r\rSHORT\r1\r\rBADLEN\r1\r\rTWO\r1\r\r\r");
+    PastStartup(s).Type("4" + PathKeys("") +
+                        "ONE\r1\r\rGONE\r1\r\rSHORT\r1\r\rBADLEN\r1\r\rTWO\r1\r\r\r");
     s.Check([&](const con::Screen&) { f.Remove("GONE.LBL"); });  // removed after it was listed
     pick(s, 1).Type(" ");
     s.TypeAtPoll(kWritesPerPitch + 1, "P").Check([](const con::Screen& sc) {
@@ -164,9 +160,7 @@ TEST(BatchRun, EntriesThatCannotBeReadAreSkipped) {
         EXPECT_EQ(f.Printed(), Pitch(kOne) + Pitch(kTwo));
     });
     s.Type(" ");
-    s.Check([](const con::Screen& sc) {
-        EXPECT_TRUE(closingMenuShown(sc));
-    });
+    s.Check([](const con::Screen& sc) { EXPECT_TRUE(closingMenuShown(sc)); });
     pick(s, 2);
     RunScripted(s, f.Ports(), f.Files());
     EXPECT_TRUE(s.Finished());

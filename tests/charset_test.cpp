@@ -1,9 +1,9 @@
 #include "lists/charset.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "lists/delimiter.h"
 
@@ -41,26 +41,54 @@ std::vector<ChoiceCase> ChoiceCases() {
     return {
         {"Windows-1252 Müller", kWindowsMueller, {}, "WINDOWS-1252", CharsetSource::Detected, 0},
         {"Windows-1251", kWindowsRussian, {}, "WINDOWS-1251", CharsetSource::Detected, 0},
-        {"UTF-8 mark", "\xEF\xBB\xBFsep=;\r\nName;Ort\r\n", {}, "UTF-8",
-         CharsetSource::ByteOrderMark, 3},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBFsep=;\r\nName;Ort\r\n",
+         {},
+         "UTF-8",
+         CharsetSource::ByteOrderMark,
+         3},
         {"UTF-16LE mark", kUtf16Le, {}, "UTF-16LE", CharsetSource::ByteOrderMark, 2},
-        {"UTF-16BE mark", std::string("\xFE\xFF\0N\0a", 6), {}, "UTF-16BE",
-         CharsetSource::ByteOrderMark, 2},
-        {"UTF-16LE without mark", Utf16LeNoMark("Name\tOrt\r\nAnna\tBonn\r\n"), {}, "UTF-16LE",
-         CharsetSource::Detected, 0},
+        {"UTF-16BE mark",
+         std::string("\xFE\xFF\0N\0a", 6),
+         {},
+         "UTF-16BE",
+         CharsetSource::ByteOrderMark,
+         2},
+        {"UTF-16LE without mark",
+         Utf16LeNoMark("Name\tOrt\r\nAnna\tBonn\r\n"),
+         {},
+         "UTF-16LE",
+         CharsetSource::Detected,
+         0},
         {"UTF-8", "Name\nM\xC3\xBCller\n", {}, "UTF-8", CharsetSource::Utf8, 0},
         {"ASCII", "Name\nMiller\n", {}, "UTF-8", CharsetSource::Utf8, 0},
         {"head cut inside a character", "Name\nM\xC3", {}, "UTF-8", CharsetSource::Utf8, 0},
-        {"named beats UTF-8", "Name\nM\xC3\xBCller\n", {"latin1", {}}, "latin1",
-         CharsetSource::Named, 0},
+        {"named beats UTF-8",
+         "Name\nM\xC3\xBCller\n",
+         {"latin1", {}},
+         "latin1",
+         CharsetSource::Named,
+         0},
         {"named beats a mark", kUtf16Le, {"UCS-2LE", {}}, "UCS-2LE", CharsetSource::Named, 0},
-        {"named keeps its own mark out", "\xEF\xBB\xBFName", {"utf8", {}}, "utf8",
-         CharsetSource::Named, 3},
+        {"named keeps its own mark out",
+         "\xEF\xBB\xBFName",
+         {"utf8", {}},
+         "utf8",
+         CharsetSource::Named,
+         3},
         {"UTF-16 reads its own mark", kUtf16Le, {"UTF-16", {}}, "UTF-16", CharsetSource::Named, 0},
-        {"configured beats detection", kWindowsMueller, {{}, "ISO-8859-15"}, "ISO-8859-15",
-         CharsetSource::Configured, 0},
-        {"UTF-8 beats configured", "M\xC3\xBCller", {{}, "ISO-8859-15"}, "UTF-8",
-         CharsetSource::Utf8, 0},
+        {"configured beats detection",
+         kWindowsMueller,
+         {{}, "ISO-8859-15"},
+         "ISO-8859-15",
+         CharsetSource::Configured,
+         0},
+        {"UTF-8 beats configured",
+         "M\xC3\xBCller",
+         {{}, "ISO-8859-15"},
+         "UTF-8",
+         CharsetSource::Utf8,
+         0},
     };
 }
 
@@ -109,9 +137,11 @@ TEST(Charset, ErrorsNameTheFault) {
         CharsetChoice choice;
         std::string error;
     } cases[] = {
-        {"abc", {"NO-SUCH-CHARSET", {}},
+        {"abc",
+         {"NO-SUCH-CHARSET", {}},
          "unknown charset \"NO-SUCH-CHARSET\" (iconv --list names them)"},
-        {"M\xFCller", {{}, "NO-SUCH-CHARSET"},
+        {"M\xFCller",
+         {{}, "NO-SUCH-CHARSET"},
          "unknown charset \"NO-SUCH-CHARSET\" in lists.encoding"},
         {"x\x81y", {}, "cannot tell the charset (say --encoding)"},
     };
@@ -164,17 +194,18 @@ std::vector<ConvertCase> ConvertCases() {
     return {
         {"Windows-1252", Of("WINDOWS-1252"), kWindowsMueller + "\x80 5",
          "Name;Ort\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n\xE2\x82\xAC 5", ""},
-        {"UTF-16LE tab-separated, a pair of surrogates", Of("UTF-16LE", 2),
-         kUtf16Le, "Name\tOrt\r\nM\xC3\xBCller\t\xF0\x9F\x98\x80\r\n", ""},
-        {"UTF-16BE", Of("UTF-16BE", 2), std::string("\xFE\xFF\0N\0\xFC", 6),
-         "N\xC3\xBC", ""},
+        {"UTF-16LE tab-separated, a pair of surrogates", Of("UTF-16LE", 2), kUtf16Le,
+         "Name\tOrt\r\nM\xC3\xBCller\t\xF0\x9F\x98\x80\r\n", ""},
+        {"UTF-16BE", Of("UTF-16BE", 2), std::string("\xFE\xFF\0N\0\xFC", 6), "N\xC3\xBC", ""},
         {"UTF-8 with its mark", Of("UTF-8", 3), "\xEF\xBB\xBFsep=;\r\nM\xC3\xBC",
          "sep=;\r\nM\xC3\xBC", ""},
         {"ISO-2022-JP returns to ASCII", Of("ISO-2022-JP"), "\x1B$B$\"\x1B(Bx", "\xE3\x81\x82x",
          ""},
         {"not UTF-8", Of("UTF-8"), "Name\nM\xFCller", "Name\nM",
          "byte 0xFC at offset 6 is not UTF-8"},
-        {"offset counts the mark", Of("UTF-8", 3), "\xEF\xBB\xBF" "a\xED\xA0\x80",
+        {"offset counts the mark", Of("UTF-8", 3),
+         "\xEF\xBB\xBF"
+         "a\xED\xA0\x80",
          "a", "byte 0xED at offset 4 is not UTF-8"},
         {"undefined in Windows-1252", Of("WINDOWS-1252"), "ab\xE4\x81", "ab\xC3\xA4",
          "byte 0x81 at offset 3 is not WINDOWS-1252"},
@@ -187,8 +218,8 @@ std::vector<ConvertCase> ConvertCases() {
 
 TEST(Charset, ConvertsToUtf8AcrossAnyChunkSize) {
     for (const ConvertCase& c : ConvertCases()) {
-        for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                 c.bytes.size()}) {
+        for (std::size_t size :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, c.bytes.size()}) {
             std::string error;
             std::string out = ConvertInChunks(c.charset, c.bytes, size, &error);
             EXPECT_EQ(error, c.error) << c.what << ", chunks of " << size;
@@ -215,8 +246,8 @@ TEST(Charset, SpreadsheetListsComeOutAsUtf8WithTheirDelimiter) {
         {"Excel CSV on Windows", kWindowsMueller, "WINDOWS-1252", ';',
          "Name;Ort\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n"},
         {"UTF-8 with mark and sep line",
-         "\xEF\xBB\xBFsep=;\r\nName;Ort\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n",
-         "UTF-8", ';', "Name;Ort\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n"},
+         "\xEF\xBB\xBFsep=;\r\nName;Ort\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n", "UTF-8", ';',
+         "Name;Ort\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n"},
         {"Unicode Text", kUtf16Le, "UTF-16LE", '\t',
          "Name\tOrt\r\nM\xC3\xBCller\t\xF0\x9F\x98\x80\r\n"},
     };

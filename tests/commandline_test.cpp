@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/commandline.h"
+
+#include <gtest/gtest.h>
 
 using namespace app;
 
@@ -53,9 +53,7 @@ std::string Describe(const Command& command) {
             return s;
         }
         static std::string Delimiter(char d) { return d == '\t' ? "TAB" : std::string(1, d); }
-        std::string operator()(const FullScreen& f) {
-            return "screen " + Port(f.port);
-        }
+        std::string operator()(const FullScreen& f) { return "screen " + Port(f.port); }
         std::string operator()(const Print& p) {
             char wait[32];
             std::snprintf(wait, sizeof wait, "%g", p.waitSeconds);
@@ -68,7 +66,8 @@ std::string Describe(const Command& command) {
         std::string operator()(const Show& s) {
             return "show" + Templates(s.templates) +
                    (s.lists.delimiter ? " d=" + Delimiter(*s.lists.delimiter) : "") +
-                   (s.lists.cut ? " cut" : "") + Pages(s.pages) + (s.page != 1 ? " page=" + std::to_string(s.page) : "") +
+                   (s.lists.cut ? " cut" : "") + Pages(s.pages) +
+                   (s.page != 1 ? " page=" + std::to_string(s.page) : "") +
                    (s.view ? " view" : "") + Files(s.files);
         }
         std::string operator()(const Sheets& s) { return "sheets " + s.word; }
@@ -77,7 +76,8 @@ std::string Describe(const Command& command) {
         }
         std::string operator()(const Import& i) {
             return "import dir=" + i.dir + (i.force ? " force" : "") +
-                   " d=" + Delimiter(i.lists.delimiter.value_or(',')) + Templates(i.templates) + " " + i.csvFile;
+                   " d=" + Delimiter(i.lists.delimiter.value_or(',')) + Templates(i.templates) +
+                   " " + i.csvFile;
         }
         std::string operator()(const Help&) { return "help"; }
         std::string operator()(const Version& v) { return "version " + v.text; }
@@ -116,7 +116,8 @@ TEST(CommandLine, Forms) {
          "show line1={Name} d=; cut - a.csv"},
         {{"print"}, "print default-port n=1 wait=30 d=,"},
         {{"print", "-"}, "print default-port n=1 wait=30 d=, -"},
-        {{"print", "-d", "|lp -d q", "a.lbl"}, "print default-port n=1 wait=30 d=, dest=|lp -d q a.lbl"},
+        {{"print", "-d", "|lp -d q", "a.lbl"},
+         "print default-port n=1 wait=30 d=, dest=|lp -d q a.lbl"},
         {{"print", "--destination=cups:Zebra", "a.lbl"},
          "print default-port n=1 wait=30 d=, dest=cups:Zebra a.lbl"},
         {{"export", "--bom", "-o", "-", "a.lbl"}, "export o=- bom a.lbl"},
@@ -187,7 +188,8 @@ TEST(CommandLine, UsageErrors) {
          "--line1 \"{First\": a \"{\" without its \"}\" (write \"{{\" for a brace)"},
         {{"print", "--line4", "a}", "a.csv"},
          "--line4 \"a}\": a lone \"}\" (write \"}}\" for a brace)"},
-        {{"print", "-o", "x.prn", "-d", "/dev/lp1", "a.lbl"}, "-o and -d: the labels go to one of them"},
+        {{"print", "-o", "x.prn", "-d", "/dev/lp1", "a.lbl"},
+         "-o and -d: the labels go to one of them"},
         {{"print", "-d", "", "a.lbl"}, "--destination needs a value (DEST)"},
         {{"print", "a.lbl", "-d"}, "--destination needs a value (DEST)"},
         {{"show"}, "show needs at least one FILE"},
@@ -196,8 +198,10 @@ TEST(CommandLine, UsageErrors) {
          "quote, or tab"},
         {{"show", "--line2", "{x", "a.csv"},
          "--line2 \"{x\": a \"{\" without its \"}\" (write \"{{\" for a brace)"},
-        {{"show", "--view", "-o", "x.png", "a.lbl"}, "--view and -o: the picture goes to one of them"},
-        {{"show", "--page", "0", "-o", "x.png", "a.lbl"}, "--page \"0\" is not a page number from 1"},
+        {{"show", "--view", "-o", "x.png", "a.lbl"},
+         "--view and -o: the picture goes to one of them"},
+        {{"show", "--page", "0", "-o", "x.png", "a.lbl"},
+         "--page \"0\" is not a page number from 1"},
         {{"print", "--stock", "sheet", "a.lbl"}, "--stock: "},
         {{"print", "--stock", "roll:3x3", "a.lbl"}, "--stock: "},
         {{"print", "--format", "jpg", "a.lbl"}, "--format \"jpg\" is not pdf, ps, svg or png"},

@@ -1,5 +1,5 @@
 // The commands that work without the screen, run in-process on real files in temporary folders.
-#include <gtest/gtest.h>
+#include "app/commands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/commands.h"
+#include <gtest/gtest.h>
+
 #include "labels/labelfile.h"
 #include "printing/labelprint.h"
 #include "tests/printtest.h"
@@ -84,12 +85,19 @@ TEST_F(Commands, HelpVersionAndUsageErrorsGoToTheirStreams) {
         {{"show", "--help"}, 0, true, "Usage: vantorel show [options] FILE..."},
         {{"-V"}, 0, true, "vantorel 2.5\n"},
         {{"bogus"}, 2, false, "vantorel: \"bogus\" is not a command or LPT1/LPT2"},
-        {{"import", "--bogus", "a.csv"}, 2, false,
+        {{"import", "--bogus", "a.csv"},
+         2,
+         false,
          "vantorel: import has no option --bogus\n"
          "Try 'vantorel import --help' for more information.\n"},
-        {{"print", "-n"}, 2, false,
-         "vantorel: --copies needs a value (N)\nTry 'vantorel print --help' for more information.\n"},
-        {{}, 25, false,
+        {{"print", "-n"},
+         2,
+         false,
+         "vantorel: --copies needs a value (N)\nTry 'vantorel print --help' for more "
+         "information.\n"},
+        {{},
+         25,
+         false,
          "vantorel: the full-screen program needs a terminal (try vantorel --help)\n"},
     };
     for (const auto& c : cases) {
@@ -129,7 +137,8 @@ TEST_F(Commands, ShowSeveralNamesEachAndGoesOnPastAFileThatIsNoLabel) {
     Outcome r = RunVantorel({"show", a, broken, b});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "==> " + a + " <==\nAnn\n1 A St\n\n\n\n==> " + b + " <==\nBob\n\n\nZip\n");
-    EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (10 bytes, a label file has 164)\n");
+    EXPECT_EQ(r.err,
+              "vantorel: " + broken + ": not a label file (10 bytes, a label file has 164)\n");
 }
 
 // A label file is its first 164 bytes, whatever follows them; the commands and the full
@@ -176,10 +185,13 @@ TEST_F(Commands, LabelFilesAreTheirFirst164BytesOrNamedWithTheirFault) {
 
 TEST_F(Commands, ExportQuotesWhereNeededInUtf8WithCrLf) {
     // 0x81 u-umlaut and 0xE1 sharp s in CP437.
-    std::string a = WriteLabel("A.LBL", {"Smith, Ann", "say \"hi\"", " lead", "Gr\x81\xE1" "e"});
+    std::string a = WriteLabel("A.LBL", {"Smith, Ann", "say \"hi\"", " lead",
+                                         "Gr\x81\xE1"
+                                         "e"});
     std::string b = WriteLabel("B.LBL", {"Bob", "", "", ""});
     const std::string expected = "file,line1,line2,line3,line4\r\n" + a +
-                                 ",\"Smith, Ann\",\"say \"\"hi\"\"\",\" lead\",Gr\xC3\xBC\xC3\x9F" "e\r\n" +
+                                 ",\"Smith, Ann\",\"say \"\"hi\"\"\",\" lead\",Gr\xC3\xBC\xC3\x9F"
+                                 "e\r\n" +
                                  b + ",Bob,,,\r\n";
     Outcome r = RunVantorel({"export", a, b});
     EXPECT_EQ(r.status, 0);
@@ -195,7 +207,8 @@ TEST_F(Commands, ExportQuotesWhereNeededInUtf8WithCrLf) {
     std::string broken = dir.Write("C.LBL", "x").string();
     r = RunVantorel({"export", "-o", Path("new.csv"), a, broken});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (1 bytes, a label file has 164)\n");
+    EXPECT_EQ(r.err,
+              "vantorel: " + broken + ": not a label file (1 bytes, a label file has 164)\n");
     EXPECT_FALSE(fs::exists(dir / "new.csv"));
 }
 
@@ -220,21 +233,30 @@ TEST_F(Commands, ShowsAListsLabelsUnderTheirRowsAndTellsTheRowsAtFault) {
     const std::string list = dir.Write("list.csv",
                                        "Name,Street,copies\n"
                                        "Ann,1 Main St,3\n"
-                                       "Bob," + std::string(41, 'x') + ",\n"
-                                       "Cy,\"Flat 2\nHigh St\",1\n"
-                                       "Dee,,x\n").string();
+                                       "Bob," +
+                                           std::string(41, 'x') +
+                                           ",\n"
+                                           "Cy,\"Flat 2\nHigh St\",1\n"
+                                           "Dee,,x\n")
+                                 .string();
     const std::string label = WriteLabel("E.LBL", {"Eve", "", "", ""});
     Outcome r = RunVantorel({"show", "--line1", "{Name}", "--line3", "{Street}", list, label});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "==> " + list + ":2 <== (3 copies)\nAnn\n1 Main St\n\n\n\n"
-                     "==> " + list + ":4 <== (1 copy)\nCy\nFlat 2\nHigh St\n\n\n"
-                     "==> " + label + " <==\nEve\n\n\n\n");
-    EXPECT_EQ(r.err, "vantorel: " + list + ":3: column \"Street\": line 2 has 41 characters, "
-                     "at most 40 fit\n"
-                     "vantorel: " + list + ":5: copies \"x\" is not a number from 1 to 32767\n");
+    EXPECT_EQ(r.out, "==> " + list +
+                         ":2 <== (3 copies)\nAnn\n1 Main St\n\n\n\n"
+                         "==> " +
+                         list +
+                         ":4 <== (1 copy)\nCy\nFlat 2\nHigh St\n\n\n"
+                         "==> " +
+                         label + " <==\nEve\n\n\n\n");
+    EXPECT_EQ(r.err, "vantorel: " + list +
+                         ":3: column \"Street\": line 2 has 41 characters, "
+                         "at most 40 fit\n"
+                         "vantorel: " +
+                         list + ":5: copies \"x\" is not a number from 1 to 32767\n");
     // The options that shape the labels shape them here too.
-    r = RunVantorel({"show", "--line1", "{Name}", "--line3", "{Street}", "--cut",
-                     "--keep-empty-lines", list});
+    r = RunVantorel(
+        {"show", "--line1", "{Name}", "--line3", "{Street}", "--cut", "--keep-empty-lines", list});
     EXPECT_NE(r.out.find("==> " + list + ":3 <==\nBob\n\n" + std::string(40, 'x') + "\n\n"),
               std::string::npos)
         << r.out;
@@ -262,8 +284,9 @@ TEST_F(Commands, ImportNamesFilesFromLineOneOrTheFileColumnAroundNamesTaken) {
     Outcome r = RunVantorel({"import", "-d", Path("out"), Path("in/names.csv")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "4 labels written to " + Path("out") + "\n");
-    EXPECT_EQ(NamesIn(dir / "out"), (std::set<std::string>{"ANNSMITH.LBL", "ANNSMIT1.LBL",
-                                                            "LABEL.LBL", "JONES.LBL", "JONES1.LBL"}));
+    EXPECT_EQ(NamesIn(dir / "out"),
+              (std::set<std::string>{"ANNSMITH.LBL", "ANNSMIT1.LBL", "LABEL.LBL", "JONES.LBL",
+                                     "JONES1.LBL"}));
     EXPECT_EQ(dir.Read("out/ANNSMIT1.LBL"), labels::EncodeLabel({"Ann Smith", "2 B St", "", ""}));
     EXPECT_EQ(dir.Read("out/JONES.LBL"), jones);
 
@@ -318,10 +341,17 @@ TEST_F(Commands, ImportNeverReplacesLinksOrNamesOfTwoFiles) {
         std::vector<std::pair<std::string, std::string>> links;  // name, target
         std::string message;  // after "vantorel: " and the list's path
     } cases[] = {
-        {"a link to a label file", {}, {{"JONES.LBL", "../elsewhere/real.lbl"}},
+        {"a link to a label file",
+         {},
+         {{"JONES.LBL", "../elsewhere/real.lbl"}},
          ":3: JONES.LBL is a symbolic link"},
-        {"a link to nowhere", {}, {{"jones.lbl", "../nowhere"}}, ":3: jones.lbl is a symbolic link"},
-        {"two names in different case", {{"smith.lbl", old}, {"Smith.Lbl", old}}, {},
+        {"a link to nowhere",
+         {},
+         {{"jones.lbl", "../nowhere"}},
+         ":3: jones.lbl is a symbolic link"},
+        {"two names in different case",
+         {{"smith.lbl", old}, {"Smith.Lbl", old}},
+         {},
          ":2: Smith.Lbl and smith.lbl both match SMITH.LBL"},
     };
     dir.Write("elsewhere/real.lbl", "precious");
@@ -357,12 +387,15 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
         std::vector<std::string> options;
         std::string message;  // after "vantorel: " and the csv file's path
     } cases[] = {
-        {header + "Ann,x\n" + std::string(41, 'B') + ",y\n", {},
+        {header + "Ann,x\n" + std::string(41, 'B') + ",y\n",
+         {},
          ":3: column \"line1\": line 1 has 41 characters, at most 40 fit"},
-        {header + "Ann,x\n\nEuro \xE2\x82\xAC,y\n", {"--strict"},
+        {header + "Ann,x\n\nEuro \xE2\x82\xAC,y\n",
+         {"--strict"},
          ":4: column \"line1\": line 1: $'\\u20AC' has no character in the label set"},
         {header + "Ann,\"x\n", {}, ":2: "},
-        {"copies,line1\nlots,Ann\n", {"--line1", "{Name}"},
+        {"copies,line1\nlots,Ann\n",
+         {"--line1", "{Name}"},
          ":1: line 1: no column \"Name\" (columns: copies, line1)\n"},
         {"\nAnn,x\n", {}, ":1: the first row is empty (it names the columns)\n"},
         {"", {}, ": an empty list (no header, no rows)\n"},
@@ -409,7 +442,8 @@ TEST_F(Commands, ImportWritesNothingWhenARowOrATargetIsUnusable) {
 
     r = RunVantorel({"import", "-d", Path("nowhere"), csv});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vantorel: " + Path("nowhere") + ": cannot be read (No such file or directory)\n");
+    EXPECT_EQ(r.err,
+              "vantorel: " + Path("nowhere") + ": cannot be read (No such file or directory)\n");
 }
 
 TEST_F(Commands, ExportThenImportGivesBackTheSameFiles) {
@@ -456,7 +490,8 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
     std::string names = dir.Write("names.csv", "First;Last\nEve;Fox\n").string();
     std::string broken = dir.Write("BAD.LBL", "no").string();
     std::string badList =
-        dir.Write("bad.csv", "line1,copies\nAnn,0\nBob,2\n" + std::string(41, 'x') + ",1\n").string();
+        dir.Write("bad.csv", "line1,copies\nAnn,0\nBob,2\n" + std::string(41, 'x') + ",1\n")
+            .string();
     std::string csvNamedLbl = dir.Write("list.lbl", "line1\nAnn\n").string();
     struct Case {
         std::vector<std::string> args;
@@ -466,11 +501,12 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
         {{"-n", "2", list, ann, ann}, "Bob*3 Cy*2 Ann*2 Ann*2 "},
         {{"--delimiter", ";", "--line1", "{Last}, {first}", names}, "Fox, Eve*1 "},
         {{ann, broken, badList, dir.Path().string()},
-         "! " + broken + ": not a label file (2 bytes, a label file has 164)\n" +
-             "! " + badList + ":2: copies \"0\" is not a number from 1 to 32767\n" +
-             "! " + badList + ":4: column \"line1\": line 1 has 41 characters, at most 40 fit\n" +
-             "! " + dir.Path().string() + ": cannot be read (Is a directory)\n"},
-        {{csvNamedLbl}, "! " + csvNamedLbl + ": not a label file (10 bytes, a label file has 164)\n"},
+         "! " + broken + ": not a label file (2 bytes, a label file has 164)\n" + "! " + badList +
+             ":2: copies \"0\" is not a number from 1 to 32767\n" + "! " + badList +
+             ":4: column \"line1\": line 1 has 41 characters, at most 40 fit\n" + "! " +
+             dir.Path().string() + ": cannot be read (Is a directory)\n"},
+        {{csvNamedLbl},
+         "! " + csvNamedLbl + ": not a label file (10 bytes, a label file has 164)\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"print"};
@@ -484,7 +520,8 @@ TEST_F(Commands, PrintReadsEveryFileIntoJobsOrEveryProblem) {
     PrinterFile printer;
     Outcome r = RunVantorel({"print", ann, broken}, &printer.Ports());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vantorel: " + broken + ": not a label file (2 bytes, a label file has 164)\n");
+    EXPECT_EQ(r.err,
+              "vantorel: " + broken + ": not a label file (2 bytes, a label file has 164)\n");
     EXPECT_EQ(printer.Bytes(), "");
 }
 
@@ -505,7 +542,8 @@ public:
                 EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
             } else {
                 char buffer[4096];
-                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) got_.append(buffer, n);
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                    got_.append(buffer, n);
             }
             ::close(fd);
         });
@@ -602,8 +640,10 @@ std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) 
     con::ScriptBackend script;
     script.Key(con::key::Enter).Type(std::to_string(copies) + "\r").Type(" ");
     script.Key(con::key::Down).Key(con::key::Enter);
-    EXPECT_TRUE(
-        RunDialog(script, [&] { dos::Files files; printing::PrintLabels(scope.Ports(), {label, ""}, prn::Port::Lpt1, stock, {}, files); }));
+    EXPECT_TRUE(RunDialog(script, [&] {
+        dos::Files files;
+        printing::PrintLabels(scope.Ports(), {label, ""}, prn::Port::Lpt1, stock, {}, files);
+    }));
     return printer.output;
 }
 
@@ -618,8 +658,8 @@ protected:
     // The closing line of a print to a file (the fixture's printer file when empty).
     std::string EndLine(long labels, std::string file = {}) const {
         if (file.empty()) file = printer.Path();
-        return "vantorel: " + std::to_string(labels) + (labels == 1 ? " label" : " labels") + " printed to " +
-               file + "\n";
+        return "vantorel: " + std::to_string(labels) + (labels == 1 ? " label" : " labels") +
+               " printed to " + file + "\n";
     }
     // The closing line of a print to another destination.
     static std::string EndLineOn(long labels, const std::string& destination) {
@@ -702,14 +742,20 @@ TEST_F(PrintCommand, GivesUpOnAPrinterThatStaysNotReady) {
         std::string said;
         double waitsAtLeast;  // seconds, loosely
     } cases[] = {
-        {"0", "vantorel: LPT1 = " + destination + ": No such file or directory\n"
-              "vantorel: LPT1 not ready; 0 of 2 labels printed\n",
+        {"0",
+         "vantorel: LPT1 = " + destination +
+             ": No such file or directory\n"
+             "vantorel: LPT1 not ready; 0 of 2 labels printed\n",
          0},
-        {"1", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
-              "vantorel: LPT1 still not ready after 1 second; 0 of 2 labels printed\n",
+        {"1",
+         "vantorel: LPT1 = " + destination +
+             ": No such file or directory; waiting\n"
+             "vantorel: LPT1 still not ready after 1 second; 0 of 2 labels printed\n",
          0.9},
-        {"0.0000001", "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n"
-              "vantorel: LPT1 still not ready after 0.0000001 seconds; 0 of 2 labels printed\n",
+        {"0.0000001",
+         "vantorel: LPT1 = " + destination +
+             ": No such file or directory; waiting\n"
+             "vantorel: LPT1 still not ready after 0.0000001 seconds; 0 of 2 labels printed\n",
          0},
     };
     for (const auto& c : cases) {
@@ -775,7 +821,8 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     prn::FakePrinterScope scope(fake, {"test printer", ""});
     Outcome r = RunVantorel({"print", "-2", file}, &scope.Ports());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" + EndLineOn(1, "test printer"));
+    EXPECT_EQ(r.err, "vantorel: LPT1 = test printer: out of paper; waiting\n" +
+                         EndLineOn(1, "test printer"));
     EXPECT_EQ(fake.output, expected);
     EXPECT_EQ(fake.finishes, 1);
 }
@@ -792,8 +839,9 @@ TEST_F(PrintCommand, FailedWritesAreNeverCountedAsPrinted) {
         EnvVar lpt1("VANTOREL_LPT1", "/dev/full");
         Outcome r = RunVantorel({"print", "-n", "3000", "--wait", "0", file});
         EXPECT_EQ(r.status, 3);
-        EXPECT_EQ(r.err, "vantorel: LPT1 = /dev/full: No space left on device\n"
-                         "vantorel: LPT1 not ready; 0 of 3000 labels printed\n");
+        EXPECT_EQ(r.err,
+                  "vantorel: LPT1 = /dev/full: No space left on device\n"
+                  "vantorel: LPT1 not ready; 0 of 3000 labels printed\n");
     }
     // The command reads a few bytes and ends: no wait (a second start would be a second job),
     // how it ended, then how many labels went whole.
@@ -813,8 +861,8 @@ TEST_F(PrintCommand, FailedWritesAreNeverCountedAsPrinted) {
         ASSERT_EQ(r.err.substr(0, first.size()), first) << r.err;
         long printed = -1;
         char rest[64] = {};
-        ASSERT_EQ(std::sscanf(r.err.c_str() + first.size(), "vantorel: %ld of 30000 labels %63[^\n]",
-                              &printed, rest),
+        ASSERT_EQ(std::sscanf(r.err.c_str() + first.size(),
+                              "vantorel: %ld of 30000 labels %63[^\n]", &printed, rest),
                   2)
             << r.err;
         EXPECT_STREQ(rest, "printed");

@@ -1,6 +1,7 @@
+#include "platform/terminal/console.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
 
 namespace {
@@ -83,7 +84,10 @@ TEST_F(Console, LineInputEditsLikeTheDosConsole) {
     } cases[] = {
         {"plain", "12\r", 126, "12"},
         {"backspace erases the last", "123\b\b4\r", 126, "14"},
-        {"esc erases the line", "abc\x1b" "7\r", 126, "7"},
+        {"esc erases the line",
+         "abc\x1b"
+         "7\r",
+         126, "7"},
         {"at most max characters", "abcdef\r", 4, "abcd"},
         {"backspace on an empty line", "\b\b9\r", 126, "9"},
     };
@@ -95,7 +99,8 @@ TEST_F(Console, LineInputEditsLikeTheDosConsole) {
         con::BackendScope scope(s);
         con::GotoXY(49, 8);
         EXPECT_EQ(con::ReadLn(c.max), c.line);
-        EXPECT_EQ(con::GetScreen().Text(8, 49, 48 + static_cast<int>(c.line.size()) + 2), c.line + "  ");
+        EXPECT_EQ(con::GetScreen().Text(8, 49, 48 + static_cast<int>(c.line.size()) + 2),
+                  c.line + "  ");
         EXPECT_EQ(con::WhereY(), 9);
         EXPECT_EQ(con::WhereX(), 1);
     }

@@ -1,11 +1,11 @@
 #include "platform/text/cp437.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstring>
 #include <cwchar>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,9 +48,9 @@ TEST(Cp437, FallbackDrawsBoxesWithLineDrawing) {
         char ch;
         bool lineDrawing;
     } cases[] = {
-        {196, 'q', true}, {205, 'q', true}, {179, 'x', true}, {186, 'x', true},
-        {201, 'l', true}, {187, 'k', true}, {200, 'm', true}, {188, 'j', true},
-        {218, 'l', true}, {217, 'j', true}, {177, 'a', true}, {176, ':', false},
+        {196, 'q', true},  {205, 'q', true},  {179, 'x', true},  {186, 'x', true},
+        {201, 'l', true},  {187, 'k', true},  {200, 'm', true},  {188, 'j', true},
+        {218, 'l', true},  {217, 'j', true},  {177, 'a', true},  {176, ':', false},
         {178, '#', false}, {130, 'e', false}, {'x', 'x', false},
     };
     for (auto c : cases) {

@@ -1,8 +1,8 @@
 #include "platform/text/cp437fallback.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/text/cp437.h"
 
@@ -14,15 +14,19 @@ TEST(Cp437Fallback, NearestTextOfCharactersCp437Lacks) {
     struct {
         char32_t cp;
         std::string bytes;
-    } cases[] = {
-        {U'ř', "r"}, {U'Ł', "L"}, {U'ł', "l"}, {U'ş', "s"}, {U'ț', "t"}, {U'đ', "d"}, {U'Ø', "O"},
-        {U'ő', "o"}, {U'Ÿ', "Y"}, {U'ı', "i"}, {U'ǘ', "\x81"},  // ü keeps its diaeresis
-        {U'ấ', "\x83"}, {U'ế', "\x88"}, {U'ệ', "e"}, {U'ư', "u"}, {U'ơ', "o"}, {U'Ế', "E"}, {U'ỹ', "y"},
-        {U'À', "A"}, {U'ɏ', "y"}, {U'Ḁ', "A"}, {U'ỿ', "y"},  // the ends of the letter table
-        {U'€', "EUR"}, {U'“', "\""}, {U'”', "\""}, {U'„', "\""}, {U'‘', "'"}, {U'’', "'"},
-        {U'–', "-"}, {U'—', "-"}, {U'…', "..."}, {U'Œ', "OE"}, {U'œ', "oe"}, {U'ǆ', "dz"},
-        {U'Ʃ', "?"}, {U'中', "?"}, {U'😀', "?"}, {0x0007, "?"}, {0xFEFF, "?"},
-    };
+    } cases[] =
+        {
+            {U'ř', "r"},    {U'Ł', "L"},    {U'ł', "l"},  {U'ş', "s"},   {U'ț', "t"},
+            {U'đ', "d"},    {U'Ø', "O"},    {U'ő', "o"},  {U'Ÿ', "Y"},   {U'ı', "i"},
+            {U'ǘ', "\x81"},  // ü keeps its diaeresis
+            {U'ấ', "\x83"}, {U'ế', "\x88"}, {U'ệ', "e"},  {U'ư', "u"},   {U'ơ', "o"},
+            {U'Ế', "E"},    {U'ỹ', "y"},    {U'À', "A"},  {U'ɏ', "y"},   {U'Ḁ', "A"},
+            {U'ỿ', "y"},  // the ends of the letter table
+            {U'€', "EUR"},  {U'“', "\""},   {U'”', "\""}, {U'„', "\""},  {U'‘', "'"},
+            {U'’', "'"},    {U'–', "-"},    {U'—', "-"},  {U'…', "..."}, {U'Œ', "OE"},
+            {U'œ', "oe"},   {U'ǆ', "dz"},   {U'Ʃ', "?"},  {U'中', "?"},  {U'😀', "?"},
+            {0x0007, "?"},  {0xFEFF, "?"},
+        };
     for (const auto& c : cases) {
         con::cp437::Nearest n = NearestText(c.cp);
         EXPECT_EQ(std::string(n.bytes), c.bytes) << "U+" << std::hex << static_cast<unsigned>(c.cp);

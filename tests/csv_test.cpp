@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "lists/csv.h"
+
+#include <gtest/gtest.h>
 
 using lists::CsvError;
 using lists::CsvTable;
@@ -31,21 +31,34 @@ TEST(CsvRead, FieldsRecordsAndTheirNumbers) {
         {"LF", "a,b\n1,2\n", ',', {"1:a|b", "2:1|2"}},
         {"CR LF, no final break", "a,b\r\n1,2\r\n3,4", ',', {"1:a|b", "2:1|2", "3:3|4"}},
         {"byte order mark", "\xEF\xBB\xBFname\r\nAnn\r\n", ',', {"1:name", "2:Ann"}},
-        {"quotes, commas, doubled quotes", "a,b\n\"x, y\",\"say \"\"hi\"\"\"\n", ',',
+        {"quotes, commas, doubled quotes",
+         "a,b\n\"x, y\",\"say \"\"hi\"\"\"\n",
+         ',',
          {"1:a|b", "2:x, y|say \"hi\""}},
-        {"line breaks in quotes count as one record", "a\n\"one\r\ntwo\"\nnext\n", ',',
+        {"line breaks in quotes count as one record",
+         "a\n\"one\r\ntwo\"\nnext\n",
+         ',',
          {"1:a", "2:one\r\ntwo", "3:next"}},
-        {"spaces kept only in quotes", "a,b,c\n  x y , \" y \" ,\"\"\"\"\n", ',',
+        {"spaces kept only in quotes",
+         "a,b,c\n  x y , \" y \" ,\"\"\"\"\n",
+         ',',
          {"1:a|b|c", "2:x y| y |\""}},
-        {"blank and empty rows skipped but counted", "a,b\n\n,\r\n\r\n1,2\n , \n", ',',
+        {"blank and empty rows skipped but counted",
+         "a,b\n\n,\r\n\r\n1,2\n , \n",
+         ',',
          {"1:a|b", "5:1|2"}},
         {"empty quoted fields are empty", "a,b\n\"\",\"\"\nz,\n", ',', {"1:a|b", "3:z|"}},
         {"tab", "a\tb,c\n1\t\"2\t3\"\n", '\t', {"1:a|b,c", "2:1|2\t3"}},
         {"tabs are fields, not spaces", "a\tb\n x \t\t\n", '\t', {"1:a|b", "2:x||"}},
         {"semicolon", "a;b\n1,5;2\n", ';', {"1:a|b", "2:1,5|2"}},
         {"UTF-8 passes through", "n\n\xE2\x82\xAC\n", ',', {"1:n", "2:\xE2\x82\xAC"}},
-        {"a quote inside a bare field is a character", "pos,n\n37\xC2\xB0" "36'37.8\"N,2\n", ',',
-         {"1:pos|n", "2:37\xC2\xB0" "36'37.8\"N|2"}},
+        {"a quote inside a bare field is a character",
+         "pos,n\n37\xC2\xB0"
+         "36'37.8\"N,2\n",
+         ',',
+         {"1:pos|n",
+          "2:37\xC2\xB0"
+          "36'37.8\"N|2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,12 +103,14 @@ TEST(CsvRead, AnEmptyFirstRowOrAnEndlessFieldIsAnError) {
     } cases[] = {
         {"a blank first line", "\nAlice,1 A St\nBob,2 B St\n", 1,
          "the first row is empty (it names the columns)"},
-        {"empty fields first", " , \r\nAlice\n", 1, "the first row is empty (it names the columns)"},
+        {"empty fields first", " , \r\nAlice\n", 1,
+         "the first row is empty (it names the columns)"},
         {"only blank lines", "\r\n\n", 1, "the first row is empty (it names the columns)"},
         {"a field at the limit", "h\n" + longest + "\n", 0, ""},
         {"a field over the limit", "h\n" + longest + "x\n", 2, "a field longer than 64 KiB"},
         {"the last field over it", "h\nok\n" + longest + "x", 3, "a field longer than 64 KiB"},
-        {"an endless quoted field", "h\n\"" + longest + std::string(5000, 'x'), 2, "a field longer than 64 KiB"},
+        {"an endless quoted field", "h\n\"" + longest + std::string(5000, 'x'), 2,
+         "a field longer than 64 KiB"},
         {"zero bytes without end", std::string(200000, '\0'), 1, "a field longer than 64 KiB"},
     };
     for (const auto& c : cases) {
@@ -169,9 +184,8 @@ TEST(CsvWrite, QuotesOnlyWhereNeeded) {
 
 TEST(CsvWrite, WrittenRowsReadBackUnchanged) {
     Fields header{"file", "line1", "line2"};
-    std::vector<Fields> rows{{"A.LBL", " padded ", "q\"uote"},
-                             {"B.LBL", "comma, here", "cr\rlf\n"},
-                             {"C.LBL", "", "x"}};
+    std::vector<Fields> rows{
+        {"A.LBL", " padded ", "q\"uote"}, {"B.LBL", "comma, here", "cr\rlf\n"}, {"C.LBL", "", "x"}};
     std::string text = lists::CsvRow(header);
     for (const auto& r : rows) text += lists::CsvRow(r);
     auto result = lists::ReadCsv(text, ',');

@@ -1,3 +1,5 @@
+#include "platform/files/dospath.h"
+
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/dospath.h"
 #include "platform/text/errortext.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
@@ -51,23 +52,23 @@ TEST_F(DosPath, TypedNamesResolveInsideTheRoot) {
         std::string_view typed;
         const char* layer;  // nullptr: names nothing
     } cases[] = {
-        {"LABELS\\SMITH.LBL", "/Labels/Smith.lbl"},   // case-blind, first in name order
-        {"labels/x", "/labels/x"},                     // the exact name wins
+        {"LABELS\\SMITH.LBL", "/Labels/Smith.lbl"},  // case-blind, first in name order
+        {"labels/x", "/labels/x"},                   // the exact name wins
         {"/LABELS/../LABELS/./SMITH.LBL", "/Labels/Smith.lbl"},
-        {"NEW.LBL", "/NEW.LBL"},                       // a new name stays as formed
+        {"NEW.LBL", "/NEW.LBL"},  // a new name stays as formed
         {"LABELS\\NEW\\DEEPER.LBL", "/Labels/NEW/DEEPER.LBL"},
         {"~", "/home/ann"},
         {"~/NOTES/A.LBL", "/home/ann/notes/a.lbl"},
         {"a:\\disk.lbl", "/floppy/DISK.LBL"},
         {"A:", "/floppy"},
         {"b:disk.lbl", "/floppy/DISK.LBL"},
-        {"Q:\\X.LBL", nullptr},                        // unset drive
-        {"..\\..\\..", "/"},                           // never above the root
-        {"OUT/PASSWD", nullptr},                       // a link leading out of the root
+        {"Q:\\X.LBL", nullptr},   // unset drive
+        {"..\\..\\..", "/"},      // never above the root
+        {"OUT/PASSWD", nullptr},  // a link leading out of the root
         {"LINKDIR/SMITH.LBL", "/linkdir/Smith.lbl"},
         {"DATA/MY LABEL \x81.LBL", "/data/My Label \x81.lbl"},
         {"", "/"},
-        {"..\0/etc"sv, nullptr},                         // never a NUL in a host path
+        {"..\0/etc"sv, nullptr},  // never a NUL in a host path
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed));

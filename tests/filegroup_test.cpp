@@ -1,6 +1,6 @@
 // The group writer of the commands: all or nothing, also when it is stopped or a step fails
 // half-way, with the replaced files put back.
-#include <gtest/gtest.h>
+#include "platform/files/filegroup.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,8 @@
 #include <map>
 #include <string>
 
-#include "platform/files/filegroup.h"
+#include <gtest/gtest.h>
+
 #include "tests/support/tempdir.h"
 
 namespace {

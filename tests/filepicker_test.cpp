@@ -1,10 +1,11 @@
+#include "ui/filepicker.h"
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal/console.h"
-#include "ui/filepicker.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
@@ -65,7 +66,7 @@ TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
     script.Key(key::End).Check([](const con::Screen& s) {
         EXPECT_NE(s.Text(6, 17, 72).find("smith.lbl"), std::string::npos);
         EXPECT_NE(s.Text(6, 17, 72).find(" 164  20"), std::string::npos);  // size and date
-        EXPECT_EQ(s.At(71, 6).ch, s.Text(6, 17, 71).back());  // ends at the right edge
+        EXPECT_EQ(s.At(71, 6).ch, s.Text(6, 17, 71).back());               // ends at the right edge
         EXPECT_NE(s.At(71, 6).ch, ' ');
     });
     script.Key(key::Enter);
@@ -78,9 +79,7 @@ TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
 TEST_F(DirPicker, EnterOnASubdirectoryListsAllItsFiles) {
     t.Write("OLD.LBL/inner.doc", "");
     t.Write("OLD.LBL/b.lbl", "");
-    script.Check([](const con::Screen& s) {
-        EXPECT_EQ(s.Text(6, 17, 35), "Directory /OLD.LBL ");
-    });
+    script.Check([](const con::Screen& s) { EXPECT_EQ(s.Text(6, 17, 35), "Directory /OLD.LBL "); });
     script.Key(key::Enter).Check([](const con::Screen& s) {
         EXPECT_NE(s.Text(5, 15, 73).find(" Directory /OLD.LBL/*.* "), std::string::npos);
         EXPECT_EQ(s.Text(kNameY, nameX(0), nameX(2) + 8), "..            b.lbl         inner.doc");
@@ -126,7 +125,9 @@ TEST_F(DirPicker, NothingMatchedAndFailures) {
         s.Check([](const con::Screen& sc) {
              EXPECT_EQ(sc.Text(6, 17, 26), "No File(s)");
              EXPECT_EQ(sc.Text(kBottomRow, 15, 73).find("to select"), std::string::npos);
-         }).Key(key::Down).Key(k);
+         })
+            .Key(key::Down)
+            .Key(k);
         con::BackendScope scope(s);
         std::string path = "/EMPTY";
         EXPECT_EQ(Shown(ui::PickFile(files, path, "*.LBL", ui::DefaultPickerSettings())), "<left>");

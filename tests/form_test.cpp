@@ -1,3 +1,5 @@
+#include "ui/form.h"
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -5,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/console.h"
-#include "ui/form.h"
 #include "tests/support/scriptbackend.h"
 
 namespace {
@@ -41,8 +42,8 @@ TEST(FormEdit, MovesBetweenFieldsAsTheTableSays) {
     LabelForm f;
     // Up from line 1 wraps to 4, Enter from 4 wraps to 1, Shift+Tab stays, Tab and
     // Ctrl+Right go on, Ctrl+Left stays, Down goes on.
-    f.Keys({key::Up, 'a', key::Enter, 'b', key::ShiftTab, 'c', key::Tab, 'd', key::CtrlRight,
-            'e', key::CtrlLeft, 'f', key::Down, 'g', key::F1});
+    f.Keys({key::Up, 'a', key::Enter, 'b', key::ShiftTab, 'c', key::Tab, 'd', key::CtrlRight, 'e',
+            key::CtrlLeft, 'f', key::Down, 'g', key::F1});
     f.Run();
     EXPECT_EQ(f.line[1], "bc");
     EXPECT_EQ(f.line[2], "d");
@@ -90,11 +91,16 @@ TEST(FormEdit, EditingInsideAField) {
         {"insert mode inserts", "abc", {key::Ins, 'X', key::Right, 'Y'}, "XaYbc"},
         {"backspace and delete", "abcd", {key::Right, key::Right, key::Backspace, key::Del}, "ad"},
         {"backspace at the start", "ab", {key::Backspace, key::Left, 'X'}, "Xb"},
-        {"right stops after the text", "ab", {key::Right, key::Right, key::Right, key::Right, 'X'},
+        {"right stops after the text",
+         "ab",
+         {key::Right, key::Right, key::Right, key::Right, 'X'},
          "abX"},
         {"full line refuses inserts", std::string(40, 'A'), {key::Ins, 'B'}, std::string(40, 'A')},
         {"alt+d empties the field", "abc", {key::AltD, 'q'}, "q"},
-        {"control and high keys refused", "ab", {key::Char(1), key::Char(255), key::Home, key::PgDn, 'X'}, "Xb"},
+        {"control and high keys refused",
+         "ab",
+         {key::Char(1), key::Char(255), key::Home, key::PgDn, 'X'},
+         "Xb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,9 +169,8 @@ TEST(FormEdit, ColoursCursorAndInsertShape) {
             EXPECT_EQ(s.cursorY, 4);
             EXPECT_EQ(s.shape, con::CursorShape::Normal);
         });
-        f.script.Key(key::Ins).Check([](const con::Screen& s) {
-            EXPECT_EQ(s.shape, con::CursorShape::HalfBlock);
-        });
+        f.script.Key(key::Ins).Check(
+            [](const con::Screen& s) { EXPECT_EQ(s.shape, con::CursorShape::HalfBlock); });
         f.script.Key(key::Down).Check([&](const con::Screen& s) {
             EXPECT_EQ(s.shape, con::CursorShape::Normal);  // a move returns to overtype
             EXPECT_EQ(s.At(21, 5).attr, active);

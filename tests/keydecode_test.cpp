@@ -1,11 +1,11 @@
 #include "platform/terminal/keydecode.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -83,9 +83,18 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         {"xterm Ctrl+F2", "\x1b[1;5Q", {P(95)}},
         {"xterm Alt+F10", "\x1b[21;3~", {P(113)}},
         {"xterm Ctrl+Del", "\x1b[3;5~", {P(147)}},
-        {"xterm Alt+D", "\x1b" "d", {P(32)}},
-        {"xterm Alt+E", "\x1b" "e", {P(18)}},
-        {"xterm Alt+Shift+D", "\x1b" "D", {P(32)}},
+        {"xterm Alt+D",
+         "\x1b"
+         "d",
+         {P(32)}},
+        {"xterm Alt+E",
+         "\x1b"
+         "e",
+         {P(18)}},
+        {"xterm Alt+Shift+D",
+         "\x1b"
+         "D",
+         {P(32)}},
         {"xterm Alt+Q, Alt+M", "\x1bq\x1bm", {P(16), P(50)}},
         {"xterm Alt+Backspace", "\x1b\x7f", {P(14)}},
         {"xterm modifyOtherKeys Ctrl+Tab", "\x1b[27;5;9~", {9}},
@@ -135,9 +144,15 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         {"u umlaut", "\xc3\xbc", {129}},
         {"one half", "\xc2\xbd", {171}},
         {"medium shade", "\xe2\x96\x92", {177}},
-        {"euro sign: no PC glyph", "x\xe2\x82\xac" "y", {'x', 'y'}},
+        {"euro sign: no PC glyph",
+         "x\xe2\x82\xac"
+         "y",
+         {'x', 'y'}},
         {"smiley would be Ctrl+A", "\xe2\x98\xba", {}},
-        {"broken UTF-8", "\xc3" "a", {'a'}},
+        {"broken UTF-8",
+         "\xc3"
+         "a",
+         {'a'}},
         // sequences that are no key: dropped whole, nothing typed
         {"unknown tilde key", "\x1b[99~z", {'z'}},
         {"device attributes answer", "\x1b[?1;2c", {}},
@@ -146,7 +161,10 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         // Esc
         {"lone Esc", "\x1b", {27}},
         {"Esc Esc", "\x1b\x1b", {27, 27}},
-        {"Esc then a digit", "\x1b" "5", {27, '5'}},
+        {"Esc then a digit",
+         "\x1b"
+         "5",
+         {27, '5'}},
         {"Esc then an unfinished CSI", "\x1b[", {27, '['}},
         {"Esc O without more is Alt+O", "\x1bO", {P(24)}},
         {"an unfinished sequence at the timeout", "\x1b[1;5", {27, '[', '1', ';', '5'}},
@@ -178,9 +196,9 @@ TEST(KeyDecode, UnfinishedInputWaitsForMore) {
 
 TEST(KeyDecode, TerminfoTableIsASecondChance) {
     const std::vector<con::keydecode::Sequence> extra = {
-        {"\x1b[25~", 84},     // unknown to the built-in rules
-        {"\x1b!x", 60},       // a prefix that would otherwise be Esc and '!'
-        {"\x1b[A", 59},       // known built in: the built-in meaning wins
+        {"\x1b[25~", 84},  // unknown to the built-in rules
+        {"\x1b!x", 60},    // a prefix that would otherwise be Esc and '!'
+        {"\x1b[A", 59},    // known built in: the built-in meaning wins
     };
     DecodeOptions opt;
     opt.extra = &extra;
@@ -201,12 +219,17 @@ TEST(KeyDecode, TypedCharactersOfEachCharset) {
         std::vector<int> codes;
     };
     const std::vector<CharsetCase> cases = {
-        {"UTF-8", "Jos\xc3\xa9 M\xc3\xbcller",
+        {"UTF-8",
+         "Jos\xc3\xa9 M\xc3\xbcller",
          {'J', 'o', 's', 0x82, ' ', 'M', 0x81, 'l', 'l', 'e', 'r'}},
-        {"UTF-8", "\xc3\x9f\xc2\xa3\xc3\xb1\xe2\x94\x80\xe2\x96\x88",
+        {"UTF-8",
+         "\xc3\x9f\xc2\xa3\xc3\xb1\xe2\x94\x80\xe2\x96\x88",
          {0xE1, 0x9C, 0xA4, 0xC4, 0xDB}},
         {nullptr, "\xe9\xfc\xdf\xa3\xf1\xbc", {0x82, 0x81, 0xE1, 0x9C, 0xA4, 0xAC}},
-        {nullptr, "a\x85" "b", {'a', 'b'}},  // a C1 control code
+        {nullptr,
+         "a\x85"
+         "b",
+         {'a', 'b'}},  // a C1 control code
         // 0xBC is the OE ligature here, not one quarter: no PC glyph; 0xA4 the euro sign.
         {"ISO-8859-15", "\xe9\xfc\xdf\xa3\xf1\xbc\xa4!", {0x82, 0x81, 0xE1, 0x9C, 0xA4, '!'}},
         {"KOI8-R", "\x80\x8d\xc1", {0xC4, 0xDB}},  // box and block; Cyrillic a has no byte
@@ -241,7 +264,10 @@ TEST(KeyDecode, UnfinishedCharsetCharacter) {
     EXPECT_EQ(DecodeKeys("a\x81\x30", false, out, opt), 1u);
     EXPECT_EQ(Codes(out), std::vector<int>{'a'});
     EXPECT_EQ(Decode("\x81\x30", opt), std::vector<int>{});
-    EXPECT_EQ(Decode("\xff" "b", opt), std::vector<int>{'b'});
+    EXPECT_EQ(Decode("\xff"
+                     "b",
+                     opt),
+              std::vector<int>{'b'});
 }
 
 }  // namespace

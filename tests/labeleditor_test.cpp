@@ -1,8 +1,9 @@
+#include "labels/labeleditor.h"
+
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include "labels/labeleditor.h"
 #include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
 
@@ -57,7 +58,7 @@ TEST(LabelEditor, FormAndReviewScreens) {
             EXPECT_EQ(sc.Text(3 + n, 13, 19), "Line " + std::to_string(n) + ":");
             EXPECT_EQ(sc.At(13, 3 + n).attr, con::MakeAttr(9, 0));
         }
-        EXPECT_EQ(sc.At(1, 1).ch, 201);  // the form frame, double line
+        EXPECT_EQ(sc.At(1, 1).ch, 201);    // the form frame, double line
         EXPECT_EQ(sc.At(17, 12).ch, 218);  // the help box, single line
         EXPECT_EQ(sc.Text(13, 19, 59), "Use arrow keys  to scroll through fields.");
         EXPECT_EQ(sc.Text(16, 19, 59), "Read the documentation  if you need help.");

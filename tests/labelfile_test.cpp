@@ -1,9 +1,10 @@
+#include "labels/labelfile.h"
+
 #include <cerrno>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "labels/labelfile.h"
 #include "platform/files/dospath.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
@@ -31,11 +32,14 @@ TEST(LabelFormat, EncodesLengthBytesAndZeroFill) {
         std::string bytes;
     } cases[] = {
         {"empty", {}, record({{0, ""}, {0, ""}, {0, ""}, {0, ""}})},
-        {"lines", {"Ann Smith", "12 Main St", "", "Springfield"},
+        {"lines",
+         {"Ann Smith", "12 Main St", "", "Springfield"},
          record({{9, "Ann Smith"}, {10, "12 Main St"}, {0, ""}, {11, "Springfield"}})},
-        {"full", {std::string(40, 'A'), "", "", std::string(40, 'Z')},
+        {"full",
+         {std::string(40, 'A'), "", "", std::string(40, 'Z')},
          record({{40, std::string(40, 'A')}, {0, ""}, {0, ""}, {40, std::string(40, 'Z')}})},
-        {"cut to 40", {std::string(45, 'B'), "", "", ""},
+        {"cut to 40",
+         {std::string(45, 'B'), "", "", ""},
          record({{40, std::string(40, 'B')}, {0, ""}, {0, ""}, {0, ""}})},
     };
     for (const auto& c : cases) {

@@ -21,7 +21,8 @@ namespace key = con::key;
 void PrintOneCopy(con::ScriptBackend& s, std::string shownName) {
     s.Key(key::Enter).Type("1\r").Type(" ");  // print it, one copy, the printer is ready
     s.TypeAtPoll(1, "p").Check([shownName](const con::Screen& sc) {
-        EXPECT_EQ(sc.Text(3, 3, 16 + static_cast<int>(shownName.size())), "Printing......" + shownName);
+        EXPECT_EQ(sc.Text(3, 3, 16 + static_cast<int>(shownName.size())),
+                  "Printing......" + shownName);
     });
     s.Type(" ");
 }
@@ -51,7 +52,7 @@ protected:
 TEST_F(LabelFlow, ChoiceOneTypesAndSavesALabel) {
     PastStartup(s).Type("1");
     s.Type("Ann Lee").Key(key::Down).Type("12 Main St").Key(key::Down).Key(key::Down);
-    s.Type("Springfield").Key(key::F1).Key(key::Enter);     // the form, then "Continue"
+    s.Type("Springfield").Key(key::F1).Key(key::Enter);             // the form, then "Continue"
     s.Key(key::Enter).Key(key::Enter).Type("lee").Key(key::Enter);  // Yes, here, LEE
     s.Check([](const con::Screen& sc) {
         // Printing follows with the label just saved.

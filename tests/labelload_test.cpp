@@ -6,8 +6,8 @@
 
 #include "labels/labelfile.h"
 #include "labels/loadlabel.h"
-#include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
@@ -22,9 +22,7 @@ const labels::Label kSmith{"Ann Smith", "1 Elm Rd", "", "Leeds"};
 
 class LoadDialog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        t.Write("labels/SMITH.LBL", labels::EncodeLabel(kSmith));
-    }
+    void SetUp() override { t.Write("labels/SMITH.LBL", labels::EncodeLabel(kSmith)); }
     std::optional<labels::CurrentLabel> Run() {
         con::Reset();
         con::BackendScope scope(s);
@@ -50,7 +48,7 @@ TEST_F(LoadDialog, PicksAndLoadsALabel) {
         EXPECT_EQ(sc.cursorX, 32);
         EXPECT_EQ(sc.At(1, 4).ch, 200);  // the frame ends on row 4
     });
-    s.Key(key::Enter);  // the current directory
+    s.Key(key::Enter);                   // the current directory
     s.Check([](const con::Screen& sc) {  // the picker's title shows it completed
         EXPECT_NE(sc.Text(5).find(" Directory /labels/*.LBL "), std::string::npos);
     });
@@ -118,8 +116,11 @@ TEST_F(LoadDialog, FilesThatCannotBeRead) {
         const char* what;
         int rights;
         bool fault;
-    } cases[] = {{"dangling link", 0, false}, {"looping link", 1, false}, {"short", 2, false},
-                 {"length byte 41", 3, false}, {"cannot be opened", 4, true}};
+    } cases[] = {{"dangling link", 0, false},
+                 {"looping link", 1, false},
+                 {"short", 2, false},
+                 {"length byte 41", 3, false},
+                 {"cannot be opened", 4, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.fault) faults.FailRead(EACCES);

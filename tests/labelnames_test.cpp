@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "lists/labelnames.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,8 +32,9 @@ TEST(LabelNames, ClashesGetANumberWithinEightCharacters) {
         std::set<std::string> taken;
         std::vector<std::string> given;
         for (int i = 0; i < times; ++i) {
-            given.push_back(lists::UniqueName(
-                name, [&taken](const std::string& candidate) { return taken.count(candidate) > 0; }));
+            given.push_back(lists::UniqueName(name, [&taken](const std::string& candidate) {
+                return taken.count(candidate) > 0;
+            }));
             taken.insert(given.back());
         }
         return given;

@@ -1,9 +1,10 @@
+#include "printing/labelprint.h"
+
 #include <gtest/gtest.h>
 
-#include "tests/support/scriptbackend.h"
-#include "printing/labelprint.h"
 #include "printing/printerport.h"
 #include "tests/printtest.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/scripted.h"
 
 namespace {
@@ -15,11 +16,10 @@ const std::string kForty = "1234567890abcdefghijABCDEFGHIJ!@#$%^&*()";
 labels::Label sample() { return {"Jo", kForty, "123 Main St", ""}; }
 
 // The pitches of sample() as the printer must receive them.
-const std::string kOne =
-    "  Jo\r\n" + kForty + "\r\n123 Main St\r\n    \r\n\r\n\r\n";
+const std::string kOne = "  Jo\r\n" + kForty + "\r\n123 Main St\r\n    \r\n\r\n\r\n";
 const std::string kPair = "  Jo" + std::string(41, ' ') + "Jo\r\n" + kForty + "   " + kForty +
-                         "\r\n123 Main St" + std::string(32, ' ') + "123 Main St\r\n" +
-                         std::string(47, ' ') + "\r\n\r\n\r\n";
+                          "\r\n123 Main St" + std::string(32, ' ') + "123 Main St\r\n" +
+                          std::string(47, ' ') + "\r\n\r\n\r\n";
 
 std::string times(const std::string& s, int n) {
     std::string r;
@@ -32,16 +32,38 @@ TEST(CopiesOf, ReadsTheAnswerAsAWholeNumber) {
         const char* typed;
         int number, code;
     } cases[] = {
-        {"3", 3, 0},          {"  7", 7, 0},         {"+2", 2, 0},          {"$A", 10, 0},
-        {"$a", 10, 0},        {"-$A", -10, 0},       {"0", 0, 0},           {"-2", -2, 0},
-        {"007", 7, 0},        {"32767", 32767, 0},   {"$7FFF", 32767, 0},   {"-32768", -32768, 0},
-        {"", 0, 1},           {"   ", 0, 4},         {"abc", 0, 1},         {"5x", 0, 2},
-        {"5 ", 0, 2},         {"+", 0, 2},           {"$", 0, 2},           {"- 3", 0, 2},
-        {"+-3", 0, 2},        {"\t3", 0, 1},         {"$G", 0, 2},          {"1e3", 0, 2},
+        {"3", 3, 0},
+        {"  7", 7, 0},
+        {"+2", 2, 0},
+        {"$A", 10, 0},
+        {"$a", 10, 0},
+        {"-$A", -10, 0},
+        {"0", 0, 0},
+        {"-2", -2, 0},
+        {"007", 7, 0},
+        {"32767", 32767, 0},
+        {"$7FFF", 32767, 0},
+        {"-32768", -32768, 0},
+        {"", 0, 1},
+        {"   ", 0, 4},
+        {"abc", 0, 1},
+        {"5x", 0, 2},
+        {"5 ", 0, 2},
+        {"+", 0, 2},
+        {"$", 0, 2},
+        {"- 3", 0, 2},
+        {"+-3", 0, 2},
+        {"\t3", 0, 1},
+        {"$G", 0, 2},
+        {"1e3", 0, 2},
         {"3.0", 0, 2},
         // Beyond the 16-bit range: invalid, never wrapped into a small or negative count.
-        {"32768", 0, 5},      {"-32769", 0, 6},      {"65539", 0, 5},       {"$8000", 0, 5},
-        {"$10003", 0, 6},     {"99999999999999999999", 0, 5},
+        {"32768", 0, 5},
+        {"-32769", 0, 6},
+        {"65539", 0, 5},
+        {"$8000", 0, 5},
+        {"$10003", 0, 6},
+        {"99999999999999999999", 0, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
@@ -94,8 +116,8 @@ TEST_F(LabelPrinting, CopiesAnswersDecideHowManyLabels) {
     struct Case {
         const char* typed;
         int labels;
-    } cases[] = {{"3", 3},  {"  7", 7}, {"+2", 2},  {"$A", 10}, {"0", 0},     {"", 0},
-                 {"-2", 0}, {"abc", 0}, {"5x", 0},  {"5 ", 0},  {"32768", 0}, {"70000", 0}};
+    } cases[] = {{"3", 3},  {"  7", 7}, {"+2", 2}, {"$A", 10}, {"0", 0},     {"", 0},
+                 {"-2", 0}, {"abc", 0}, {"5x", 0}, {"5 ", 0},  {"32768", 0}, {"70000", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         PrinterFile own;
@@ -116,7 +138,8 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
     struct Case {
         int copies;
         std::string expected;
-    } cases[] = {{1, kOne}, {2, kPair}, {3, kPair + kOne}, {5, kPair + kPair + kOne}, {6, times(kPair, 3)}};
+    } cases[] = {
+        {1, kOne}, {2, kPair}, {3, kPair + kOne}, {5, kPair + kPair + kOne}, {6, times(kPair, 3)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copies);
         PrinterFile own;
@@ -154,7 +177,8 @@ TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
         EXPECT_EQ(sc.At(1, 7).ch, 201);
         EXPECT_EQ(sc.At(1, 12).ch, 201);
         EXPECT_EQ(sc.At(80, 14).ch, 188);
-        EXPECT_EQ(sc.Text(13, 3, 61), "Make sure printer is ON, and ON-LINE and paper is adjusted.");
+        EXPECT_EQ(sc.Text(13, 3, 61),
+                  "Make sure printer is ON, and ON-LINE and paper is adjusted.");
     });
     s.Type(" ");
     // Ten guarded writes a pitch, one key-waiting test each: P at the first write of each pitch.
@@ -185,8 +209,8 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
         std::string expected;
     } cases[] = {
         {false, 1, ""},
-        {false, 13, kOne + "  Jo\r\n"},         // in the middle of the second label
-        {true, 2, "  Jo"},                     // the right copy of the first line never goes
+        {false, 13, kOne + "  Jo\r\n"},  // in the middle of the second label
+        {true, 2, "  Jo"},               // the right copy of the first line never goes
         {true, 20, kPair + kOne.substr(0, kOne.size() - 2)},  // the odd copy's last line end
     };
     for (const auto& c : cases) {
@@ -245,8 +269,8 @@ TEST_F(LabelPrinting, TheClosingQuestion) {
         });
         More(s, choice);
         ASSERT_TRUE(Run(s, printer.Ports()));
-        EXPECT_EQ(answer, choice == 1 ? printing::AfterPrinting::Another
-                                      : printing::AfterPrinting::Done);
+        EXPECT_EQ(answer,
+                  choice == 1 ? printing::AfterPrinting::Another : printing::AfterPrinting::Done);
     }
     EXPECT_EQ(printer.Bytes(), "");
 }
@@ -283,8 +307,8 @@ TEST(LabelPrintingFromTheMainMenu, TypedLabelIsPrinted) {
     con::ScriptBackend s;
     PastStartup(s).Type("1");
     s.Type("Jo").Key(Enter).Type(kForty).Key(Enter).Type("123 Main St").Key(F1);
-    s.Key(Enter);              // "Continue"
-    s.Key(Down).Key(Enter);    // not saved
+    s.Key(Enter);            // "Continue"
+    s.Key(Down).Key(Enter);  // not saved
     s.Key(Enter).Type("2\r").Type(" ");
     s.Key(Down).Key(Enter).Check([](const con::Screen& sc) {
         EXPECT_EQ(sc.Text(11, 21, 50), "1 - Print and/or Save Label(s)");

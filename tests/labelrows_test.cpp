@@ -1,7 +1,8 @@
+#include "lists/labelrows.h"
+
 #include <gtest/gtest.h>
 
 #include "labels/labelfile.h"
-#include "lists/labelrows.h"
 
 using lists::LabelRows;
 using lists::LineTemplate;
@@ -124,25 +125,28 @@ TEST(LabelRows, TemplatesLeaveOtherLinesEmpty) {
 
 TEST(LabelRows, EveryUnusableRowIsReported) {
     // Record numbers count the header as 1; a quoted line break does not start a record.
-    std::string csv = "line1,line2,copies,file,note\n"   // 1
-                      "ok,b,2,A.LBL,\"two\nlines\"\n" +   // 2
-                      std::string(41, 'x') + "," + std::string(40, 'y') + "\n" +  // 3
-                      ",\xE2\x82\xAC 5\n"  // 4
-                      "\n"                 // 5
-                      "a,,0\n"             // 6
-                      "a,,32768\n"         // 7
-                      "a,,x\n"             // 8
-                      "a,,32767\n"         // 9
-                      "\xC3\xA9,,\n";      // 10
+    std::string csv =
+        "line1,line2,copies,file,note\n"   // 1
+        "ok,b,2,A.LBL,\"two\nlines\"\n" +  // 2
+        std::string(41, 'x') +
+        "," + std::string(40, 'y') + "\n" +  // 3
+        ",\xE2\x82\xAC 5\n"                  // 4
+        "\n"                                 // 5
+        "a,,0\n"                             // 6
+        "a,,32768\n"                         // 7
+        "a,,x\n"                             // 8
+        "a,,32767\n"                         // 9
+        "\xC3\xA9,,\n";                      // 10
     auto result = lists::RowsToLabels("list.csv", Table(csv), {}, true, {.strict = true});
-    EXPECT_EQ(result.problems,
-              (std::vector<std::string>{
-                  "list.csv:3: column \"line1\": line 1 has 41 characters, at most 40 fit",
-                  "list.csv:4: column \"line2\": line 1: $'\\u20AC' has no character in the label set",
-                  "list.csv:6: copies \"0\" is not a number from 1 to 32767",
-                  "list.csv:7: copies \"32768\" is not a number from 1 to 32767",
-                  "list.csv:8: copies \"x\" is not a number from 1 to 32767",
-              }));
+    EXPECT_EQ(
+        result.problems,
+        (std::vector<std::string>{
+            "list.csv:3: column \"line1\": line 1 has 41 characters, at most 40 fit",
+            "list.csv:4: column \"line2\": line 1: $'\\u20AC' has no character in the label set",
+            "list.csv:6: copies \"0\" is not a number from 1 to 32767",
+            "list.csv:7: copies \"32768\" is not a number from 1 to 32767",
+            "list.csv:8: copies \"x\" is not a number from 1 to 32767",
+        }));
     ASSERT_EQ(result.rows.size(), 3u);
     EXPECT_EQ(result.rows[0].record, 2u);
     EXPECT_EQ(result.rows[0].lines[1], "b");
@@ -170,16 +174,24 @@ TEST(LabelRows, HeaderFaultsAreToldOnceForTheWholeList) {
         std::vector<std::pair<int, const char*>> templates;  // line index, template
         std::vector<std::string> problems;
     } cases[] = {
-        {"a near name", "Name,Street,Town\n", {{0, "{Nmae}"}},
+        {"a near name",
+         "Name,Street,Town\n",
+         {{0, "{Nmae}"}},
          {"l.csv:1: line 1: no column \"Nmae\" (columns: Name, Street, Town; did you mean "
           "\"Name\"?)"}},
-        {"no name is near", "Name,Street,Town\n", {{1, "{Name} {Zip}"}},
+        {"no name is near",
+         "Name,Street,Town\n",
+         {{1, "{Name} {Zip}"}},
          {"l.csv:1: line 2: no column \"Zip\" (columns: Name, Street, Town)"}},
-        {"empty header cells are no names", " Name ,Street,, \n", {{0, "{Strt}"}, {3, "{x}"}},
+        {"empty header cells are no names",
+         " Name ,Street,, \n",
+         {{0, "{Strt}"}, {3, "{x}"}},
          {"l.csv:1: line 1: no column \"Strt\" (columns: Name, Street; did you mean "
           "\"Street\"?)",
           "l.csv:1: line 4: no column \"x\" (columns: Name, Street)"}},
-        {"two columns of one name", "Name,Street, NAME ,Town,,\n", {},
+        {"two columns of one name",
+         "Name,Street, NAME ,Town,,\n",
+         {},
          {"l.csv:1: columns 1 and 3 have the same name (\"Name\", \"NAME\")"}},
         {"empty cells are not one name", "Name,,Town,\n", {}, {}},
     };
@@ -196,7 +208,7 @@ TEST(LabelRows, HeaderFaultsAreToldOnceForTheWholeList) {
 TEST(LabelRows, AFaultOfManyRowsIsToldForTheFirstTenThenCounted) {
     std::string csv = "line1,copies\n";
     for (int i = 0; i < 25; ++i) csv += std::string(41, 'x') + ",0\n";  // rows 2 to 26
-    csv += std::string(42, 'x') + ",\n";                               // row 27: another fault
+    csv += std::string(42, 'x') + ",\n";                                // row 27: another fault
     auto result = lists::RowsToLabels("l.csv", Table(csv), {}, true);
     std::vector<std::string> expected;
     for (int row = 2; row < 12; ++row) {
@@ -206,7 +218,8 @@ TEST(LabelRows, AFaultOfManyRowsIsToldForTheFirstTenThenCounted) {
                            ": copies \"0\" is not a number from 1 to 32767");
     }
     expected.push_back("l.csv:27: column \"line1\": line 1 has 42 characters, at most 40 fit");
-    expected.push_back("l.csv: 15 more rows: column \"line1\": line 1 has 41 characters, at most 40 fit");
+    expected.push_back(
+        "l.csv: 15 more rows: column \"line1\": line 1 has 41 characters, at most 40 fit");
     expected.push_back("l.csv: 15 more rows: copies \"0\" is not a number from 1 to 32767");
     EXPECT_EQ(result.problems, expected);
     EXPECT_TRUE(result.rows.empty());

@@ -1,16 +1,16 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include "labels/labelfile.h"
 #include "labels/savelabel.h"
-#include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"

@@ -1,8 +1,9 @@
+#include "ui/lineeditor.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/lineeditor.h"
 #include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
 
@@ -34,7 +35,8 @@ Input run(std::string_view start, int len, const std::vector<key::Stroke>& keys,
     return r;
 }
 
-std::vector<key::Stroke> chars(std::string_view text, std::vector<key::Stroke> then = {key::Enter}) {
+std::vector<key::Stroke> chars(std::string_view text,
+                               std::vector<key::Stroke> then = {key::Enter}) {
     std::vector<key::Stroke> k(text.begin(), text.end());
     k.insert(k.end(), then.begin(), then.end());
     return k;
@@ -54,18 +56,30 @@ TEST(InputString, EditingKeys) {
         {"insert drops the last", "ABCDEFGH", 8, {Home, 'X', Enter}, "XABCDEFG", 2},
         {"overtype replaces", "ABCDEFGH", 8, {Ins, Home, 'X', Enter}, "XBCDEFGH", 2},
         {"backspace and left at 1", "AB", 8, {Home, Backspace, Left, Enter}, "AB", 1},
-        {"right stops at the last place", "ABCDEFGH", 8, {Left, Right, Right, 'X', Enter},
-         "ABCDEFGX", 9},
+        {"right stops at the last place",
+         "ABCDEFGH",
+         8,
+         {Left, Right, Right, 'X', Enter},
+         "ABCDEFGX",
+         9},
         {"end after the last non-blank", "AB  C", 8, {Home, End, 'Z', Enter}, "AB  CZ", 7},
         {"end on blanks", "", 8, {End, 'Q', Enter}, "Q", 2},
         {"delete after the end", "ABCDEFGH", 8, {Del, Enter}, "ABCDEFGH", 9},
         {"delete and backspace inside", "ABCDE", 8, {Left, Left, Backspace, Del, Enter}, "ABE", 3},
         {"leading blanks stay", "", 8, chars("  X  "), "  X", 6},
         {"start text kept", "ABC", 8, {Enter}, "ABC", 4},
-        {"long start cut", "C:\\LABELS\\CUSTOMERS\\2024", 20, {Enter},
-         "C:\\LABELS\\CUSTOMERS\\", 21},
-        {"other keys ignored", "A", 8, {9, 1, 127, key::F1, key::Up, key::PgDn, 27, 'b', Enter},
-         "Ab", 3},
+        {"long start cut",
+         "C:\\LABELS\\CUSTOMERS\\2024",
+         20,
+         {Enter},
+         "C:\\LABELS\\CUSTOMERS\\",
+         21},
+        {"other keys ignored",
+         "A",
+         8,
+         {9, 1, 127, key::F1, key::Up, key::PgDn, 27, 'b', Enter},
+         "Ab",
+         3},
         {"insert in the middle", "ACD", 8, {Home, Right, 'B', Enter}, "ABCD", 3},
     };
     for (const auto& c : cases) {
@@ -96,8 +110,12 @@ TEST(InputString, CharacterSetsAndCapitals) {
         {"all capitals set", {kCapitals, false, false}, "aB C", "BC"},
         {"capitals before the set test", {kCapitals, true, false}, "ab", "AB"},
         {"lower set", {kSmallLetters, false, false}, "aB c", "ac"},
-        {"PC letters, not 127 or 255", {ui::kAlphanumeric, false, false}, "a\x7f\x81\xe1\xff" "b",
-         "a\x81\xe1" "b"},
+        {"PC letters, not 127 or 255",
+         {ui::kAlphanumeric, false, false},
+         "a\x7f\x81\xe1\xff"
+         "b",
+         "a\x81\xe1"
+         "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,8 @@
+#include "app/mainmenu.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/scriptbackend.h"
-#include "app/mainmenu.h"
 #include "tests/support/scripted.h"
 
 namespace {
@@ -9,7 +10,8 @@ namespace {
 using namespace con::key;
 
 bool mainMenuShown(const con::Screen& s) {
-    return s.Text(7, 33, 45) == "Vantorel v2.5" && s.Text(11, 21, 50) == "1 - Print and/or Save Label(s)";
+    return s.Text(7, 33, 45) == "Vantorel v2.5" &&
+           s.Text(11, 21, 50) == "1 - Print and/or Save Label(s)";
 }
 
 // The choice whose first screen is shown (0: the main menu, -1: something else).
@@ -79,9 +81,7 @@ TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {
         con::ScriptBackend s;
         PastStartup(s);
         for (con::key::Stroke k : c.keys) s.Key(k);
-        s.Check([&c](const con::Screen& sc) {
-            EXPECT_EQ(choiceShown(sc), c.anum);
-        });
+        s.Check([&c](const con::Screen& sc) { EXPECT_EQ(choiceShown(sc), c.anum); });
         RunScripted(s);
         EXPECT_TRUE(s.Finished());
     }

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "manual/manualviewer.h"
 
 #include <sys/stat.h>
 
@@ -6,12 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "platform/files/dospath.h"
 #include "platform/process/halt.h"
+#include "tests/printtest.h"
 #include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
-#include "manual/manualviewer.h"
-#include "tests/printtest.h"
 #include "tests/support/scripted.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST_F(DocViewer, MenuGeometryAndEsc) {
         EXPECT_EQ(sc.Text(13, 21, 51), "1 - Print the documentation out");
         EXPECT_EQ(sc.Text(14, 21, 60), "2 - Read the documentation on the screen");
         EXPECT_EQ(sc.Text(15, 21, 45), "3 - Quit to the Main Menu");
-        EXPECT_EQ(sc.At(20, 13).ch, 16);  // the marker on the first item
+        EXPECT_EQ(sc.At(20, 13).ch, 16);               // the marker on the first item
         EXPECT_EQ(con::AttrBg(sc.At(9, 17).attr), 0);  // the shadow below the last row, 16
         EXPECT_EQ(con::AttrBg(sc.At(9, 16).attr), 1);
         EXPECT_EQ(sc.At(1, 1).ch, 177);
@@ -174,9 +175,8 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
         Doc("One\r\n\r\ntwo\nthree\r" + std::string(300, 'a') + "\r\n\x84\xe1\tend\x1a" +
             "after the end\r\n");
         con::ScriptBackend s;
-        s.Type("1").Check([](const con::Screen& sc) {
-            EXPECT_EQ(rowText(sc, 1), "Please ready the printer");
-        });
+        s.Type("1").Check(
+            [](const con::Screen& sc) { EXPECT_EQ(rowText(sc, 1), "Please ready the printer"); });
         s.Type(" ").Check([](const con::Screen& sc) {
             EXPECT_EQ(rowText(sc, 2), "Ready the printer");
             EXPECT_EQ(sc.At(1, 2).attr, con::MakeAttr(14, 0, true));
@@ -184,8 +184,8 @@ TEST_F(DocViewer, PrintoutSendsTheLinesAsRead) {
         s.Type(" ");
         ASSERT_TRUE(Run(s, both, port));
         EXPECT_TRUE(s.Finished());
-        const std::string expected = "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') +
-                                     "\r\n\x84\xe1\tend\r\n";
+        const std::string expected =
+            "One\r\n\r\ntwo\r\nthree\r\n" + std::string(255, 'a') + "\r\n\x84\xe1\tend\r\n";
         const bool first = port == prn::Port::Lpt1;
         EXPECT_EQ(printers.Read(first ? "lpt1.prn" : "lpt2.prn"), expected);
         EXPECT_EQ(printers.Read(first ? "lpt2.prn" : "lpt1.prn"), "");
@@ -270,17 +270,15 @@ TEST_F(DocViewer, ManualInTheStartDirectoryAfterAChangeOfDirectory) {
     ASSERT_TRUE(files_.ChangeDirectory("other"));
     {
         con::ScriptBackend s;
-        s.Type("2").Check([](const con::Screen& sc) {
-            EXPECT_EQ(rowText(sc, 1), "from the start directory");
-        });
+        s.Type("2").Check(
+            [](const con::Screen& sc) { EXPECT_EQ(rowText(sc, 1), "from the start directory"); });
         Run(s, printer_.Ports());
         EXPECT_TRUE(s.Finished());
     }
     dir_.Write("other/VANTOR.DOC", "from the current directory\r\n");
     con::ScriptBackend s;
-    s.Type("2").Check([](const con::Screen& sc) {
-        EXPECT_EQ(rowText(sc, 1), "from the current directory");
-    });
+    s.Type("2").Check(
+        [](const con::Screen& sc) { EXPECT_EQ(rowText(sc, 1), "from the current directory"); });
     Run(s, printer_.Ports());
     EXPECT_TRUE(s.Finished());
 }
@@ -290,7 +288,9 @@ TEST(ManualPlaces, CurrentThenStartThenInstalledData) {
         std::string current, start, program;
         std::vector<std::string> places;
     } cases[] = {
-        {"/w/here/VANTOR.DOC", "/w/start", "/usr/bin",
+        {"/w/here/VANTOR.DOC",
+         "/w/start",
+         "/usr/bin",
          {"/w/here/VANTOR.DOC", "/w/start/VANTOR.DOC", "/usr/bin/../share/vantorel/VANTOR.DOC"}},
         {"/w/start/VANTOR.DOC", "/w/start/", "", {"/w/start/VANTOR.DOC"}},
         {"", "/", "/opt/v/bin", {"/VANTOR.DOC", "/opt/v/bin/../share/vantorel/VANTOR.DOC"}},

@@ -1,8 +1,9 @@
+#include "ui/menu.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
-#include "ui/menu.h"
 #include "tests/support/scriptbackend.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -10,7 +11,7 @@
 namespace {
 
 ui::MenuRequest menu(std::vector<std::string> items, std::string h1, std::string h2, int margins,
-                 int prefix = 0, int x = 0, int y = 0, bool esc = false, int perLine = 1) {
+                     int prefix = 0, int x = 0, int y = 0, bool esc = false, int perLine = 1) {
     ui::MenuRequest m;
     m.heading1 = std::move(h1);
     m.heading2 = std::move(h2);
@@ -46,27 +47,38 @@ struct Geometry {
 
 TEST(MenuLayout, GeometryOfTheProgramsMenus) {
     const Geometry cases[] = {
-        {"1-up/2-up", menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10),
-         23, 56, 9, 15, 11, 13, 35},
-        {"quit question at row 20 moves up", menu({"Yes", "No"}, "Are you sure you want to quit?", "", 20, 0, 0, 20),
-         17, 62, 18, 24, 20, 22, 39},
-        {"main menu", menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1, 0, 6, true), 14, 65, 6, 19, 9, 11, 21},
-        {"documentation menu", menu({"- Print the documentation out", "- Read the documentation on the screen",
-                                     "- Quit to the Main Menu"}, "What would you like to do?", "", 10, 1),
+        {"1-up/2-up",
+         menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10), 23, 56,
+         9, 15, 11, 13, 35},
+        {"quit question at row 20 moves up",
+         menu({"Yes", "No"}, "Are you sure you want to quit?", "", 20, 0, 0, 20), 17, 62, 18, 24,
+         20, 22, 39},
+        {"main menu", menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1, 0, 6, true), 14, 65, 6, 19, 9,
+         11, 21},
+        {"documentation menu",
+         menu({"- Print the documentation out", "- Read the documentation on the screen",
+               "- Quit to the Main Menu"},
+              "What would you like to do?", "", 10, 1),
          9, 71, 9, 16, 11, 13, 21},
         {"port menu at column 3",
          menu({"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",
                "- LPT2 - Use if printer is connected to parallel port 2"},
-              "Please select the port to which your printer is connected.", "Possible Ports:", 1, 1, 3),
+              "Please select the port to which your printer is connected.", "Possible Ports:", 1, 1,
+              3),
          3, 78, 9, 16, 12, 14, 6},
-        {"box past the right edge is pulled back", menu({"abcdefghij"}, "", "", 2, 0, 70, 0), 65, 80, 11, 14, 11, 13, 69},
-        {"no heading: the rule is the top row", menu({"a", "b", "c"}, "", "", 1), 37, 42, 10, 15, 10, 12, 40},
+        {"box past the right edge is pulled back", menu({"abcdefghij"}, "", "", 2, 0, 70, 0), 65,
+         80, 11, 14, 11, 13, 69},
+        {"no heading: the rule is the top row", menu({"a", "b", "c"}, "", "", 1), 37, 42, 10, 15,
+         10, 12, 40},
         // The "already exists" question with the longest name the save dialog forms: the box
         // grows to the heading with a blank column either side, the items stay centred.
-        {"long heading widens the box", menu({"Overwrite it", "Rename it"}, kExists, "What would you like to do?", 13, 0, 0, 13),
+        {"long heading widens the box",
+         menu({"Overwrite it", "Rename it"}, kExists, "What would you like to do?", 13, 0, 0, 13),
          4, 75, 13, 20, 16, 18, 34},
-        {"long second heading, box at a column", menu({"a"}, "h", std::string(50, 'h'), 1, 0, 60), 30, 80, 9, 15, 12, 14, 56},
-        {"heading past the screen: widest box", menu({"a"}, std::string(100, 'h'), "", 1), 1, 79, 10, 15, 12, 14, 40},
+        {"long second heading, box at a column", menu({"a"}, "h", std::string(50, 'h'), 1, 0, 60),
+         30, 80, 9, 15, 12, 14, 56},
+        {"heading past the screen: widest box", menu({"a"}, std::string(100, 'h'), "", 1), 1, 79,
+         10, 15, 12, 14, 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +91,8 @@ TEST(MenuLayout, GeometryOfTheProgramsMenus) {
         EXPECT_EQ(lay.ItemY(1), c.firstItemY);
         EXPECT_EQ(lay.ItemX(1), c.itemX);
         // Every heading lies inside the box.
-        for (auto [text, x] : {std::pair{&lay.heading1, lay.heading1X}, std::pair{&lay.heading2, lay.heading2X}}) {
+        for (auto [text, x] :
+             {std::pair{&lay.heading1, lay.heading1X}, std::pair{&lay.heading2, lay.heading2X}}) {
             if (text->empty()) continue;
             EXPECT_GE(x, lay.x1);
             EXPECT_LE(x + static_cast<int>(text->size()) - 1, lay.x2);
@@ -103,14 +116,16 @@ TEST(MenuLayout, PrefixRuleAndItemWidth) {
         EXPECT_EQ(lay.prefix, c.expectPrefix);
         std::string first = lay.items.at(0);
         EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), c.first);
-        for (const auto& it : lay.items) EXPECT_EQ(it.size(), lay.items[0].size());  // one bar width
+        for (const auto& it : lay.items)
+            EXPECT_EQ(it.size(), lay.items[0].size());  // one bar width
     }
     ui::MenuLayout main = ui::LayOutMenu(menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1));
     EXPECT_EQ(main.items[0], "1 - Print and/or Save Label(s)" + std::string(9, ' '));
 }
 
 TEST(MenuLayout, HeadingsCentreOrStartAtTheLeftEdge) {
-    ui::MenuLayout lay = ui::LayOutMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
+    ui::MenuLayout lay = ui::LayOutMenu(
+        menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
     EXPECT_EQ(lay.heading1X, 24);
     lay = ui::LayOutMenu(menu({"a"}, std::string(6, 'h'), "tiny", 1));  // as wide as the box
     EXPECT_EQ(lay.x2 - lay.x1 + 1, 6);
@@ -120,7 +135,8 @@ TEST(MenuLayout, HeadingsCentreOrStartAtTheLeftEdge) {
     EXPECT_EQ(lay.x2 - lay.x1 + 1, 42);
     EXPECT_EQ(lay.heading1X, lay.x1 + 1);
     EXPECT_EQ(lay.heading2X, lay.x1 + 19);
-    lay = ui::LayOutMenu(menu({"a"}, std::string(78, 'a') + "bc", "", 1));  // beyond the screen: cut
+    lay =
+        ui::LayOutMenu(menu({"a"}, std::string(78, 'a') + "bc", "", 1));  // beyond the screen: cut
     EXPECT_EQ(lay.heading1, std::string(78, 'a') + "b");
     EXPECT_EQ(lay.heading1X, 1);
 }
@@ -172,8 +188,8 @@ TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
         EXPECT_EQ(s.At(34, 14).ch, 16);
     });
     script.Key(con::key::Enter);
-    const ui::MenuAnswer a =
-        ui::ShowMenu(menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
+    const ui::MenuAnswer a = ui::ShowMenu(
+        menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10));
     EXPECT_EQ(a.choice, 2);
     EXPECT_FALSE(a.escaped);
     EXPECT_EQ(con::TextAttr(), attrBefore);
@@ -187,16 +203,19 @@ TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
         con::ScriptBackend s;
         con::BackendScope scope(s);
         ui::PaintBackdrop();
-        const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading, "What would you like to do?", 13, 0, 0, 13);
+        const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading,
+                                       "What would you like to do?", 13, 0, 0, 13);
         const ui::MenuLayout lay = ui::LayOutMenu(m);
         s.Key(con::key::Enter);
         ui::ShowMenu(m);
         const con::Screen& sc = con::GetScreen();
-        EXPECT_EQ(sc.Text(lay.y1 + 1, lay.heading1X, lay.heading1X + static_cast<int>(lay.heading1.size()) - 1),
+        EXPECT_EQ(sc.Text(lay.y1 + 1, lay.heading1X,
+                          lay.heading1X + static_cast<int>(lay.heading1.size()) - 1),
                   heading.substr(0, lay.heading1.size()));
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
-                const bool boxOrShadow = x >= lay.x1 - 1 && x <= lay.x2 && y >= lay.y1 && y <= lay.y2 + 1;
+                const bool boxOrShadow =
+                    x >= lay.x1 - 1 && x <= lay.x2 && y >= lay.y1 && y <= lay.y2 + 1;
                 if (!boxOrShadow) {
                     EXPECT_EQ(sc.At(x, y).ch, 177) << x << "," << y;
                 }
@@ -228,10 +247,18 @@ TEST_F(MenuRun, KeyLoop) {
         {"digit with function-key prefix", {'2'}, 3, true, 2, 0},
         {"other keys are ignored", {'x', Tab, F10, Enter}, 1, true, 1, 0},
         {"mouse down and up move without wrap",
-         {keys::kMouseDown, keys::kMouseDown, keys::kMouseUp, Enter}, 1, true, 2, 0},
+         {keys::kMouseDown, keys::kMouseDown, keys::kMouseUp, Enter},
+         1,
+         true,
+         2,
+         0},
         {"mouse up on the first item stays", {keys::kMouseUp, Enter}, 1, true, 1, 0},
-        {"right button is Esc, left button Enter", {keys::kMouseDown, keys::kMouseLeftButton}, 1,
-         true, 2, 0},
+        {"right button is Esc, left button Enter",
+         {keys::kMouseDown, keys::kMouseLeftButton},
+         1,
+         true,
+         2,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

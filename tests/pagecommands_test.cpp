@@ -1,12 +1,12 @@
 // print, show and sheets on sheet and roll stock, run in-process on real files; the PDFs are read
 // back with poppler-utils.
-#include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <cmath>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "app/commands.h"
 #include "pages/layout.h"
@@ -36,7 +36,9 @@ protected:
     }
 
     // LPT1 prints to destination from here on.
-    void SetPort(const std::string& destination) { ports.emplace(std::array<std::string, 2>{destination, ""}); }
+    void SetPort(const std::string& destination) {
+        ports.emplace(std::array<std::string, 2>{destination, ""});
+    }
 
     Outcome Run(const std::vector<std::string>& args) {
         std::ostringstream out, err;
@@ -134,7 +136,8 @@ TEST_F(PageCommands, TheStockComesFromTheCommandLineThenThePortThenTheSettings) 
     ASSERT_EQ(Run({"print", "-q", "-p", "LPT2", "-o", Path("two.pdf"), list}).status, 0);
     EXPECT_EQ(PdfInfo(Path("two.pdf"), "Pages"), "3");
     // --stock continuous writes the printer's text.
-    ASSERT_EQ(Run({"print", "-q", "--stock", "continuous", "-o", Path("text.prn"), list}).status, 0);
+    ASSERT_EQ(Run({"print", "-q", "--stock", "continuous", "-o", Path("text.prn"), list}).status,
+              0);
     EXPECT_EQ(dir.Read("text.prn").substr(0, 6), "N000\r\n");
 }
 
@@ -210,28 +213,31 @@ TEST_F(PageCommands, ThePreviewDrawsOnePage) {
 }
 
 TEST_F(PageCommands, SheetsListsMatchesInAnyCaseAndTheUsersOwn) {
-    dir.Write("config/vantorel/templates.xml",
-              "<Glabels-templates>\n"
-              "<Template brand=\"Acme\" part=\"R-1\" size=\"A4\" description=\"Round stickers\">\n"
-              "  <Label-round id=\"0\" radius=\"20mm\"><Layout nx=\"2\" ny=\"3\" x0=\"10mm\" "
-              "y0=\"10mm\" dx=\"50mm\" dy=\"50mm\"/></Label-round>\n"
-              "</Template>\n"
-              "<Template brand=\"Acme\" part=\"Q-2\" size=\"Other\" width=\"100mm\" "
-              "height=\"50mm\" description=\"Tags\">\n"
-              "  <Label-rectangle id=\"0\" width=\"40mm\" height=\"20mm\"><Layout nx=\"2\" ny=\"1\" "
-              "x0=\"5mm\" y0=\"5mm\" dx=\"50mm\" dy=\"0\"/></Label-rectangle>\n"
-              "</Template>\n"
-              "</Glabels-templates>\n");
+    dir.Write(
+        "config/vantorel/templates.xml",
+        "<Glabels-templates>\n"
+        "<Template brand=\"Acme\" part=\"R-1\" size=\"A4\" description=\"Round stickers\">\n"
+        "  <Label-round id=\"0\" radius=\"20mm\"><Layout nx=\"2\" ny=\"3\" x0=\"10mm\" "
+        "y0=\"10mm\" dx=\"50mm\" dy=\"50mm\"/></Label-round>\n"
+        "</Template>\n"
+        "<Template brand=\"Acme\" part=\"Q-2\" size=\"Other\" width=\"100mm\" "
+        "height=\"50mm\" description=\"Tags\">\n"
+        "  <Label-rectangle id=\"0\" width=\"40mm\" height=\"20mm\"><Layout nx=\"2\" ny=\"1\" "
+        "x0=\"5mm\" y0=\"5mm\" dx=\"50mm\" dy=\"0\"/></Label-rectangle>\n"
+        "</Template>\n"
+        "</Glabels-templates>\n");
     Outcome r = Run({"sheets", "aCmE"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "Acme  Q-2  100x50 mm     2 labels  Tags\n"
-              "Acme  R-1  A4            6 labels  not supported (not rectangular)  Round stickers\n");
+    EXPECT_EQ(
+        r.out,
+        "Acme  Q-2  100x50 mm     2 labels  Tags\n"
+        "Acme  R-1  A4            6 labels  not supported (not rectangular)  Round stickers\n");
     r = Run({"sheets", "l7160"});
     EXPECT_NE(r.out.find("Avery  L7160  A4    21 labels"), std::string::npos) << r.out;
     r = Run({"sheets", "Acme Q-3"});
     EXPECT_EQ(r.status, app::kExitFailed);
-    EXPECT_EQ(r.err.rfind("vantorel: no sheet matches \"Acme Q-3\"; the closest are Acme Q-2", 0), 0u)
+    EXPECT_EQ(r.err.rfind("vantorel: no sheet matches \"Acme Q-3\"; the closest are Acme Q-2", 0),
+              0u)
         << r.err;
 }
 

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
+
+#include <gtest/gtest.h>
 
 #include "pages/render.h"
 #include "pages/stock.h"
@@ -67,8 +67,8 @@ protected:
     }
     std::string Path(const std::string& name) const { return (tmp_ / name).string(); }
 
-    pages::RenderSummary Render(const Template& t, const RenderOptions& options, const Output& output,
-                                int count, int copies = 1) {
+    pages::RenderSummary Render(const Template& t, const RenderOptions& options,
+                                const Output& output, int count, int copies = 1) {
         std::vector<labels::Label> job;
         for (int i = 0; i < count; ++i) job.push_back(Numbered(i));
         return Ok(pages::RenderLabels(t, options, output, job, copies));
@@ -185,7 +185,8 @@ TEST_F(PagesRender, OneFontSizeFitsTheLongestLine) {
     const double right = grid.x0 + grid.dx + l7160.textBox.x + l7160.textBox.width;  // cell 2
     EXPECT_LE(words.at(full).xMax, right);
     EXPECT_GE(words.at(full).xMax, right - 40 * 0.6 * 0.1);  // sizes go in tenths of a point
-    EXPECT_NEAR(words.at("Ann").yMax - words.at("Ann").yMin, words.at("B").yMax - words.at("B").yMin, 0.01);
+    EXPECT_NEAR(words.at("Ann").yMax - words.at("Ann").yMin,
+                words.at("B").yMax - words.at("B").yMin, 0.01);
 
     // Low labels are limited by four lines' height.
     double low = Ok(size(pages::RollTemplate(80, 18), {{"A", "B", "C", "D"}}));
@@ -195,7 +196,8 @@ TEST_F(PagesRender, OneFontSizeFitsTheLongestLine) {
     auto narrow = size(pages::RollTemplate(40, 30), {{"x", full, "", ""}});
     ASSERT_FALSE(narrow);
     EXPECT_EQ(Fault(narrow),
-              "the line \"" + full + "\" does not fit the labels of Roll 40x30 (36 x 26 mm for text) in 6 pt or more");
+              "the line \"" + full +
+                  "\" does not fit the labels of Roll 40x30 (36 x 26 mm for text) in 6 pt or more");
     auto flat = size(pages::RollTemplate(60, 10), {{"Ann", "Main St", "", ""}});
     ASSERT_FALSE(flat);
     EXPECT_EQ(Fault(flat),
@@ -207,29 +209,40 @@ TEST_F(PagesRender, LabelBytesAreCodePage437) {
     NeedPoppler();
     const std::string pdf = Path("cp437.pdf");
     Ok(pages::RenderLabels(Sheet("Avery L7163"), {}, {pages::Format::Pdf, pdf, {}},
-                           {{"M\x81ller", "Stra\xE1" "e 5", "\x9B" "12", "\x01"}}));
+                           {{"M\x81ller",
+                             "Stra\xE1"
+                             "e 5",
+                             "\x9B"
+                             "12",
+                             "\x01"}}));
     auto words = ByText(Words(pdf));
     for (const char* w : {"Müller", "Straße", "¢12", "☺"}) EXPECT_TRUE(words.count(w)) << w;
 }
 
 TEST_F(PagesRender, StreamsToByteSinks) {
     Template t = Sheet("Avery 5163");
-    for (auto [format, magic] : {std::pair{pages::Format::Pdf, "%PDF-"}, {pages::Format::PostScript, "%!PS"}}) {
+    for (auto [format, magic] :
+         {std::pair{pages::Format::Pdf, "%PDF-"}, {pages::Format::PostScript, "%!PS"}}) {
         std::string bytes;
-        auto summary = Render(t, {}, {format, "", [&](std::string_view b) {
-                                          bytes += b;
-                                          return true;
-                                      }}, 12);
+        auto summary = Render(t, {},
+                              {format, "",
+                               [&](std::string_view b) {
+                                   bytes += b;
+                                   return true;
+                               }},
+                              12);
         EXPECT_EQ(summary.pages, 2);
         EXPECT_TRUE(summary.files.empty());
         EXPECT_EQ(bytes.rfind(magic, 0), 0u) << magic;
     }
     // A receiver that stops ends the job with an error.
     std::vector<labels::Label> job(30, labels::Label{"A", "B", "C", "D"});
-    auto failed = pages::RenderLabels(t, {}, {pages::Format::Pdf, "", [](std::string_view) { return false; }}, job);
+    auto failed = pages::RenderLabels(
+        t, {}, {pages::Format::Pdf, "", [](std::string_view) { return false; }}, job);
     ASSERT_FALSE(failed);
     EXPECT_EQ(Fault(failed), "cannot write the pages: the receiving end failed");
-    auto svg = pages::PageWriter::Open(t, {}, 10, {pages::Format::Svg, "", [](std::string_view) { return true; }});
+    auto svg = pages::PageWriter::Open(
+        t, {}, 10, {pages::Format::Svg, "", [](std::string_view) { return true; }});
     ASSERT_FALSE(svg);
     EXPECT_EQ(Fault(svg), "SVG and PNG pages are written to files, one per page");
 }
@@ -261,7 +274,8 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
     EXPECT_EQ(Fault(missing),
               "cannot write " + Path("no/such/dir.pdf") + ": No such file or directory");
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(tmp_.Path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(tmp_.Path()))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"keep.pdf", "keep.png", "out-1.svg", "out-2.svg"}));
 }
@@ -271,13 +285,15 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
 // A PNG read back: its size and the grey level of any pixel (0 black, 255 white).
 class Picture {
 public:
-    explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    explicit Picture(const std::string& path)
+        : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
     ~Picture() { cairo_surface_destroy(surface_); }
     bool Ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
     int Width() const { return cairo_image_surface_get_width(surface_); }
     int Height() const { return cairo_image_surface_get_height(surface_); }
     int Grey(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
         uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
         return int((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
     }
@@ -289,7 +305,8 @@ public:
             for (int x = x0; x < x1; ++x)
                 if (Grey(x, y) < limit) {
                     if (b[0] < 0) b = {x, y, x, y};
-                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x),
+                         std::max(b[3], y)};
                 }
         return b;
     }
@@ -323,7 +340,8 @@ TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
     auto cellInside = [&](const Picture& png, int cell) {
         const pages::Rect& c = layout.Cells()[cell];
         const int in = Px(t.round) + 4;  // clear of the rounded corners' outline
-        return png.Dark(250, Px(c.x) + in, Px(c.y) + in, Px(c.x + c.width) - in, Px(c.y + c.height) - in);
+        return png.Dark(250, Px(c.x) + in, Px(c.y) + in, Px(c.x + c.width) - in,
+                        Px(c.y + c.height) - in);
     };
     auto leftEdge = [&](const Picture& png, int cell) {
         const pages::Rect& c = layout.Cells()[cell];
@@ -336,7 +354,7 @@ TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
     EXPECT_EQ(summary.files, std::vector<std::string>{Path("preview.png")});
     Picture png(Path("preview.png"));
     ASSERT_TRUE(png.Ok());
-    EXPECT_NE(cellInside(png, 3)[0], -1);   // labels 22 to 25 fill cells 1 to 4 of page 2
+    EXPECT_NE(cellInside(png, 3)[0], -1);  // labels 22 to 25 fill cells 1 to 4 of page 2
     EXPECT_EQ(cellInside(png, 4)[0], -1);
     for (int cell : {0, 4, 20}) {
         int grey = leftEdge(png, cell);
@@ -356,8 +374,9 @@ TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
 
 TEST(PagesRenderStandIn, SaysThisBuildHasNoPages) {
     EXPECT_FALSE(pages::HavePageSupport());
-    auto result = pages::RenderLabels(pages::RollTemplate(50, 25), {}, {pages::Format::Pdf, "x.pdf", {}},
-                                      std::vector<labels::Label>(1));
+    auto result =
+        pages::RenderLabels(pages::RollTemplate(50, 25), {}, {pages::Format::Pdf, "x.pdf", {}},
+                            std::vector<labels::Label>(1));
     EXPECT_EQ(Fault(result), pages::kNoPageSupport);
 }
 

@@ -79,13 +79,17 @@ TEST(PagesStock, TemplatesOfRollsAndSheets) {
     EXPECT_GT(roll.textBox.x, 0);
     EXPECT_NEAR(roll.textBox.x + roll.textBox.width, roll.labelWidth - roll.textBox.x, 1e-9);
 
-    auto sheet = pages::StockTemplate(std::get<PageStock>(pages::ParseStock("sheet:avery l7160")), set);
+    auto sheet =
+        pages::StockTemplate(std::get<PageStock>(pages::ParseStock("sheet:avery l7160")), set);
     ASSERT_TRUE(std::holds_alternative<pages::Template>(sheet));
     EXPECT_EQ(std::get<pages::Template>(sheet).Name(), "Avery L7160");
 
-    auto unknown = pages::StockTemplate(std::get<PageStock>(pages::ParseStock("sheet:Avery L716")), set);
+    auto unknown =
+        pages::StockTemplate(std::get<PageStock>(pages::ParseStock("sheet:Avery L716")), set);
     ASSERT_TRUE(std::holds_alternative<std::string>(unknown));
-    EXPECT_EQ(std::get<std::string>(unknown).rfind("unknown sheet \"Avery L716\"; the closest are Avery L716", 0), 0u)
+    EXPECT_EQ(std::get<std::string>(unknown).rfind(
+                  "unknown sheet \"Avery L716\"; the closest are Avery L716", 0),
+              0u)
         << std::get<std::string>(unknown);
 
     EXPECT_TRUE(std::holds_alternative<std::string>(pages::StockTemplate(PageStock{}, set)));
@@ -159,7 +163,7 @@ TEST(PagesLayout, ParsesOffsets) {
         bool ok;
         double x, y;
     } cases[] = {
-        {"1.5,-2", true, 1.5, -2}, {"0,0", true, 0, 0}, {" +3 , 4 ", true, 3, 4},
+        {"1.5,-2", true, 1.5, -2}, {"0,0", true, 0, 0},  {" +3 , 4 ", true, 3, 4},
         {"3", false, 0, 0},        {"a,b", false, 0, 0}, {"1,2,3", false, 0, 0},
         {"101,0", false, 0, 0},    {"", false, 0, 0},
     };

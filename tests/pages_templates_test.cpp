@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <pugixml.hpp>
-
 #include <cmath>
 #include <filesystem>
 #include <set>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "pages/layout.h"
 #include "pages/templates.h"
@@ -26,9 +25,18 @@ TEST(PagesTemplates, ParsesLengthsInEveryUnit) {
         const char* text;
         std::optional<double> points;
     } cases[] = {
-        {"181.4", 181.4}, {"12pt", 12}, {"0.5in", 36}, {"25.4mm", 72}, {"2.54cm", 72},
-        {"2pc", 24},      {" 3 ", 3},   {"1IN", 72},  {"", std::nullopt}, {"mm", std::nullopt},
-        {"5furlong", std::nullopt},     {"1 in", std::nullopt},
+        {"181.4", 181.4},
+        {"12pt", 12},
+        {"0.5in", 36},
+        {"25.4mm", 72},
+        {"2.54cm", 72},
+        {"2pc", 24},
+        {" 3 ", 3},
+        {"1IN", 72},
+        {"", std::nullopt},
+        {"mm", std::nullopt},
+        {"5furlong", std::nullopt},
+        {"1 in", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -94,7 +102,8 @@ TEST(PagesTemplates, LookupIgnoresCaseAndNamesTheClosest) {
     auto found = set.Lookup("Avery 516");
     ASSERT_TRUE(std::holds_alternative<std::string>(found));
     const std::string& error = std::get<std::string>(found);
-    EXPECT_EQ(error.rfind("unknown sheet \"Avery 516\"; the closest are Avery 516", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("unknown sheet \"Avery 516\"; the closest are Avery 516", 0), 0u)
+        << error;
     // Without its brand, the part alone still finds its sheet first.
     EXPECT_EQ(set.Closest("l7173").front(), "Avery L7173");
 }
@@ -238,8 +247,8 @@ TEST(PagesTemplateDatabase, EveryInstalledTemplateIsRead) {
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(entry.path().c_str())) << entry.path();
         for (auto node : doc.child("Glabels-templates").children("Template")) {
-            std::string name = std::string(node.attribute("brand").value()) + " " +
-                               node.attribute("part").value();
+            std::string name =
+                std::string(node.attribute("brand").value()) + " " + node.attribute("part").value();
             EXPECT_TRUE(loaded.set.Find(name)) << name << " in " << entry.path();
             ++count;
         }

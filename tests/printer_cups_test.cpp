@@ -1,7 +1,5 @@
 // cups: destinations against a private CUPS scheduler of the test's own: it listens on a unix
 // socket in a temporary folder and prints to a file through a filter that copies the bytes.
-#include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -18,13 +16,15 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "app/commands.h"
 #include "pages/render.h"
 #include "platform/printer/printerdev.h"
-#include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
 #include "tests/printtest.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -51,14 +51,15 @@ protected:
                                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                     "    Allow all\n  </Limit>\n</Policy>\n");
-        dir.Write("cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nCacheDir " +
-                                         d + "/cache\nStateDir " + d + "/state\nTempDir " + d +
-                                         "/tmp\nAccessLog " + d + "/log/access_log\nErrorLog " + d +
-                                         "/log/error_log\nPageLog " + d +
-                                         "/log/page_log\nFileDevice Yes\n"
-                                         "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
+        dir.Write("cups-files.conf",
+                  "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nCacheDir " + d +
+                      "/cache\nStateDir " + d + "/state\nTempDir " + d + "/tmp\nAccessLog " + d +
+                      "/log/access_log\nErrorLog " + d + "/log/error_log\nPageLog " + d +
+                      "/log/page_log\nFileDevice Yes\n"
+                      "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
         // The first filter gets the document as its sixth argument.
-        dir.Write("copyfilter", "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
+        dir.Write("copyfilter",
+                  "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
         fs::permissions(dir / "copyfilter", fs::perms::owner_all | fs::perms::group_read |
                                                 fs::perms::group_exec | fs::perms::others_read |
                                                 fs::perms::others_exec);
@@ -67,7 +68,8 @@ protected:
 
         std::string conf = d + "/cupsd.conf", files = d + "/cups-files.conf";
         std::string f = "-f", c = "-c", s = "-s", prog = CUPSD;
-        char* argv[] = {prog.data(), f.data(), c.data(), conf.data(), s.data(), files.data(), nullptr};
+        char* argv[] = {prog.data(), f.data(),     c.data(), conf.data(),
+                        s.data(),    files.data(), nullptr};
         if (posix_spawn(&cupsd_, CUPSD, nullptr, nullptr, argv, environ) != 0) {
             cupsd_ = 0;
             GTEST_SKIP() << "cupsd does not start";
@@ -97,8 +99,7 @@ protected:
     // LPT1 prints to destination, its writes stalling for limit at most.
     void UsePorts(const std::string& destination,
                   std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        ports_.emplace(std::array<std::string, 2>{destination, ""}, nullptr,
-                       prn::RunLimits{limit});
+        ports_.emplace(std::array<std::string, 2>{destination, ""}, nullptr, prn::RunLimits{limit});
     }
     prn::Ports& Ports() { return *ports_; }
     bool Ready() {
@@ -215,10 +216,10 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
     auto prompt = [&](const con::Screen& s) {
         prompts += s.Text(10, 3, 32) == "The Printer is not responding.";
     };
-    script.Check(prompt).Type("x");   // the stall: go on
-    script.TypeAtPoll(5, "\x1b");      // pressed while the write waits again
-    script.Check(prompt).Type("x");   // the spooler does not answer: the prompt, run stopped
-    script.TypeAtPoll(3, "\x1b");      // the end of the run waits for the job: given up
+    script.Check(prompt).Type("x");  // the stall: go on
+    script.TypeAtPoll(5, "\x1b");    // pressed while the write waits again
+    script.Check(prompt).Type("x");  // the spooler does not answer: the prompt, run stopped
+    script.TypeAtPoll(3, "\x1b");    // the end of the run waits for the job: given up
     script.Check([&](const con::Screen& s) { closing = s.Text(11, 3, 78); }).Type("x");
     const auto start = std::chrono::steady_clock::now();
     int lines = 0;
@@ -227,7 +228,8 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
         ScreenRun run(Ports());
         EXPECT_TRUE(run.WriteLine("first", 0));
         kill(cupsd_, SIGSTOP);
-        for (; lines < 40000 && !stopped; ++lines) stopped = !run.WriteLine(std::string(250, 'z'), 0);
+        for (; lines < 40000 && !stopped; ++lines)
+            stopped = !run.WriteLine(std::string(250, 'z'), 0);
         run.Close();
     }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -246,13 +248,14 @@ TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
     if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
     const std::string d = dir.Path().string();
     // The filter of the PDF queue puts the job's options on a line before the document.
-    dir.Write("pdffilter", "#!/bin/sh\nprintf 'options: %s\\n' \"$5\"\n"
-                           "if [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
+    dir.Write("pdffilter",
+              "#!/bin/sh\nprintf 'options: %s\\n' \"$5\"\n"
+              "if [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
     fs::permissions(dir / "pdffilter", fs::perms::owner_all | fs::perms::group_read |
                                            fs::perms::group_exec | fs::perms::others_read |
                                            fs::perms::others_exec);
-    dir.Write("pdf.ppd", "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/pdf 0 " + d +
-                             "/pdffilter\"\n");
+    dir.Write("pdf.ppd",
+              "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/pdf 0 " + d + "/pdffilter\"\n");
     ASSERT_EQ(Sh("lpadmin -p sheets -E -v file://" + d + "/out.pdf -P " + d + "/pdf.ppd"), 0);
     const std::string list = dir.Write("list.csv", "name,town\nAnn,Leeds\nBob,York\n").string();
     std::optional<prn::Ports> ports;
@@ -280,10 +283,12 @@ TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
 
     ports.emplace(std::array<std::string, 2>{"cups:labels", ""});
     EXPECT_EQ(run({"print", "-q", "--stock", "sheet:Avery L7160", list}, err), app::kExitFailed);
-    EXPECT_NE(err.find("cups:labels: the queue takes neither PDF nor PostScript"), std::string::npos)
+    EXPECT_NE(err.find("cups:labels: the queue takes neither PDF nor PostScript"),
+              std::string::npos)
         << err;
     ASSERT_EQ(run({"print", "-q", "--stock", "continuous", list}, err), 0) << err;
-    const std::string pitches = " Ann\r\nLeeds\r\n    \r\n    \r\n\r\n\r\n Bob\r\nYork\r\n    \r\n    \r\n\r\n\r\n";
+    const std::string pitches =
+        " Ann\r\nLeeds\r\n    \r\n    \r\n\r\n\r\n Bob\r\nYork\r\n    \r\n    \r\n\r\n\r\n";
     EXPECT_EQ(Delivered(pitches.size()), pitches);
 }
 

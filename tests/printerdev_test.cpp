@@ -1,12 +1,12 @@
 // The printer destinations for real: a file, a command, a terminal device, the status codes.
-#include <gtest/gtest.h>
+#include "platform/printer/printerdev.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,12 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/printer/printerdev.h"
+#include <gtest/gtest.h>
+
 #include "platform/process/fatalsignals.h"
-#include "tests/support/scriptbackend.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
 #include "tests/printtest.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(PrinterStatus, DriverStatusBytesBecomeTheBiosMeaning) {
               {0xD0, 0x98},   // error line low
               {0xF0, 0xB8},   // paper out (with error)
               {0x98, 0xD0}},  // acknowledge pulse
-      usb[] = {{0x18, 0x90}, {0x38, 0xB0}, {0x10, 0x98}, {0x08, 0x80}, {0x00, 0x88}};
+        usb[] = {{0x18, 0x90}, {0x38, 0xB0}, {0x10, 0x98}, {0x08, 0x80}, {0x00, 0x88}};
     for (const Case& c : lp) EXPECT_EQ(prn::StatusFromLp(c.value), c.bios) << c.value;
     for (const Case& c : usb) EXPECT_EQ(prn::StatusFromUsb(c.value), c.bios) << c.value;
 
@@ -214,7 +215,8 @@ TEST_F(Destinations, ACommandGetsTheBytesOfEachRun) {
 TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
     // The command reads one line, then ends with a complaint: the next write is refused (no
     // SIGPIPE), the printer answers not ready, Esc stops, and the close tells why.
-    prn::Ports ports({"|head -n 1 > '" + (dir / "head.prn").string() + "'; echo paper jam >&2; exit 3", ""});
+    prn::Ports ports(
+        {"|head -n 1 > '" + (dir / "head.prn").string() + "'; echo paper jam >&2; exit 3", ""});
     std::string closing;
     bool prompted = false;
     script.Check([&](const con::Screen&) { prompted = PromptUp(); })
@@ -270,7 +272,9 @@ TEST_F(Destinations, ATerminalIsADeviceWithoutStatus) {
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"dev", "\xB0\x01"})); }));
     std::string got;
     char buf[256];
-    struct pollfd p {master, POLLIN, 0};
+    struct pollfd p {
+        master, POLLIN, 0
+    };
     while (got.size() < 11 && poll(&p, 1, 2000) > 0) {
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;
@@ -422,7 +426,8 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
 // buffer is one page, and nothing drains it by itself.
 struct SlowPrinter {
     explicit SlowPrinter(const std::string& path) : fifo(path) {
-        if (mkfifo(path.c_str(), 0600) == 0) reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (mkfifo(path.c_str(), 0600) == 0)
+            reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (reader >= 0) fcntl(reader, F_SETPIPE_SZ, 4096);
     }
     ~SlowPrinter() {
@@ -431,7 +436,8 @@ struct SlowPrinter {
     // Takes everything the pipe holds now.
     void Drain() {
         char buf[4096];
-        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
+            got.append(buf, static_cast<std::size_t>(n));
     }
     std::string fifo, got;
     int reader = -1;
@@ -442,7 +448,8 @@ struct SlowPrinter {
 std::string HundredLines(ScreenRun* run, bool* stopped = nullptr) {
     std::string all;
     for (int i = 0; i < 100; ++i) {
-        const std::string line = std::to_string(i) + std::string(100 - std::to_string(i).size(), '.');
+        const std::string line =
+            std::to_string(i) + std::string(100 - std::to_string(i).size(), '.');
         if (run && !run->WriteLine(line, 0)) {
             if (stopped) *stopped = true;
             break;
@@ -459,7 +466,8 @@ TEST_F(Destinations, TheEndOfARunWaitsForTheCommandUntilEsc) {
     {
         prn::Ports ports({"|sleep 30", ""});
         std::string closing;
-        script.TypeAtPoll(3, "\x1b").Check([&](const con::Screen& s) { closing = s.Text(11, 3, 78); });
+        script.TypeAtPoll(3, "\x1b").Check(
+            [&](const con::Screen& s) { closing = s.Text(11, 3, 78); });
         script.Type("x");
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"one"})); }));
@@ -487,10 +495,11 @@ TEST_F(Destinations, AStalledPrinterGetsThePromptAndLosesNothing) {
     prn::Ports ports({slow.fifo, ""}, nullptr, {std::chrono::milliseconds(50)});
     int prompts = 0;
     for (int i = 0; i < 40; ++i)
-        script.Check([&](const con::Screen&) {
-                  prompts += PromptUp();
-                  slow.Drain();  // the printer is fixed
-              })
+        script
+            .Check([&](const con::Screen&) {
+                prompts += PromptUp();
+                slow.Drain();  // the printer is fixed
+            })
             .Type("x");
     std::string expected;
     ASSERT_TRUE(Play([&] {

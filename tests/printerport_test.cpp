@@ -1,5 +1,5 @@
 // The printer guard, the guarded writes and the print run, on a scripted printer.
-#include <gtest/gtest.h>
+#include "printing/printerport.h"
 
 #include <array>
 #include <optional>
@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/process/halt.h"
-#include "tests/support/fakeprinter.h"
-#include "tests/support/scriptbackend.h"
-#include "printing/printerport.h"
 #include "printing/printerstatus.h"
 #include "tests/printtest.h"
+#include "tests/support/fakeprinter.h"
+#include "tests/support/scriptbackend.h"
 
 namespace {
 
@@ -88,18 +89,16 @@ TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
     struct Case {
         uint8_t status;
         bool ready, notBusySelected;
-    } cases[] = {{0x00, true, false}, {0x01, true, false}, {0x90, true, true},
-                 {0xD7, true, true},  {0x08, false, false}, {0x20, false, false},
+    } cases[] = {{0x00, true, false},  {0x01, true, false},  {0x90, true, true},
+                 {0xD7, true, true},   {0x08, false, false}, {0x20, false, false},
                  {0x28, false, false}, {0xB0, false, false}, {0x98, false, false},
                  {0x10, true, false}};
     for (const Case& c : cases) {
         printer.statuses = {c.status};
         Play([&] {
             std::string why;
-            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt1, why)), c.ready)
-                << int(c.status);
-            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt2, why)), c.ready)
-                << int(c.status);
+            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt1, why)), c.ready) << int(c.status);
+            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt2, why)), c.ready) << int(c.status);
             EXPECT_EQ(printing::PrinterNotBusySelected(Ports(), prn::Port::Lpt1), c.notBusySelected)
                 << int(c.status);
         });

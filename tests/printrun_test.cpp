@@ -1,6 +1,6 @@
 // The print run without a screen: a destination that records the bytes it takes, and a guard
 // that answers from a script.
-#include <gtest/gtest.h>
+#include "printing/printrun.h"
 
 #include <cerrno>
 #include <memory>
@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/printer/printerdev.h"
-#include "printing/printrun.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ private:
 // it runs out) and records what it was told. Every check asks the printer afresh, so that each
 // scripted status is seen by exactly one check.
 struct ScriptedGuard : printing::PrintGuard {
-    std::set<int> stopAt;        // write checks counted from 1
-    std::vector<bool> fixes;     // answers to the not-ready question
+    std::set<int> stopAt;     // write checks counted from 1
+    std::vector<bool> fixes;  // answers to the not-ready question
     int checks = 0;
     std::vector<std::string> reasons;
     std::vector<std::pair<std::size_t, long>> pitches;
@@ -77,7 +78,8 @@ struct ScriptedGuard : printing::PrintGuard {
 
 // A printer on LPT1 whose bytes go to the recorder.
 std::unique_ptr<prn::Printer> Recording(Recorder& r) {
-    return std::make_unique<prn::Printer>(prn::Port::Lpt1, std::make_unique<RecordingDestination>(r));
+    return std::make_unique<prn::Printer>(prn::Port::Lpt1,
+                                          std::make_unique<RecordingDestination>(r));
 }
 
 std::string Right(const std::string& text, std::size_t width) {
@@ -107,18 +109,38 @@ TEST(PrintRun, PitchesAndPairing) {
         std::string paper;
         Progress progress;
     } cases[] = {
-        {"1-up", {{kAnn, 3}}, Stock::OneUp, Pairing::OddLastAlone, kAnnOne + kAnnOne + kAnnOne,
+        {"1-up",
+         {{kAnn, 3}},
+         Stock::OneUp,
+         Pairing::OddLastAlone,
+         kAnnOne + kAnnOne + kAnnOne,
          {{0, 1}, {0, 2}, {0, 3}}},
-        {"2-up odd", {{kAnn, 5}}, Stock::TwoUp, Pairing::OddLastAlone,
-         kAnnPair + kAnnPair + kAnnOne, {{0, 1}, {0, 3}, {0, 5}}},
+        {"2-up odd",
+         {{kAnn, 5}},
+         Stock::TwoUp,
+         Pairing::OddLastAlone,
+         kAnnPair + kAnnPair + kAnnOne,
+         {{0, 1}, {0, 3}, {0, 5}}},
         {"2-up even", {{kAnn, 2}}, Stock::TwoUp, Pairing::OddLastAlone, kAnnPair, {{0, 1}}},
         {"2-up one", {{kAnn, 1}}, Stock::TwoUp, Pairing::OddLastAlone, kAnnOne, {{0, 1}}},
-        {"2-up always pairs", {{kAnn, 3}}, Stock::TwoUp, Pairing::AlwaysPairs,
-         kAnnPair + kAnnPair, {{0, 1}, {0, 3}}},
-        {"two jobs 1-up", {{kAnn, 2}, {kBob, 1}}, Stock::OneUp, Pairing::AlwaysPairs,
-         kAnnOne + kAnnOne + kBobOne, {{0, 1}, {0, 2}, {1, 1}}},
-        {"two jobs never share a pitch", {{kAnn, 1}, {kBob, 1}}, Stock::TwoUp,
-         Pairing::AlwaysPairs, kAnnPair + kBobPair, {{0, 1}, {1, 1}}},
+        {"2-up always pairs",
+         {{kAnn, 3}},
+         Stock::TwoUp,
+         Pairing::AlwaysPairs,
+         kAnnPair + kAnnPair,
+         {{0, 1}, {0, 3}}},
+        {"two jobs 1-up",
+         {{kAnn, 2}, {kBob, 1}},
+         Stock::OneUp,
+         Pairing::AlwaysPairs,
+         kAnnOne + kAnnOne + kBobOne,
+         {{0, 1}, {0, 2}, {1, 1}}},
+        {"two jobs never share a pitch",
+         {{kAnn, 1}, {kBob, 1}},
+         Stock::TwoUp,
+         Pairing::AlwaysPairs,
+         kAnnPair + kBobPair,
+         {{0, 1}, {1, 1}}},
         {"no copies", {{kAnn, 0}}, Stock::TwoUp, Pairing::OddLastAlone, "", {}},
     };
     for (const Case& c : cases) {
@@ -126,7 +148,8 @@ TEST(PrintRun, PitchesAndPairing) {
         Recorder rec;
         ScriptedGuard guard;
         const auto printer = Recording(rec);
-        const printing::RunResult r = printing::RunPrint(*printer, c.jobs, c.stock, c.pairing, guard);
+        const printing::RunResult r =
+            printing::RunPrint(*printer, c.jobs, c.stock, c.pairing, guard);
         EXPECT_TRUE(r.completed);
         EXPECT_EQ(rec.bytes, c.paper);
         EXPECT_EQ(r.pitches, long(c.progress.size()));
@@ -180,19 +203,69 @@ TEST(GuardedPrinter, NotReadyRefusedAndWaitingWrites) {
     } cases[] = {
         {"not ready, fixed", {R, F, R}, {}, {}, {}, 0, {true}, "L1\r\nL2\r\nL3\r\n", 1, false},
         {"not ready, given up", {R, F}, {}, {}, {}, 0, {false}, "L1\r\n", 1, true},
-        {"a stop stands whatever answers the question", {R, F, R}, {}, {}, {2}, 0, {true},
-         "L1\r\n", 1, true},
+        {"a stop stands whatever answers the question",
+         {R, F, R},
+         {},
+         {},
+         {2},
+         0,
+         {true},
+         "L1\r\n",
+         1,
+         true},
         // A destination without a status (/dev/full) says ready: the refusal tells why not.
-        {"refused while it says ready: not ready", {R}, {2}, {}, {}, 1, {true},
-         "L1\r\nL2\r\nL3\r\n", 1, false, "Input/output error"},
-        {"refused while it says ready, given up", {R}, {2}, {}, {}, 1, {false}, "L1\r\nL", 1,
-         true, "Input/output error"},
-        {"refused, fixed: the rest follows", {R, R, F, R}, {2}, {}, {}, 1, {true},
-         "L1\r\nL2\r\nL3\r\n", 1, false},
-        {"refused twice, fixed twice", {R, R, F, F, R}, {2, 3}, {}, {}, 1, {true, true},
-         "L1\r\nL2\r\nL3\r\n", 2, false},
+        {"refused while it says ready: not ready",
+         {R},
+         {2},
+         {},
+         {},
+         1,
+         {true},
+         "L1\r\nL2\r\nL3\r\n",
+         1,
+         false,
+         "Input/output error"},
+        {"refused while it says ready, given up",
+         {R},
+         {2},
+         {},
+         {},
+         1,
+         {false},
+         "L1\r\nL",
+         1,
+         true,
+         "Input/output error"},
+        {"refused, fixed: the rest follows",
+         {R, R, F, R},
+         {2},
+         {},
+         {},
+         1,
+         {true},
+         "L1\r\nL2\r\nL3\r\n",
+         1,
+         false},
+        {"refused twice, fixed twice",
+         {R, R, F, F, R},
+         {2, 3},
+         {},
+         {},
+         1,
+         {true, true},
+         "L1\r\nL2\r\nL3\r\n",
+         2,
+         false},
         {"refused, given up", {R, R, F}, {2}, {}, {}, 1, {false}, "L1\r\nL", 1, true},
-        {"waiting: the rest follows the check", {R}, {}, {2}, {}, 2, {}, "L1\r\nL2\r\nL3\r\n", 0,
+        {"waiting: the rest follows the check",
+         {R},
+         {},
+         {2},
+         {},
+         2,
+         {},
+         "L1\r\nL2\r\nL3\r\n",
+         0,
          false},
         {"waiting, then a stop", {R}, {}, {2}, {3}, 2, {}, "L1\r\nL2", 0, true},
     };

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/console.h"
 #include "platform/printer/printerdev.h"
+#include "platform/terminal/console.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "tests/support/scriptbackend.h"
@@ -90,8 +90,12 @@ public:
     bool Opened() const { return printer_ != nullptr; }
     // False once the guard stops the run (or when the run never opened).
     bool Write(std::string_view text, int width) { return out_ && out_->Write(text, width); }
-    bool WriteLine(std::string_view text, int width) { return out_ && out_->WriteLine(text, width); }
-    void WriteUnguardedLine(std::string_view line) { printing::WriteUnguardedLine(*printer_, line); }
+    bool WriteLine(std::string_view text, int width) {
+        return out_ && out_->WriteLine(text, width);
+    }
+    void WriteUnguardedLine(std::string_view line) {
+        printing::WriteUnguardedLine(*printer_, line);
+    }
     void Close() {
         if (printer_) printing::ClosePrinter(*printer_);
     }

@@ -1,8 +1,9 @@
+#include "ui/prompts.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/terminal/console.h"
 #include "tests/support/scriptbackend.h"
-#include "ui/prompts.h"
 
 namespace {
 

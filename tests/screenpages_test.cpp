@@ -1,9 +1,9 @@
 // The full screen on sheet and roll stock: the questions asked, the document that reaches a
 // file destination, a stopped run that sends nothing, and the stock pictured on the Printing
 // screen.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "batch/batchprint.h"
 #include "pages/layout.h"
@@ -34,7 +34,8 @@ bool PictureShows(const con::Screen& screen, const ui::StockGeometry& geometry,
                   const labels::Label& label) {
     con::Screen expected;
     const auto lines = labels::LinesOf(label);
-    ui::DrawStockPicture(expected, 2, 9, 79, 15, geometry, {*lines[0], *lines[1], *lines[2], *lines[3]});
+    ui::DrawStockPicture(expected, 2, 9, 79, 15, geometry,
+                         {*lines[0], *lines[1], *lines[2], *lines[3]});
     for (int y = 9; y <= 15; ++y)
         for (int x = 2; x <= 79; ++x)
             if (y != 10 && !(screen.At(x, y) == expected.At(x, y))) return false;
@@ -49,8 +50,8 @@ protected:
     }
     bool Run(con::ScriptBackend& s, const std::string& stock) {
         return RunDialog(s, [&] {
-            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1,
-                                  printing::Stock::OneUp, StocksOf(stock), files);
+            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp,
+                                  StocksOf(stock), files);
         });
     }
     // "No" to more labels, with what the closing screen says of the run.
@@ -111,13 +112,15 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
     ui::StockGeometry oneUp = ui::ContinuousStock(false), twoUp = ui::ContinuousStock(true);
     ui::MarkRun(oneUp, 1, 1);
     ui::MarkRun(twoUp, 1, 2);
-    const std::vector<Case> cases = {{"continuous", false, 2, oneUp}, {"continuous", true, 2, twoUp}};
+    const std::vector<Case> cases = {{"continuous", false, 2, oneUp},
+                                     {"continuous", true, 2, twoUp}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.twoUp);
         con::ScriptBackend s;
         bool shown = false;
         s.Key(Enter).Type(std::to_string(c.copies) + "\r").Type(" ").TypeAtPoll(1, "P");
-        s.Check([&](const con::Screen& sc) { shown = PictureShows(sc, c.expected, current.label); });
+        s.Check(
+            [&](const con::Screen& sc) { shown = PictureShows(sc, c.expected, current.label); });
         s.Type(" ").Key(Down).Key(Enter);
         ASSERT_TRUE(RunDialog(s, [&] {
             printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1,
@@ -127,8 +130,8 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
         EXPECT_TRUE(shown);
     }
     // A sheet: the cells this run fills, from the start label.
-    const pages::Template sheet = std::get<pages::Template>(
-        printing::TemplateOf(std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
+    const pages::Template sheet = std::get<pages::Template>(printing::TemplateOf(
+        std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
     ui::StockGeometry marked = printing::SheetGeometry(sheet, 4, 2);
     ASSERT_EQ(marked.cells.size(), 21u);
     EXPECT_EQ(std::count(marked.filled.begin(), marked.filled.end(), true), 2);
@@ -178,15 +181,16 @@ TEST_F(ScreenPages, AlignmentOnASheetFillsEveryCellWithThePattern) {
     }));
     EXPECT_NE(note.find("Printed to "), std::string::npos) << note;
     EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "1");
-    const pages::Template sheet = std::get<pages::Template>(
-        printing::TemplateOf(std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
+    const pages::Template sheet = std::get<pages::Template>(printing::TemplateOf(
+        std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
     const auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(sheet, {}));
     const std::vector<PdfWord> words = PdfWords(printer.Path());
     for (const pages::Rect& cell : layout.Cells()) {
         int inside = 0;
         for (const PdfWord& w : words)
-            inside += w.text == std::string(35, 'X') && w.xMin >= cell.x && w.xMax <= cell.x + cell.width &&
-                      w.yMin >= cell.y && w.yMax <= cell.y + cell.height;
+            inside += w.text == std::string(35, 'X') && w.xMin >= cell.x &&
+                      w.xMax <= cell.x + cell.width && w.yMin >= cell.y &&
+                      w.yMax <= cell.y + cell.height;
         EXPECT_EQ(inside, 4) << cell.x << "," << cell.y;
     }
 }

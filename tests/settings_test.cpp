@@ -1,9 +1,9 @@
 // The settings: file, environment and defaults in their order, and each fault reported once.
 #include "app/settings.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/tempdir.h"
 
@@ -50,7 +50,8 @@ TEST(Settings, FileValuesAndTheirOrigins) {
     EXPECT_EQ(s.listEncoding, "WINDOWS-1252");
     EXPECT_EQ(s.origins.at("lists.encoding"), "f.toml:13");
     EXPECT_EQ(app::ParseSettings("[lists]\ndelimiter = \"\\\\t\"\n", kFile, Env({}))
-                  .settings.listDelimiter, '\t');
+                  .settings.listDelimiter,
+              '\t');
 }
 
 TEST(Settings, StocksOfThePortsAndTheDefaultStock) {
@@ -71,10 +72,12 @@ TEST(Settings, StocksOfThePortsAndTheDefaultStock) {
 }
 
 TEST(Settings, EnvironmentOverTheFileAndAnEmptyPortVariableIsUnset) {
-    app::LoadedSettings loaded = app::ParseSettings(
-        "[ports]\nLPT1 = \"/dev/usb/lp0\"\nLPT2 = \"/dev/usb/lp1\"\n", kFile,
-        Env({{"VANTOREL_LPT1", "|lp"}, {"VANTOREL_LPT2", ""}, {"VANTOREL_DRIVE_A", "/a"},
-             {"VANTOREL_ESCDELAY", "40"}}));
+    app::LoadedSettings loaded =
+        app::ParseSettings("[ports]\nLPT1 = \"/dev/usb/lp0\"\nLPT2 = \"/dev/usb/lp1\"\n", kFile,
+                           Env({{"VANTOREL_LPT1", "|lp"},
+                                {"VANTOREL_LPT2", ""},
+                                {"VANTOREL_DRIVE_A", "/a"},
+                                {"VANTOREL_ESCDELAY", "40"}}));
     EXPECT_EQ(loaded.settings.ports[0], "|lp");
     EXPECT_EQ(loaded.settings.origins.at("ports.LPT1"), "VANTOREL_LPT1");
     EXPECT_EQ(loaded.settings.ports[1], "/dev/usb/lp1");
@@ -90,10 +93,12 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
     const Case cases[] = {
         {"[ports]\n\nLPT3 = \"x\"\n", "vantorel: f.toml:3: ports.LPT3 is not a setting"},
         {"[ports]\nLPT1 = 7\n", "vantorel: f.toml:2: ports.LPT1 must be a string"},
-        {"[ports]\ndefault = \"LPT9\"\n", "vantorel: f.toml:2: ports.default must be \"LPT1\" or \"LPT2\""},
+        {"[ports]\ndefault = \"LPT9\"\n",
+         "vantorel: f.toml:2: ports.default must be \"LPT1\" or \"LPT2\""},
         {"[terminal]\nescdelay = 0\n",
          "vantorel: f.toml:2: terminal.escdelay must be a whole number from 1 to 10000"},
-        {"[stock]\nacross = \"2\"\n", "vantorel: f.toml:2: stock.across must be a whole number from 1 to 2"},
+        {"[stock]\nacross = \"2\"\n",
+         "vantorel: f.toml:2: stock.across must be a whole number from 1 to 2"},
         {"[stock]\nkind = \"sheets\"\n", "vantorel: f.toml:2: stock.kind: "},
         {"[ports]\nLPT1_stock = \"roll:1x1\"\n", "vantorel: f.toml:2: ports.LPT1_stock: "},
         {"colour = 3\n", "vantorel: f.toml:1: colour is not a setting"},
@@ -106,8 +111,7 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
          "vantorel: f.toml:2: lists.encoding \"NO-SUCH-CHARSET\" is not a charset iconv knows"},
     };
     for (const Case& c : cases) {
-        app::LoadedSettings loaded =
-            app::ParseSettings(c.text, kFile, Env({}));
+        app::LoadedSettings loaded = app::ParseSettings(c.text, kFile, Env({}));
         ASSERT_EQ(loaded.problems.size(), 1u) << c.text;
         // A stock's fault goes on with the reason ParseStock gives.
         EXPECT_EQ(loaded.problems[0].rfind(c.problem, 0), 0u) << loaded.problems[0];
@@ -161,10 +165,10 @@ TEST(Settings, WhereTheFileIsLookedFor) {
 }
 
 TEST(Settings, InForceAsTomlWithOrigins) {
-    app::LoadedSettings loaded = app::ParseSettings(
-        "[ports]\nLPT2 = \"cups:Office\"\n", kFile, Env({{"VANTOREL_LPT1", "|lp -d \"x\""}}));
-    const std::string toml = app::SettingsAsToml(
-        loaded, [](int port) { return port == 1 ? "/dev/lp0" : "LPT2.PRN"; });
+    app::LoadedSettings loaded = app::ParseSettings("[ports]\nLPT2 = \"cups:Office\"\n", kFile,
+                                                    Env({{"VANTOREL_LPT1", "|lp -d \"x\""}}));
+    const std::string toml =
+        app::SettingsAsToml(loaded, [](int port) { return port == 1 ? "/dev/lp0" : "LPT2.PRN"; });
     EXPECT_NE(toml.find("LPT1 = \"|lp -d \\\"x\\\"\"  # from VANTOREL_LPT1\n"), std::string::npos)
         << toml;
     EXPECT_NE(toml.find("LPT2 = \"cups:Office\"  # from f.toml:2\n"), std::string::npos) << toml;

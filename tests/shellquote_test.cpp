@@ -1,9 +1,9 @@
 #include "platform/text/shellquote.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/latin1locale.h"
 #include "tests/support/localescope.h"
@@ -55,8 +55,7 @@ TEST(Quoted, UnderUtf8) {
         {"my labels/Zo\xC3\xAB.LBL", Plain::Bare, From::Locale, "my labels/Zo\xC3\xAB.LBL"},
         {"it's", Plain::Bare, From::Locale, "it's"},
         {"", Plain::Bare, From::Locale, "''"},
-        {"\x1B]0;PWNED\a\x1B[2J.LBL", Plain::Bare, From::Locale,
-         "$'\\033]0;PWNED\\a\\033[2J.LBL'"},
+        {"\x1B]0;PWNED\a\x1B[2J.LBL", Plain::Bare, From::Locale, "$'\\033]0;PWNED\\a\\033[2J.LBL'"},
         {"it's\\a\n", Plain::Bare, From::Locale, "$'it\\'s\\\\a\\n'"},
         {"\b\t\v\f\r\x7F", Plain::Bare, From::Locale, "$'\\b\\t\\v\\f\\r\\177'"},
         {std::string("nul\0", 4), Plain::Bare, From::Locale, "$'nul\\000'"},

@@ -23,11 +23,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/dospath.h"
-#include "tests/support/filefaults.h"
-#include "tests/support/fakeprinter.h"
-#include "tests/support/scriptbackend.h"
 #include "app/mainmenu.h"
+#include "platform/files/dospath.h"
+#include "tests/support/fakeprinter.h"
+#include "tests/support/filefaults.h"
+#include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +78,12 @@ std::map<std::string, Entry> snapshot(const fs::path& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         const auto st = e.symlink_status();
         Entry& x = all[e.path().string()];
-        if (fs::is_regular_file(st)) x = {'f', readFile(e.path())};
-        else if (fs::is_symlink(st)) x = {'l', fs::read_symlink(e.path()).string()};
-        else x = {'o', {}};
+        if (fs::is_regular_file(st))
+            x = {'f', readFile(e.path())};
+        else if (fs::is_symlink(st))
+            x = {'l', fs::read_symlink(e.path()).string()};
+        else
+            x = {'o', {}};
     }
     return all;
 }
@@ -115,8 +118,9 @@ public:
 
     bool PollKeys(con::KeyQueue& q, const con::Screen&) override {
         ++beat_;
-        if (++polls_ > MAXPOLLS) throw Hang{"the program tested for keys " +
-                                            std::to_string(MAXPOLLS) + " times without waiting"};
+        if (++polls_ > MAXPOLLS)
+            throw Hang{"the program tested for keys " + std::to_string(MAXPOLLS) +
+                       " times without waiting"};
         if (left_ <= 0 || !Chance(1, 400)) return !q.empty();
         // A key typed while the program is busy (printing): mostly a stop or a pause.
         static constexpr key::Stroke busy[] = {key::Esc, key::Esc, 'P', 'p', ' ', key::Enter, 'x'};
@@ -126,16 +130,21 @@ public:
 
     void Pause(int, const con::Screen&) override {
         ++beat_;
-        if (++pauses_ > MAXPAUSES) throw Hang{"the program paused " + std::to_string(MAXPAUSES) +
-                                              " times without waiting for a key"};
+        if (++pauses_ > MAXPAUSES)
+            throw Hang{"the program paused " + std::to_string(MAXPAUSES) +
+                       " times without waiting for a key"};
     }
     void Present(const con::Screen&) override {}
 
 private:
     static constexpr long MAXPOLLS = 3'000'000, MAXPAUSES = 200'000;
 
-    bool Chance(int n, int outOf) { return std::uniform_int_distribution<int>(1, outOf)(rng_) <= n; }
-    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+    bool Chance(int n, int outOf) {
+        return std::uniform_int_distribution<int>(1, outOf)(rng_) <= n;
+    }
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+    }
 
     void Push(con::KeyQueue& q, key::Key k) {
         q.push_back(k);
@@ -150,7 +159,7 @@ private:
         // time the answer is one that gets somewhere.
         if (s.Text(s.cursorY).find("Filename : ") != std::string::npos && Chance(1, 2)) {
             static constexpr std::string_view names[] = {"SMITH", "LONG", "SHORT", "BADLEN",
-                                                         "PIPE", "DIR", "OUT", "S*"};
+                                                         "PIPE",  "DIR",  "OUT",   "S*"};
             if (s.cursorX <= 35) return key::Enter;  // the path: keep the default
             if (s.cursorX == 49) return TypeWord(q, names);
             if (s.cursorX >= 75 && s.cursorX <= 77) return key::Char('1' + Pick(9));
@@ -174,8 +183,9 @@ private:
             {120, {'A', 'b', 'C', 'd', 'e', 'L', 'm', 'S', 's', 't', 'x', 'J', 'o', 'n'}},
             {35, {'\\', '/', '.', '.', ':', '*', '?', '~', '$', '-'}},
             {40, {}},
-            {10, {keys::kMouseUp, keys::kMouseDown, keys::kMouseLeft, keys::kMouseRight,
-                  keys::kMouseRightButton, keys::kMouseLeftButton, keys::kCtrlSpace}},
+            {10,
+             {keys::kMouseUp, keys::kMouseDown, keys::kMouseLeft, keys::kMouseRight,
+              keys::kMouseRightButton, keys::kMouseLeftButton, keys::kCtrlSpace}},
             {10, {key::F10, key::AltE, key::AltD, keys::kF2, keys::kF3, keys::kF4}},
             {10, {'\x81', '\x82', '\x84', '\x85', '\x8e', '\xe1', '\xc4', '\xfe'}},
             {35, {}},  // a word: see typeWord
@@ -202,23 +212,28 @@ private:
     }
     key::Key TypeWord(con::KeyQueue& q) {
         static constexpr std::string_view words[] = {
-            "SMITH", "smith", "JONES", "Jones.lbl", "LABELS", "labels\\", "LABELS\\OLD\\",
-            "OLD", "SHORT", "BADLEN", "LONG", "PIPE", "DIR", "OUT", "OUTDIR\\", "UP\\..\\",
-            "..", "\\", "C:", "D:", "E:", "Z:", "~/", "*", "S*", "?????", "NEW", "12", "999"};
+            "SMITH",    "smith",    "JONES",  "Jones.lbl", "LABELS", "labels\\", "LABELS\\OLD\\",
+            "OLD",      "SHORT",    "BADLEN", "LONG",      "PIPE",   "DIR",      "OUT",
+            "OUTDIR\\", "UP\\..\\", "..",     "\\",        "C:",     "D:",       "E:",
+            "Z:",       "~/",       "*",      "S*",        "?????",  "NEW",      "12",
+            "999"};
         return TypeWord(q, words);
     }
 
     void InjectFaults() {
         if (Chance(1, 250)) {
-            static constexpr dos::WriteStep steps[] = {dos::WriteStep::Create, dos::WriteStep::Write,
-                                                       dos::WriteStep::Flush, dos::WriteStep::Rename};
+            static constexpr dos::WriteStep steps[] = {dos::WriteStep::Create,
+                                                       dos::WriteStep::Write, dos::WriteStep::Flush,
+                                                       dos::WriteStep::Rename};
             faults_.FailWrite(steps[Pick(4)], Chance(3, 4) ? ENOSPC : EIO);
         }
         if (Chance(1, 250)) faults_.FailRead(Chance(1, 2) ? EACCES : EIO);
         if (!fake_) {
             if (Chance(1, 150)) {
-                if (fs::exists(vanishing_)) fs::remove_all(vanishing_);
-                else fs::create_directories(vanishing_);
+                if (fs::exists(vanishing_))
+                    fs::remove_all(vanishing_);
+                else
+                    fs::create_directories(vanishing_);
             }
             return;
         }
@@ -267,8 +282,10 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~EnvScope() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     EnvScope(const EnvScope&) = delete;
     EnvScope& operator=(const EnvScope&) = delete;
@@ -305,7 +322,8 @@ struct SoakTree {
         writeFile(root / "SMITH.LBL", label({"Ann Smith", "12 Main St", "Leeds", "LS1 1AA"}));
         writeFile(root / "labels" / "Jones.lbl", label({"Bob Jones", "", "York", ""}));
         writeFile(root / "labels" / "old" / "SHORT.LBL", std::string(100, 'x'));
-        writeFile(root / "labels" / "old" / "BADLEN.LBL", std::string(1, '\x29') + std::string(163, 'y'));
+        writeFile(root / "labels" / "old" / "BADLEN.LBL",
+                  std::string(1, '\x29') + std::string(163, 'y'));
         writeFile(root / "labels" / "old" / "LONG.LBL", label({"a", "b", "c", "d"}) + "trailing");
         writeFile(root / "notes.txt", "not a label\n");
         fs::create_directories(root / "DIR.LBL");
@@ -338,7 +356,8 @@ struct SoakTree {
             if (std::regex_match(file, temporary)) found.push_back("temporary file left: " + name);
             auto seed = seeded.find(name);
             if (seed != seeded.end() && seed->second == entry) continue;
-            if (entry.kind != 'f') found.push_back("new or changed entry that is no file: " + name);
+            if (entry.kind != 'f')
+                found.push_back("new or changed entry that is no file: " + name);
             else if (entry.bytes.size() != 164)
                 found.push_back("written file of " + std::to_string(entry.bytes.size()) +
                                 " bytes: " + name);
@@ -359,9 +378,9 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
     const long total = envNumber("VANTOREL_SOAK_KEYS", 50'000);
     const auto seed = static_cast<std::uint64_t>(
         envNumber("VANTOREL_SOAK_SEED", static_cast<long>(std::random_device{}() & 0x7fffffff)));
-    const std::string replay = "soak seed " + std::to_string(seed) + " (replay: VANTOREL_SOAK_SEED=" +
-                               std::to_string(seed) + " VANTOREL_SOAK_KEYS=" +
-                               std::to_string(total) + ")";
+    const std::string replay = "soak seed " + std::to_string(seed) +
+                               " (replay: VANTOREL_SOAK_SEED=" + std::to_string(seed) +
+                               " VANTOREL_SOAK_KEYS=" + std::to_string(total) + ")";
     std::printf("%s\n", replay.c_str());
     SCOPED_TRACE(replay);
 
@@ -409,19 +428,23 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         ++runs;
         const bool realPrinters = std::uniform_int_distribution<int>(1, 5)(rng) == 1;
         static constexpr SoakTree::Manual manuals[] = {
-            SoakTree::Manual::File, SoakTree::Manual::File, SoakTree::Manual::File,
-            SoakTree::Manual::File, SoakTree::Manual::File, SoakTree::Manual::File,
+            SoakTree::Manual::File,    SoakTree::Manual::File, SoakTree::Manual::File,
+            SoakTree::Manual::File,    SoakTree::Manual::File, SoakTree::Manual::File,
             SoakTree::Manual::Missing, SoakTree::Manual::Pipe, SoakTree::Manual::Folder};
         tree.SetManual(manuals[std::uniform_int_distribution<std::size_t>(0, 8)(rng)], manual);
-        if (std::uniform_int_distribution<int>(1, 2)(rng) == 1) fs::create_directories(tree.printers / "gone");
-        else fs::remove_all(tree.printers / "gone");
+        if (std::uniform_int_distribution<int>(1, 2)(rng) == 1)
+            fs::create_directories(tree.printers / "gone");
+        else
+            fs::remove_all(tree.printers / "gone");
         for (const auto& e : fs::recursive_directory_iterator(tree.printers))
             if (e.is_regular_file()) fs::resize_file(e.path(), 0);
-        const prn::Port port = std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+        const prn::Port port =
+            std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? prn::Port::Lpt2 : prn::Port::Lpt1;
 
         fake = prn::FakePrinter{};
         RandomKeys keys(rng, realPrinters ? nullptr : &fake, faults, tree.printers / "gone", beat);
-        keys.SetBudget(std::min<long>(total - used, std::uniform_int_distribution<long>(500, 20'000)(rng)));
+        keys.SetBudget(
+            std::min<long>(total - used, std::uniform_int_distribution<long>(500, 20'000)(rng)));
         std::optional<prn::FakePrinterScope> fakeScope;
         if (!realPrinters) fakeScope.emplace(fake);
 
@@ -446,7 +469,8 @@ TEST(Soak, RandomKeysAcrossRestartsWithFaults) {
         faults.Clear();
         used += keys.Used();
         keysSoFar = used;
-        for (auto& p : tree.Problems()) failures.push_back(p + " (after " + std::to_string(used) + " keys)");
+        for (auto& p : tree.Problems())
+            failures.push_back(p + " (after " + std::to_string(used) + " keys)");
     }
     done = true;
     watchdog.join();

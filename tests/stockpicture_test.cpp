@@ -1,10 +1,10 @@
 #include "ui/stockpicture.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -71,65 +71,97 @@ ui::StockGeometry Marked(ui::StockGeometry g, int first, int count) {
 TEST(StockPicture, PicturesOfSheetsAndLabels) {
     const PictureCase cases[] = {
         {"a sheet's grid, the run filling labels 2 and 3; lines too small for ink",
-         Marked(Grid2x2(), 2, 2), kAddress, 8, 8,
-         {"........", ".oo..##.", ".oo..##.", "........",
-          "........", ".##..oo.", ".##..oo.", "........"}},
+         Marked(Grid2x2(), 2, 2),
+         kAddress,
+         8,
+         8,
+         {"........", ".oo..##.", ".oo..##.", "........", "........", ".##..oo.", ".##..oo.",
+          "........"}},
         {"a square page in a wide picture is centred with its aspect kept",
-         Marked(Grid2x2(), 1, 4), kAddress, 16, 8,
+         Marked(Grid2x2(), 1, 4),
+         kAddress,
+         16,
+         8,
          {"    ........    ", "    .##..##.    ", "    .##..##.    ", "    ........    ",
           "    ........    ", "    .##..##.    ", "    .##..##.    ", "    ........    "}},
-        {"a tall page in a square picture", Marked(Narrow(), 1, 1), kAddress, 8, 8,
-         {"  ....  ", "  .##.  ", "  .##.  ", "  ....  ",
-          "  ....  ", "  .oo.  ", "  .oo.  ", "  ....  "}},
-        {"a count past the sheet's end fills to its end", Marked(Grid2x2(), 4, 9), kAddress, 8,
-         8, {"........", ".oo..oo.", ".oo..oo.", "........",
-             "........", ".oo..##.", ".oo..##.", "........"}},
-        {"ink where characters are, one row per line, cut at the label's edge", OneLabel(),
-         {"AB C", "", "  D", "EEEEEEEEE"}, 12, 8,
-         {"############", "xxxx##xx####", "############", "############",
-          "############", "####xx######", "############", "xxxxxxxxxxxx"}},
-        {"short lines right-aligned in the printer's minimum columns", OneLabel(4),
-         {"A", "BB", "", std::string_view("\xFF\0C", 3)}, 12, 8,
-         {"############", "######xx####", "############", "####xxxx####",
-          "############", "############", "############", "######xx####"}},
-        {"an unfilled label gets no ink", OneLabel(0, false), {"AB", "CD", "", ""}, 12, 8,
+        {"a tall page in a square picture",
+         Marked(Narrow(), 1, 1),
+         kAddress,
+         8,
+         8,
+         {"  ....  ", "  .##.  ", "  .##.  ", "  ....  ", "  ....  ", "  .oo.  ", "  .oo.  ",
+          "  ....  "}},
+        {"a count past the sheet's end fills to its end",
+         Marked(Grid2x2(), 4, 9),
+         kAddress,
+         8,
+         8,
+         {"........", ".oo..oo.", ".oo..oo.", "........", "........", ".oo..##.", ".oo..##.",
+          "........"}},
+        {"ink where characters are, one row per line, cut at the label's edge",
+         OneLabel(),
+         {"AB C", "", "  D", "EEEEEEEEE"},
+         12,
+         8,
+         {"############", "xxxx##xx####", "############", "############", "############",
+          "####xx######", "############", "xxxxxxxxxxxx"}},
+        {"short lines right-aligned in the printer's minimum columns",
+         OneLabel(4),
+         {"A", "BB", "", std::string_view("\xFF\0C", 3)},
+         12,
+         8,
+         {"############", "######xx####", "############", "####xxxx####", "############",
+          "############", "############", "######xx####"}},
+        {"an unfilled label gets no ink",
+         OneLabel(0, false),
+         {"AB", "CD", "", ""},
+         12,
+         8,
          Rows(8, "oooooooooooo")},
-        {"a page with no size is all background", ui::StockGeometry{}, kAddress, 3, 2,
+        {"a page with no size is all background",
+         ui::StockGeometry{},
+         kAddress,
+         3,
+         2,
          {"   ", "   "}},
         {"the tractor strip, 1-up, one label printed, as in the Printing box",
-         Marked(ui::ContinuousStock(false), 1, 1), kAddress, 76, 14,
-         {
-         "      .......#################################################.......       ",
-         "      .......xxx#xxx#xxxxxxxx#################################.......       ",
-         "      ..   ..#################################################..   ..       ",
-         "      ..   ..xxx#xxxxxx#xxxxxxxxx#############################..   ..       ",
-         "      ..   ..#################################################..   ..       ",
-         "      .......#################################################.......       ",
-         "      .......xxxxxxxxxxxxxxxx#################################.......       ",
-         "      .......#################################################.......       ",
-         "      .......xxx#xxxxxxxx#####################################.......       ",
-         "      ..   ..#################################################..   ..       ",
-         "      ..   ..#################################################..   ..       ",
-         "      ..   ..#################################################..   ..       ",
-         "      .......#################################################.......       ",
-         "      .......#################################################.......       "}},
+         Marked(ui::ContinuousStock(false), 1, 1),
+         kAddress,
+         76,
+         14,
+         {"      .......#################################################.......       ",
+          "      .......xxx#xxx#xxxxxxxx#################################.......       ",
+          "      ..   ..#################################################..   ..       ",
+          "      ..   ..xxx#xxxxxx#xxxxxxxxx#############################..   ..       ",
+          "      ..   ..#################################################..   ..       ",
+          "      .......#################################################.......       ",
+          "      .......xxxxxxxxxxxxxxxx#################################.......       ",
+          "      .......#################################################.......       ",
+          "      .......xxx#xxxxxxxx#####################################.......       ",
+          "      ..   ..#################################################..   ..       ",
+          "      ..   ..#################################################..   ..       ",
+          "      ..   ..#################################################..   ..       ",
+          "      .......#################################################.......       ",
+          "      .......#################################################.......       "}},
         {"the tractor strip, 2-up, two rows, three labels printed",
-         Marked(ui::ContinuousStock(true, 2), 1, 3), kAddress, 76, 14,
-         {
-         "       ....xxxxxxxx################......xxxxxxxx################....       ",
-         "       . ..xxxxxxxxxx##############......xxxxxxxxxx##############.. .       ",
-         "       ....########################......########################....       ",
-         "       ....xxxxxxxx################......xxxxxxxx################....       ",
-         "       ....xxxxxx##################......xxxxxx##################....       ",
-         "       . ..########################......########################.. .       ",
-         "       ....########################......########################....       ",
-         "       ....xxxxxxxx################......oooooooooooooooooooooooo....       ",
-         "       . ..xxxxxxxxxx##############......oooooooooooooooooooooooo.. .       ",
-         "       ....########################......oooooooooooooooooooooooo....       ",
-         "       ....xxxxxxxx################......oooooooooooooooooooooooo....       ",
-         "       ....xxxxxx##################......oooooooooooooooooooooooo....       ",
-         "       . ..########################......oooooooooooooooooooooooo.. .       ",
-         "       ....########################......oooooooooooooooooooooooo....       "}},
+         Marked(ui::ContinuousStock(true, 2), 1, 3),
+         kAddress,
+         76,
+         14,
+         {"       ....xxxxxxxx################......xxxxxxxx################....       ",
+          "       . ..xxxxxxxxxx##############......xxxxxxxxxx##############.. .       ",
+          "       ....########################......########################....       ",
+          "       ....xxxxxxxx################......xxxxxxxx################....       ",
+          "       ....xxxxxx##################......xxxxxx##################....       ",
+          "       . ..########################......########################.. .       ",
+          "       ....########################......########################....       ",
+          "       ....xxxxxxxx################......oooooooooooooooooooooooo....       ",
+          "       . ..xxxxxxxxxx##############......oooooooooooooooooooooooo.. .       ",
+          "       ....########################......oooooooooooooooooooooooo....       ",
+          "       ....xxxxxxxx################......oooooooooooooooooooooooo....       ",
+          "       ....xxxxxx##################......oooooooooooooooooooooooo....       ",
+          "       . ..########################......oooooooooooooooooooooooo.. .       ",
+          "       ....########################......oooooooooooooooooooooooo....       "}},
     };
     for (const PictureCase& c : cases)
         EXPECT_EQ(Letters(ui::RenderStock(c.geometry, c.lines, c.width, c.height)), c.expected)
@@ -160,12 +192,9 @@ struct CellCase {
 
 TEST(StockPicture, HalfBlockCells) {
     const CellCase cases[] = {
-        {0, 0, {' ', con::MakeAttr(0, 0)}},
-        {7, 7, {' ', con::MakeAttr(7, 7)}},
-        {15, 15, {0xDB, con::MakeAttr(15, 0)}},
-        {15, 7, {0xDF, con::MakeAttr(15, 7)}},
-        {7, 15, {0xDC, con::MakeAttr(15, 7)}},
-        {1, 7, {0xDF, con::MakeAttr(1, 7)}},
+        {0, 0, {' ', con::MakeAttr(0, 0)}},     {7, 7, {' ', con::MakeAttr(7, 7)}},
+        {15, 15, {0xDB, con::MakeAttr(15, 0)}}, {15, 7, {0xDF, con::MakeAttr(15, 7)}},
+        {7, 15, {0xDC, con::MakeAttr(15, 7)}},  {1, 7, {0xDF, con::MakeAttr(1, 7)}},
         {15, 8, {0xDF, con::MakeAttr(15, 0)}},  // no bright background: the lower one darkened
     };
     for (const CellCase& c : cases)
@@ -182,9 +211,8 @@ con::Screen Marked() {
 TEST(StockPicture, DrawsHalfBlocksIntoTheRectangle) {
     con::Screen screen = Marked();
     ui::DrawStockPicture(screen, 3, 9, 10, 12, Marked(Grid2x2(), 2, 2), kAddress);
-    const std::vector<std::string> expected = {
-        " \xDC\xDC  \xDC\xDC ", " \xDF\xDF  \xDF\xDF ", " \xDC\xDC  \xDC\xDC ",
-        " \xDF\xDF  \xDF\xDF "};
+    const std::vector<std::string> expected = {" \xDC\xDC  \xDC\xDC ", " \xDF\xDF  \xDF\xDF ",
+                                               " \xDC\xDC  \xDC\xDC ", " \xDF\xDF  \xDF\xDF "};
     for (int y = 9; y <= 12; ++y) EXPECT_EQ(screen.Text(y, 3, 10), expected[y - 9]) << y;
     EXPECT_EQ(screen.At(4, 9).attr, con::MakeAttr(8, 7));    // paper over an empty label
     EXPECT_EQ(screen.At(8, 10).attr, con::MakeAttr(15, 7));  // a filled label over paper

@@ -1,6 +1,5 @@
 #include "platform/terminal/termimage.h"
 
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -17,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 using con::image::ImageSupport;
@@ -29,12 +30,18 @@ std::string DecodeBase64(std::string_view text) {
     int have = 0;
     for (char c : text) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else break;  // '=' padding ends the data
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            break;  // '=' padding ends the data
         bits = bits << 6 | uint32_t(v);
         if ((have += 6) >= 8) out.push_back(char((bits >> (have -= 8)) & 255));
     }
@@ -149,8 +156,10 @@ Sixel DecodeSixel(const std::string& s) {
             std::vector<int> v;
             for (;;) {
                 v.push_back(number());
-                if (at < s.size() && s[at] == ';') ++at;
-                else break;
+                if (at < s.size() && s[at] == ';')
+                    ++at;
+                else
+                    break;
             }
             if (v.size() == 4) out.width = v[2], out.height = v[3];
             out.pixels.assign(out.height, std::vector<int>(out.width, -1));
@@ -266,9 +275,11 @@ TEST(ProbeReply, ParsesKittyAndDeviceAttributes) {
         {"attribute 14 is not 4", "\x1b[?62;14;44c", {false, false, true}},
         {"kitty refusing", "\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", {false, false, true}},
         {"an OK for another image", "\x1b_Gi=7;OK\x1b\\\x1b[?62c", {false, false, true}},
-        {"an OK after the attributes is not read", "\x1b[?62c\x1b_Gi=31;OK\x1b\\",
+        {"an OK after the attributes is not read",
+         "\x1b[?62c\x1b_Gi=31;OK\x1b\\",
          {false, false, true}},
-        {"typed keys around the replies", "ab\x1b[A\x1b_Gi=31;OK\x1b\\x\x1b[?1;4c",
+        {"typed keys around the replies",
+         "ab\x1b[A\x1b_Gi=31;OK\x1b\\x\x1b[?1;4c",
          {true, true, true}},
         {"nothing yet", "", {}},
         {"attributes cut short", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4", {true, false, false}},

@@ -75,14 +75,24 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
         {"lettered menu", {}, [] { return MenuAnswer(FourItems(2, true), 2); }, "2"},
         {"function-key menu", {}, [] { return MenuAnswer(FourItems(3, true), 2); }, "2"},
         {"one-row menu", {}, [] { return MenuAnswer(FourItems(0, true, 4), 2); }, "2"},
-        {"batch menu", {}, [] { return MenuAnswer(batch::BatchMenu({"a", "b", "c"}), 2); }, "2"},
-        {"yes/no question", {key::Down}, [] { return ui::AskYesNo(20, 5, "Quit?", "") ? "yes" : "no"; }, "no"},
+        {"batch menu",
+         {},
+         [] {
+             return MenuAnswer(batch::BatchMenu({"a", "b", "c"}), 2);
+         },
+         "2"},
+        {"yes/no question",
+         {key::Down},
+         [] { return ui::AskYesNo(20, 5, "Quit?", "") ? "yes" : "no"; },
+         "no"},
         {"1-up or 2-up", {key::Down}, [] { return ui::AskForTwoUp() ? "2-up" : "1-up"; }, "2-up"},
-        {"printer port", {key::Down},
+        {"printer port",
+         {key::Down},
          [] {
              const prn::Ports ports({"|", "|"});
              return std::string(prn::PortName(printing::AskForPort(ports)));
-         }, "LPT2"},
+         },
+         "LPT2"},
         {"file picker", {key::Right, key::Down}, [&files] { return PickerAnswer(files); }, "F.LBL"},
     };
     for (const Dialog& d : dialogs) {

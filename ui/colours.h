@@ -19,29 +19,29 @@ constexpr int kBackdropFore = pc::kWhite, kBackdropBack = pc::kBlue;
 constexpr int kShadowBack = pc::kBlack;  // the cells a menu's shadow falls on
 
 // Box frames.
-constexpr int kDialogFrame = pc::kYellow;      // a dialog's main box
-constexpr int kTitleFrame = pc::kYellow;       // the title screen's box
-constexpr int kNoteFrame = pc::kLightMagenta;  // a box of help, a notice or printing progress
-constexpr int kBatchFrame = pc::kLightMagenta; // every box of the batch screens
-constexpr int kLabelFrame = pc::kLightBlue;    // the box the label is shown in before printing
+constexpr int kDialogFrame = pc::kYellow;       // a dialog's main box
+constexpr int kTitleFrame = pc::kYellow;        // the title screen's box
+constexpr int kNoteFrame = pc::kLightMagenta;   // a box of help, a notice or printing progress
+constexpr int kBatchFrame = pc::kLightMagenta;  // every box of the batch screens
+constexpr int kLabelFrame = pc::kLightBlue;     // the box the label is shown in before printing
 
 // Text in the dialogs.
-constexpr int kTitle = pc::kYellow;            // a screen's or a box's title
-constexpr int kHelp = pc::kYellow;             // the label form's key help
-constexpr int kHelpNote = pc::kLightRed;       // the label form's pointer to the documentation
-constexpr int kManualNote = pc::kLightGreen;   // the batch list's pointer to the documentation
-constexpr int kPrompt = pc::kLightRed;         // what the user is asked to type or to do
-constexpr int kQuestion = pc::kLightMagenta;   // a question answered on its own row
-constexpr int kConfirm = pc::kLightBlue;       // a question answered with Y or N
-constexpr int kAnswer = pc::kLightMagenta;     // a typed answer on the screen's background
-constexpr int kTypedCopies = pc::kLightRed;    // the typed number of copies
-constexpr int kHint = pc::kLightCyan;          // examples and what to do next
-constexpr int kNotice = pc::kLightMagenta;     // a notice in a box of its own
-constexpr int kSuccess = pc::kLightCyan;       // the word that something was done
-constexpr int kWarning = pc::kLightBlue;       // what went wrong and can be put right
-constexpr int kError = pc::kLightRed;          // what went wrong and was given up
-constexpr int kPressAKey = pc::kLightGreen;    // a wait for any key
-constexpr int kPortDestination = pc::kWhite;  // where the highlighted printer port prints
+constexpr int kTitle = pc::kYellow;               // a screen's or a box's title
+constexpr int kHelp = pc::kYellow;                // the label form's key help
+constexpr int kHelpNote = pc::kLightRed;          // the label form's pointer to the documentation
+constexpr int kManualNote = pc::kLightGreen;      // the batch list's pointer to the documentation
+constexpr int kPrompt = pc::kLightRed;            // what the user is asked to type or to do
+constexpr int kQuestion = pc::kLightMagenta;      // a question answered on its own row
+constexpr int kConfirm = pc::kLightBlue;          // a question answered with Y or N
+constexpr int kAnswer = pc::kLightMagenta;        // a typed answer on the screen's background
+constexpr int kTypedCopies = pc::kLightRed;       // the typed number of copies
+constexpr int kHint = pc::kLightCyan;             // examples and what to do next
+constexpr int kNotice = pc::kLightMagenta;        // a notice in a box of its own
+constexpr int kSuccess = pc::kLightCyan;          // the word that something was done
+constexpr int kWarning = pc::kLightBlue;          // what went wrong and can be put right
+constexpr int kError = pc::kLightRed;             // what went wrong and was given up
+constexpr int kPressAKey = pc::kLightGreen;       // a wait for any key
+constexpr int kPortDestination = pc::kWhite;      // where the highlighted printer port prints
 constexpr int kAlert = pc::kYellow + pc::kBlink;  // a blinking call to act
 
 // Captions and the values they name.
@@ -86,7 +86,7 @@ constexpr int kMonoPickerFrame = pc::kWhite, kMonoPickerBack = pc::kBlack,
               kMonoPickerHighlight = pc::kBlack, kMonoPickerHighlightBack = pc::kLightGray;
 
 // The manual read on the screen.
-constexpr int kManualScreen = pc::kCyan;    // the cleared screen and the missing file's message
+constexpr int kManualScreen = pc::kCyan;  // the cleared screen and the missing file's message
 constexpr int kManualText = pc::kLightCyan;
 constexpr int kManualPause = pc::kLightBlue;
 

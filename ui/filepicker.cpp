@@ -5,8 +5,8 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/terminal/console.h"
 #include "platform/files/dospath.h"
+#include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 #include "ui/painters.h"
 
@@ -57,7 +57,8 @@ bool Wanted(const PickerSettings& set, const dos::DirEntry& e) {
 }
 
 bool ReadEntries(Picker& p, std::string_view dir) {
-    PaintText(p.set.topX, p.set.topY, "Reading Directory...", con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack));
+    PaintText(p.set.topX, p.set.topY, "Reading Directory...",
+              con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack));
     con::Flush();
     auto list = p.files.ListDirectory(dir, p.mask);
     if (!list) return false;
@@ -92,8 +93,8 @@ std::string DetailOf(const Picker& p) {
     const int w = p.Inner() - 2;
     if (e.isDir) {
         std::string here = p.files.CurrentPath();
-        std::string path = e.name == ".." ? ParentOf(here)
-                                           : (here == "/" ? "" : here) + "/" + e.name;
+        std::string path =
+            e.name == ".." ? ParentOf(here) : (here == "/" ? "" : here) + "/" + e.name;
         return "Directory " + p.files.ShownPath(path, static_cast<std::size_t>(w - 10));
     }
     std::string info;
@@ -135,8 +136,9 @@ void Draw(const Picker& p) {
     for (int i = 0; i < shown; ++i) {
         const dos::DirEntry& e = p.entries[static_cast<std::size_t>(first + i)];
         int x = p.X1() + 2 + (i % p.set.columns) * kCell, y = p.Y1() + 3 + i / p.set.columns;
-        uint8_t a = first + i == p.sel ? con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack)
-                                       : p.Attr(e.isDir ? p.set.directoryColor : p.set.normalColor);
+        uint8_t a = first + i == p.sel
+                        ? con::MakeAttr(p.set.highlightColor & 15, p.set.highlightBack)
+                        : p.Attr(e.isDir ? p.set.directoryColor : p.set.normalColor);
         PaintText(x, y, CellName(e.name), a);
         if (first + i == p.sel) con::GotoXY(x, y);
     }
@@ -171,16 +173,24 @@ PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
             case keys::kEsc:
                 if (p.set.allowEsc) return left;
                 break;
-            case keys::kLeft: p.sel = std::max(0, p.sel - 1); break;
-            case keys::kRight: p.sel = std::min(n - 1, p.sel + 1); break;
+            case keys::kLeft:
+                p.sel = std::max(0, p.sel - 1);
+                break;
+            case keys::kRight:
+                p.sel = std::min(n - 1, p.sel + 1);
+                break;
             case keys::kUp:
                 if (p.sel - p.set.columns >= 0) p.sel -= p.set.columns;
                 break;
             case keys::kDown:
                 if (p.sel + p.set.columns < n) p.sel += p.set.columns;
                 break;
-            case keys::kHome: p.sel = 0; break;
-            case keys::kEnd: p.sel = n - 1; break;
+            case keys::kHome:
+                p.sel = 0;
+                break;
+            case keys::kEnd:
+                p.sel = n - 1;
+                break;
             case keys::kPgUp:
                 if (p.Page() > 0) p.sel -= p.PerPage();
                 break;
@@ -189,7 +199,8 @@ PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
                 break;
             case keys::kEnter: {
                 const dos::DirEntry e = p.entries[static_cast<std::size_t>(p.sel)];
-                if (!e.isDir || !p.set.enterDirectories) return {PickAnswer::Outcome::Picked, e.name};
+                if (!e.isDir || !p.set.enterDirectories)
+                    return {PickAnswer::Outcome::Picked, e.name};
                 // Into the subdirectory only when it can be listed, so a failure changes nothing.
                 const dos::Entry sub{e.name};
                 if (!files.ListDirectory(sub, "*.*") || !files.ChangeDirectory(sub)) break;
@@ -198,7 +209,8 @@ PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
                 if (!ReadEntries(p, "")) return unreadable;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -11,11 +11,11 @@ namespace ui {
 
 // The picker's settings (colours are foreground on the background backColor).
 struct PickerSettings {
-    int topX = 15, topY = 5;      // top-left corner of the box
-    int columns = 4, rows = 15;   // names per row and rows of names per page
-    bool dateTime = true;         // show size, date and time of the highlighted file
-    bool enterDirectories = true; // Enter on a subdirectory changes into it
-    int attributes = 63;          // entries listed: 16 directories, 2 hidden (dot) names, rest files
+    int topX = 15, topY = 5;       // top-left corner of the box
+    int columns = 4, rows = 15;    // names per row and rows of names per page
+    bool dateTime = true;          // show size, date and time of the highlighted file
+    bool enterDirectories = true;  // Enter on a subdirectory changes into it
+    int attributes = 63;  // entries listed: 16 directories, 2 hidden (dot) names, rest files
     int boxType = 1;
     int boxColor = kPickerFrame, backColor = kPickerBack, normalColor = kPickerText,
         directoryColor = kPickerDirectory, highlightColor = kPickerHighlight,

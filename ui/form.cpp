@@ -27,20 +27,20 @@ void Form::DefineField(int n, int upField, int downField, int leftField, int rig
                        int y, std::string& text, std::string_view format) {
     if (n < 1 || n >= static_cast<int>(fields_.size())) return;
     Field& f = At(n);
-    f = Field{true, upField, downField, leftField, rightField, x, y,
-              static_cast<int>(format.size()), &text, 1};
+    f = Field{true,       upField, downField, leftField,
+              rightField, x,       y,         static_cast<int>(format.size()),
+              &text,      1};
     if (static_cast<int>(text.size()) > f.width) text.resize(static_cast<std::size_t>(f.width));
 }
 
 void Form::DrawField(int n) const {
     const Field& f = At(n);
     const bool active = n == current_;
-    const uint8_t attr =
-        con::Monochrome()
-            ? (active ? con::MakeAttr(kMonoActiveFieldFore, kMonoActiveFieldBack)
-                      : con::MakeAttr(kMonoFieldFore, kMonoFieldBack))
-            : (active ? con::MakeAttr(kActiveFieldFore, kActiveFieldBack)
-                      : con::MakeAttr(kFieldFore, kFieldBack));
+    const uint8_t attr = con::Monochrome()
+                             ? (active ? con::MakeAttr(kMonoActiveFieldFore, kMonoActiveFieldBack)
+                                       : con::MakeAttr(kMonoFieldFore, kMonoFieldBack))
+                             : (active ? con::MakeAttr(kActiveFieldFore, kActiveFieldBack)
+                                       : con::MakeAttr(kFieldFore, kFieldBack));
     std::string shown = f.text->substr(0, static_cast<std::size_t>(f.width));
     shown.resize(static_cast<std::size_t>(f.width), ' ');
     PaintText(f.x, f.y, shown, attr);
@@ -136,13 +136,21 @@ std::optional<keys::Key> Form::Edit() {
             break;
         }
         switch (key) {
-            case keys::kUp: MoveTo(f.up); continue;
-            case keys::kDown: MoveTo(f.down); continue;
+            case keys::kUp:
+                MoveTo(f.up);
+                continue;
+            case keys::kDown:
+                MoveTo(f.down);
+                continue;
             case keys::kEnter:
             case keys::kTab:
-            case keys::kCtrlRight: MoveTo(f.right); continue;
+            case keys::kCtrlRight:
+                MoveTo(f.right);
+                continue;
             case keys::kShiftTab:
-            case keys::kCtrlLeft: MoveTo(f.left); continue;
+            case keys::kCtrlLeft:
+                MoveTo(f.left);
+                continue;
             case keys::kAltE:
                 for (int n = 1; n < static_cast<int>(fields_.size()); ++n) {
                     if (!Valid(n)) continue;
@@ -152,7 +160,8 @@ std::optional<keys::Key> Form::Edit() {
                 MoveTo(1);
                 DrawAll();
                 continue;
-            default: break;
+            default:
+                break;
         }
         if (!EditKey(key)) Refuse();
         DrawField(current_);

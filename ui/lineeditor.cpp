@@ -93,7 +93,8 @@ LineAnswer EditLine(const LineOptions& options, std::string_view startText, int 
 
     con::TextBackground(kScreenBack);
     std::size_t end = f.buf.find_last_not_of(' ');
-    return {end == std::string::npos ? std::string() : f.buf.substr(0, end + 1), lastKey == keys::kEsc};
+    return {end == std::string::npos ? std::string() : f.buf.substr(0, end + 1),
+            lastKey == keys::kEsc};
 }
 
 }  // namespace ui

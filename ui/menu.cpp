@@ -17,10 +17,14 @@ constexpr int kMaxBoxWidth = 78;
 
 std::string PrefixOf(int prefix, int k) {
     switch (prefix) {
-        case 1: return std::to_string(k) + " ";
-        case 2: return std::string(1, static_cast<char>('A' + k - 1)) + " ";
-        case 3: return "F" + std::to_string(k) + " ";
-        default: return {};
+        case 1:
+            return std::to_string(k) + " ";
+        case 2:
+            return std::string(1, static_cast<char>('A' + k - 1)) + " ";
+        case 3:
+            return "F" + std::to_string(k) + " ";
+        default:
+            return {};
     }
 }
 
@@ -37,7 +41,8 @@ MenuRequest StandardMenu(std::string_view heading1, std::string_view heading2,
     m.heading1 = std::string(heading1);
     m.heading2 = std::string(heading2);
     for (std::string_view t : topics)
-        if (m.totalPicks < kMaxChoices) m.topic[static_cast<std::size_t>(++m.totalPicks)] = std::string(t);
+        if (m.totalPicks < kMaxChoices)
+            m.topic[static_cast<std::size_t>(++m.totalPicks)] = std::string(t);
     m.picksPerLine = 1;
     m.addPrefix = 0;
     m.topLeftXY = {0, 0, 0};
@@ -130,7 +135,9 @@ struct Painter {
     }
 
     void Row(int y, uint8_t ch, uint8_t a) const {
-        PaintText(lay.x1, y, std::string(static_cast<std::size_t>(lay.x2 - lay.x1 + 1), static_cast<char>(ch)), a);
+        PaintText(lay.x1, y,
+                  std::string(static_cast<std::size_t>(lay.x2 - lay.x1 + 1), static_cast<char>(ch)),
+                  a);
     }
 
     void Item(int k, bool highlighted) const {
@@ -209,14 +216,27 @@ MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
         const keys::Key key = keys::Capital(GetKey());
         const int col = (k - 1) % lay.perLine + 1;
         switch (key) {
-            case keys::kDown: case keys::kRight: case keys::kSpace:
+            case keys::kDown:
+            case keys::kRight:
+            case keys::kSpace:
                 moveTo(k == lay.count ? 1 : k + 1);
                 break;
-            case keys::kUp: case keys::kLeft: moveTo(k == 1 ? lay.count : k - 1); break;
-            case keys::kHome: moveTo(1); break;
-            case keys::kEnd: moveTo(lay.count); break;
-            case keys::kEnter: case keys::kMouseLeftButton: done = true; break;
-            case keys::kEsc: case keys::kMouseRightButton:
+            case keys::kUp:
+            case keys::kLeft:
+                moveTo(k == 1 ? lay.count : k - 1);
+                break;
+            case keys::kHome:
+                moveTo(1);
+                break;
+            case keys::kEnd:
+                moveTo(lay.count);
+                break;
+            case keys::kEnter:
+            case keys::kMouseLeftButton:
+                done = true;
+                break;
+            case keys::kEsc:
+            case keys::kMouseRightButton:
                 if (m.allowEsc) {
                     answer.escaped = true;
                     done = true;
@@ -224,8 +244,12 @@ MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
                     moveTo(lay.count);
                 }
                 break;
-            case keys::kMouseUp: moveTo(k - lay.perLine); break;
-            case keys::kMouseDown: moveTo(k + lay.perLine); break;
+            case keys::kMouseUp:
+                moveTo(k - lay.perLine);
+                break;
+            case keys::kMouseDown:
+                moveTo(k + lay.perLine);
+                break;
             case keys::kMouseLeft:
                 if (col > 1 || lay.perLine == 1) moveTo(k - 1);
                 break;

@@ -24,7 +24,7 @@ struct MenuRequest {
     std::array<std::string, kMaxChoices + 1> topic{};  // 1-based: topic[1]..topic[30]
     int totalPicks = 0;
     int picksPerLine = 1;
-    int addPrefix = 0;  // 0 none, 1 numbers, 2 letters, 3 function keys
+    int addPrefix = 0;               // 0 none, 1 numbers, 2 letters, 3 function keys
     std::array<int, 3> topLeftXY{};  // [1] column, [2] row; 0 = centred
     int boxType = 5;
     std::array<int, 6> colors{};  // [1]..[5]
@@ -36,14 +36,14 @@ struct MenuRequest {
 
 // Where everything of a menu goes, computed before anything is drawn.
 struct MenuLayout {
-    int prefix = 0;                   // the prefix in force after the prefix rule
-    std::vector<std::string> items;   // 0-based: item texts with prefix, padded to itemWidth
+    int prefix = 0;                  // the prefix in force after the prefix rule
+    std::vector<std::string> items;  // 0-based: item texts with prefix, padded to itemWidth
     int itemWidth = 0, boxWidth = 0;
     int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    int headingRows = 0;              // heading lines with the top edge and the rule
+    int headingRows = 0;  // heading lines with the top edge and the rule
     int itemRows = 0;
-    std::string heading1, heading2;   // the headings as shown, cut to the box
-    int heading1X = 0, heading2X = 0; // start columns of the headings
+    std::string heading1, heading2;    // the headings as shown, cut to the box
+    int heading1X = 0, heading2X = 0;  // start columns of the headings
     int headingCount = 0;
     int ruleY = 0;
     int perLine = 1, count = 0, margin = 0;  // items per row, items shown, blank columns a side

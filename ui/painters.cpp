@@ -34,11 +34,16 @@ void FillScreen(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch) {
 
 BoxChars BoxStyle(int style) {
     switch (style) {
-        case 0: return {' ', ' ', ' ', ' ', ' ', ' '};
-        case 1: return {218, 191, 192, 217, 196, 179};
-        case 2: return {201, 187, 200, 188, 205, 186};
-        case 3: return {214, 183, 211, 189, 196, 186};
-        case 4: return {213, 184, 212, 190, 205, 179};
+        case 0:
+            return {' ', ' ', ' ', ' ', ' ', ' '};
+        case 1:
+            return {218, 191, 192, 217, 196, 179};
+        case 2:
+            return {201, 187, 200, 188, 205, 186};
+        case 3:
+            return {214, 183, 211, 189, 196, 186};
+        case 4:
+            return {213, 184, 212, 190, 205, 179};
         default: {
             auto c = static_cast<uint8_t>(style);
             return {c, c, c, c, c, c};

@@ -30,8 +30,7 @@ BoxChars BoxStyle(int style);
 void DrawBox(int x1, int y1, int x2, int y2, int fg, int bg, int style);
 // Draws a filled, framed box growing from the middle of the rectangle to its full size; below
 // kNoPauseSpeed each frame is followed by a pause, the longer the slower.
-void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style,
-             long speed = kNoPauseSpeed);
+void GrowBox(int x1, int y1, int x2, int y2, int fg, int bg, int style, long speed = kNoPauseSpeed);
 
 // count copies of ch; a count outside 1 to 80 gives one copy.
 std::string Replicate(int count, uint8_t ch);

@@ -13,7 +13,7 @@ constexpr double kHoleSize = 4;
 constexpr double kHolePitch = kInch / 2;
 constexpr double kLabelWidth = 3.5 * kInch;
 constexpr double kLabelHeight = 15.0 / 16 * kInch;
-constexpr double kLabelPitch = kInch;   // 6 lines at 6 lines per inch
+constexpr double kLabelPitch = kInch;      // 6 lines at 6 lines per inch
 constexpr double kPairOffset = 43 * 2.54;  // the right label's text is 43 columns further on
 
 constexpr uint8_t kUpperHalf = 0xDF, kLowerHalf = 0xDC, kFullBlock = 0xDB;

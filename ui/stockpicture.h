@@ -21,9 +21,9 @@ struct MmRect {
 // Where a label's text lies in its cell: a fixed-pitch grid of characters and lines. Lines
 // shorter than minColumns are right-aligned in that many columns, as the printer pads them.
 struct InkLayout {
-    double left = 0, top = 0;               // mm from the cell's top left corner
-    double charWidth = 2.54;                // 10 characters per inch
-    double lineHeight = 25.4 / 6;           // 6 lines per inch
+    double left = 0, top = 0;      // mm from the cell's top left corner
+    double charWidth = 2.54;       // 10 characters per inch
+    double lineHeight = 25.4 / 6;  // 6 lines per inch
     int minColumns = 0;
 };
 

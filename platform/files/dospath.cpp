@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <utility>
+
+#include <climits>
 
 #include "platform/files/hostfile.h"
 #include "platform/text/ascii.h"
@@ -27,7 +28,9 @@ std::string HostCwd() {
 
 unsigned char Lower(char c) { return static_cast<unsigned char>(platform::AsciiLower(c)); }
 
-bool EqualNoCase(std::string_view a, std::string_view b) { return platform::EqualsIgnoringCase(a, b); }
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return platform::EqualsIgnoringCase(a, b);
+}
 
 bool LessNoCase(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -182,7 +185,8 @@ std::optional<Files::Parts> Files::Resolve(std::string_view typed) const {
     std::replace(t.begin(), t.end(), '\\', '/');
     std::string base;
     if (t.size() >= 2 && t[1] == ':' && platform::IsAsciiLetter(t[0])) {
-        const std::string& dir = drives_[static_cast<std::size_t>(platform::AsciiLower(t[0]) - 'a')];
+        const std::string& dir =
+            drives_[static_cast<std::size_t>(platform::AsciiLower(t[0]) - 'a')];
         if (dir.empty()) return std::nullopt;
         base = dir[0] == '/' ? dir : start_ + "/" + dir;
         t.erase(0, 2);
@@ -266,8 +270,8 @@ std::string Files::ShownPath(std::string_view path, std::size_t maxLen) const {
     std::string s(path);
     const std::string& home = home_;
     if (!home.empty() && home != "/" &&
-        (s == home || (s.size() > home.size() && s.compare(0, home.size(), home) == 0 &&
-                       s[home.size()] == '/')))
+        (s == home ||
+         (s.size() > home.size() && s.compare(0, home.size(), home) == 0 && s[home.size()] == '/')))
         s = "~" + s.substr(home.size());
     if (s.size() <= maxLen) return s;
     if (maxLen <= 3) return s.substr(s.size() - maxLen);

@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string_view>
 #include <utility>
+
+#include <climits>
 
 #include "platform/files/hostfile.h"
 #include "platform/text/errortext.h"
@@ -28,14 +29,14 @@ using platform::SystemError;
 
 // Where one file of the group goes, and what stood there before.
 struct Target {
-    std::string path;      // the name, or (written through) what a link at the name points to
-    std::string folder;    // the folder of path, where the temporary and the old file are kept
+    std::string path;    // the name, or (written through) what a link at the name points to
+    std::string folder;  // the folder of path, where the temporary and the old file are kept
     bool existed = false;
-    mode_t mode = 0;       // the replaced file's permission bits
-    std::string temp;      // the new content, until it is placed
-    std::string aside;     // the replaced file, kept until the whole group is in place
+    mode_t mode = 0;           // the replaced file's permission bits
+    std::string temp;          // the new content, until it is placed
+    std::string aside;         // the replaced file, kept until the whole group is in place
     bool asideLinked = false;  // aside is a second link: the name still held the old file
-    bool placed = false;   // renamed into place
+    bool placed = false;       // renamed into place
 };
 
 std::string FolderOf(const std::string& path) {

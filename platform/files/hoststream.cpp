@@ -13,7 +13,7 @@
 namespace dos {
 
 std::optional<HostReader> HostReader::Open(const std::string& hostpath, int& err,
-                                          std::function<bool()> stopped) {
+                                           std::function<bool()> stopped) {
     // Opened without waiting, so that the wait for a FIFO's writer happens in poll(), which a
     // signal always ends (an open() is restarted after a handler).
     return Checked(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), err,

@@ -75,11 +75,10 @@ private:
     // How the command ended, with the last line it wrote on its standard error.
     std::string HowItEnded() {
         if (WIFEXITED(waitStatus_) && WEXITSTATUS(waitStatus_) == 0) return "the command has ended";
-        std::string why = WIFEXITED(waitStatus_)
-                              ? "the command ended with exit status " +
-                                    std::to_string(WEXITSTATUS(waitStatus_))
-                              : "the command was ended by signal " +
-                                    std::to_string(WTERMSIG(waitStatus_));
+        std::string why =
+            WIFEXITED(waitStatus_)
+                ? "the command ended with exit status " + std::to_string(WEXITSTATUS(waitStatus_))
+                : "the command was ended by signal " + std::to_string(WTERMSIG(waitStatus_));
         std::string said = LastErrorLine();
         return said.empty() ? why : why + ": " + said;
     }
@@ -103,7 +102,8 @@ private:
         if (!err_) return {};
         char buf[4096];
         off_t size = lseek(err_.Get(), 0, SEEK_END);
-        off_t from = size > static_cast<off_t>(sizeof buf) ? size - static_cast<off_t>(sizeof buf) : 0;
+        off_t from =
+            size > static_cast<off_t>(sizeof buf) ? size - static_cast<off_t>(sizeof buf) : 0;
         ssize_t n = pread(err_.Get(), buf, sizeof buf, from);
         if (n <= 0) return {};
         std::string text(buf, static_cast<std::size_t>(n));
@@ -148,8 +148,8 @@ Result<std::unique_ptr<Destination>> CommandDestination::Start(const std::string
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     std::string sh = "sh", dashc = "-c", cmd = command;
     char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};

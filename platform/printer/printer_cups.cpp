@@ -6,7 +6,6 @@
 
 #ifdef VANTOREL_HAVE_CUPS
 
-#include <cups/cups.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -18,11 +17,15 @@
 #include <cstring>
 #include <future>
 
+#include <cups/cups.h>
+
 namespace prn {
 namespace {
 
 // The entry points of libcups the destination uses, typed from its header.
 struct CupsLib {
+// The table of entry points is laid out by hand, as it reads best.
+// clang-format off
 #define VANTOREL_CUPS_FUNCTIONS(X)                                                            \
     X(cupsServer) X(ippPort) X(cupsEncryption) X(cupsSetServer) X(httpConnect2) X(httpClose) \
     X(cupsGetNamedDest) X(cupsFreeDests) X(cupsCopyDestInfo) X(cupsFreeDestInfo)             \
@@ -32,6 +35,7 @@ struct CupsLib {
     X(ippAddStrings) X(ippFindAttribute) X(ippGetInteger) X(ippGetString) X(ippGetCount)      \
     X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsDoRequest)                      \
     X(cupsFindDestSupported)
+// clang-format on
 #define VANTOREL_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     VANTOREL_CUPS_FUNCTIONS(VANTOREL_CUPS_POINTER)
     void* handle = nullptr;
@@ -49,11 +53,12 @@ const CupsLib* Lib(std::string& reason) {
             const char* e = dlerror();
             lib.error = std::string("libcups cannot be loaded: ") + (e ? e : "unknown error");
         }
-#define VANTOREL_CUPS_LOAD(name)                                                     \
-    if (lib.handle && !(lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(lib.handle, #name)))) { \
-        lib.error = "libcups lacks " #name;                                          \
-        dlclose(lib.handle);                                                         \
-        lib.handle = nullptr;                                                        \
+#define VANTOREL_CUPS_LOAD(name)                                                        \
+    if (lib.handle &&                                                                   \
+        !(lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(lib.handle, #name)))) { \
+        lib.error = "libcups lacks " #name;                                             \
+        dlclose(lib.handle);                                                            \
+        lib.handle = nullptr;                                                           \
     }
         VANTOREL_CUPS_FUNCTIONS(VANTOREL_CUPS_LOAD)
     }
@@ -109,8 +114,7 @@ constexpr auto kPollTime = std::chrono::milliseconds(20);
 // status and cancelling go over a second connection that gives up after a second.
 class CupsDestination final : public Destination {
 public:
-    CupsDestination(const CupsLib& c, http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
-                    int job)
+    CupsDestination(const CupsLib& c, http_t* http, cups_dest_t* dest, cups_dinfo_t* info, int job)
         : c_(c), http_(http), dest_(dest), info_(info), job_(job) {}
     ~CupsDestination() override {
         if (job_) Cancel();
@@ -123,8 +127,8 @@ public:
             return kFault;
         }
         http_t* ctl = Control();
-        const char* uri = c_.cupsGetOption("printer-uri-supported", dest_->num_options,
-                                           dest_->options);
+        const char* uri =
+            c_.cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
         ipp_t* answer = nullptr;
         if (ctl && uri) {
             ipp_t* ask = c_.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -142,10 +146,10 @@ public:
             return kFault;
         }
         ipp_attribute_t* state = c_.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
-        ipp_attribute_t* reasons = c_.ippFindAttribute(answer, "printer-state-reasons",
-                                                       IPP_TAG_KEYWORD);
-        ipp_attribute_t* accepting = c_.ippFindAttribute(answer, "printer-is-accepting-jobs",
-                                                         IPP_TAG_BOOLEAN);
+        ipp_attribute_t* reasons =
+            c_.ippFindAttribute(answer, "printer-state-reasons", IPP_TAG_KEYWORD);
+        ipp_attribute_t* accepting =
+            c_.ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
         std::string all;
         for (int i = 0; reasons && i < c_.ippGetCount(reasons); ++i) {
             const char* r = c_.ippGetString(reasons, i, nullptr);
@@ -175,9 +179,9 @@ public:
         const bool start = !started_;
         started_ = true;
         StartAside([this, start, data = std::string(bytes)]() -> std::string {
-            if (start && c_.cupsStartDestDocument(http_, dest_, info_, job_, "Vantorel",
-                                                  CUPS_FORMAT_RAW, 0, nullptr,
-                                                  1) != HTTP_STATUS_CONTINUE)
+            if (start &&
+                c_.cupsStartDestDocument(http_, dest_, info_, job_, "Vantorel", CUPS_FORMAT_RAW, 0,
+                                         nullptr, 1) != HTTP_STATUS_CONTINUE)
                 return Failure();
             if (c_.cupsWriteRequestData(http_, data.data(), data.size()) != HTTP_STATUS_CONTINUE)
                 return Failure();
@@ -310,8 +314,8 @@ Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string& queue) 
     if (!c) return Error{0, reason};
     http_t* http = Connect(*c);
     if (!http)
-        return Error{0, std::string("the print spooler cannot be reached: ") +
-                            c->cupsLastErrorString()};
+        return Error{
+            0, std::string("the print spooler cannot be reached: ") + c->cupsLastErrorString()};
     cups_dest_t* dest = c->cupsGetNamedDest(http, queue.c_str(), nullptr);
     cups_dinfo_t* info = dest ? c->cupsCopyDestInfo(http, dest) : nullptr;
     int job = 0;

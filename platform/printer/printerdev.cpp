@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "platform/process/cheapclock.h"
-#include "platform/process/fatalsignals.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printer_kinds.h"
+#include "platform/process/cheapclock.h"
+#include "platform/process/fatalsignals.h"
 
 namespace prn {
 namespace detail {
@@ -71,22 +71,33 @@ public:
     Result<std::unique_ptr<Destination>> Open(Port port) override {
         Target t = TargetOf(ports_.DestinationOf(port));
         switch (t.kind) {
-        case Kind::Device: return detail::OpenDevice(t.where);
-        case Kind::File: return detail::OpenFile(heldFifos_[IndexOf(port)], t.where);
-        case Kind::Command: return detail::StartCommand(t.where);
-        case Kind::Cups: return detail::OpenCups(t.where);
-        case Kind::Nothing: break;
+            case Kind::Device:
+                return detail::OpenDevice(t.where);
+            case Kind::File:
+                return detail::OpenFile(heldFifos_[IndexOf(port)], t.where);
+            case Kind::Command:
+                return detail::StartCommand(t.where);
+            case Kind::Cups:
+                return detail::OpenCups(t.where);
+            case Kind::Nothing:
+                break;
         }
         return Error{0, t.where};
     }
     uint8_t Status(Port port, std::string& why) override {
         Target t = TargetOf(ports_.DestinationOf(port));
         switch (t.kind) {
-        case Kind::Device: return detail::ProbeDevice(t.where, why);
-        case Kind::File: return detail::ProbeFile(heldFifos_[IndexOf(port)], t.where, why);
-        case Kind::Command: return kReady;  // the command starts with the run
-        case Kind::Cups: return detail::ProbeCups(t.where, why);
-        case Kind::Nothing: why = t.where; return kFault;
+            case Kind::Device:
+                return detail::ProbeDevice(t.where, why);
+            case Kind::File:
+                return detail::ProbeFile(heldFifos_[IndexOf(port)], t.where, why);
+            case Kind::Command:
+                return kReady;  // the command starts with the run
+            case Kind::Cups:
+                return detail::ProbeCups(t.where, why);
+            case Kind::Nothing:
+                why = t.where;
+                return kFault;
         }
         return kFault;
     }
@@ -152,8 +163,10 @@ uint8_t Ports::Status(Port port, std::string& why) {
         return s;
     }
     const uint8_t s = destinations_.Status(port, why);
-    if (IsReady(s)) why.clear();
-    else if (why.empty() && (s & kNoPaper)) why = "out of paper";
+    if (IsReady(s))
+        why.clear();
+    else if (why.empty() && (s & kNoPaper))
+        why = "out of paper";
     return s;
 }
 
@@ -191,8 +204,10 @@ uint8_t Printer::Status() {
     if (statusValid_ && now - statusAtNs_ < reuseNs) return status_;
     std::string why;
     const uint8_t s = AskStatus(why);
-    if (IsReady(s)) why.clear();
-    else if (why.empty() && (s & kNoPaper)) why = "out of paper";
+    if (IsReady(s))
+        why.clear();
+    else if (why.empty() && (s & kNoPaper))
+        why = "out of paper";
     statusValid_ = reuseNs > 0;
     status_ = s;
     statusAtNs_ = now;

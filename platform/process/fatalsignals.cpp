@@ -20,8 +20,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 sigset_t FatalSignals() {
     static constexpr int kFatal[] = {
-        SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
-        SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
+        SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+        SIGIO,     SIGPWR, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
 #ifdef SIGSTKFLT
         SIGSTKFLT,
 #endif

@@ -11,8 +11,8 @@ void Halt(int code, std::string report) { throw ProgramHalt{code, std::move(repo
 
 void IoErrorStop(int err) {
     err = ExitForIoError(err);
-    throw ProgramHalt{err, "vantorel: input/output error " + std::to_string(err) + ": " +
-                               ErrorText(err)};
+    throw ProgramHalt{
+        err, "vantorel: input/output error " + std::to_string(err) + ": " + ErrorText(err)};
 }
 
 }  // namespace platform

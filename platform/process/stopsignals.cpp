@@ -4,9 +4,9 @@ namespace platform {
 namespace {
 
 // What the handlers of StopSignals use (signal state, hence plain data).
-volatile sig_atomic_t caughtSignal = 0;  // the first stop signal
-volatile sig_atomic_t signalCount = 0;   // the stop signals since the start
-bool ours[kMaxSignal];                      // by signal number: our handler is installed
+volatile sig_atomic_t caughtSignal = 0;       // the first stop signal
+volatile sig_atomic_t signalCount = 0;        // the stop signals since the start
+bool ours[kMaxSignal];                        // by signal number: our handler is installed
 struct sigaction previousAction[kMaxSignal];  // the action it replaced
 
 void OnStopSignal(int sig) {

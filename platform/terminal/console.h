@@ -70,6 +70,7 @@ public:
     ~BackendScope();
     BackendScope(const BackendScope&) = delete;
     BackendScope& operator=(const BackendScope&) = delete;
+
 private:
     Backend* prev_;
 };
@@ -88,8 +89,8 @@ void GotoXY(int x, int y);  // ignored when outside the window
 int WhereX();
 int WhereY();
 void Window(int x1, int y1, int x2, int y2);  // ignored when invalid
-void TextColor(int c);                         // 16 or more: blinking (c mod 16)
-void TextBackground(int c);                    // 0..7
+void TextColor(int c);                        // 16 or more: blinking (c mod 16)
+void TextBackground(int c);                   // 0..7
 uint8_t TextAttr();
 void SetCursorShape(CursorShape s);
 bool Monochrome();

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/terminal/keys.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
-#include "platform/terminal/keys.h"
 
 namespace con::keydecode {
 namespace {
@@ -97,8 +97,7 @@ MaybeKey Typed(char32_t cp) {
 
 // A key given by its character code and modifiers (CSI u and xterm's modifyOtherKeys).
 MaybeKey ByCode(int code, int mods) {
-    if (code == kTabByte)
-        return (mods & kShift) ? TwoPart(keys::kScanShiftTab) : Plain(keys::kTab);
+    if (code == kTabByte) return (mods & kShift) ? TwoPart(keys::kScanShiftTab) : Plain(keys::kTab);
     if (code == kEnterByte || code == kEscByte) return Plain(code);
     if (code == kBackspaceByte || code == kDelByte)
         return (mods & kAlt) ? TwoPart(keys::kScanAltBackspace) : Plain(keys::kBackspace);
@@ -117,14 +116,25 @@ MaybeKey ByCode(int code, int mods) {
 // The final bytes CSI and SS3 sequences share: the cursor keys, Home, End and F1 to F4.
 MaybeKey SharedFinal(char f, int mods) {
     switch (f) {
-        case 'A': return NavKey(kUp, mods);
-        case 'B': return NavKey(kDown, mods);
-        case 'C': return NavKey(kRight, mods);
-        case 'D': return NavKey(kLeft, mods);
-        case 'H': return NavKey(kHome, mods);
-        case 'F': return NavKey(kEnd, mods);
-        case 'P': case 'Q': case 'R': case 'S': return FunctionKey(f - 'P', mods);
-        default: return {};
+        case 'A':
+            return NavKey(kUp, mods);
+        case 'B':
+            return NavKey(kDown, mods);
+        case 'C':
+            return NavKey(kRight, mods);
+        case 'D':
+            return NavKey(kLeft, mods);
+        case 'H':
+            return NavKey(kHome, mods);
+        case 'F':
+            return NavKey(kEnd, mods);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            return FunctionKey(f - 'P', mods);
+        default:
+            return {};
     }
 }
 
@@ -188,27 +198,57 @@ Decoded Csi(std::string_view in, bool final) {
     int mods = ModsFrom(p[1]);
     if (MaybeKey k = SharedFinal(static_cast<char>(f), mods)) return {used, k};
     switch (f) {
-        case 'a': return {used, NavKey(kUp, 0)};  // rxvt: Shift+arrows
-        case 'b': return {used, NavKey(kDown, 0)};
-        case 'c': return {used, NavKey(kRight, 0)};
-        case 'd': return {used, NavKey(kLeft, 0)};
-        case 'Z': return {used, TwoPart(keys::kScanShiftTab)};
-        case 'u': return {used, ByCode(p[0], mods)};
-        case '~': break;
-        default: return {used, {}};
+        case 'a':
+            return {used, NavKey(kUp, 0)};  // rxvt: Shift+arrows
+        case 'b':
+            return {used, NavKey(kDown, 0)};
+        case 'c':
+            return {used, NavKey(kRight, 0)};
+        case 'd':
+            return {used, NavKey(kLeft, 0)};
+        case 'Z':
+            return {used, TwoPart(keys::kScanShiftTab)};
+        case 'u':
+            return {used, ByCode(p[0], mods)};
+        case '~':
+            break;
+        default:
+            return {used, {}};
     }
     switch (first) {
-        case 1: case 7: return {used, NavKey(kHome, mods)};
-        case 2: return {used, NavKey(kIns, mods)};
-        case 3: return {used, NavKey(kDel, mods)};
-        case 4: case 8: return {used, NavKey(kEnd, mods)};
-        case 5: return {used, NavKey(kPgUp, mods)};
-        case 6: return {used, NavKey(kPgDn, mods)};
-        case 11: case 12: case 13: case 14: case 15: return {used, FunctionKey(first - 11, mods)};
-        case 17: case 18: case 19: case 20: case 21: return {used, FunctionKey(first - 12, mods)};
-        case 23: case 24: return {used, FunctionKey(first - 13, mods)};
-        case 27: return {used, ByCode(p[2], mods)};  // xterm modifyOtherKeys
-        default: return {used, {}};
+        case 1:
+        case 7:
+            return {used, NavKey(kHome, mods)};
+        case 2:
+            return {used, NavKey(kIns, mods)};
+        case 3:
+            return {used, NavKey(kDel, mods)};
+        case 4:
+        case 8:
+            return {used, NavKey(kEnd, mods)};
+        case 5:
+            return {used, NavKey(kPgUp, mods)};
+        case 6:
+            return {used, NavKey(kPgDn, mods)};
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return {used, FunctionKey(first - 11, mods)};
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return {used, FunctionKey(first - 12, mods)};
+        case 23:
+        case 24:
+            return {used, FunctionKey(first - 13, mods)};
+        case 27:
+            return {used, ByCode(p[2], mods)};  // xterm modifyOtherKeys
+        default:
+            return {used, {}};
     }
 }
 
@@ -227,18 +267,30 @@ Decoded Ss3(std::string_view in, bool final) {
     int mods = ModsFrom(mod);
     if (MaybeKey k = SharedFinal(f, mods)) return {used, k};
     switch (f) {
-        case 'M': return {used, Plain(keys::kEnter)};
-        case 'a': return {used, NavKey(kUp, kCtrl)};  // rxvt: Ctrl+arrows
-        case 'b': return {used, NavKey(kDown, kCtrl)};
-        case 'c': return {used, NavKey(kRight, kCtrl)};
-        case 'd': return {used, NavKey(kLeft, kCtrl)};
-        case 'j': return {used, Plain('*')};
-        case 'k': return {used, Plain('+')};
-        case 'l': return {used, Plain(',')};
-        case 'm': return {used, Plain('-')};
-        case 'n': return {used, Plain('.')};
-        case 'o': return {used, Plain('/')};
-        case 'X': return {used, Plain('=')};
+        case 'M':
+            return {used, Plain(keys::kEnter)};
+        case 'a':
+            return {used, NavKey(kUp, kCtrl)};  // rxvt: Ctrl+arrows
+        case 'b':
+            return {used, NavKey(kDown, kCtrl)};
+        case 'c':
+            return {used, NavKey(kRight, kCtrl)};
+        case 'd':
+            return {used, NavKey(kLeft, kCtrl)};
+        case 'j':
+            return {used, Plain('*')};
+        case 'k':
+            return {used, Plain('+')};
+        case 'l':
+            return {used, Plain(',')};
+        case 'm':
+            return {used, Plain('-')};
+        case 'n':
+            return {used, Plain('.')};
+        case 'o':
+            return {used, Plain('/')};
+        case 'X':
+            return {used, Plain('=')};
         default:
             if (f >= 'p' && f <= 'y') return {used, Plain('0' + (f - 'p'))};
             return {used, {}};
@@ -278,9 +330,12 @@ Decoded Escape(std::string_view in, bool final, const DecodeOptions& opt) {
 Decoded Utf8(std::string_view in, bool final) {
     const platform::Utf8Step step = platform::NextUtf8(in);
     switch (step.kind) {
-        case platform::Utf8Step::Kind::Char: return {step.length, Typed(step.cp)};
-        case platform::Utf8Step::Kind::Cut: return final ? Decoded{in.size(), {}} : Decoded{0, {}};
-        case platform::Utf8Step::Kind::Malformed: break;
+        case platform::Utf8Step::Kind::Char:
+            return {step.length, Typed(step.cp)};
+        case platform::Utf8Step::Kind::Cut:
+            return final ? Decoded{in.size(), {}} : Decoded{0, {}};
+        case platform::Utf8Step::Kind::Malformed:
+            break;
     }
     return {step.length, {}};
 }
@@ -322,8 +377,8 @@ Charset::Char Charset::Next(std::string_view in, bool final) {
     int err = r == static_cast<std::size_t>(-1) ? errno : 0;
     std::size_t used = inLen - inLeft;
     if (outLeft == 0) {
-        const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) |
-                            (static_cast<char32_t>(out[3]) << 24);
+        const char32_t cp =
+            out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
         return {used, cp, true};
     }
     if (used > 0) return {used, 0, false};  // a shift between character sets, no character

@@ -49,16 +49,15 @@ constexpr uint8_t kScanAltQ = 16, kScanAltA = 30, kScanAltZ = 44;
 constexpr uint8_t kScanShiftF1 = 84, kScanCtrlF1 = 94, kScanAltF1 = 104, kScanF11 = 133,
                   kScanF12 = 134;
 // The cursor block with Ctrl and with Alt.
-constexpr uint8_t kScanCtrlHome = 119, kScanCtrlUp = 141, kScanCtrlPgUp = 132,
-                  kScanCtrlEnd = 117, kScanCtrlDown = 145, kScanCtrlPgDn = 118,
-                  kScanCtrlIns = 146, kScanCtrlDel = 147;
+constexpr uint8_t kScanCtrlHome = 119, kScanCtrlUp = 141, kScanCtrlPgUp = 132, kScanCtrlEnd = 117,
+                  kScanCtrlDown = 145, kScanCtrlPgDn = 118, kScanCtrlIns = 146, kScanCtrlDel = 147;
 constexpr uint8_t kScanAltHome = 151, kScanAltUp = 152, kScanAltPgUp = 153, kScanAltLeft = 155,
                   kScanAltRight = 157, kScanAltEnd = 159, kScanAltDown = 160, kScanAltPgDn = 161,
                   kScanAltIns = 162, kScanAltDel = 163;
 
 // One-part keys.
-constexpr Key kBackspace = OnePart(8), kTab = OnePart(9), kEnter = OnePart(13),
-              kEsc = OnePart(27), kSpace = OnePart(32);
+constexpr Key kBackspace = OnePart(8), kTab = OnePart(9), kEnter = OnePart(13), kEsc = OnePart(27),
+              kSpace = OnePart(32);
 constexpr Key kCtrlC = OnePart(3), kCtrlZ = OnePart(26);
 // Two-part keys.
 constexpr Key kCtrlSpace = TwoPart(kScanCtrlAt), kShiftTab = TwoPart(kScanShiftTab),

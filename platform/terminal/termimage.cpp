@@ -68,7 +68,9 @@ int Channel(uint32_t key, int c) { return (key >> (10 - 5 * c)) & 31; }
 // pixel median of that channel; each box's colour is the mean of its pixels.
 std::vector<uint32_t> MedianCut(std::vector<Bin>& bins, std::size_t colours,
                                 std::vector<int>& boxOfBin) {
-    struct Box { std::size_t begin, end; };
+    struct Box {
+        std::size_t begin, end;
+    };
     std::vector<Box> boxes{{0, bins.size()}};
     const auto widest = [&](const Box& b, int& channel) {
         int best = -1;
@@ -311,8 +313,8 @@ ImageSupport ParseProbeReply(std::string_view reply) {
             at += end + 2;
         } else if (rest.starts_with("\x1b[?")) {
             std::size_t i = 3;
-            while (i < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[i])) ||
-                                       rest[i] == ';'))
+            while (i < rest.size() &&
+                   (std::isdigit(static_cast<unsigned char>(rest[i])) || rest[i] == ';'))
                 ++i;
             if (i == rest.size()) break;  // unfinished
             if (rest[i] == 'c') {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/files/fd.h"
-#include "platform/process/fatalsignals.h"
 #include "platform/process/exitcodes.h"
+#include "platform/process/fatalsignals.h"
 #include "platform/process/halt.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
@@ -46,7 +46,7 @@ struct SignalState {
     std::size_t restoreLen;
     int realStderr;  // stderr while its output is held in heldStderr
     int heldStderr;
-    bool ours[kMaxHandled];  // by signal number: our handler is installed
+    bool ours[kMaxHandled];                  // by signal number: our handler is installed
     struct sigaction previous[kMaxHandled];  // the action it replaced
 };
 SignalState signalState{0, -1, {}, {}, 0, -1, -1, {}, {}};
@@ -67,7 +67,9 @@ void ReleaseStderr() {
     char buf[1024];
     ssize_t n;
     while ((n = ::read(signalState.heldStderr, buf, sizeof buf)) > 0)
-        if (platform::WriteAll(STDERR_FILENO, {buf, static_cast<std::size_t>(n)}, kSignalWaitMs) != 0) break;
+        if (platform::WriteAll(STDERR_FILENO, {buf, static_cast<std::size_t>(n)}, kSignalWaitMs) !=
+            0)
+            break;
     close(signalState.heldStderr);
     close(signalState.realStderr);
     signalState.heldStderr = signalState.realStderr = -1;
@@ -141,9 +143,9 @@ platform::Result<void> TerminalBackend::Impl::Start() {
     if (terminfo::Load()) caps = terminfo::Caps();
     if (caps.cup.empty() || caps.clear.empty()) {
         const char* term = std::getenv("TERM");
-        return platform::Error{ENOTTY, "cannot show a screen on the terminal type " +
-                                           platform::Quoted(term ? term : "",
-                                                            platform::Plain::InQuotes)};
+        return platform::Error{ENOTTY,
+                               "cannot show a screen on the terminal type " +
+                                   platform::Quoted(term ? term : "", platform::Plain::InQuotes)};
     }
     tcgetattr(STDOUT_FILENO, &signalState.saved);
     // Only the character type: numbers and texts elsewhere keep the C conventions.
@@ -176,7 +178,8 @@ void TerminalBackend::Impl::Stop() {
     sigprocmask(SIG_BLOCK, &block, &old);
     if (signalState.active) {
         signalState.active = 0;
-        platform::WriteAll(STDOUT_FILENO, {signalState.restore, signalState.restoreLen}, kSignalWaitMs);
+        platform::WriteAll(STDOUT_FILENO, {signalState.restore, signalState.restoreLen},
+                           kSignalWaitMs);
         tcsetattr(STDOUT_FILENO, TCSADRAIN, &signalState.saved);
         tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed after the last read stay out of the shell
         ReleaseStderr();
@@ -206,22 +209,22 @@ void TerminalBackend::Impl::InstallSignals() {
     };
     // On the spare stack, so that even a stack overflow gives the terminal back. A signal the
     // program was started with ignored (nohup) stays ignored.
-    struct sigaction onFatalAction{};
+    struct sigaction onFatalAction {};
     onFatalAction.sa_sigaction = OnFatal;
     onFatalAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
     onFatalAction.sa_mask = fatal;
     for (int sig = 1; sig < kMaxHandled; ++sig) {
-        struct sigaction now{};
+        struct sigaction now {};
         if (sigismember(&fatal, sig) != 1 || sigaction(sig, nullptr, &now) != 0) continue;
         if (now.sa_handler != SIG_IGN) install(sig, onFatalAction);
     }
-    struct sigaction onWakeAction{};
+    struct sigaction onWakeAction {};
     onWakeAction.sa_handler = OnWake;
     onWakeAction.sa_flags = SA_RESTART;
     sigemptyset(&onWakeAction.sa_mask);
     for (int sig : kWakeSignals) install(sig, onWakeAction);
     // Suspending is as impossible from outside as with Ctrl+Z, which raw mode turns off.
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     install(SIGTSTP, ignore);

@@ -47,14 +47,14 @@ void TerminalInput::LearnKeys() {
         const char* name;
         uint8_t scan;
     } kKeys[] = {
-        {"khome", keys::kScanHome},         {"kcuu1", keys::kScanUp},
-        {"kpp", keys::kScanPgUp},           {"kcub1", keys::kScanLeft},
-        {"kcuf1", keys::kScanRight},        {"kend", keys::kScanEnd},
-        {"kcud1", keys::kScanDown},         {"knp", keys::kScanPgDn},
-        {"kich1", keys::kScanIns},          {"kdch1", keys::kScanDel},
-        {"kcbt", keys::kScanShiftTab},      {"kLFT5", keys::kScanCtrlLeft},
-        {"kRIT5", keys::kScanCtrlRight},    {"kEND5", keys::kScanCtrlEnd},
-        {"kNXT5", keys::kScanCtrlPgDn},     {"kHOM5", keys::kScanCtrlHome},
+        {"khome", keys::kScanHome},      {"kcuu1", keys::kScanUp},
+        {"kpp", keys::kScanPgUp},        {"kcub1", keys::kScanLeft},
+        {"kcuf1", keys::kScanRight},     {"kend", keys::kScanEnd},
+        {"kcud1", keys::kScanDown},      {"knp", keys::kScanPgDn},
+        {"kich1", keys::kScanIns},       {"kdch1", keys::kScanDel},
+        {"kcbt", keys::kScanShiftTab},   {"kLFT5", keys::kScanCtrlLeft},
+        {"kRIT5", keys::kScanCtrlRight}, {"kEND5", keys::kScanCtrlEnd},
+        {"kNXT5", keys::kScanCtrlPgDn},  {"kHOM5", keys::kScanCtrlHome},
     };
     for (const auto& k : kKeys) learn(k.name, k.scan);
     opt_.extra = &terminfoKeys_;

@@ -71,7 +71,7 @@ private:
     std::unique_ptr<keydecode::Charset> charset_;
     keydecode::DecodeOptions opt_;
 
-    std::string raw_;    // bytes read and not yet decoded
+    std::string raw_;               // bytes read and not yet decoded
     std::vector<keys::Key> ready_;  // decoded keys not yet handed out
     Clock::time_point lastByte_{};
     long long lastTestNs_ = 0;

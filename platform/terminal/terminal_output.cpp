@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "platform/files/fd.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/terminal_terminfo.h"
+#include "platform/text/cp437.h"
 
 namespace con {
 namespace {
@@ -53,7 +53,8 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, bool mono)
     }
     if (caps_.smacs.empty()) acs_.fill(0);
     skipLastCell_ = caps_.am && !caps_.xenl && caps_.rmam.empty();
-    for (int a = 0; a < 256; ++a) looks_[static_cast<std::size_t>(a)] = LookOf(static_cast<uint8_t>(a));
+    for (int a = 0; a < 256; ++a)
+        looks_[static_cast<std::size_t>(a)] = LookOf(static_cast<uint8_t>(a));
     fastCup_ = caps_.cup == "\x1b[%i%p1%d;%p2%dH";
 }
 

@@ -22,7 +22,7 @@ struct TerminalCaps {
     std::string smcup, rmcup;  // the alternate screen
     std::string rmam, smam;    // automatic margins off and on
     std::string cnorm, cvvis;
-    std::string ss, se;        // cursor style (DECSCUSR), one parameter
+    std::string ss, se;  // cursor style (DECSCUSR), one parameter
     int colors = 0;
     bool am = true, xenl = true;
 };
@@ -61,13 +61,13 @@ private:
     TerminalCaps caps_;
     bool utf8_;
     bool mono_;
-    bool sixteen_ = false;     // 16 foreground colours; otherwise bright is bold
+    bool sixteen_ = false;       // 16 foreground colours; otherwise bright is bold
     bool skipLastCell_ = false;  // writing the bottom right cell would scroll the terminal
     bool fastCup_ = false;
     std::array<std::string, 16> fgSeq_;
     std::array<std::string, 8> bgSeq_;
     std::array<char, 128> acs_{};  // line-drawing letter -> the terminal's character
-    std::array<Look, 256> looks_;   // by attribute byte
+    std::array<Look, 256> looks_;  // by attribute byte
 
     Screen shown_;
     bool valid_ = false;

@@ -55,7 +55,6 @@ std::string Str(const char* cap) {
     return s ? Unpadded(s) : std::string();
 }
 
-
 std::string Format(const std::string& capString, int p1, int p2) {
     if (capString.empty()) return {};
     const char* s = tiparm(capString.c_str(), p1, p2);

@@ -111,20 +111,39 @@ Fallback Ascii(uint8_t b) {
 
 char PlainLineDrawing(char letter) {
     switch (letter) {
-        case 'q': case 'o': return '-';
-        case 's': return '_';
-        case 'x': return '|';
-        case 'a': return ':';
-        case '0': case 'g': case 'h': return '#';
-        case '~': return 'o';
-        case 'f': return '\'';
-        case 'y': case ',': return '<';
-        case 'z': case '+': return '>';
-        case '-': return '^';
-        case '.': return 'v';
-        case '{': return '*';
-        case '}': return 'f';
-        default: return '+';  // corners, tees, crossing, diamond
+        case 'q':
+        case 'o':
+            return '-';
+        case 's':
+            return '_';
+        case 'x':
+            return '|';
+        case 'a':
+            return ':';
+        case '0':
+        case 'g':
+        case 'h':
+            return '#';
+        case '~':
+            return 'o';
+        case 'f':
+            return '\'';
+        case 'y':
+        case ',':
+            return '<';
+        case 'z':
+        case '+':
+            return '>';
+        case '-':
+            return '^';
+        case '.':
+            return 'v';
+        case '{':
+            return '*';
+        case '}':
+            return 'f';
+        default:
+            return '+';  // corners, tees, crossing, diamond
     }
 }
 
@@ -132,12 +151,18 @@ int FromCodePoint(char32_t cp) {
     if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
     // Characters that look the same as a PC glyph but have their own code point.
     switch (cp) {
-        case 0x03B2: return 0xE1;  // beta, drawn as the sharp s
-        case 0x03BC: return 0xE6;  // mu
-        case 0x2126: return 0xEA;  // ohm sign
-        case 0x2211: return 0xE4;  // n-ary sum
-        case 0x2208: return 0xEE;  // element of
-        default: break;
+        case 0x03B2:
+            return 0xE1;  // beta, drawn as the sharp s
+        case 0x03BC:
+            return 0xE6;  // mu
+        case 0x2126:
+            return 0xEA;  // ohm sign
+        case 0x2211:
+            return 0xE4;  // n-ary sum
+        case 0x2208:
+            return 0xEE;  // element of
+        default:
+            break;
     }
     for (int b = 0x80; b < 0x100; ++b)
         if (kHigh[b - 0x80] == cp) return b;

@@ -1,8 +1,8 @@
 #include "platform/text/cp437fallback.h"
 
-#include "platform/text/cp437.h"
-
 #include <array>
+
+#include "platform/text/cp437.h"
 
 namespace con::cp437 {
 namespace {
@@ -24,7 +24,7 @@ constexpr std::u32string_view kLatin =
     U"AaÆæGgGgKkOoOo??j?D?Gg??NnÅåÆæOo"  // U+01E0
     U"AaAaEeEeIiIiOoOoRrRrUuUuSsTt??Hh"  // U+0200
     U"Nd??ZzAaEeÖöOoOoOoYylntj??ACcLTs"  // U+0220
-    U"z??B??EeJj?qRrYy"  // U+0240
+    U"z??B??EeJj?qRrYy"                  // U+0240
     ;
 constexpr char32_t kAdditionalFirst = 0x1E00;
 constexpr std::u32string_view kAdditional =
@@ -43,32 +43,78 @@ static_assert(kAdditional.size() == 0x1F00 - kAdditionalFirst);
 // Signs and letters spelt with more than one character.
 std::string_view Spelt(char32_t cp) {
     switch (cp) {
-        case 0x20AC: return "EUR";
-        case 0x201C: case 0x201D: case 0x201E: case 0x201F: return "\"";
-        case 0x2018: case 0x2019: case 0x201A: case 0x201B: return "'";
-        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015:
-        case 0x2212: return "-";
-        case 0x2026: return "...";
-        case 0x2002: case 0x2003: case 0x2004: case 0x2005: case 0x2006: case 0x2007:
-        case 0x2008: case 0x2009: case 0x200A: case 0x202F: return " ";
-        case 0x0152: return "OE";
-        case 0x0153: return "oe";
-        case 0x0132: return "IJ";
-        case 0x0133: return "ij";
-        case 0x01C4: case 0x01F1: return "DZ";
-        case 0x01C5: case 0x01F2: return "Dz";
-        case 0x01C6: case 0x01F3: return "dz";
-        case 0x01C7: return "LJ";
-        case 0x01C8: return "Lj";
-        case 0x01C9: return "lj";
-        case 0x01CA: return "NJ";
-        case 0x01CB: return "Nj";
-        case 0x01CC: return "nj";
-        case 0x0149: return "'n";
-        case 0x00DE: return "TH";
-        case 0x00FE: return "th";
-        case 0x1E9E: return "SS";
-        default: return {};
+        case 0x20AC:
+            return "EUR";
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x201F:
+            return "\"";
+        case 0x2018:
+        case 0x2019:
+        case 0x201A:
+        case 0x201B:
+            return "'";
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015:
+        case 0x2212:
+            return "-";
+        case 0x2026:
+            return "...";
+        case 0x2002:
+        case 0x2003:
+        case 0x2004:
+        case 0x2005:
+        case 0x2006:
+        case 0x2007:
+        case 0x2008:
+        case 0x2009:
+        case 0x200A:
+        case 0x202F:
+            return " ";
+        case 0x0152:
+            return "OE";
+        case 0x0153:
+            return "oe";
+        case 0x0132:
+            return "IJ";
+        case 0x0133:
+            return "ij";
+        case 0x01C4:
+        case 0x01F1:
+            return "DZ";
+        case 0x01C5:
+        case 0x01F2:
+            return "Dz";
+        case 0x01C6:
+        case 0x01F3:
+            return "dz";
+        case 0x01C7:
+            return "LJ";
+        case 0x01C8:
+            return "Lj";
+        case 0x01C9:
+            return "lj";
+        case 0x01CA:
+            return "NJ";
+        case 0x01CB:
+            return "Nj";
+        case 0x01CC:
+            return "nj";
+        case 0x0149:
+            return "'n";
+        case 0x00DE:
+            return "TH";
+        case 0x00FE:
+            return "th";
+        case 0x1E9E:
+            return "SS";
+        default:
+            return {};
     }
 }
 

@@ -53,8 +53,7 @@ bool LocaleText::AppendConverted(std::string_view one, std::string& out) {
     char* to = buffer;
     std::size_t toLeft = sizeof buffer;
     iconv(converter_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-    if (iconv(converter_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1))
-        return false;
+    if (iconv(converter_, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) return false;
     // A stateful charset returns to its initial state at the end of each character.
     iconv(converter_, nullptr, nullptr, &to, &toLeft);
     out.append(buffer, static_cast<std::size_t>(to - buffer));

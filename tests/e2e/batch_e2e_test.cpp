@@ -1,9 +1,9 @@
 // One short batch typed, printed to a file and dropped by the real program in a real terminal.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tmux_pane.h"
 

@@ -1,13 +1,10 @@
 // The real binary's command line: help, a wrong word, no terminal, and showing a label file.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/latin1locale.h"
 #include "tests/support/tempdir.h"
@@ -82,8 +81,9 @@ Outcome RunProgram(const TempDir& folder, const std::vector<std::string>& args,
 // Runs a bash script in the folder, with the program's path in $V and LPT1 printing to the
 // file "printed" there.
 Outcome RunBash(const TempDir& folder, const std::string& script) {
-    const std::string setup = "cd " + e2e::Quote(folder.Path().string()) + " || exit 9; V=" +
-                              e2e::Quote(VANTOREL_BINARY) + "; export VANTOREL_LPT1=printed; ";
+    const std::string setup = "cd " + e2e::Quote(folder.Path().string()) +
+                              " || exit 9; V=" + e2e::Quote(VANTOREL_BINARY) +
+                              "; export VANTOREL_LPT1=printed; ";
     return Spawn(folder, {"/bin/bash", "-c", setup + script}, "");
 }
 
@@ -108,8 +108,8 @@ TEST(CommandsBinary, HelpWrongWordAndNoTerminal) {
               "Copyright (c) 2026 The Vantorel developers\n"
               "License MIT <https://opensource.org/licenses/MIT>\n");
 
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 std::vector<std::string>{"lpt2"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"lpt2"}}) {
         Outcome screen = RunProgram(folder, args);
         EXPECT_EQ(screen.status, 25);
         EXPECT_EQ(screen.out, "");
@@ -206,7 +206,8 @@ TEST(CommandsBinary, StandardInputAndDestinationsAsTheShellHasThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        for (const char* name : {"printed", "dest.prn", "piped.prn"}) fs::remove(folder.Path() / name);
+        for (const char* name : {"printed", "dest.prn", "piped.prn"})
+            fs::remove(folder.Path() / name);
         Outcome r = RunBash(folder, c.script);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
@@ -245,8 +246,8 @@ TEST(CommandsBinary, CtrlCWhileAListIsReadEndsTheCommandSayingSo) {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -305,13 +306,14 @@ TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) 
     const std::string list = folder.Path() / "list.csv";
     folder.Write("list.csv",
                  "line1,copies\nAnn,\xC2\x9B[2J\nJos\xC3\xA9,\xE2\x82\xAC\n\xE2\x82\xAC 5,1\n");
-    Outcome latin1 =
-        RunProgram(folder, {"print", "--strict", list}, kLatin1Locale, {"LOCPATH=" + locales.Path().string()});
+    Outcome latin1 = RunProgram(folder, {"print", "--strict", list}, kLatin1Locale,
+                                {"LOCPATH=" + locales.Path().string()});
     EXPECT_EQ(latin1.status, 1);
     const std::string at = "vantorel: " + list + ":";
-    EXPECT_EQ(latin1.err, at + "2: copies $'\\233[2J' is not a number from 1 to 32767\n" +
-                              at + "3: copies $'\\u20AC' is not a number from 1 to 32767\n" +
-                              at + "4: column \"line1\": line 1: $'\\u20AC' has no character in the label set\n");
+    EXPECT_EQ(latin1.err,
+              at + "2: copies $'\\233[2J' is not a number from 1 to 32767\n" + at +
+                  "3: copies $'\\u20AC' is not a number from 1 to 32767\n" + at +
+                  "4: column \"line1\": line 1: $'\\u20AC' has no character in the label set\n");
     EXPECT_FALSE(HoldsControls(latin1.err));
 
     // A Latin-1 file name is the locale's own text: shown as it is.

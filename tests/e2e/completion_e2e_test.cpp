@@ -1,11 +1,11 @@
 // The bash completion the package installs, run by bash with the bash-completion library.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/tempdir.h"
 #include "tmux_pane.h"

@@ -1,7 +1,5 @@
 // The real binary's import stopped by a signal half-way through a long list: the folder holds
 // exactly what it held before, the files it replaced included.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/tempdir.h"
 
@@ -122,7 +122,10 @@ TEST(ImportBinary, AStopSignalLeavesTheFolderAsItWas) {
         bool force;
         bool whilePlacing;  // else while the temporary files are written
     } cases[] = {
-        {SIGINT, false, false}, {SIGTERM, true, false}, {SIGHUP, true, true}, {SIGINT, false, true},
+        {SIGINT, false, false},
+        {SIGTERM, true, false},
+        {SIGHUP, true, true},
+        {SIGINT, false, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -143,8 +146,8 @@ TEST(ImportBinary, AStopSignalLeavesTheFolderAsItWas) {
         // the first row's name is taken and numbered).
         const std::string firstNew = c.force ? RowName(kOnDisk) : RowName(0) + "1";
         const fs::path sign =
-            fs::path(dir) / (c.whilePlacing ? firstNew + ".LBL"
-                                            : ".vantorel.tmp-" + std::to_string(pid) + "-1");
+            fs::path(dir) /
+            (c.whilePlacing ? firstNew + ".LBL" : ".vantorel.tmp-" + std::to_string(pid) + "-1");
         ASSERT_TRUE(WaitForEntry(sign, pid)) << ReadAll(work / "stderr");
         ASSERT_EQ(kill(pid, c.sig), 0);
         int status = 0;

@@ -1,10 +1,10 @@
 // One label typed, saved and loaded back by the real program in a real terminal.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tmux_pane.h"
 
@@ -37,8 +37,7 @@ TEST(LabelsTerminal, TypeSaveAndLoadBackALabel) {
 
     // Choice 2: the current folder, the picker shows LEE.LBL, and the form shows the label.
     pane.Literal("2");
-    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2))
-        << pane.Dump();
+    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2)) << pane.Dump();
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.WaitFor("LEE.LBL", 8)) << pane.Dump();
     pane.Keys({"Enter"});
@@ -67,8 +66,7 @@ TEST(LabelsTerminal, ADriveLetterFromTheSettingsFile) {
     pane.Run(e2e::Quote(VANTOREL_BINARY), {"VANTOREL_SETTINGS=" + settings});
     ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
     pane.Literal("2");  // "Edit Labels that are Saved on Disk"
-    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2))
-        << pane.Dump();
+    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2)) << pane.Dump();
     pane.Literal("q:");
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.WaitFor("ANN.LBL")) << pane.Dump();

@@ -1,12 +1,12 @@
 // Lists as spreadsheets write them, printed by the real binary to a file destination: the bytes
 // on the printer for each shape of list, and the classic CSV cases.
-#include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/tempdir.h"
 
@@ -29,10 +29,11 @@ struct Printed {
 // Runs a shell command in the folder with $V the program and LPT1 printing to the file
 // "printed" there; no settings file is read.
 Printed RunShell(const TempDir& folder, const std::string& script) {
-    const std::string line = "cd " + Quote(folder.Path().string()) + " && V=" +
-                             Quote(VANTOREL_BINARY) +
+    const std::string line = "cd " + Quote(folder.Path().string()) +
+                             " && V=" + Quote(VANTOREL_BINARY) +
                              " VANTOREL_LPT1=printed VANTOREL_SETTINGS= HOME=. XDG_CONFIG_HOME= "
-                             "bash -c " + Quote(script) + " </dev/null >/dev/null 2>stderr";
+                             "bash -c " +
+                             Quote(script) + " </dev/null >/dev/null 2>stderr";
     Printed result;
     int status = std::system(line.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -62,27 +63,37 @@ TEST(ListsBinary, EachShapeOfListGivesItsBytesOnThePrinter) {
     } cases[] = {
         {"Excel's Windows-1252 with semicolons, charset told",
          "$V print -q " + kFixtures + "excel-1252-semicolon.csv",
-         Pitch({"M\x81ller", "Hauptstra\xE1" "e 5", "K\x94ln"}) +
+         Pitch({"M\x81ller",
+                "Hauptstra\xE1"
+                "e 5",
+                "K\x94ln"}) +
              Pitch({"Jos\x82", "Calle 7", "M\xA0laga"}),
          ""},
         {"the same, not quiet",
          "cp " + kFixtures + "excel-1252-semicolon.csv list.csv && $V print list.csv",
-         Pitch({"M\x81ller", "Hauptstra\xE1" "e 5", "K\x94ln"}) +
+         Pitch({"M\x81ller",
+                "Hauptstra\xE1"
+                "e 5",
+                "K\x94ln"}) +
              Pitch({"Jos\x82", "Calle 7", "M\xA0laga"}),
          "vantorel: list.csv read as WINDOWS-1252 (say --encoding to choose)\n"
          "vantorel: 2 labels printed to printed\n"},
         {"the charset named",
-         "cp " + kFixtures + "excel-1252-semicolon.csv list.csv && $V print --encoding CP1252 list.csv",
-         Pitch({"M\x81ller", "Hauptstra\xE1" "e 5", "K\x94ln"}) +
+         "cp " + kFixtures +
+             "excel-1252-semicolon.csv list.csv && $V print --encoding CP1252 list.csv",
+         Pitch({"M\x81ller",
+                "Hauptstra\xE1"
+                "e 5",
+                "K\x94ln"}) +
              Pitch({"Jos\x82", "Calle 7", "M\xA0laga"}),
          "vantorel: 2 labels printed to printed\n"},
-        {"UTF-8 with a byte order mark and sep=;",
-         "$V print -q " + kFixtures + "bom-sep.csv", Pitch({"Ann", "Z\x81rich"}), ""},
-        {"UTF-16LE tab-separated",
-         "$V print -q " + kFixtures + "unicode-text-utf16le.txt", Pitch({"\x8Fsa", "\x99rebro"}), ""},
+        {"UTF-8 with a byte order mark and sep=;", "$V print -q " + kFixtures + "bom-sep.csv",
+         Pitch({"Ann", "Z\x81rich"}), ""},
+        {"UTF-16LE tab-separated", "$V print -q " + kFixtures + "unicode-text-utf16le.txt",
+         Pitch({"\x8Fsa", "\x99rebro"}), ""},
         {"a line break in a cell starts a new line",
-         "$V print -q " + kFixtures + "multiline-cells.csv", Pitch({"Ann Lee", "1 Main St", "Apt 2"}),
-         ""},
+         "$V print -q " + kFixtures + "multiline-cells.csv",
+         Pitch({"Ann Lee", "1 Main St", "Apt 2"}), ""},
         {"empty lines close up, a blank row is skipped",
          "$V print -q " + kFixtures + "blank-lines.csv",
          Pitch({"Bob Ray", "5 Elm Rd", "Oslo"}) + Pitch({"Cy", "2 Oak"}), ""},
@@ -94,8 +105,8 @@ TEST(ListsBinary, EachShapeOfListGivesItsBytesOnThePrinter) {
          Pitch({"Tea", "EUR 3 - \"fresh\""}),
          "vantorel: e.csv: 4 characters not in the label set written as the nearest text "
          "(say --strict to refuse them)\nvantorel: 1 label printed to printed\n"},
-        {"--strict refuses them",
-         "cp " + kFixtures + "euro.csv e.csv && $V print --strict e.csv", "",
+        {"--strict refuses them", "cp " + kFixtures + "euro.csv e.csv && $V print --strict e.csv",
+         "",
          "vantorel: e.csv:2: column \"Price\": line 2: \"\xE2\x82\xAC\" has no character in the "
          "label set\n"},
         {"a 41-character line is refused",
@@ -110,7 +121,10 @@ TEST(ListsBinary, EachShapeOfListGivesItsBytesOnThePrinter) {
          Pitch({"Ann", "abcdefghijabcdefghijabcdefghijabcdefghij"}), ""},
         {"a list on a pipe",
          "cat " + kFixtures + "excel-1252-semicolon.csv | $V print -q /dev/stdin",
-         Pitch({"M\x81ller", "Hauptstra\xE1" "e 5", "K\x94ln"}) +
+         Pitch({"M\x81ller",
+                "Hauptstra\xE1"
+                "e 5",
+                "K\x94ln"}) +
              Pitch({"Jos\x82", "Calle 7", "M\xA0laga"}),
          ""},
         {"a list from a process substitution, UTF-16",
@@ -141,11 +155,24 @@ TEST(ListsBinary, ClassicCsvCasesPrintTheFieldsTheFileHolds) {
         {"LF without a final break", "a,b\nAnn,Oslo", "", {"Ann", "Oslo"}},
         {"empty fields", "a,b,c\nAnn,,Oslo\n", "--keep-empty-lines", {"Ann", "", "Oslo"}},
         {"a line break in quotes", "a,b\n\"Ann\nLee\",Oslo\n", "", {"Ann", "Lee", "Oslo"}},
-        {"a stray quote in a bare field", "pos,n\n37\xC2\xB0" "36'37.8\"N,x\n", "",
-         {"37\xF8" "36'37.8\"N", "x"}},
-        {"UTF-8 beyond CP437", "a,b\n\xC5\x81\xC3\xB3" "d\xC5\xBA,\xC5\x98" "ada\n", "",
-         {"L\xA2" "dz", "Rada"}},
-        {"a field over 40 with --cut", "a\n" + std::string(45, 'x') + "\n", "--cut",
+        {"a stray quote in a bare field",
+         "pos,n\n37\xC2\xB0"
+         "36'37.8\"N,x\n",
+         "",
+         {"37\xF8"
+          "36'37.8\"N",
+          "x"}},
+        {"UTF-8 beyond CP437",
+         "a,b\n\xC5\x81\xC3\xB3"
+         "d\xC5\xBA,\xC5\x98"
+         "ada\n",
+         "",
+         {"L\xA2"
+          "dz",
+          "Rada"}},
+        {"a field over 40 with --cut",
+         "a\n" + std::string(45, 'x') + "\n",
+         "--cut",
          {std::string(40, 'x')}},
         {"more than four lines", "a,b\n\"1\n2\n3\",\"4\n5\"\n", "", {}},
         {"a quoted field left open", "a,b\n\"Ann,Oslo\n", "", {}},

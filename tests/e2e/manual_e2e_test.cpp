@@ -1,11 +1,11 @@
 // Where the real program finds its manual: an installed copy from any folder, the start
 // directory after a label was loaded from elsewhere, and the message when there is none.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tmux_pane.h"
 
@@ -65,8 +65,7 @@ TEST(ManualTerminal, FoundInTheStartDirectoryAfterALabelWasLoadedFromAnother) {
     ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
     // "Edit Labels that are Saved on Disk" in the folder "other": the picker moves there.
     pane.Literal("2");
-    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2))
-        << pane.Dump();
+    ASSERT_TRUE(pane.WaitFor("Input the path where the .LBL files are located.", 2)) << pane.Dump();
     pane.Literal("other");
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.WaitFor("ANN.LBL")) << pane.Dump();

@@ -1,7 +1,5 @@
 // The real binary's print command: a list to a file destination, a printer that is not ready,
 // and Ctrl+C (or SIGTERM) while it prints to a named pipe that is read slowly.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,13 +10,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/tempdir.h"
 #include "tmux_pane.h"
@@ -76,14 +76,14 @@ protected:
         posix_spawnattr_init(&attr);
         sigset_t stops;
         sigemptyset(&stops);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1})
-            sigaddset(&stops, sig);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) sigaddset(&stops, sig);
         posix_spawnattr_setsigdefault(&attr, &stops);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
         std::vector<std::string> words = {VANTOREL_BINARY};
         if (args.empty() || args[0] != "--settings") words.push_back("print");
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> variables = {"VANTOREL_LPT1=" + lpt1, "VANTOREL_SETTINGS=" + settings};
+        std::vector<std::string> variables = {"VANTOREL_LPT1=" + lpt1,
+                                              "VANTOREL_SETTINGS=" + settings};
         for (char** v = environ; *v; ++v) {
             const std::string_view variable(*v);
             if (variable.substr(0, 14) != "VANTOREL_LPT1=" &&
@@ -127,8 +127,9 @@ protected:
     // A list of one label of long lines, so that few copies fill any pipe.
     std::string LongLabelList() const {
         const std::string line(40, 'W');
-        std::ofstream(dir / "long.csv") << "line1,line2,line3,line4\n"
-                                        << line << ',' << line << ',' << line << ',' << line << '\n';
+        std::ofstream(dir / "long.csv")
+            << "line1,line2,line3,line4\n"
+            << line << ',' << line << ',' << line << ',' << line << '\n';
         return (dir / "long.csv").string();
     }
 
@@ -142,11 +143,14 @@ TEST_F(PrintBinary, TheSettingsFileNamesTheDestinationAndTheDefaultPort) {
     std::ofstream(dir / "list.csv") << "Name\nAnn\n";
     const std::string two = (dir / "two.prn").string();
     settings = (dir / "vantorel.toml").string();
-    std::ofstream(settings) << "[ports]\nLPT2 = \"" << two << "\"\ndefault = \"LPT2\"\nLPT3 = \"x\"\n";
+    std::ofstream(settings) << "[ports]\nLPT2 = \"" << two
+                            << "\"\ndefault = \"LPT2\"\nLPT3 = \"x\"\n";
     EXPECT_EQ(Run("", {"--line1", "{Name}", (dir / "list.csv").string()}), 0);
     EXPECT_EQ(e2e::ReadBytes(two), OneUpPitch({"Ann", "", "", ""}).bytes);
-    EXPECT_EQ(Said(), "vantorel: " + settings + ":4: ports.LPT3 is not a setting\n"
-                      "vantorel: 1 label printed to " + two + "\n");
+    EXPECT_EQ(Said(), "vantorel: " + settings +
+                          ":4: ports.LPT3 is not a setting\n"
+                          "vantorel: 1 label printed to " +
+                          two + "\n");
 
     EXPECT_EQ(Run("/dev/null", {"--settings"}), 0);
     const std::string shown = e2e::ReadBytes((dir / "stdout").string());
@@ -171,8 +175,9 @@ TEST_F(PrintBinary, APrinterThatIsNotReadyIsToldAndGivenUp) {
     std::ofstream(dir / "list.csv") << "line1\nAnn\n";
     const std::string printer = (dir / "missing" / "printer.prn").string();
     EXPECT_EQ(Run(printer, {"--wait", "0", (dir / "list.csv").string()}), 3);
-    EXPECT_EQ(Said(), "vantorel: LPT1 = " + printer + ": No such file or directory\n"
-                      "vantorel: LPT1 not ready; 0 of 1 label printed\n");
+    EXPECT_EQ(Said(), "vantorel: LPT1 = " + printer +
+                          ": No such file or directory\n"
+                          "vantorel: LPT1 not ready; 0 of 1 label printed\n");
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -206,9 +211,9 @@ std::string ReadSlowlyAndStop(int reader, pid_t pid, int sig, int& waitStatus) {
 TEST_F(PrintBinary, CtrlCStopsAfterAWholeWrite) {
     const std::vector<std::string> lines = {"Ann Smith", "1 Main St", "Springfield", "USA"};
     const Pitch pitch = OneUpPitch(lines);
-    std::ofstream(dir / "list.csv") << "line1,line2,line3,line4\n"
-                                    << lines[0] << ',' << lines[1] << ',' << lines[2] << ','
-                                    << lines[3] << '\n';
+    std::ofstream(dir / "list.csv")
+        << "line1,line2,line3,line4\n"
+        << lines[0] << ',' << lines[1] << ',' << lines[2] << ',' << lines[3] << '\n';
     constexpr long kCopies = 20000;  // far more than a pipe holds
     struct Case {
         int sig;
@@ -371,8 +376,8 @@ TEST_F(PrintBinary, TheSecondCtrlCEndsAStalledRun) {
     ASSERT_EQ(said.substr(0, givenUp.size()), givenUp);
     long printed = -1;
     char rest[64] = {};
-    ASSERT_EQ(std::sscanf(said.c_str() + givenUp.size(), "vantorel: stopped; %ld of 30000 labels %63[^\n]",
-                          &printed, rest),
+    ASSERT_EQ(std::sscanf(said.c_str() + givenUp.size(),
+                          "vantorel: stopped; %ld of 30000 labels %63[^\n]", &printed, rest),
               2)
         << said;
     EXPECT_STREQ(rest, "printed");

@@ -1,7 +1,5 @@
 // Printing to a named pipe read by cat, and a destination that cannot be opened, by the real
 // program in a real terminal.
-#include <gtest/gtest.h>
-
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "tmux_pane.h"
 
@@ -29,7 +29,8 @@ TEST(PrinterTerminal, ANamedPipeWithCatGetsTheWholePrintout) {
     const std::string dir = pane.Dir(), fifo = dir + "/printer.fifo", got = dir + "/got";
     ASSERT_EQ(symlink(VANTOREL_SOURCE_DIR "/VANTOR.DOC", (dir + "/VANTOR.DOC").c_str()), 0);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string sh = "sh", dashc = "-c", cmd = "exec cat " + e2e::Quote(fifo) + " > " + e2e::Quote(got);
+    std::string sh = "sh", dashc = "-c",
+                cmd = "exec cat " + e2e::Quote(fifo) + " > " + e2e::Quote(got);
     char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
     pid_t cat = 0;
     ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
@@ -73,8 +74,7 @@ TEST(PrinterTerminal, TheNotReadyPromptTellsWhyTheFileCannotBeOpened) {
         << pane.Dump();
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.WaitFor("The Printer is not responding.", 10)) << pane.Dump();
-    const std::string reason =
-        ("LPT1 = " + printer + ": No such file or directory").substr(0, 76);
+    const std::string reason = ("LPT1 = " + printer + ": No such file or directory").substr(0, 76);
     EXPECT_TRUE(pane.WaitFor(reason, 12)) << pane.Dump();
     pane.Keys({"Escape"});
     ASSERT_TRUE(pane.WaitFor("Would you like to align the labels again?")) << pane.Dump();
@@ -114,7 +114,8 @@ TEST(PrinterTerminal, TheSettingsFileReachesTheFullScreen) {
     EXPECT_TRUE(pane.WaitFor("EXIT=0")) << pane.Dump();
     // The unknown key alone is left out, and said once.
     const std::string dump = pane.Dump();
-    const std::string said = "vantorel: ~/vantorel.toml:3: ports.LPT3 is not a setting";  // HOME: the pane's folder
+    const std::string said =
+        "vantorel: ~/vantorel.toml:3: ports.LPT3 is not a setting";  // HOME: the pane's folder
     EXPECT_NE(dump.find(said), std::string::npos) << dump;
     EXPECT_EQ(dump.find(said), dump.rfind(said)) << dump;
 }

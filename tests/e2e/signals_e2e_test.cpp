@@ -1,8 +1,6 @@
 // Signals from outside and crashes while the real program is deep in a dialog or in a print
 // run: the terminal comes back in its line mode (echo and canonical input, as `stty -a` shows
 // it), with the cursor shown and the normal screen, and a printing command does not live on.
-#include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -12,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "tmux_pane.h"
 

@@ -1,6 +1,4 @@
 // The real program and the key-echo tool in a real terminal (tmux on a private socket).
-#include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cerrno>
@@ -9,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tmux_pane.h"
 
@@ -77,7 +77,8 @@ TEST(Terminal, MainMenuAtItsPlaceInItsColoursThenQuit) {
     int text = ColumnOf(cells, 11, "1 - Print and/or Save Label(s)");
     ASSERT_GT(text, left) << dump;
     for (int k = 2; k <= 8; ++k)
-        EXPECT_EQ(ColumnOf(cells, 10 + k, std::to_string(k) + " - "), text) << "item " << k << "\n" << dump;
+        EXPECT_EQ(ColumnOf(cells, 10 + k, std::to_string(k) + " - "), text) << "item " << k << "\n"
+                                                                            << dump;
     EXPECT_EQ(cells[19][text - 1].ch, " ");
     EXPECT_EQ(cells[19][text - 1].bg, kBlue) << "row 19 is the box's last row";
     EXPECT_EQ(cells[20][text - 1].bg, 0) << "row 20 is the shadow";
@@ -102,7 +103,8 @@ TEST(Terminal, MainMenuAtItsPlaceInItsColoursThenQuit) {
     pane.Keys({"C-c"});
     pane.Keys({"Down"});
     bool moved = false;
-    for (int i = 0; i < 100 && !moved; ++i) moved = TextAt(pane.Cells(), 13, text - 1, 1) == "\u25ba";
+    for (int i = 0; i < 100 && !moved; ++i)
+        moved = TextAt(pane.Cells(), 13, text - 1, 1) == "\u25ba";
     EXPECT_TRUE(moved) << pane.Dump();
     EXPECT_EQ(TextAt(pane.Cells(), 11, text - 1, 1), " ");
 
@@ -122,18 +124,19 @@ TEST(Terminal, KeysArriveAsTheirCodes) {
         const char* key;
         const char* code;  // a one-part key's byte, or 0 and a two-part key's scan code
     } cases[] = {
-        {"F1", "0 59"},     {"F10", "0 68"},     {"Up", "0 72"},      {"Down", "0 80"},
-        {"Left", "0 75"},   {"Right", "0 77"},   {"Home", "0 71"},    {"End", "0 79"},
-        {"PPage", "0 73"},  {"NPage", "0 81"},   {"IC", "0 82"},      {"DC", "0 83"},
-        {"BTab", "0 15"},   {"C-Left", "0 115"}, {"C-Right", "0 116"}, {"Escape", "27"},
-        {"M-d", "0 32"},    {"M-e", "0 18"},     {"Escape", "27"},    {"C-c", "3"},
-        {"BSpace", "8"},    {"Tab", "9"},        {"Enter", "13"},     {"C-Space", "0 3"},
+        {"F1", "0 59"},    {"F10", "0 68"},     {"Up", "0 72"},       {"Down", "0 80"},
+        {"Left", "0 75"},  {"Right", "0 77"},   {"Home", "0 71"},     {"End", "0 79"},
+        {"PPage", "0 73"}, {"NPage", "0 81"},   {"IC", "0 82"},       {"DC", "0 83"},
+        {"BTab", "0 15"},  {"C-Left", "0 115"}, {"C-Right", "0 116"}, {"Escape", "27"},
+        {"M-d", "0 32"},   {"M-e", "0 18"},     {"Escape", "27"},     {"C-c", "3"},
+        {"BSpace", "8"},   {"Tab", "9"},        {"Enter", "13"},      {"C-Space", "0 3"},
     };
     // Each key is sent once the one before has shown, so an Esc is never taken for Alt.
     for (const auto& c : cases) {
         pane.Keys({c.key});
         EXPECT_TRUE(pane.WaitForLastRow(std::string("KEY ") + c.code))
-            << c.key << " should give " << c.code << "\n" << pane.Dump();
+            << c.key << " should give " << c.code << "\n"
+            << pane.Dump();
     }
     pane.Literal("\u00e9");  // typed UTF-8 becomes the PC's e acute
     EXPECT_TRUE(pane.WaitForLastRow("KEY 130")) << pane.Dump();
@@ -237,8 +240,8 @@ TEST(Terminal, SignalsFromOutsideRestoreTheTerminal) {
     const struct {
         int sig;
         const char* name;
-    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},
-                 {SIGSEGV, "SIGSEGV"}, {SIGUSR1, "SIGUSR1"}, {SIGXFSZ, "SIGXFSZ"},
+    } cases[] = {{SIGTERM, "SIGTERM"},        {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},
+                 {SIGSEGV, "SIGSEGV"},        {SIGUSR1, "SIGUSR1"}, {SIGXFSZ, "SIGXFSZ"},
                  {SIGRTMIN + 1, "SIGRTMIN+1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,8 +281,9 @@ TEST(Terminal, InputEndingIsTheInputOutputErrorStop) {
         code = e2e::ReadBytes(pane.Dir() + "/code.txt");
     }
     EXPECT_EQ(code, std::to_string(EIO) + "\n");
-    EXPECT_EQ(e2e::ReadBytes(pane.Dir() + "/err.txt"),
-              "vantorel: input/output error " + std::to_string(EIO) + ": " + std::strerror(EIO) + "\n");
+    EXPECT_EQ(
+        e2e::ReadBytes(pane.Dir() + "/err.txt"),
+        "vantorel: input/output error " + std::to_string(EIO) + ": " + std::strerror(EIO) + "\n");
 }
 
 // NO_COLOR and a locale that is not UTF-8: reverse video for the highlight, the terminal's

@@ -124,9 +124,7 @@ std::string Quote(std::string_view s) {
     return r + "'";
 }
 
-bool TmuxPane::TmuxAvailable() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
+bool TmuxPane::TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxPane::TmuxPane() {
     std::string tmpl = (fs::temp_directory_path() / "vantorel-e2e-XXXXXX").string();
@@ -134,7 +132,8 @@ TmuxPane::TmuxPane() {
     dir_ = tmpl;
     sock_ = dir_ + "/sock";
     std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n"
-                                          "set -g default-terminal " << terminalType() << "\n";
+                                          "set -g default-terminal "
+                                       << terminalType() << "\n";
 }
 
 TmuxPane::~TmuxPane() {
@@ -149,7 +148,9 @@ std::string TmuxPane::Tmux(const std::string& args) {
 }
 
 void TmuxPane::Run(const std::string& command, const std::vector<std::string>& env) {
-    std::string prefix = "env -u NO_COLOR -u TMUX -u XDG_CONFIG_HOME -u VANTOREL_SETTINGS HOME=" + Quote(dir_) + " LC_ALL=C.UTF-8";
+    std::string prefix =
+        "env -u NO_COLOR -u TMUX -u XDG_CONFIG_HOME -u VANTOREL_SETTINGS HOME=" + Quote(dir_) +
+        " LC_ALL=C.UTF-8";
     for (const std::string& e : env) prefix += " " + Quote(e);
     std::ofstream(dir_ + "/run.sh")
         << "cd " << Quote(dir_) << "\n"
@@ -225,8 +226,7 @@ bool TmuxPane::WaitFor(std::string_view text, int row, int timeoutMs) {
     do {
         std::vector<std::string> rows = Rows();
         for (std::size_t r = 1; r < rows.size(); ++r)
-            if ((row == 0 || static_cast<int>(r) == row) &&
-                rows[r].find(text) != std::string::npos)
+            if ((row == 0 || static_cast<int>(r) == row) && rows[r].find(text) != std::string::npos)
                 return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);

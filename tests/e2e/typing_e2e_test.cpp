@@ -1,7 +1,7 @@
 // Text typed beyond ASCII in a real terminal (tmux sends it as UTF-8): stored as the PC's bytes.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tmux_pane.h"
 
@@ -19,9 +19,10 @@ TEST(Typing, AccentedNameInTheLabelFormIsSavedInPcBytes) {
                                       "jose"))
         << pane.Dump();
     const std::string name = "\x4A\x6F\x73\x82\x20\x4D\x81\x6C\x6C\x65\x72";
-    EXPECT_EQ(e2e::ReadBytes(pane.Dir() + "/JOSE.LBL"),
-              e2e::Line(name) + e2e::Line("Stra\xE1" "e \x9C \xA4 ") + e2e::Line("") +
-                  e2e::Line(""));
+    EXPECT_EQ(e2e::ReadBytes(pane.Dir() + "/JOSE.LBL"), e2e::Line(name) +
+                                                            e2e::Line("Stra\xE1"
+                                                                      "e \x9C \xA4 ") +
+                                                            e2e::Line("") + e2e::Line(""));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // DrawCrunched on any bytes, drawn from any origin, with or without a key that stops the drawing.
-#include "ui/crunchedscreen.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "ui/crunchedscreen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                          static_cast<int>(code.size()), stopOnKey);
     });
     const con::Screen& s = con::GetScreen();
-    FUZZ_EXPECT(s.cursorX >= 1 && s.cursorX <= con::kCols && s.cursorY >= 1 && s.cursorY <= con::kRows);
+    FUZZ_EXPECT(s.cursorX >= 1 && s.cursorX <= con::kCols && s.cursorY >= 1 &&
+                s.cursorY <= con::kRows);
     return 0;
 }

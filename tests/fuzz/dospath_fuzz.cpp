@@ -5,16 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
+#include <climits>
+
 #include "platform/files/dospath.h"
-#include "tests/support/filefaults.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ void buildTree(const fs::path& root, const fs::path& outside) {
     writeFile(root / "SMITH.LBL", std::string(164, '\0'));
     writeFile(root / "Labels" / "jones.lbl", std::string(164, '\1'));
     writeFile(root / "Labels" / "Old" / "a b.LBL", "short");
-    fs::create_symlink(outside, root / "out");                       // a directory outside
+    fs::create_symlink(outside, root / "out");                        // a directory outside
     fs::create_symlink(outside / OUTSIDE_NAME, root / "secret.lbl");  // a file outside
     fs::create_symlink(outside / "new.lbl", root / "dangling.lbl");   // nothing, outside
     fs::create_symlink("../..", root / "Labels" / "up");              // above the root
@@ -129,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
             case 6:
             case 7: {
-                if (op == 7)
-                    faults.FailWrite(static_cast<dos::WriteStep>(in.Range(0, 3)), ENOSPC);
+                if (op == 7) faults.FailWrite(static_cast<dos::WriteStep>(in.Range(0, 3)), ENOSPC);
                 const auto before = names(root);
                 const auto replaced = files.ReplaceFile(path, "fuzz");
                 const bool ok = replaced.Ok();

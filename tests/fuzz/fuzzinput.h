@@ -79,10 +79,10 @@ bool RunOnKeys(con::ScriptBackend& script, Dialog&& dialog) {
 }
 
 // Stops the fuzzer with a message when an expectation fails (libFuzzer reports the input).
-#define FUZZ_EXPECT(cond)                                                                    \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
+#define FUZZ_EXPECT(cond)                                                                       \
+    do {                                                                                        \
+        if (!(cond)) {                                                                          \
             std::fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                    \
-        }                                                                                    \
+            std::abort();                                                                       \
+        }                                                                                       \
     } while (0)

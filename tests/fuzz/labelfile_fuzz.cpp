@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto decoded = labels::DecodeLabel(bytes).label;
 
-    FUZZ_EXPECT(decoded.has_value() == (size >= labels::kFileSize && data[0] <= 40 && data[41] <= 40 &&
-                                        data[82] <= 40 && data[123] <= 40));
+    FUZZ_EXPECT(decoded.has_value() == (size >= labels::kFileSize && data[0] <= 40 &&
+                                        data[41] <= 40 && data[82] <= 40 && data[123] <= 40));
     dos::Files files(dos::Rooted{dir.Path().string()});
     const std::string file = (dir / "FUZZ.LBL").string();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;

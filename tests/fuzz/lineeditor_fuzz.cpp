@@ -1,18 +1,18 @@
 // EditLine with any field, options and start text, and any key stream.
-#include "ui/lineeditor.h"
-
 #include <iterator>
 
 #include "tests/fuzz/fuzzinput.h"
+#include "ui/lineeditor.h"
 
 namespace {
 
-constexpr ui::CharSet kSets[] = {ui::kAlphanumeric,
-                                 ui::kNumeric,
-                                 ui::CharRange('a', 'z', ui::CharRange('A', 'Z', ui::CharRange(' ', ' '))),
-                                 ui::CharRange('A', 'Z'),
-                                 ui::CharRange('a', 'z'),
-                                 ui::CharRange(0, 255)};
+constexpr ui::CharSet kSets[] = {
+    ui::kAlphanumeric,
+    ui::kNumeric,
+    ui::CharRange('a', 'z', ui::CharRange('A', 'Z', ui::CharRange(' ', ' '))),
+    ui::CharRange('A', 'Z'),
+    ui::CharRange('a', 'z'),
+    ui::CharRange(0, 255)};
 
 }  // namespace
 
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_EXPECT(s.empty() || s.back() != ' ');
     // Every character came from the start text or was typed and allowed.
     for (unsigned char c : s) {
-        const bool typedOk = c >= 32 && opts.charSet.Has(c) && !(opts.allCaps && c >= 'a' && c <= 'z');
+        const bool typedOk =
+            c >= 32 && opts.charSet.Has(c) && !(opts.allCaps && c >= 'a' && c <= 'z');
         FUZZ_EXPECT(typedOk || c == ' ' || start.find(static_cast<char>(c)) != std::string::npos);
     }
     FUZZ_EXPECT(!answer.escaped || opts.allowEsc);

@@ -1,6 +1,6 @@
 // ShowMenu with any menu record, starting choice and key stream.
-#include "ui/menu.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "ui/menu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);

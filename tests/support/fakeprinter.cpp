@@ -45,8 +45,9 @@ private:
 FakePrinterScope::FakePrinterScope(FakePrinter& f, std::array<std::string, 2> texts,
                                    RunLimits limits)
     : destinations_(f),
-      ports_(std::move(texts), &destinations_,
-             {limits.stallLimit, f.reuseStatus ? limits.statusReuse : std::chrono::milliseconds(0)}) {}
+      ports_(
+          std::move(texts), &destinations_,
+          {limits.stallLimit, f.reuseStatus ? limits.statusReuse : std::chrono::milliseconds(0)}) {}
 
 Result<std::unique_ptr<Destination>> FakePrinterScope::FakeDestinations::Open(Port) {
     if (++fake_.opens <= fake_.failingOpens) return Error{0, "the printer cannot be reached"};

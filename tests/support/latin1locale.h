@@ -12,7 +12,7 @@ inline bool HaveLocaledef() { return std::system("command -v localedef >/dev/nul
 
 // Builds kLatin1Locale below dir; false when localedef fails.
 inline bool BuildLatin1Locale(const std::filesystem::path& dir) {
-    const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
-                                (dir / kLatin1Locale).string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + (dir / kLatin1Locale).string() + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }

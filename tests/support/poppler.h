@@ -37,7 +37,8 @@ inline std::vector<PdfWord> PdfWords(const std::string& pdf) {
     int page = -1;
     static const std::regex kToken(
         R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), kToken); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), kToken);
+         it != std::sregex_iterator(); ++it) {
         const auto& m = *it;
         if (m.str(0) == "<page ") {
             ++page;

@@ -66,10 +66,9 @@ constexpr Key Enter = ::keys::kEnter, Esc = ::keys::kEsc, Backspace = ::keys::kB
               Tab = ::keys::kTab;
 constexpr Key F1 = ::keys::kF1, F10 = ::keys::kF10, Home = ::keys::kHome, Up = ::keys::kUp,
               PgUp = ::keys::kPgUp, Left = ::keys::kLeft, Right = ::keys::kRight,
-              End = ::keys::kEnd, Down = ::keys::kDown, PgDn = ::keys::kPgDn,
-              Ins = ::keys::kIns, Del = ::keys::kDel, ShiftTab = ::keys::kShiftTab,
-              AltE = ::keys::kAltE, AltD = ::keys::kAltD, CtrlLeft = ::keys::kCtrlLeft,
-              CtrlRight = ::keys::kCtrlRight;
+              End = ::keys::kEnd, Down = ::keys::kDown, PgDn = ::keys::kPgDn, Ins = ::keys::kIns,
+              Del = ::keys::kDel, ShiftTab = ::keys::kShiftTab, AltE = ::keys::kAltE,
+              AltD = ::keys::kAltD, CtrlLeft = ::keys::kCtrlLeft, CtrlRight = ::keys::kCtrlRight;
 // A typed character (a PC byte) as a key.
 constexpr Key Char(unsigned char c) { return ::keys::OnePart(c); }
 // One entry of a test's key table: a character typed ('a') or a key by name (key::Down).
@@ -88,6 +87,4 @@ namespace keys {
 void PrintTo(Key k, std::ostream* os);
 }  // namespace keys
 
-namespace con {
-
-}  // namespace con
+namespace con {}  // namespace con

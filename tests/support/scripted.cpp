@@ -4,7 +4,7 @@
 #include "tests/support/tempdir.h"
 
 ScriptRun RunScripted(con::ScriptBackend& script, prn::Ports& ports, dos::Files& files,
-                       prn::Port port) {
+                      prn::Port port) {
     ScriptRun r;
     con::Reset();
     con::BackendScope scope(script);

@@ -1,12 +1,11 @@
 // Runs the whole program in-process on the scripted backend.
 #pragma once
 
-#include "platform/files/dospath.h"
-#include "platform/printer/printerdev.h"
-
 #include <string>
 #include <vector>
 
+#include "platform/files/dospath.h"
+#include "platform/printer/printerdev.h"
 #include "tests/support/scriptbackend.h"
 
 struct ScriptRun {

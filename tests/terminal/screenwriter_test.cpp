@@ -1,17 +1,16 @@
 // The bytes the screen writer sends, played on a small terminal emulator: what the terminal
 // then shows must be the model, frame after frame, and no control byte may reach it.
-#include "platform/terminal/terminal_output.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
+#include <gtest/gtest.h>
+
+#include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_terminfo.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -110,7 +109,8 @@ private:
             (b[i + 1] == '(' ? g0LineDrawing : g1LineDrawing) = b[i + 2] == '0';
             return i + 3;
         }
-        if (i + 1 < b.size() && (b[i + 1] == '7' || b[i + 1] == '8')) return i + 2;  // save, restore
+        if (i + 1 < b.size() && (b[i + 1] == '7' || b[i + 1] == '8'))
+            return i + 2;  // save, restore
         if (i + 1 >= b.size() || b[i + 1] != '[') {
             error = "unknown escape at " + std::to_string(i);
             return b.size();
@@ -134,16 +134,26 @@ private:
         } else if (f == 'm') {
             for (std::size_t k = 0; k < p.size(); ++k) {
                 int v = p[k];
-                if (v == 0) pen = Shown{};
-                else if (v == 1) pen.bold = true;
-                else if (v == 5) pen.blink = true;
-                else if (v == 7) pen.reverse = true;
-                else if (v >= 30 && v <= 37) pen.fg = v - 30;
-                else if (v >= 40 && v <= 47) pen.bg = v - 40;
-                else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
-                else if (v == 39) pen.fg = -1;
-                else if (v == 49) pen.bg = -1;
-                else if (v == 38 || v == 48) k += 2;
+                if (v == 0)
+                    pen = Shown{};
+                else if (v == 1)
+                    pen.bold = true;
+                else if (v == 5)
+                    pen.blink = true;
+                else if (v == 7)
+                    pen.reverse = true;
+                else if (v >= 30 && v <= 37)
+                    pen.fg = v - 30;
+                else if (v >= 40 && v <= 47)
+                    pen.bg = v - 40;
+                else if (v >= 90 && v <= 97)
+                    pen.fg = v - 90 + 8;
+                else if (v == 39)
+                    pen.fg = -1;
+                else if (v == 49)
+                    pen.bg = -1;
+                else if (v == 38 || v == 48)
+                    k += 2;
             }
         } else if (f == 'q') {
             cursorStyle = p.empty() ? 0 : p[0];
@@ -168,9 +178,11 @@ Shown Expected(Cell c, bool utf8, const TerminalCaps& caps, bool mono) {
     } else {
         con::cp437::Fallback f = con::cp437::Ascii(ch);
         bool drawn = false;
-        for (std::size_t i = 0; f.lineDrawing && !caps.smacs.empty() && i + 1 < caps.acsc.size(); i += 2)
+        for (std::size_t i = 0; f.lineDrawing && !caps.smacs.empty() && i + 1 < caps.acsc.size();
+             i += 2)
             drawn = drawn || caps.acsc[i] == f.ch;
-        s.glyph = std::string(1, f.lineDrawing && !drawn ? con::cp437::PlainLineDrawing(f.ch) : f.ch);
+        s.glyph =
+            std::string(1, f.lineDrawing && !drawn ? con::cp437::PlainLineDrawing(f.ch) : f.ch);
         s.lineDrawing = drawn;
     }
     s.blink = con::AttrBlink(c.attr);
@@ -189,7 +201,8 @@ Shown Expected(Cell c, bool utf8, const TerminalCaps& caps, bool mono) {
 // line-drawing characters, single cells, and the cursor moving.
 void Scribble(Screen& s, std::mt19937& rng) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    static const uint8_t kChars[] = {' ', 'A', 'z', 177, 196, 205, 186, 201, 188, 223, 16, 1, 130, 255, 0, 127};
+    static const uint8_t kChars[] = {' ', 'A', 'z', 177, 196, 205, 186, 201,
+                                     188, 223, 16,  1,   130, 255, 0,   127};
     int edits = 1 + pick(6);
     for (int e = 0; e < edits; ++e) {
         int y = 1 + pick(25), x = 1 + pick(80), len = 1 + pick(e % 2 ? 80 : 4);
@@ -205,8 +218,8 @@ void Scribble(Screen& s, std::mt19937& rng) {
 // nothing around it.
 void PlayFrames(const std::string& name, const TerminalCaps& caps, bool utf8, int rows = 25,
                 int cols = 80) {
-    SCOPED_TRACE(name + (utf8 ? ", UTF-8" : ", plain characters") + ", " +
-                 std::to_string(cols) + "x" + std::to_string(rows));
+    SCOPED_TRACE(name + (utf8 ? ", UTF-8" : ", plain characters") + ", " + std::to_string(cols) +
+                 "x" + std::to_string(rows));
     ScreenWriter w(caps, utf8, false);
     bool mono = w.Monochrome();
     Emulator term(rows, cols);
@@ -252,8 +265,8 @@ TEST(ScreenWriter, RealTerminalDescriptions) {
     const char* old = std::getenv("TERM");
     std::string saved = old ? old : "";
     int played = 0;
-    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "xterm",
-                             "linux", "rxvt", "vt100"}) {
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "xterm", "linux",
+                             "rxvt", "vt100"}) {
         setenv("TERM", term, 1);
         if (!con::terminfo::Load()) continue;  // not installed here
         TerminalCaps caps = con::terminfo::Caps();
@@ -262,7 +275,10 @@ TEST(ScreenWriter, RealTerminalDescriptions) {
         PlayFrames(term, caps, false);
         ++played;
     }
-    if (old) setenv("TERM", saved.c_str(), 1); else unsetenv("TERM");
+    if (old)
+        setenv("TERM", saved.c_str(), 1);
+    else
+        unsetenv("TERM");
     EXPECT_GT(played, 0) << "no terminal description found";
 }
 

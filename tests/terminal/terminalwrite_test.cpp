@@ -1,17 +1,17 @@
 // Writing frames to a terminal that another program left non-blocking, or that has gone away:
 // every byte arrives in order, or the write gives up without spinning.
-#include "platform/files/fd.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/fd.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ TEST(TerminalWrite, AFullNonBlockingTerminalIsWaitedFor) {
 }
 
 TEST(TerminalWrite, GivesUpWhenTheTerminalFailsOrStaysFull) {
-    struct sigaction ignore{}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     const std::string frame(1000, 'x');

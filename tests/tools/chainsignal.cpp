@@ -31,7 +31,7 @@ void previous(int sig, siginfo_t*, void*) {
 }  // namespace
 
 int main() {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = previous;
     sa.sa_flags = SA_SIGINFO;
     sigemptyset(&sa.sa_mask);

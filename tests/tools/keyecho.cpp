@@ -12,8 +12,8 @@
 #include "platform/terminal/terminal.h"
 
 int main() {
-    auto terminal = con::TerminalBackend::Open(
-        std::chrono::milliseconds(app::LoadSettings(app::ProcessEnvironment()).settings.escDelayMs));
+    auto terminal = con::TerminalBackend::Open(std::chrono::milliseconds(
+        app::LoadSettings(app::ProcessEnvironment()).settings.escDelayMs));
     if (!terminal) {
         std::fprintf(stderr, "vantorel: %s\n", terminal.Error().what.c_str());
         return terminal.Error().code;
