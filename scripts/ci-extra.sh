@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The checks that CI runs after the main test run:
+#   format every C++ source is as .clang-format lays it out (clang-format 14)
 #   title the title screen in ui/crunchedscreen.cpp is what tools/titlescreen makes of title.txt
 #   asan  the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz  each fuzz target of tests/fuzz for a short, fixed time from its seed corpus
@@ -42,7 +43,7 @@ finish() {
 }
 
 steps=("$@")
-[[ ${#steps[@]} -eq 0 ]] && steps=(title fresh asan fuzz soak deb)
+[[ ${#steps[@]} -eq 0 ]] && steps=(format title fresh asan fuzz soak deb)
 wants() { [[ " ${steps[*]} " == *" $1 "* ]]; }
 
 # What each step needs beyond the main build, with the Debian package that brings it.
@@ -61,6 +62,7 @@ needs() {  # needs STEP COMMAND-OR-FILE PACKAGE...
 }
 missing=0
 needs title python3 python3
+needs format clang-format-14 clang-format-14
 needs fuzz clang++-14 clang-14 /usr/lib/llvm-14/include/c++/v1/vector libc++-14-dev \
     /usr/lib/llvm-14/lib/libc++abi.so libc++abi-14-dev \
     '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' libclang-rt-14-dev
@@ -72,6 +74,14 @@ if [[ $missing -ne 0 ]]; then
 fi
 
 # --- Title screen -----------------------------------------------------------------------------
+
+# Every C++ source as .clang-format lays it out (clang-format 14, Debian's).
+format_check() {
+    (cd "$src" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror)
+}
+if wants format; then
+    check "the sources follow .clang-format" format_check
+fi
 
 if wants title; then
     check "title screen matches tools/titlescreen/title.txt" \

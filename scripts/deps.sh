@@ -9,7 +9,7 @@ build_pkgs=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcsv-dev lib
 test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev bash-completion
   locales poppler-utils glabels-data)
 # CI's extra checks: sanitizers and fuzzing with clang, and the Debian package built and checked.
-ci_pkgs=(clang-14 libc++-14-dev libc++abi-14-dev libclang-rt-14-dev dpkg-dev build-essential debhelper
+ci_pkgs=(clang-format-14 clang-14 libc++-14-dev libc++abi-14-dev libclang-rt-14-dev dpkg-dev build-essential debhelper
   lintian git man-db)
 
 want=("${build_pkgs[@]}")
