@@ -259,7 +259,9 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
     print.files = show.files;
     print.lists = show.lists;
     print.templates = show.templates;
-    auto collected = CollectPrintJobs(print);
+    std::vector<std::string> notices;
+    auto collected = CollectPrintJobs(print, &notices);
+    Report(err, notices);
     if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
         Report(err, *problems);
         return kExitFailed;
@@ -431,11 +433,13 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     };
     if (onPages) {
         PrintJobs collected;
+        std::vector<std::string> notices;
         {
             platform::StopSignals signals;
-            collected = CollectPrintJobs(print);
+            collected = CollectPrintJobs(print, &notices);
             if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
         }
+        Report(err, notices);
         if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
             Report(err, *problems);
             return kExitFailed;
@@ -539,9 +543,10 @@ std::variant<labels::Label, std::string> ReadLabelForCommand(const std::string& 
     return std::get<labels::Label>(std::move(file));
 }
 
-PrintJobs CollectPrintJobs(const Print& print) {
+PrintJobs CollectPrintJobs(const Print& print, std::vector<std::string>* notices) {
     const lists::LineTemplates templates = ParsedTemplates(print.templates);
     CheckedPrint checked = CheckPrint(print, templates);
+    if (notices) *notices = std::move(checked.notices);
     if (!checked.problems.empty()) return std::move(checked.problems);
     std::vector<PrintJob> jobs;
     if (auto failure = EachJob(checked, print, templates, [&](PrintJob&& job) {

@@ -31,7 +31,9 @@ using PrintJob = printing::PrintJob;
 // list's rows in order), or every problem found, one message each ("FILE: ...",
 // "FILE:ROW: ...").
 using PrintJobs = std::variant<std::vector<PrintJob>, std::vector<std::string>>;
-PrintJobs CollectPrintJobs(const Print& print);
+// The notices of reading the lists (their charset, characters replaced, lines cut) go to
+// notices where it is given.
+PrintJobs CollectPrintJobs(const Print& print, std::vector<std::string>* notices = nullptr);
 
 // The label in a label file (a host path), or the message for a file that cannot be used:
 // "FILE: cannot be read (...)" or "FILE: not a label file (...)".
