@@ -98,10 +98,11 @@ def crunch(chars, colours):
 
 
 def as_cpp(data):
-    lines = [BEGIN, "const uint8_t kTitleScreen[] = {"]
+    # The generated table keeps the tool's layout: clang-format leaves it alone.
+    lines = [BEGIN, "// clang-format off", "const uint8_t kTitleScreen[] = {"]
     for i in range(0, len(data), 16):
         lines.append("    " + ", ".join(str(b) for b in data[i:i + 16]) + ",")
-    lines += ["};", "const int kTitleScreenSize = sizeof(kTitleScreen);", END]
+    lines += ["};", "// clang-format on", "const int kTitleScreenSize = sizeof(kTitleScreen);", END]
     return "\n".join(lines) + "\n"
 
 
