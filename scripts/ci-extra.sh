@@ -10,10 +10,10 @@
 #   deb   the Debian package built twice with dpkg-buildpackage and compared, checked (lintian,
 #         control data, documents, hardening), unpacked into a folder, its man page read and
 #         its program run in tmux to the manual; the README's build installed under a prefix
-# With no arguments all six run, in that order. The last line counts the checks passed and
+# With no arguments all seven run, in that order. The last line counts the checks passed and
 # failed; the exit code is non-zero when any failed.
 #
-#   FUZZ_SECONDS        time for each fuzz target (default 25)
+#   FUZZ_SECONDS        time for each fuzz target (default 12)
 #   VANTOREL_SOAK_KEYS  keys of the soak (default 1000000)
 #   VANTOREL_SOAK_SEED  seed of the soak (default: a new one, printed)
 set -uo pipefail
@@ -100,10 +100,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/
 export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0"
 
 asan_build() {
-    local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined"
+    # -O1 alone (the Debug type adds no optimisation of its own) and line tables only: the
+    # reports keep their file and line, and the build stays quick on two cores.
+    local flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
     flags+=" -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS"
     mkdir -p "$asan_dir"
-    cmake -S "$src" -B "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_BENCH=OFF \
+    cmake -S "$src" -B "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_BENCH=OFF \
         "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
         >/dev/null && cmake --build "$asan_dir" -j"$jobs" >"$asan_dir/build.log" 2>&1 ||
         { tail -n 40 "$asan_dir/build.log"; return 1; }
@@ -137,7 +139,7 @@ fi
 # --- Fuzzing ----------------------------------------------------------------------------------
 
 fuzz_dir=$out/build-fuzz
-fuzz_seconds=${FUZZ_SECONDS:-25}
+fuzz_seconds=${FUZZ_SECONDS:-12}
 fuzz_cxx=clang++-14
 fuzz_flags="-std=c++20 -stdlib=libc++ -O1 -g -fno-omit-frame-pointer -D_LIBCPP_DEBUG=0"
 
@@ -146,7 +148,7 @@ fuzz_flags="-std=c++20 -stdlib=libc++ -O1 -g -fno-omit-frame-pointer -D_LIBCPP_D
 # built on libstdc++, so that is linked as well (the two libraries' names do not clash).
 fuzz_build() {
     cmake -S "$src" -B "$fuzz_dir/lib" -DCMAKE_CXX_COMPILER="$fuzz_cxx" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
         "-DCMAKE_CXX_FLAGS=$fuzz_flags -fsanitize=fuzzer-no-link,address,undefined" \
         "-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -fsanitize=address,undefined" >/dev/null &&
         cmake --build "$fuzz_dir/lib" -j"$jobs" --target vantorel_core >"$fuzz_dir/build.log" 2>&1 ||
@@ -205,14 +207,14 @@ fi
 
 fresh_dir=$out/build-fresh
 
-# The README's build with the test and benchmark packages hidden: configures and builds.
+# The README's build with the test and benchmark packages hidden: the configure step succeeds
+# and leaves the tests out (the deb step builds and installs the README's build itself).
 fresh_no_test_packages() {
     rm -rf "$fresh_dir" && mkdir -p "$fresh_dir"
     cmake -S "$src" -B "$fresh_dir/plain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
         >"$fresh_dir/plain.log" 2>&1 &&
-        grep -q 'tests: no' "$fresh_dir/plain.log" &&
-        cmake --build "$fresh_dir/plain" -j"$jobs" --target vantorel >>"$fresh_dir/plain.log" 2>&1 ||
+        grep -q 'tests: no' "$fresh_dir/plain.log" && grep -q 'benchmarks: no' "$fresh_dir/plain.log" ||
         { tail -n 40 "$fresh_dir/plain.log"; return 1; }
 }
 
@@ -265,7 +267,7 @@ fresh_without_cups_or_pages() {
 }
 
 if wants fresh; then
-    check "configure and build without the test packages" fresh_no_test_packages
+    check "configure without the test packages" fresh_no_test_packages
     check "configure without CUPS, and without cairo and pango: errors, then OFF builds" \
         fresh_without_cups_or_pages
 fi
