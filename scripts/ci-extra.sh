@@ -101,11 +101,13 @@ export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0"
 
 asan_build() {
     # -O1 alone (the Debug type adds no optimisation of its own) and line tables only: the
-    # reports keep their file and line, and the build stays quick on two cores.
+    # reports keep their file and line, and the build stays quick on two cores. The test
+    # programs themselves at -O0: they are most of what is compiled and little of what runs.
     local flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
     flags+=" -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS"
     mkdir -p "$asan_dir"
     cmake -S "$src" -B "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_BENCH=OFF \
+        -DVANTOREL_TEST_FLAGS=-O0 \
         "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
         >/dev/null && cmake --build "$asan_dir" -j"$jobs" >"$asan_dir/build.log" 2>&1 ||
         { tail -n 40 "$asan_dir/build.log"; return 1; }
