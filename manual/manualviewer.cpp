@@ -99,7 +99,7 @@ void ReadOnScreen(const dos::Files& files) {
         if (manual.AtEnd()) {
             con::TextColor(ui::kManualPause);
             con::WriteLn(kPressAKey);
-            con::ReadKey();
+            con::ReadChar();
             return;
         }
         const std::string line = manual.ReadLine();
@@ -109,7 +109,7 @@ void ReadOnScreen(const dos::Files& files) {
         if (linesOnPage % 24 == 0) {  // after every 23 lines
             con::TextColor(ui::kManualPause);
             con::Write(kPressAKey);
-            con::ReadKey();
+            con::ReadChar();  // a two-part key leaves its scan code, which ends the listing
             con::DelLine();
             con::GotoXY(1, con::WhereY());
             linesOnPage = 1;
@@ -121,7 +121,7 @@ void ReadOnScreen(const dos::Files& files) {
 void PrintOut(prn::Ports& ports, prn::Port port, const dos::Files& files) {
     con::ClrScr();
     con::WriteLn("Please ready the printer");
-    con::ReadKey();
+    con::ReadChar();  // a two-part key leaves its scan code to answer the wait below
     // The wait ends when the printer is ready (not busy, selected, no fault) after a key; Esc
     // gives the printout up.
     for (;;) {

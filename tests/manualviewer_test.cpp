@@ -154,14 +154,52 @@ TEST_F(DocViewer, AKeyEndsTheListingAndStaysWaiting) {
     EXPECT_EQ(rowText(sc, 5), "");
     ASSERT_EQ(con::Keys().size(), 1u);
     EXPECT_EQ(con::Keys().front(), Char('7'));
+}
 
-    // A cursor key answers a page pause whole, as any other key: the listing goes on to its end.
-    con::ScriptBackend t;
-    t.Type("2").Key(Down).Check([](const con::Screen& sc) {
-        EXPECT_EQ(rowText(sc, 23), "line 40");
-        EXPECT_EQ(rowText(sc, 24), kPrompt);
-    });
-    ASSERT_FALSE(Run(t, printer_.Ports()));
+// The pauses read one character: a two-part key answers with its first part and leaves its
+// scan code waiting as a typed character, which ends the listing right after the pause; a
+// typed key or the mouse leaves nothing, and the listing goes on.
+TEST_F(DocViewer, TwoPartKeyAtAPauseLeavesItsScanCode) {
+    Doc(numbered(40));
+    struct Case {
+        con::key::Stroke key;
+        int left;  // the character left waiting; 0: none
+    } cases[] = {{Down, 'P'},
+                 {Up, 'H'},
+                 {F1, ';'},
+                 {CtrlLeft, 's'},
+                 {AltD, ' '},
+                 {'x', 0},
+                 {keys::kMouseLeftButton, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.key.k));
+        con::ScriptBackend s;
+        s.Type("2").Key(c.key).Check([&c](const con::Screen& sc) {
+            if (c.left) return;
+            EXPECT_EQ(rowText(sc, 23), "line 40");
+            EXPECT_EQ(rowText(sc, 24), kPrompt);
+        });
+        ASSERT_EQ(Run(s, printer_.Ports()), c.left != 0);
+        if (c.left) {
+            const con::Screen& sc = con::GetScreen();
+            EXPECT_EQ(rowText(sc, 23), "line 23");
+            EXPECT_EQ(rowText(sc, 24), "");  // the pause's prompt is gone
+            EXPECT_EQ(con::Keys(), con::KeyQueue{Char(static_cast<unsigned char>(c.left))});
+        } else {
+            EXPECT_TRUE(con::Keys().empty());
+        }
+    }
+    // At the end of the listing the scan code is left for the main menu.
+    Doc(numbered(2));
+    con::ScriptBackend e;
+    e.Type("2").Key(Down);
+    ASSERT_TRUE(Run(e, printer_.Ports()));
+    EXPECT_EQ(con::Keys(), con::KeyQueue{Char('P')});
+    // After "Please ready the printer" the scan code answers the "Ready the printer" wait.
+    con::ScriptBackend p;
+    p.Type("1").Key(Up);
+    ASSERT_TRUE(Run(p, printer_.Ports()));
+    EXPECT_EQ(printer_.Bytes(), numbered(2));
     EXPECT_TRUE(con::Keys().empty());
 }
 

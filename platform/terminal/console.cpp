@@ -1,6 +1,7 @@
 #include "platform/terminal/console.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/terminal/keys.h"
 
@@ -153,6 +154,30 @@ keys::Key ReadKey() {
     while (s.keys.empty()) B().WaitKeys(s.keys, s.screen);
     const keys::Key k = s.keys.front();
     s.keys.pop_front();
+    return k;
+}
+
+uint8_t ReadChar() {
+    const keys::Key k = ReadKey();
+    if (keys::IsTwoPart(k)) {
+        S().keys.push_front(keys::OnePart(keys::ScanOf(k)));
+        return 0;
+    }
+    return keys::IsMouse(k) ? 0 : static_cast<uint8_t>(keys::ValueOf(k));
+}
+
+bool TakeInKeys() {
+    State& s = S();
+    const bool typed = B().PollKeys(s.keys, s.screen);
+    return typed || !s.keys.empty();
+}
+
+keys::Key ReadKeyBehind(std::size_t held) {
+    State& s = S();
+    while (s.keys.size() <= held) B().WaitKeys(s.keys, s.screen);
+    const auto at = s.keys.begin() + static_cast<std::ptrdiff_t>(held);
+    const keys::Key k = *at;
+    s.keys.erase(at);
     return k;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -106,6 +107,15 @@ void DelLine();  // delete the cursor's row inside the window; rows below move u
 // Keyboard.
 bool KeyPressed();
 keys::Key ReadKey();
+// The console's single-character read, as the PC's: a two-part key gives its first part, 0,
+// and leaves its second waiting as the next key (the typed character whose code is the scan
+// code); any other key is read whole, and gives its byte (0 for the mouse).
+uint8_t ReadChar();
+// Takes in what has been typed even while keys wait (KeyPressed asks only when none does);
+// true when input waits, as for KeyPressed.
+bool TakeInKeys();
+// Reads the first key behind the first `held` waiting keys, which stay waiting.
+keys::Key ReadKeyBehind(std::size_t held);
 // The console's buffered line input: echo, Backspace erases the last character, Esc erases the
 // line, Enter ends it (the cursor then goes to the next line); at most maxLen characters.
 std::string ReadLn(std::size_t maxLen = 126);
