@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     ClosingWait(const ClosingWait&) = delete;
     ClosingWait& operator=(const ClosingWait&) = delete;
 
+    // How many of the waiting keys were there before the wait (all, when it never waited).
+    std::size_t KeysBefore() const { return started_ ? keysBefore_ : con::Keys().size(); }
+
     // True once Esc has been typed during the wait.
     bool Esc() {
         if (!started_) {  // the keys waiting when the run first has to wait stay
@@ -92,7 +96,7 @@ public:
             con::Flush();
             shown_ = true;
         }
-        con::KeyPressed();  // takes in what has been typed
+        con::TakeInKeys();  // also behind the keys that stay
         con::KeyQueue& queue = con::Keys();
         bool esc = false;
         for (std::size_t i = keysBefore_; i < queue.size(); ++i)
@@ -213,18 +217,20 @@ std::unique_ptr<prn::Printer> OpenPrinter(prn::Ports& ports, prn::Port port) {
 
 void ClosePrinter(prn::Printer& printer) {
     std::string why;
+    std::size_t held = 0;
     {
         ClosingWait wait;
         const prn::Result<void> finished = printer.Finish([&wait] { return wait.Esc(); });
         if (finished) return;
         why = finished.Error().what;
+        held = wait.KeysBefore();
     }
     const std::string_view said = "The printer did not take the output.  Press any key to go on.";
     if (why.size() > 76) why.resize(76);  // columns 3 to 78
     con::TextColor(ui::kError);
     WriteAt(3, 10, said);
     WriteAt(3, 11, why);
-    con::ReadKey();
+    con::ReadKeyBehind(held);  // a key typed now: those that were waiting stay
     WriteAt(3, 10, std::string(said.size(), ' '));
     WriteAt(3, 11, std::string(why.size(), ' '));
 }

@@ -276,6 +276,23 @@ TEST_F(DocViewer, PrintoutStopsAtAKeyAndEscGivesUpTheWait) {
     EXPECT_TRUE(t.Finished());
 }
 
+// A key that stops the printout to a command stays for the main menu; Esc typed behind it still
+// gives up the wait for the command, and the message that follows waits for a key of its own.
+TEST_F(DocViewer, EscBehindTheStoppingKeyGivesUpTheCommand) {
+    Doc(numbered(10));
+    prn::Ports piped({"|sleep 10", ""});
+    con::ScriptBackend s;
+    s.Type("1").Type(" ").Type(" ").TypeAtPoll(3, "5").KeyAtPoll(2, Esc);
+    s.Check([](const con::Screen& sc) {
+        EXPECT_EQ(rowText(sc, 10),
+                  "  The printer did not take the output.  Press any key to go on.");
+    });
+    s.Type(" ");
+    ASSERT_TRUE(Run(s, piped));
+    EXPECT_TRUE(s.Finished());
+    EXPECT_EQ(con::Keys(), con::KeyQueue{Char('5')});
+}
+
 TEST_F(DocViewer, MissingFileHaltsWithCode10) {
     {  // reading
         con::ScriptBackend s;
