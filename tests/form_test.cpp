@@ -99,7 +99,8 @@ TEST(FormEdit, EditingInsideAField) {
         {"alt+d empties the field", "abc", {key::AltD, 'q'}, "q"},
         {"control and high keys refused",
          "ab",
-         {key::Char(1), key::Char(255), key::Home, key::PgDn, 'X'},
+         {key::Char(1), key::Char(10), key::Char(255), key::Home, key::PgDn, key::Alt1,
+          key::AltSemicolon, key::AltEnter, 'X'},
          "Xb"},
     };
     for (const auto& c : cases) {

@@ -135,7 +135,7 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         {"Backspace as ^H", "\x08", {8}},
         {"Tab", "\t", {9}},
         {"Enter as CR", "\r", {13}},
-        {"Enter as LF", "\n", {13}},
+        {"Ctrl+J, a line feed, is no Enter", "\n", {10}},
         {"Ctrl+C", "\x03", {3}},
         {"Ctrl+Space", std::string(1, '\0'), {P(3)}},
         {"letters and a key in one read", "ab\x1b[A7", {'a', 'b', P(72), '7'}},
@@ -161,13 +161,53 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         // Esc
         {"lone Esc", "\x1b", {27}},
         {"Esc Esc", "\x1b\x1b", {27, 27}},
-        {"Esc then a digit",
-         "\x1b"
-         "5",
-         {27, '5'}},
-        {"Esc then an unfinished CSI", "\x1b[", {27, '['}},
+        {"Esc then a control key", "\x1b\x01", {27, 1}},
+        {"Esc then a typed PC letter", "\x1b\xc3\xa9", {27, 130}},
+        {"Esc [ alone at the timeout is Alt+[", "\x1b[", {P(26)}},
         {"Esc O without more is Alt+O", "\x1bO", {P(24)}},
         {"an unfinished sequence at the timeout", "\x1b[1;5", {27, '[', '1', ';', '5'}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.bytes), c.codes) << c.source << ": input " << Show(c.bytes);
+}
+
+// Alt with a key that types a character arrives as Esc and that character (xterm, tmux, the
+// Linux console), or as CSI u and modifyOtherKeys codes; each is the PC's two-part key.
+TEST(KeyDecode, AltWithDigitsPunctuationAndEnter) {
+    const std::vector<Case> cases = {
+        {"Alt+1",
+         "\x1b"
+         "1",
+         {P(120)}},
+        {"Alt+9",
+         "\x1b"
+         "9",
+         {P(128)}},
+        {"Alt+0",
+         "\x1b"
+         "0",
+         {P(129)}},
+        {"Alt+-", "\x1b-", {P(130)}},
+        {"Alt+=", "\x1b=", {P(131)}},
+        {"Alt+Shift+1 sends !", "\x1b!", {P(120)}},
+        {"Alt+Shift+= sends +", "\x1b+", {P(131)}},
+        {"Alt+;", "\x1b;", {P(39)}},
+        {"Alt+Shift+; sends :", "\x1b:", {P(39)}},
+        {"Alt+' and Alt+`", "\x1b'\x1b`", {P(40), P(41)}},
+        {"Alt+] and Alt+backslash", "\x1b]\x1b\\", {P(27), P(43)}},
+        {"Alt+, Alt+. Alt+/", "\x1b,\x1b.\x1b/", {P(51), P(52), P(53)}},
+        {"Alt+Shift+/ sends ?", "\x1b?", {P(53)}},
+        {"Alt+Enter", "\x1b\r", {P(28)}},
+        {"Alt+Tab", "\x1b\t", {P(165)}},
+        {"Alt+Space is a space, as on the PC", "\x1b ", {' '}},
+        {"Alt+1 then a typed 1",
+         "\x1b"
+         "11",
+         {P(120), '1'}},
+        {"kitty CSI u Alt+1", "\x1b[49;3u", {P(120)}},
+        {"kitty CSI u Alt+Enter", "\x1b[13;3u", {P(28)}},
+        {"kitty CSI u Alt+Tab", "\x1b[9;3u", {P(165)}},
+        {"xterm modifyOtherKeys Alt+;", "\x1b[27;3;59~", {P(39)}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode(c.bytes), c.codes) << c.source << ": input " << Show(c.bytes);
@@ -207,7 +247,8 @@ TEST(KeyDecode, TerminfoTableIsASecondChance) {
     EXPECT_EQ(Decode("\x1b[A", opt), std::vector<int>{P(72)});
     std::vector<keys::Key> out;
     EXPECT_EQ(DecodeKeys("\x1b!", false, out, opt), 0u) << "waits for the rest of \\e!x";
-    EXPECT_EQ(Decode("\x1b!", opt), (std::vector<int>{27, '!'}));
+    EXPECT_EQ(Decode("\x1b!", opt), std::vector<int>{P(120)}) << "at the timeout, Alt+!";
+    EXPECT_EQ(Decode("\x1b!y", opt), (std::vector<int>{P(120), 'y'}));
 }
 
 // Typed letters, symbols and line characters in the charsets a locale may have: each becomes

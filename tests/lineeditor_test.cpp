@@ -77,7 +77,7 @@ TEST(InputString, EditingKeys) {
         {"other keys ignored",
          "A",
          8,
-         {9, 1, 127, key::F1, key::Up, key::PgDn, 27, 'b', Enter},
+         {9, 1, 10, 127, key::F1, key::Up, key::PgDn, key::Alt1, key::AltEnter, 27, 'b', Enter},
          "Ab",
          3},
         {"insert in the middle", "ACD", 8, {Home, Right, 'B', Enter}, "ABCD", 3},

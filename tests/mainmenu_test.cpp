@@ -74,6 +74,9 @@ TEST(MainMenu, EscRunsTheHighlightedChoiceAndDigitsChooseAtOnce) {
         {"esc on item 7 runs choice 7", {End, Up, Esc}, 7},
         {"4 starts the batch without enter", {'4'}, 4},
         {"9 and 0 do nothing", {'9', '0'}, 0},
+        {"alt with 1, ; or enter on item 3 does nothing",
+         {Down, Down, Alt1, AltSemicolon, AltEnter},
+         0},
         {"enter on item 6", {Down, Down, Down, Down, Down, Enter}, 6},
     };
     for (const auto& c : cases) {

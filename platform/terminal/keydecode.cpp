@@ -61,14 +61,27 @@ MaybeKey FunctionKey(int i, int mods) {
     return TwoPart(static_cast<uint8_t>(keys::kScanF1 + i));
 }
 
-// Scan code of Alt with a letter (either case), 0 for anything else.
-uint8_t altScan(unsigned char c) {
-    static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr uint8_t kFirst[3] = {keys::kScanAltQ, keys::kScanAltA, keys::kScanAltZ};
+// Scan code of Alt with a key that types a character: a letter in either case, a digit or a
+// punctuation key, shifted or not, where the PC keyboard has the key; 0 for anything else.
+uint8_t AltScan(unsigned char c) {
+    struct Row {
+        std::string_view keys;
+        uint8_t first;
+    };
+    static constexpr Row kRows[] = {{"1234567890-=", keys::kScanAlt1},
+                                    {"qwertyuiop[]", keys::kScanAltQ},
+                                    {"asdfghjkl;'`", keys::kScanAltA},
+                                    {"\\zxcvbnm,./", keys::kScanAltZ - 1}};
+    // The shifted characters of the digit and punctuation keys, and the keys that type them.
+    static constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?",
+                                      kUnshifted = "1234567890-=[];'`\\,./";
     if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; kRows[r][k]; ++k)
-            if (kRows[r][k] == c) return static_cast<uint8_t>(kFirst[r] + k);
+    if (const std::size_t at = kShifted.find(static_cast<char>(c)); at != std::string_view::npos)
+        c = static_cast<unsigned char>(kUnshifted[at]);
+    for (const Row& row : kRows)
+        if (const std::size_t at = row.keys.find(static_cast<char>(c));
+            at != std::string_view::npos)
+            return static_cast<uint8_t>(row.first + at);
     return 0;
 }
 
@@ -82,7 +95,6 @@ int ModsFrom(int param) {
 // An ordinary byte (below 128) as the PC delivers it.
 MaybeKey Ordinary(unsigned char b) {
     if (b == 0) return TwoPart(keys::kScanCtrlAt);  // Ctrl+@ (Ctrl+Space)
-    if (b == '\n') return Plain(keys::kEnter);
     if (b == kDelByte) return Plain(keys::kBackspace);
     return Plain(b);
 }
@@ -97,7 +109,11 @@ MaybeKey Typed(char32_t cp) {
 
 // A key given by its character code and modifiers (CSI u and xterm's modifyOtherKeys).
 MaybeKey ByCode(int code, int mods) {
-    if (code == kTabByte) return (mods & kShift) ? TwoPart(keys::kScanShiftTab) : Plain(keys::kTab);
+    if (code == kTabByte) {
+        if (mods & kShift) return TwoPart(keys::kScanShiftTab);
+        return (mods & kAlt) ? TwoPart(keys::kScanAltTab) : Plain(keys::kTab);
+    }
+    if (code == kEnterByte && (mods & kAlt)) return TwoPart(keys::kScanAltEnter);
     if (code == kEnterByte || code == kEscByte) return Plain(code);
     if (code == kBackspaceByte || code == kDelByte)
         return (mods & kAlt) ? TwoPart(keys::kScanAltBackspace) : Plain(keys::kBackspace);
@@ -105,7 +121,7 @@ MaybeKey ByCode(int code, int mods) {
     if (code >= 128) return Typed(static_cast<char32_t>(code));
     unsigned char c = static_cast<unsigned char>(code);
     if (mods & kShift) c = static_cast<unsigned char>(platform::AsciiUpper(static_cast<char>(c)));
-    if ((mods & kAlt) && altScan(c)) return TwoPart(altScan(c));
+    if ((mods & kAlt) && AltScan(c)) return TwoPart(AltScan(c));
     if (mods & kCtrl) {
         if (c == ' ' || c == '@' || c == '2') return TwoPart(keys::kScanCtrlAt);
         if ((c >= 'A' && c <= '_') || (c >= 'a' && c <= 'z')) return Plain(c & 0x1F);
@@ -148,7 +164,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // ESC [ ... : CSI sequences of xterm, tmux, the Linux console, PuTTY and rxvt.
 Decoded Csi(std::string_view in, bool final) {
     std::size_t i = 2;
-    if (i >= in.size()) return Unfinished(final);
+    if (i >= in.size()) return final ? Decoded{2, TwoPart(AltScan('['))} : Decoded{0, {}};
     if (in[i] == '[') {  // the Linux console's F1 to F5: ESC [ [ A .. ESC [ [ E
         if (i + 1 >= in.size()) return Unfinished(final);
         char c = in[i + 1];
@@ -254,7 +270,7 @@ Decoded Csi(std::string_view in, bool final) {
 
 // ESC O ... : SS3 sequences (application cursor keys, F1 to F4, the keypad, rxvt's Ctrl keys).
 Decoded Ss3(std::string_view in, bool final) {
-    if (in.size() < 3) return final ? Decoded{2, TwoPart(altScan('o'))} : Decoded{0, {}};
+    if (in.size() < 3) return final ? Decoded{2, TwoPart(AltScan('o'))} : Decoded{0, {}};
     std::size_t i = 2;
     int mod = 0;  // some terminals put the modifier here: ESC O 5 D
     while (i < in.size() && (IsDigit(in[i]) || in[i] == ';')) {
@@ -302,14 +318,20 @@ Decoded BuiltinEscape(std::string_view in, bool final) {
     unsigned char c = static_cast<unsigned char>(in[1]);
     if (c == '[') return Csi(in, final);
     if (c == 'O') return Ss3(in, final);
-    if (altScan(c)) return {2, TwoPart(altScan(c))};
+    // Alt with a key: the terminal sends Esc and what the key sends alone.
+    if (AltScan(c)) return {2, TwoPart(AltScan(c))};
     if (c == kDelByte || c == kBackspaceByte) return {2, TwoPart(keys::kScanAltBackspace)};
-    return {1, Plain(keys::kEsc)};  // Esc, then the next byte on its own
+    if (c == kEnterByte) return {2, TwoPart(keys::kScanAltEnter)};
+    if (c == kTabByte) return {2, TwoPart(keys::kScanAltTab)};
+    if (c == ' ') return {2, Plain(keys::kSpace)};  // the PC gives Alt+Space as a space
+    return {1, Plain(keys::kEsc)};                  // Esc, then the next byte on its own
 }
 
 Decoded Escape(std::string_view in, bool final, const DecodeOptions& opt) {
     Decoded r = BuiltinEscape(in, final);
-    bool known = r.key.has_value() && !(r.used == 1 && in.size() > 1);
+    // A cursor or function key's sequence is taken as decoded; Esc, or Alt with a key, may be
+    // the start of a longer sequence of the terminal's own.
+    const bool known = r.key.has_value() && r.used > 2;
     if (known || r.used == 0 || !opt.extra) return r;
     // Second chance: the terminal's own description of its keys.
     const Sequence* best = nullptr;
@@ -322,7 +344,8 @@ Decoded Escape(std::string_view in, bool final, const DecodeOptions& opt) {
             longer = true;
         }
     }
-    if (best) return {best->bytes.size(), TwoPart(best->scan)};
+    if (best && (!r.key || best->bytes.size() > r.used))
+        return {best->bytes.size(), TwoPart(best->scan)};
     if (longer && !final) return {0, {}};
     return r;
 }

@@ -45,6 +45,9 @@ constexpr uint8_t kScanCtrlAt = 3, kScanAltBackspace = 14, kScanShiftTab = 15, k
                   kScanCtrlRight = 116;
 // The first scan code of each row of letter keys, with Alt: Q, A and Z.
 constexpr uint8_t kScanAltQ = 16, kScanAltA = 30, kScanAltZ = 44;
+// Alt with the other keys that have a scan code of their own: Alt+1 (to Alt+0, Alt+- and Alt+=
+// that follow on), Alt+Enter, Alt+; and Alt+Tab.
+constexpr uint8_t kScanAlt1 = 120, kScanAltEnter = 28, kScanAltSemicolon = 39, kScanAltTab = 165;
 // F1 (F1 to F10 follow on) with Shift, Ctrl and Alt; F11 and F12 of the enhanced keyboard.
 constexpr uint8_t kScanShiftF1 = 84, kScanCtrlF1 = 94, kScanAltF1 = 104, kScanF11 = 133,
                   kScanF12 = 134;

@@ -69,6 +69,9 @@ constexpr Key F1 = ::keys::kF1, F10 = ::keys::kF10, Home = ::keys::kHome, Up = :
               End = ::keys::kEnd, Down = ::keys::kDown, PgDn = ::keys::kPgDn, Ins = ::keys::kIns,
               Del = ::keys::kDel, ShiftTab = ::keys::kShiftTab, AltE = ::keys::kAltE,
               AltD = ::keys::kAltD, CtrlLeft = ::keys::kCtrlLeft, CtrlRight = ::keys::kCtrlRight;
+constexpr Key Alt1 = ::keys::TwoPart(::keys::kScanAlt1),
+              AltEnter = ::keys::TwoPart(::keys::kScanAltEnter),
+              AltSemicolon = ::keys::TwoPart(::keys::kScanAltSemicolon);
 // A typed character (a PC byte) as a key.
 constexpr Key Char(unsigned char c) { return ::keys::OnePart(c); }
 // One entry of a test's key table: a character typed ('a') or a key by name (key::Down).
