@@ -63,7 +63,12 @@ TEST_F(DirPicker, ShowsMatchingNamesInOrderAndReturnsThePick) {
         EXPECT_NE(bottom.find(" Esc-quit  \x11\xd9 to select "), std::string::npos);
         EXPECT_EQ(bottom.find("PgDn"), std::string::npos);
     });
+    // Home and End do nothing; the arrows move the highlight.
     script.Key(key::End).Check([](const con::Screen& s) {
+        EXPECT_EQ(s.Text(6, 17, 46), "a very long label name.lbl    ");
+    });
+    script.Key(key::Right).Key(key::Right).Key(key::Right).Key(key::Home);
+    script.Check([](const con::Screen& s) {
         EXPECT_NE(s.Text(6, 17, 72).find("smith.lbl"), std::string::npos);
         EXPECT_NE(s.Text(6, 17, 72).find(" 164  20"), std::string::npos);  // size and date
         EXPECT_EQ(s.At(71, 6).ch, s.Text(6, 17, 71).back());               // ends at the right edge
@@ -112,7 +117,8 @@ TEST_F(DirPicker, PagesOfSixtyNames) {
         EXPECT_EQ(s.Text(kBottomRow, 15, 73).find("PgDn"), std::string::npos);
     });
     // Down below the last name stays; Up crosses back to the page before.
-    script.Key(key::End).Key(key::Down).Key(key::Up).Key(key::Up).Key(key::Up).Key(key::Enter);
+    script.Key(key::Down).Key(key::Down).Key(key::Down).Key(key::Up).Key(key::Up).Key(key::Up);
+    script.Key(key::Enter);
     std::string path = "MANY";
     EXPECT_EQ(Pick(path), "L1117.LBL");
 }

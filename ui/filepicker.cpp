@@ -185,12 +185,6 @@ PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
             case keys::kDown:
                 if (p.sel + p.set.columns < n) p.sel += p.set.columns;
                 break;
-            case keys::kHome:
-                p.sel = 0;
-                break;
-            case keys::kEnd:
-                p.sel = n - 1;
-                break;
             case keys::kPgUp:
                 if (p.Page() > 0) p.sel -= p.PerPage();
                 break;
