@@ -134,8 +134,17 @@ FontDescriptionPtr Font(const std::string& family, double size) {
     return d;
 }
 
-double LineHeight(PangoContext* context, const PangoFontDescription* font) {
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
+// A context of the font map's own, in points whatever surface the text is drawn on.
+ContextPtr PointContext() {
+    ContextPtr context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    UseUnhintedMetrics(context.get());
+    return context;
+}
+
+// The line pitch in points. A context drawing on a scaled surface (PNG) would give it in
+// other units, so it is always measured on a context of its own.
+double LineHeight(const PangoFontDescription* font) {
+    PangoFontMetrics* metrics = pango_context_get_metrics(PointContext().get(), font, nullptr);
     double h =
         double(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
         PANGO_SCALE;
@@ -241,12 +250,11 @@ FontFit::FontFit(const Template& t, const std::string& fontFamily)
     : impl_(std::make_unique<Impl>()) {
     impl_->t = t;
     impl_->family = fontFamily;
-    impl_->context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
-    UseUnhintedMetrics(impl_->context.get());
+    impl_->context = PointContext();
     FontDescriptionPtr font = Font(fontFamily, kReferenceSize);
     impl_->layout.reset(pango_layout_new(impl_->context.get()));
     pango_layout_set_font_description(impl_->layout.get(), font.get());
-    impl_->lineHeight = LineHeight(impl_->context.get(), font.get());
+    impl_->lineHeight = LineHeight(font.get());
 }
 
 FontFit::~FontFit() = default;
@@ -363,7 +371,7 @@ struct PageWriter::Impl {
         FontDescriptionPtr font = Font(options.fontFamily, fontSize);
         pango_layout_set_font_description(text.get(), font.get());
         pango_layout_context_changed(text.get());
-        lineHeight = LineHeight(context, font.get());
+        lineHeight = LineHeight(font.get());
     }
 
     std::string PagePath(long index) const {

@@ -311,6 +311,22 @@ public:
         return b;
     }
 
+    // The runs of pixel rows with something darker than limit in [x0, x1) x [y0, y1): the
+    // lines of text there, each {first row, last row}.
+    std::vector<std::pair<int, int>> Rows(int limit, int x0, int y0, int x1, int y1) const {
+        std::vector<std::pair<int, int>> rows;
+        for (int y = y0; y < y1; ++y) {
+            bool dark = false;
+            for (int x = x0; x < x1 && !dark; ++x) dark = Grey(x, y) < limit;
+            if (!dark) continue;
+            if (!rows.empty() && rows.back().second == y - 1)
+                rows.back().second = y;
+            else
+                rows.push_back({y, y});
+        }
+        return rows;
+    }
+
 private:
     cairo_surface_t* surface_;
 };
@@ -332,6 +348,62 @@ TEST_F(PagesRender, PngPagesHaveTheTextInsideTheTextBox) {
     EXPECT_GE(dark[1], Px(box.y));
     EXPECT_LE(dark[2], Px(box.x + box.width));
     EXPECT_LE(dark[3], Px(box.y + box.height));
+}
+
+// The PNG of a job draws what its PDF and SVG draw: the same rows of text in every label, as
+// poppler and librsvg draw those documents at the same resolution.
+TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
+    if (!HaveTool("pdftoppm") || !HaveTool("rsvg-convert"))
+        GTEST_SKIP() << "no pdftoppm (poppler-utils) or rsvg-convert (librsvg2-bin)";
+    const std::string dpi = std::to_string(int(pages::kPngDpi));
+    for (const Template& t : {Sheet("Avery L7160"), pages::RollTemplate(89, 28)}) {
+        SCOPED_TRACE(t.Name());
+        // Capitals and digits only: no descender reaches the next line's row.
+        std::vector<labels::Label> job;
+        for (int i = 0; i < 3; ++i)
+            job.push_back({Id('N', i) + " NAME", Id('S', i) + " STREET", Id('C', i) + " CITY",
+                           Id('Z', i) + " 12345"});
+        double fontSize = 0;
+        for (pages::Format format : {pages::Format::Pdf, pages::Format::Svg, pages::Format::Png}) {
+            const char* ending = format == pages::Format::Pdf   ? "pdf"
+                                 : format == pages::Format::Svg ? "svg"
+                                                                : "png";
+            fontSize = Ok(pages::RenderLabels(
+                              t, {}, {format, Path(std::string("job.") + ending), {}}, job))
+                           .fontSize;
+        }
+        RunForOutput("pdftoppm -r " + dpi + " -f 1 -l 1 -png '" + Path("job.pdf") + "' '" +
+                     Path("poppler") + "'");
+        RunForOutput("rsvg-convert -d " + dpi + " -p " + dpi + " -b white -o '" +
+                     Path("librsvg.png") + "' '" + Path("job-1.svg") + "'");
+        const Picture png(Path("job-1.png")), pdf(Path("poppler-1.png")), svg(Path("librsvg.png"));
+        ASSERT_TRUE(png.Ok() && pdf.Ok() && svg.Ok());
+        ASSERT_EQ(pdf.Width(), png.Width());
+        ASSERT_EQ(svg.Height(), png.Height());
+
+        auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {}));
+        const int onPage = std::min<int>(int(job.size()), t.LabelsPerSheet());
+        for (int cell = 0; cell < onPage; ++cell) {
+            SCOPED_TRACE(cell);
+            const pages::Rect& c = layout.Cells()[std::size_t(cell)];
+            auto rows = [&](const Picture& p) {
+                return p.Rows(128, Px(c.x), Px(c.y), Px(c.x + c.width), Px(c.y + c.height));
+            };
+            const auto want = rows(pdf);
+            ASSERT_EQ(want.size(), 4u);
+            const int pitch = want[1].first - want[0].first;
+            // A line's pitch is about 1.2 times the font's size.
+            EXPECT_GE(pitch, Px(fontSize));
+            EXPECT_LE(pitch, Px(fontSize * 1.5));
+            for (const auto& [name, got] : {std::pair{"PNG", rows(png)}, {"SVG", rows(svg)}}) {
+                ASSERT_EQ(got.size(), want.size()) << name;
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    EXPECT_NEAR(got[i].first, want[i].first, 3) << name << " line " << i + 1;
+                    EXPECT_NEAR(got[i].second, want[i].second, 3) << name << " line " << i + 1;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
