@@ -90,7 +90,7 @@ constexpr const char* kPageOptions =
     "  -o, --output FILE    write the pages (sheet, roll) or the printer's bytes (continuous)\n"
     "                       to FILE instead of the port; - is standard output (PDF, PS)\n"
     "      --format F       pdf, ps, svg or png (default: by FILE's ending, else pdf)\n"
-    "      --font NAME      the font family (default DejaVu Sans Mono)\n"
+    "      --font NAME      a font family that fc-list names (default DejaVu Sans Mono)\n"
     "      --first N        start on label N of the first sheet (across, then down)\n"
     "      --outline        draw each label's outline\n"
     "      --offset X,Y     move everything X mm right and Y mm down\n";

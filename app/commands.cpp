@@ -248,13 +248,15 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
                    std::ostream& err, const CommandContext& context) {
     auto stock = StockInForce(show.pages, context.settings.defaultPort, context.settings);
     if (auto* error = std::get_if<std::string>(&stock)) {
-        err << kPrefix << *error << '\n';
+        err << UsageFault("show", *error).text;
         return kExitUsage;
     }
     if (std::get<pages::PageStock>(stock).kind == pages::PageStock::Kind::Continuous) {
-        err << kPrefix << "the picture is of sheet and roll stock; name one with --stock\n";
+        err << UsageFault("show", "the picture is of sheet and roll stock; name one with --stock")
+                   .text;
         return kExitUsage;
     }
+    if (const int status = CheckFont("show", show.pages, err); status != kExitOk) return status;
     Print print;
     print.files = show.files;
     print.lists = show.lists;
@@ -395,7 +397,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
              std::ostream& err, const CommandContext& context) {
     auto pageStock = StockInForce(print.pages, print.port, context.settings);
     if (auto* error = std::get_if<std::string>(&pageStock)) {
-        err << kPrefix << *error << '\n';
+        err << UsageFault("print", *error).text;
         return kExitUsage;
     }
     const bool onPages =
@@ -406,14 +408,19 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
                             : pages::FormatOfPath(output) ? "-o " + output
                                                           : "";
         if (!wrong.empty()) {
-            err << kPrefix << wrong
-                << " is for sheet and roll stock (--stock); continuous stock prints text\n";
+            err << UsageFault("print", wrong +
+                                           " is for sheet and roll stock (--stock); "
+                                           "continuous stock prints text")
+                       .text;
             return kExitUsage;
         }
         if (output == "-" && context.outIsTerminal) {
-            err << kPrefix << "standard output is a terminal; name a file with -o FILE\n";
+            err << UsageFault("print", "standard output is a terminal; name a file with -o FILE")
+                       .text;
             return kExitUsage;
         }
+    } else if (const int status = CheckFont("print", print.pages, err); status != kExitOk) {
+        return status;
     }
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     // -d: this run's own ports, with DEST in place of the port's destination.

@@ -29,7 +29,7 @@ constexpr int kViewWidth = 600;  // pixels: a page that a terminal window shows 
 
 // A usage error found once the stock is known.
 int Usage(std::ostream& err, const std::string& command, const std::string& what) {
-    err << kPrefix << what << "\nTry 'vantorel " << command << " --help' for more information.\n";
+    err << UsageFault(command, what).text;
     return kExitUsage;
 }
 
@@ -159,6 +159,12 @@ std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& opti
                                                          const Settings& settings) {
     return printing::StockInForce(options.stock, settings.portStocks, settings.stockKind,
                                   port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
+}
+
+int CheckFont(const std::string& command, const PageOptions& options, std::ostream& err) {
+    if (options.font.empty()) return kExitOk;
+    const std::string fault = pages::FontFamilyFault(options.font);
+    return fault.empty() ? kExitOk : Usage(err, command, "--font " + fault);
 }
 
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env) {

@@ -22,6 +22,10 @@ namespace app {
 std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
                                                          const Settings& settings);
 
+// --font, checked before any list is read: kExitOk, or the usage error (told on err) of a
+// family that fontconfig does not have.
+int CheckFont(const std::string& command, const PageOptions& options, std::ostream& err);
+
 // What each port prints on for the full screen (a stock that cannot be read: continuous).
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env);
 

@@ -6,15 +6,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "platform/files/fd.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
+#include "platform/text/editdistance.h"
 #include "platform/text/errortext.h"
+#include "platform/text/shellquote.h"
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +239,104 @@ std::string PageFileName(const std::string& path, long page) {
 }  // namespace
 
 bool HavePageSupport() { return true; }
+
+namespace {
+
+// A family name as fontconfig compares it: without case and blanks.
+std::string FoldedFamily(std::string_view name) {
+    std::string folded;
+    for (char c : name)
+        if (c != ' ') folded += platform::AsciiLower(c);
+    return folded;
+}
+
+struct FcPatternFree {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FcObjectSetFree {
+    void operator()(FcObjectSet* o) const { FcObjectSetDestroy(o); }
+};
+struct FcFontSetFree {
+    void operator()(FcFontSet* f) const { FcFontSetDestroy(f); }
+};
+
+// The families fontconfig has: each font's names, the first of them the one it is shown by.
+std::vector<std::vector<std::string>> InstalledFamilies() {
+    std::vector<std::vector<std::string>> families;
+    std::unique_ptr<FcPattern, FcPatternFree> pattern(FcPatternCreate());
+    std::unique_ptr<FcObjectSet, FcObjectSetFree> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+    if (!pattern || !objects) return families;
+    std::unique_ptr<FcFontSet, FcFontSetFree> fonts(
+        FcFontList(nullptr, pattern.get(), objects.get()));
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        std::vector<std::string> names;
+        FcChar8* name = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &name) == FcResultMatch;
+             ++n)
+            names.emplace_back(reinterpret_cast<const char*>(name));
+        if (!names.empty()) families.push_back(std::move(names));
+    }
+    return families;
+}
+
+// The families fontconfig takes the name for: the name and its strong aliases, the faces made
+// to stand in for it (Nimbus Sans for Helvetica), not the fallbacks that every name gets.
+std::vector<std::string> FamiliesNamed(const std::string& family) {
+    std::vector<std::string> names;
+    std::unique_ptr<FcPattern, FcPatternFree> pattern(FcPatternCreate());
+    if (!pattern ||
+        !FcPatternAddString(pattern.get(), FC_FAMILY,
+                            reinterpret_cast<const FcChar8*>(family.c_str())) ||
+        !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        return {family};
+    FcValue value;
+    FcValueBinding binding;
+    for (int n = 0;
+         FcPatternGetWithBinding(pattern.get(), FC_FAMILY, n, &value, &binding) == FcResultMatch;
+         ++n)
+        if (binding == FcValueBindingStrong && value.type == FcTypeString)
+            names.emplace_back(reinterpret_cast<const char*>(value.u.s));
+    return names;
+}
+
+}  // namespace
+
+std::string FontFamilyFault(std::string_view family) {
+    // The generic families that fontconfig's configuration maps to an installed face.
+    static constexpr std::string_view kGeneric[] = {"sans",      "sans-serif", "serif",
+                                                    "monospace", "mono",       "system-ui"};
+    const std::string wanted = FoldedFamily(family);
+    if (std::find(std::begin(kGeneric), std::end(kGeneric), wanted) != std::end(kGeneric))
+        return {};
+    std::vector<std::string> named;
+    for (const std::string& name : FamiliesNamed(std::string(family)))
+        named.push_back(FoldedFamily(name));
+    // The closest: the name nearest to a part of theirs ("DejaVu Mono" of "DejaVu Sans Mono"),
+    // then nearest as a whole.
+    std::vector<std::tuple<std::size_t, std::size_t, std::string>> scored;
+    for (const std::vector<std::string>& names : InstalledFamilies()) {
+        std::pair<std::size_t, std::size_t> best{std::string::npos, std::string::npos};
+        for (const std::string& name : names) {
+            const std::string folded = FoldedFamily(name);
+            if (std::find(named.begin(), named.end(), folded) != named.end()) return {};
+            best = std::min(best, std::pair{platform::PartDistance(wanted, folded),
+                                            platform::EditDistance(wanted, folded)});
+        }
+        scored.emplace_back(best.first, best.second, names.front());
+    }
+    std::sort(scored.begin(), scored.end());
+    scored.erase(
+        std::unique(scored.begin(), scored.end(),
+                    [](const auto& a, const auto& b) { return std::get<2>(a) == std::get<2>(b); }),
+        scored.end());
+    std::string fault =
+        platform::Quoted(family, platform::Plain::InQuotes) + " is not an installed font family";
+    for (std::size_t i = 0; i < scored.size() && i < 3; ++i)
+        fault +=
+            (i == 0 ? "; the closest are " : ", ") +
+            platform::Quoted(std::get<2>(scored[i]), platform::Plain::Bare, platform::From::Utf8);
+    return fault;
+}
 
 struct FontFit::Impl {
     Template t;
@@ -565,6 +667,8 @@ platform::Result<RenderSummary> PageWriter::Finish() { return impl_->Finish(); }
 #else  // no cairo and pango: every job says so
 
 bool HavePageSupport() { return false; }
+
+std::string FontFamilyFault(std::string_view) { return {}; }
 
 struct FontFit::Impl {};
 FontFit::FontFit(const Template&, const std::string&) {}

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "platform/text/ascii.h"
+#include "platform/text/editdistance.h"
 
 namespace pages {
 
@@ -21,6 +22,7 @@ constexpr double kA4Width = 210 * kPointsPerMm, kA4Height = 297 * kPointsPerMm;
 constexpr double kLetterWidth = 8.5 * kPointsPerInch, kLetterHeight = 11 * kPointsPerInch;
 
 using platform::AsciiLower;
+using platform::EditDistance;
 
 // One built-in sheet, its lengths in the unit given (mm or inches).
 struct BuiltInSheet {
@@ -63,21 +65,6 @@ Template FromBuiltIn(const BuiltInSheet& s) {
     t.textBox = {m, m, t.labelWidth - 2 * m, t.labelHeight - 2 * m};
     t.layouts.push_back({s.nx, s.ny, s.x0 * unit, s.y0 * unit, s.dx * unit, s.dy * unit});
     return t;
-}
-
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 std::string FormatMm(double points) {

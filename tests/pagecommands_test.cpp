@@ -157,12 +157,26 @@ TEST_F(PageCommands, UsageErrorsOnEitherStock) {
         {{"print", "--stock", kL7160, "--format", "svg", list},
          "vantorel: SVG and PNG pages go to files"},
         {{"show", "-o", "x.png", list}, "vantorel: the picture is of sheet and roll stock"},
+        {{"print", "--font", "DejaVu Sans Mono", "-o", "x.prn", list},
+         "vantorel: --font is for sheet and roll stock"},
+        // The font is checked before the list is read: this one is not there.
+        {{"print", "--stock", kL7160, "--font", "DejaVu Sans Mon", Path("absent.csv")},
+         "vantorel: --font \"DejaVu Sans Mon\" is not an installed font family; the closest are "
+         "DejaVu Sans Mono, "},
+        {{"show", "--stock", kL7160, "--font", "No Such Face", "-o", "x.png", Path("absent.csv")},
+         "vantorel: --font \"No Such Face\" is not an installed font family; the closest are "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
         const Outcome r = Run(c.args);
         EXPECT_EQ(r.status, app::kExitUsage);
         EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+        // One line, then where the command's help is.
+        const std::string help = "Try 'vantorel " + c.args[0] + " --help' for more information.\n";
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - help.size() - 1) << r.err;
+        EXPECT_TRUE(r.err.size() >= help.size() &&
+                    r.err.compare(r.err.size() - help.size(), help.size(), help) == 0)
+            << r.err;
     }
     context.outIsTerminal = true;
     for (const char* stock : {"continuous", kL7160}) {
