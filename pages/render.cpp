@@ -92,23 +92,23 @@ namespace {
 // The size the font is measured at; widths scale with the size since metrics are not hinted.
 constexpr double kReferenceSize = kMaxFontSize;
 
-struct SurfaceFree {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+// An object of cairo, pango or fontconfig, freed with its library's own function.
+template <auto kFree>
+struct FreeWith {
+    template <typename T>
+    void operator()(T* object) const {
+        kFree(object);
+    }
 };
-struct CairoFree {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-struct GObjectFree {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-struct FontDescriptionFree {
-    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
-using ContextPtr = std::unique_ptr<PangoContext, GObjectFree>;
-using LayoutPtr = std::unique_ptr<PangoLayout, GObjectFree>;
-using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescriptionFree>;
+using SurfacePtr = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destroy>>;
+using CairoPtr = std::unique_ptr<cairo_t, FreeWith<cairo_destroy>>;
+using ContextPtr = std::unique_ptr<PangoContext, FreeWith<g_object_unref>>;
+using LayoutPtr = std::unique_ptr<PangoLayout, FreeWith<g_object_unref>>;
+using FontDescriptionPtr =
+    std::unique_ptr<PangoFontDescription, FreeWith<pango_font_description_free>>;
+using FcPatternPtr = std::unique_ptr<FcPattern, FreeWith<FcPatternDestroy>>;
+using FcObjectSetPtr = std::unique_ptr<FcObjectSet, FreeWith<FcObjectSetDestroy>>;
+using FcFontSetPtr = std::unique_ptr<FcFontSet, FreeWith<FcFontSetDestroy>>;
 
 // The label line as Unicode text, blanks at its end left out (they would only narrow the font).
 std::string LineText(const std::string& cp437) {
@@ -250,24 +250,13 @@ std::string FoldedFamily(std::string_view name) {
     return folded;
 }
 
-struct FcPatternFree {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct FcObjectSetFree {
-    void operator()(FcObjectSet* o) const { FcObjectSetDestroy(o); }
-};
-struct FcFontSetFree {
-    void operator()(FcFontSet* f) const { FcFontSetDestroy(f); }
-};
-
 // The families fontconfig has: each font's names, the first of them the one it is shown by.
 std::vector<std::vector<std::string>> InstalledFamilies() {
     std::vector<std::vector<std::string>> families;
-    std::unique_ptr<FcPattern, FcPatternFree> pattern(FcPatternCreate());
-    std::unique_ptr<FcObjectSet, FcObjectSetFree> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+    FcPatternPtr pattern(FcPatternCreate());
+    FcObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, nullptr));
     if (!pattern || !objects) return families;
-    std::unique_ptr<FcFontSet, FcFontSetFree> fonts(
-        FcFontList(nullptr, pattern.get(), objects.get()));
+    FcFontSetPtr fonts(FcFontList(nullptr, pattern.get(), objects.get()));
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
         std::vector<std::string> names;
         FcChar8* name = nullptr;
@@ -283,7 +272,7 @@ std::vector<std::vector<std::string>> InstalledFamilies() {
 // to stand in for it (Nimbus Sans for Helvetica), not the fallbacks that every name gets.
 std::vector<std::string> FamiliesNamed(const std::string& family) {
     std::vector<std::string> names;
-    std::unique_ptr<FcPattern, FcPatternFree> pattern(FcPatternCreate());
+    FcPatternPtr pattern(FcPatternCreate());
     if (!pattern ||
         !FcPatternAddString(pattern.get(), FC_FAMILY,
                             reinterpret_cast<const FcChar8*>(family.c_str())) ||
