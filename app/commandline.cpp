@@ -102,7 +102,9 @@ constexpr const char* kShowUsage =
     "are told on stderr. A FILE of - is standard input. On sheet or roll stock, with -o or\n"
     "--view, draws one page that printing the files would make, the labels outlined in grey.\n"
     "      --page N         the page to draw (default 1)\n"
-    "      --view           draw it in the terminal (kitty or sixel pictures)\n";
+    "      --view           draw it in the terminal (kitty or sixel pictures)\n"
+    "  -q, --quiet          no notices: neither the lists' (charset, replacements, cuts)\n"
+    "                       nor which page was drawn where\n";
 
 constexpr const char* kSheetsUsage =
     "Usage: vantorel sheets [WORD]\n"
@@ -369,6 +371,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     std::string page;
     CLI::Option* pageGiven = showCommand->add_option("--page", page)->type_name("N");
     showCommand->add_flag("--view", show.view);
+    showCommand->add_flag("-q,--quiet", show.quiet);
     ListOptions showLists;
     showLists.Add(*showCommand);
     showCommand->add_option("FILE", show.files)->required();
@@ -450,6 +453,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             if (!n) return Fail(command, "--page \"" + page + "\" is not a page number from 1");
             show.page = *n;
         }
+        show.lists.quiet = show.quiet;
         if (show.view && !show.pages.output.empty())
             return Fail(command, "--view and -o: the picture goes to one of them");
         if (auto error = showLists.Check(show.lists, show.templates)) return Fail(command, *error);

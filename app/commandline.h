@@ -65,8 +65,9 @@ struct Show {
     ListReading lists;  // how lists are read into labels, as print reads them
     TemplateTexts templates;
     PageOptions pages;
-    long page = 1;      // --page: the page the preview draws
-    bool view = false;  // --view: the preview drawn in the terminal
+    long page = 1;       // --page: the page the preview draws
+    bool view = false;   // --view: the preview drawn in the terminal
+    bool quiet = false;  // -q: no notices (the lists', the page drawn)
 };
 
 // The label sheets known, those whose names hold word (any case) or all.

@@ -272,6 +272,10 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
             if (std::string fault = WriteOutput(files, o.output, document, context, out);
                 !fault.empty())
                 return Failed(err, fault);
+        if (!show.quiet)
+            err << kPrefix << "page " << show.page << " of " << rendered.Value().pages
+                << " drawn to " << platform::Quoted(o.output == "-" ? "standard output" : o.output)
+                << '\n';
         return kExitOk;
     }
     auto picture = pages::ScaledPng(document, kViewWidth);

@@ -260,6 +260,13 @@ TEST_F(Commands, ShowsAListsLabelsUnderTheirRowsAndTellsTheRowsAtFault) {
     EXPECT_NE(r.out.find("==> " + list + ":3 <==\nBob\n\n" + std::string(40, 'x') + "\n\n"),
               std::string::npos)
         << r.out;
+    // -q leaves out the notices (the charset guessed), not the faults.
+    const std::string latin1 = dir.Write("latin1.csv", "Name,copies\nM\xFCller,x\n").string();
+    const std::string fault =
+        "vantorel: " + latin1 + ":2: copies \"x\" is not a number from 1 to 32767\n";
+    EXPECT_EQ(RunVantorel({"show", latin1}).err,
+              "vantorel: " + latin1 + " read as WINDOWS-1252 (say --encoding to choose)\n" + fault);
+    EXPECT_EQ(RunVantorel({"show", "-q", latin1}).err, fault);
 }
 
 TEST_F(Commands, PrintWithoutAFileReadsStandardInputUnlessItIsATerminal) {

@@ -208,6 +208,7 @@ TEST_F(PageCommands, ThePreviewDrawsOnePage) {
     const std::string list = List(30);
     Outcome r = Run({"show", "--stock", kL7160, "--page", "2", "-o", Path("p.png"), list});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vantorel: page 2 of 2 drawn to " + Path("p.png") + "\n");
     const std::string png = dir.Read("p.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -217,6 +218,9 @@ TEST_F(PageCommands, ThePreviewDrawsOnePage) {
     };
     EXPECT_EQ(be32(16), 2481u);  // A4 at 300 dpi
     EXPECT_EQ(be32(20), 3508u);
+    r = Run({"show", "-q", "--stock", kL7160, "-o", Path("p1.png"), list});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
     r = Run({"show", "--stock", kL7160, "--page", "3", "-o", Path("p3.png"), list});
     EXPECT_EQ(r.status, app::kExitFailed);
     EXPECT_NE(r.err.find("past the last page"), std::string::npos) << r.err;
