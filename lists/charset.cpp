@@ -45,8 +45,11 @@ struct Mark {
     const char* charset;
     std::string_view bytes;
 };
+// UTF-32LE's mark starts with UTF-16LE's, so it is looked for first.
 constexpr Mark kMarks[] = {
     {"UTF-8", "\xEF\xBB\xBF"},
+    {"UTF-32LE", std::string_view("\xFF\xFE\0\0", 4)},
+    {"UTF-32BE", std::string_view("\0\0\xFE\xFF", 4)},
     {"UTF-16LE", "\xFF\xFE"},
     {"UTF-16BE", "\xFE\xFF"},
 };
@@ -148,7 +151,12 @@ void CharsetDetector::FeedSample(std::string_view bytes, std::uint64_t offset) {
 }
 
 bool CharsetDetector::Settled() const {
-    if (start_.size() >= 3 && MarkOf(start_)) return true;
+    // A mark is settled once no longer mark can still begin with the bytes seen.
+    const auto longerMayFollow = [this](const Mark& m) {
+        return m.bytes.size() > start_.size() && m.bytes.starts_with(start_);
+    };
+    if (MarkOf(start_) && std::none_of(std::begin(kMarks), std::end(kMarks), longerMayFollow))
+        return true;
     return !utf8_ && sample_.size() >= kSampleLimit;
 }
 

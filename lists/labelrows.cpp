@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "labels/labelfile.h"
 #include "platform/text/ascii.h"
@@ -96,13 +97,16 @@ std::vector<std::string> HeaderProblems(std::string_view fileName, const CsvReco
     std::vector<std::string> problems;
     const std::string where = std::string(fileName) + ":" + std::to_string(header.number) + ": ";
     const auto& names = header.fields;
+    // Each name's first column, by its folded name: one look-up per column.
+    std::unordered_map<std::string, std::size_t> firstOf;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        auto first = FindColumn(names, names[i]);
-        if (first && *first < i)
-            problems.push_back(where + "columns " + std::to_string(*first + 1) + " and " +
+        std::string_view name = TrimSpaces(names[i]);
+        if (name.empty()) continue;
+        auto [first, fresh] = firstOf.emplace(AsciiLower(name), i);
+        if (!fresh)
+            problems.push_back(where + "columns " + std::to_string(first->second + 1) + " and " +
                                std::to_string(i + 1) + " have the same name (" +
-                               Cell(TrimSpaces(names[*first])) + ", " + Cell(TrimSpaces(names[i])) +
-                               ")");
+                               Cell(TrimSpaces(names[first->second])) + ", " + Cell(name) + ")");
     }
     for (std::size_t line = 0; line < templates.size(); ++line) {
         if (!templates[line]) continue;

@@ -47,6 +47,19 @@ std::vector<ChoiceCase> ChoiceCases() {
          "UTF-8",
          CharsetSource::ByteOrderMark,
          3},
+        // UTF-32LE's mark begins with UTF-16LE's.
+        {"UTF-32LE mark",
+         std::string("\xFF\xFE\0\0N\0\0\0", 8),
+         {},
+         "UTF-32LE",
+         CharsetSource::ByteOrderMark,
+         4},
+        {"UTF-32BE mark",
+         std::string("\0\0\xFE\xFF\0\0\0N", 8),
+         {},
+         "UTF-32BE",
+         CharsetSource::ByteOrderMark,
+         4},
         {"UTF-16LE mark", kUtf16Le, {}, "UTF-16LE", CharsetSource::ByteOrderMark, 2},
         {"UTF-16BE mark",
          std::string("\xFE\xFF\0N\0a", 6),
@@ -122,6 +135,15 @@ TEST(Charset, SettledOnceMoreBytesCannotChangeTheAnswer) {
     EXPECT_FALSE(marked.Settled());
     marked.Feed("\xBF");
     EXPECT_TRUE(marked.Settled());
+
+    // UTF-16LE's mark may still be the start of UTF-32LE's.
+    lists::CharsetDetector wide;
+    wide.Feed("\xFF\xFE");
+    EXPECT_FALSE(wide.Settled());
+    wide.Feed(std::string("\0", 1));
+    EXPECT_FALSE(wide.Settled());
+    wide.Feed(std::string("\0", 1));
+    EXPECT_TRUE(wide.Settled());
 
     lists::CharsetDetector plain;
     plain.Feed(std::string(300 * 1024, 'a'));
