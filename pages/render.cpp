@@ -641,6 +641,13 @@ platform::Result<std::unique_ptr<PageWriter>> PageWriter::Open(const Template& t
     if (output.sink && !IsOneDocument(output.format) && options.previewPage <= 0)
         return JobFault("SVG and PNG pages are written to files, one per page");
     if (!output.sink && output.path.empty()) return JobFault("no file to write the pages to");
+    // A folder named for the pages ("-o out/") is told as one, before anything goes into it;
+    // the pages of SVG and PNG go beside the name, numbered.
+    const bool toThePath = IsOneDocument(output.format) || options.previewPage > 0;
+    struct stat st;
+    if (!output.sink && (toThePath || output.path.ends_with('/')) &&
+        stat(output.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return JobFault("cannot write " + output.path + ": " + platform::ErrorText(EISDIR));
     if (options.previewPage < 0) return JobFault("pages are counted from 1");
     auto layout = PageLayout::Make(t, options.placement);
     if (auto* error = std::get_if<std::string>(&layout)) return JobFault(*error);

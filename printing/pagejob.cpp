@@ -1,5 +1,7 @@
 #include "printing/pagejob.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -146,11 +148,11 @@ std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn
 }
 
 std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_view bytes) {
-    const auto failed = [&](int err) {
-        return platform::Quoted(path) + ": cannot be written (" + platform::ErrorText(err) + ")";
+    const auto failed = [&](const std::string& why) {
+        return platform::Quoted(path) + ": cannot be written (" + why + ")";
     };
     if (dos::IsHostStream(path)) {
-        if (int e = dos::WriteHostStream(path, bytes)) return failed(e);
+        if (int e = dos::WriteHostStream(path, bytes)) return failed(platform::ErrorText(e));
         return {};
     }
     const std::size_t slash = path.find_last_of('/');
@@ -158,11 +160,16 @@ std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_
                             : slash == 0               ? "/"
                                                        : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A name ending in a slash ("-o out/") is a folder's, or nothing's.
+    if (struct stat st; name.empty())
+        return failed(platform::ErrorText(stat(path.c_str(), &st) != 0 ? errno
+                                          : S_ISDIR(st.st_mode)        ? EISDIR
+                                                                       : ENOTDIR));
     dos::GroupWrite how;
     how.replace = true;
     how.throughLinks = true;  // the file named, wherever a link there points
     if (auto written = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how); !written)
-        return failed(written.Error().code);
+        return failed(written.Error().what);
     return {};
 }
 

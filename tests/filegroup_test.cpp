@@ -115,4 +115,18 @@ TEST_F(FileGroup, LinksAtANameAreRefusedUnlessWrittenThrough) {
     EXPECT_EQ(Snapshot(dir / "real").size(), 1u);
 }
 
+TEST_F(FileGroup, ALinkToNothingIsToldAsOne) {
+    fs::create_symlink("/nowhere/out.csv", dir / "out.csv");
+    const auto before = Snapshot(dir.Path());
+    dos::GroupWrite how;
+    how.replace = true;
+    how.throughLinks = true;
+    auto written = dos::WriteFileGroup(files, Folder(), {{"out.csv", "new"}}, how);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.Error().code, ENOENT);
+    EXPECT_EQ(written.Error().what, "a link to /nowhere/out.csv, which does not exist");
+    EXPECT_EQ(written.Error().file, "out.csv");
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "platform/files/hostfile.h"
 #include "platform/text/errortext.h"
+#include "platform/text/shellquote.h"
 
 namespace dos {
 namespace {
@@ -63,8 +64,10 @@ private:
     sigset_t previous_;
 };
 
-// Checks one name; the fault's err when it may not be written.
-int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how, Target& target) {
+// Checks one name; the fault's err when it may not be written, and for a link to nothing what
+// it is in reason.
+int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how, Target& target,
+            std::string& reason) {
     if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." ||
         file.name == "..")
         return EINVAL;
@@ -75,7 +78,16 @@ int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how
     if (!how.replace) return EEXIST;
     if (S_ISLNK(st.st_mode)) {
         if (!how.throughLinks) return ELOOP;
-        if (stat(target.path.c_str(), &st) != 0) return EINVAL;  // a dangling link
+        if (stat(target.path.c_str(), &st) != 0) {
+            const int e = errno;
+            if (e == ENOENT) {
+                std::string to(PATH_MAX, '\0');
+                const ssize_t n = readlink(target.path.c_str(), to.data(), to.size());
+                to.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+                reason = "a link to " + platform::Quoted(to) + ", which does not exist";
+            }
+            return e;
+        }
         char real[PATH_MAX];
         if (!realpath(target.path.c_str(), real)) return errno;
         target.path = real;
@@ -194,7 +206,12 @@ Result<void> WriteFileGroup(Files& layer, const std::string& dir,
     std::vector<Target> targets(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (stopped()) return fault("", EINTR);
-        if (int e = Prepare(dir, files[i], how, targets[i])) return fault(files[i].name, e);
+        std::string reason;
+        if (int e = Prepare(dir, files[i], how, targets[i], reason)) {
+            platform::Error error = fault(files[i].name, e);
+            if (!reason.empty()) error.what = std::move(reason);
+            return error;
+        }
     }
     // Each step of each file, then the flush; a stop is looked for before each.
     auto fail = [&](std::string name, int e) {
