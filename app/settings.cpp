@@ -2,13 +2,16 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <toml++/toml.h>
 
 #include "pages/stock.h"
+#include "platform/files/hoststream.h"
 
 namespace app {
 
@@ -24,6 +27,7 @@ namespace {
 
 constexpr int kEscDelayMin = 1;
 constexpr int kEscDelayMax = 10000;
+constexpr std::size_t kMaxSettingsFile = 1024 * 1024;  // far beyond any settings file
 
 std::string ShownPath(const std::string& path, const Environment& env) {
     std::optional<std::string> home = env("HOME");
@@ -54,17 +58,33 @@ public:
     FileReader(std::string_view shownFile, LoadedSettings& loaded)
         : shown_(shownFile), loaded_(loaded) {}
 
+    // The keys in the file's order (the table holds them by name), so that its faults are told
+    // in that order and a setting given twice is the fault of its later line.
     void Read(const toml::table& root) {
+        struct Entry {
+            toml::source_position at;
+            std::string table, name;
+            const toml::node* value;  // null: a key outside the tables
+        };
+        std::vector<Entry> entries;
         for (auto&& [key, node] : root) {
             const std::string name(key.str());
-            const toml::table* table = node.as_table();
-            if (!table) {
-                Fault(key.source().begin.line, name + " is not a setting");
-                continue;
+            if (const toml::table* table = node.as_table()) {
+                for (auto&& [subKey, value] : *table)
+                    entries.push_back(
+                        {subKey.source().begin, name, std::string(subKey.str()), &value});
+            } else {
+                entries.push_back({key.source().begin, {}, name, nullptr});
             }
-            for (auto&& [subKey, value] : *table) {
-                ReadKey(name, std::string(subKey.str()), value, subKey.source().begin.line);
-            }
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.at.line, a.at.column) < std::tie(b.at.line, b.at.column);
+        });
+        for (const Entry& e : entries) {
+            if (e.value)
+                ReadKey(e.table, e.name, *e.value, e.at.line);
+            else
+                Fault(e.at.line, e.name + " is not a setting");
         }
     }
 
@@ -75,7 +95,7 @@ private:
         Settings& s = loaded_.settings;
         if (table == "ports" && PortNumber(name)) {
             if (auto text = String(key, value, line))
-                Set(key, line, s.ports[*PortNumber(name) - 1], *text);
+                Set("ports.LPT" + name.substr(3), line, s.ports[*PortNumber(name) - 1], *text);
         } else if (table == "ports" && name == "default") {
             if (auto text = String(key, value, line)) {
                 if (auto port = PortNumber(*text)) {
@@ -158,10 +178,16 @@ private:
         return std::nullopt;
     }
 
+    // A setting named twice in letters of another case ("d" and "D") keeps its first line's
+    // value; the later line is the fault. canonical is the key as --settings shows it.
     template <typename T>
-    void Set(const std::string& key, toml::source_index line, T& field, const T& value) {
+    void Set(const std::string& canonical, toml::source_index line, T& field, const T& value) {
+        if (auto [first, fresh] = setOn_.emplace(canonical, line); !fresh) {
+            Fault(line, canonical + " is already set on line " + std::to_string(first->second));
+            return;
+        }
         field = value;
-        loaded_.settings.origins[key] = shown_ + ":" + std::to_string(line);
+        loaded_.settings.origins[canonical] = shown_ + ":" + std::to_string(line);
     }
 
     void Fault(toml::source_index line, const std::string& what) {
@@ -171,6 +197,7 @@ private:
 
     std::string shown_;
     LoadedSettings& loaded_;
+    std::map<std::string, toml::source_index> setOn_;  // the line each setting came from
 };
 
 // The environment's variables over the file's values.
@@ -245,11 +272,17 @@ LoadedSettings ParseSettings(std::string_view text, std::string_view shownFile,
 LoadedSettings LoadSettings(const Environment& env) {
     const std::string path = SettingsPath(env);
     if (!path.empty()) {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (!in.bad()) return ParseSettings(text.str(), ShownPath(path, env), env);
+        auto text = dos::ReadRegularFile(path, kMaxSettingsFile);
+        if (text) return ParseSettings(text.Value(), ShownPath(path, env), env);
+        // A settings file that is not there is none; one that is there but cannot be read is
+        // a fault, since the ports it names would otherwise go unused without a word.
+        if (text.Error().code != ENOENT) {
+            LoadedSettings loaded;
+            loaded.file = ShownPath(path, env);
+            loaded.problems.push_back("vantorel: " + loaded.file + ": " + text.Error().what +
+                                      "; the file is not used");
+            ReadEnvironment(env, loaded.settings);
+            return loaded;
         }
     }
     LoadedSettings loaded;
@@ -270,8 +303,12 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
     for (int port = 1; port <= 2; ++port) {
         const std::string key = "LPT" + std::to_string(port);
         const std::string& set = s.ports[port - 1];
-        out << key << " = " << TomlString(set.empty() ? builtInPort(port) : set) << "  "
-            << from("ports." + key) << "\n";
+        // An empty destination is the built-in one, whichever line left it empty.
+        std::string origin = from("ports." + key);
+        if (auto found = s.origins.find("ports." + key); set.empty() && found != s.origins.end())
+            origin = "# default (empty in " + found->second + ")";
+        out << key << " = " << TomlString(set.empty() ? builtInPort(port) : set) << "  " << origin
+            << "\n";
     }
     out << "default = \"LPT" << s.defaultPort << "\"  " << from("ports.default") << "\n";
     for (int port = 1; port <= 2; ++port) {

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include <pugixml.hpp>
 
+#include "platform/files/filegroup.h"
+#include "platform/files/hoststream.h"
 #include "platform/text/ascii.h"
 #include "platform/text/editdistance.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr double kA4Width = 210 * kPointsPerMm, kA4Height = 297 * kPointsPerMm;
 constexpr double kLetterWidth = 8.5 * kPointsPerInch, kLetterHeight = 11 * kPointsPerInch;
+// The database's largest file is a few hundred KiB.
+constexpr std::size_t kMaxTemplateFile = 64 * 1024 * 1024;
 
 using platform::AsciiLower;
 using platform::EditDistance;
@@ -77,9 +80,9 @@ std::string FormatMm(double points) {
 }  // namespace
 
 int Template::LabelsPerSheet() const {
-    int count = 0;
-    for (const Layout& l : layouts) count += l.nx * l.ny;
-    return count;
+    long long count = 0;
+    for (const Layout& l : layouts) count += static_cast<long long>(l.nx) * l.ny;
+    return static_cast<int>(std::min<long long>(count, kMaxLabelsPerSheet));
 }
 
 // A decimal number at the front of text ("-12.5"), read the same in every locale and by every
@@ -214,17 +217,18 @@ public:
         }
     }
 
-    // The templates of one file; a file that is not a template file is reported.
-    void ReadTemplates(const std::filesystem::path& path) {
+    // The templates of one file; a file that is not a template file is reported, and so is one
+    // that is not there unless it may be missing.
+    void ReadTemplates(const std::filesystem::path& path, bool mayBeMissing = false) {
         std::string text;
         pugi::xml_document doc;
-        if (!Parse(path, text, doc)) return;
+        if (!Parse(path, text, doc, mayBeMissing)) return;
         pugi::xml_node root = doc.child("Glabels-templates");
         if (!root) {
             problems_.push_back(path.string() + ":1: not a label template file");
             return;
         }
-        for (pugi::xml_node node : root.children("Template")) ReadTemplate(path, text, node);
+        for (pugi::xml_node node : root.children("Template")) ReadTemplate(path, node);
     }
 
     TemplateSet Finish() {
@@ -261,31 +265,50 @@ private:
         std::string brand, part, equiv, where;
     };
 
-    bool Parse(const std::filesystem::path& path, std::string& text, pugi::xml_document& doc) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            problems_.push_back(path.string() + ": cannot be read");
+    // Where each line of a file starts, so that an offset's line is found without counting
+    // from the file's start each time.
+    class Lines {
+    public:
+        void Index(const std::string& text) {
+            starts_.assign(1, 0);
+            for (std::size_t at = text.find('\n'); at != std::string::npos;
+                 at = text.find('\n', at + 1))
+                starts_.push_back(at + 1);
+        }
+        std::size_t Of(std::ptrdiff_t offset) const {
+            const auto at = static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0));
+            return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) -
+                                            starts_.begin());
+        }
+
+    private:
+        std::vector<std::size_t> starts_;
+    };
+
+    bool Parse(const std::filesystem::path& path, std::string& text, pugi::xml_document& doc,
+               bool mayBeMissing = false) {
+        auto read = dos::ReadRegularFile(path.string(), kMaxTemplateFile);
+        if (!read) {
+            if (!mayBeMissing || read.Error().code != ENOENT)
+                problems_.push_back(path.string() + ": " + read.Error().what);
             return false;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = std::move(read.Value());
+        lines_.Index(text);
         pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
         if (!result) {
-            problems_.push_back(Where(path, text, result.offset) + ": " + result.description());
+            problems_.push_back(Where(path, result.offset) + ": " + result.description());
             return false;
         }
         return true;
     }
 
-    static std::string Where(const std::filesystem::path& path, const std::string& text,
-                             std::ptrdiff_t offset) {
-        offset = std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
-        auto row = 1 + std::count(text.begin(), text.begin() + offset, '\n');
-        return path.string() + ":" + std::to_string(row);
+    std::string Where(const std::filesystem::path& path, std::ptrdiff_t offset) const {
+        return path.string() + ":" + std::to_string(lines_.Of(offset));
     }
 
-    void ReadTemplate(const std::filesystem::path& path, const std::string& text,
-                      pugi::xml_node node) {
-        const std::string where = Where(path, text, node.offset_debug());
+    void ReadTemplate(const std::filesystem::path& path, pugi::xml_node node) {
+        const std::string where = Where(path, node.offset_debug());
         Template t;
         t.brand = node.attribute("brand").value();
         t.part = node.attribute("part").value();
@@ -362,6 +385,7 @@ private:
         }
         if (t.textBox.width <= 0 || t.textBox.height <= 0) return fail("the margin leaves no room");
 
+        long long labels = 0;  // on the sheet, of every layout so far
         for (pugi::xml_node l : label.children("Layout")) {
             Layout layout;
             layout.nx = l.attribute("nx").as_int(0);
@@ -372,9 +396,16 @@ private:
                 return v.empty() ? std::optional<double>(0) : ParseLength(v);
             };
             auto x0 = position("x0"), y0 = position("y0"), dx = position("dx"), dy = position("dy");
-            if (layout.nx < 1 || layout.ny < 1 || layout.nx * layout.ny > 10000 || !x0 || !y0 ||
-                !dx || !dy)
+            if (layout.nx < 1 || layout.ny < 1 || !x0 || !y0 || !dx || !dy)
                 return fail("bad Layout");
+            labels += static_cast<long long>(layout.nx) * layout.ny;
+            if (labels > kMaxLabelsPerSheet) {
+                problems_.push_back(Where(path, l.offset_debug()) + ": " + t.Name() + ": " +
+                                    "more than " + std::to_string(kMaxLabelsPerSheet) +
+                                    " labels on a sheet (" + std::to_string(layout.nx) + " x " +
+                                    std::to_string(layout.ny) + " in this Layout)");
+                return;
+            }
             layout.x0 = *x0;
             layout.y0 = *y0;
             layout.dx = *dx;
@@ -387,6 +418,7 @@ private:
     }
 
     std::vector<std::string>& problems_;
+    Lines lines_;  // of the file being read
     std::map<std::string, std::pair<double, double>> papers_;
     std::map<std::string, Template> sheets_;
     std::map<std::string, Alias> aliases_;
@@ -403,20 +435,20 @@ TemplateSet::Loaded TemplateSet::Load(const Sources& sources) {
     Loaded loaded;
     TemplateReader reader(loaded.problems);
     for (const BuiltInSheet& s : kBuiltInSheets) reader.Add(FromBuiltIn(s));
-    std::error_code ec;
-    if (!sources.databaseDir.empty() && std::filesystem::is_directory(sources.databaseDir, ec)) {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(sources.databaseDir, ec)) {
-            std::string name = entry.path().filename().string();
-            if (name.ends_with("-templates.xml")) files.push_back(entry.path());
+    if (!sources.databaseDir.empty()) {
+        const std::string dir = sources.databaseDir.string();
+        auto names = dos::FolderNames(dir);  // a database that is not there: none
+        std::vector<std::string> files;
+        bool papers = false;
+        for (const std::string& name : names ? names.Value() : std::vector<std::string>{}) {
+            if (name.ends_with("-templates.xml")) files.push_back(name);
+            papers = papers || name == "paper-sizes.xml";
         }
         std::sort(files.begin(), files.end());  // the same winner on every run
-        auto papers = sources.databaseDir / "paper-sizes.xml";
-        if (std::filesystem::exists(papers, ec)) reader.ReadPapers(papers);
-        for (const auto& file : files) reader.ReadTemplates(file);
+        if (papers) reader.ReadPapers(sources.databaseDir / "paper-sizes.xml");
+        for (const auto& file : files) reader.ReadTemplates(sources.databaseDir / file);
     }
-    if (!sources.userFile.empty() && std::filesystem::exists(sources.userFile, ec))
-        reader.ReadTemplates(sources.userFile);
+    if (!sources.userFile.empty()) reader.ReadTemplates(sources.userFile, true);
     loaded.set = reader.Finish();
     return loaded;
 }

@@ -26,6 +26,9 @@ struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
 };
 
+// The most labels a sheet holds: the template files' sheets hold a few hundred at most.
+inline constexpr int kMaxLabelsPerSheet = 10000;
+
 // One grid of labels: nx across, ny down, the first at (x0, y0), the next dx right, dy down.
 struct Layout {
     int nx = 1, ny = 1;
@@ -44,6 +47,7 @@ struct Template {
     std::vector<Layout> layouts;
 
     std::string Name() const { return brand + " " + part; }
+    // Of every layout, at most kMaxLabelsPerSheet (a template file's sheet holds no more).
     int LabelsPerSheet() const;
 };
 

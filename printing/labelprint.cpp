@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/terminal/console.h"
@@ -179,10 +181,19 @@ AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current
         if (ui::AskYesNo(8, 5, "Do you want to print this label?", "")) {
             const long copies = AskCopies();
             // Not a whole number of at least 1: nothing printed.
-            if (copies >= 1)
-                note = pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous
-                           ? PrintCopies(ports, current, copies, port, stock)
-                           : PrintOnPages(ports, current, copies, port, pageStocks, files);
+            // A library's fault inside the run (memory, say) ends the run, not the program:
+            // the label typed stays, to be printed again.
+            if (copies >= 1) {
+                try {
+                    note = pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous
+                               ? PrintCopies(ports, current, copies, port, stock)
+                               : PrintOnPages(ports, current, copies, port, pageStocks, files);
+                } catch (const std::bad_alloc&) {
+                    note = "Not printed: out of memory";
+                } catch (const std::exception& e) {
+                    note = std::string("Not printed: ") + e.what();
+                }
+            }
         }
         switch (AskForMore(note)) {
             case MoreLabels::Yes:

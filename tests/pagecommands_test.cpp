@@ -230,6 +230,29 @@ TEST_F(PageCommands, ThePreviewDrawsOnePage) {
     EXPECT_EQ(r.out.rfind("==> ", 0), 0u) << r.out;
 }
 
+// A folder given for the pages is told as one, and nothing is written into it.
+TEST_F(PageCommands, AFolderNamedForThePagesIsToldAsOne) {
+    const std::string list = List(3);
+    std::filesystem::create_directory(dir / "out");
+    for (const char* format : {"pdf", "png"}) {
+        SCOPED_TRACE(format);
+        const Outcome r =
+            Run({"print", "--stock", kL7160, "--format", format, "-o", Path("out") + "/", list});
+        EXPECT_EQ(r.status, app::kExitFailed);
+        EXPECT_EQ(r.err, "vantorel: cannot write " + Path("out") + "/: Is a directory\n");
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
+    }
+}
+
+// A templates file that is no file (a folder here) is told, and the other sheets still print.
+TEST_F(PageCommands, AUserTemplatesFileThatCannotBeReadIsToldAndTheBuiltInsPrint) {
+    std::filesystem::create_directories(dir / "config/vantorel/templates.xml");
+    const Outcome r = Run({"print", "-q", "--stock", kL7160, "-o", Path("out.pdf"), List(3)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vantorel: " + Path("config/vantorel/templates.xml") + ": Is a directory\n");
+    EXPECT_EQ(CellsOfWords(Path("out.pdf"))["N002"], (std::vector<std::pair<int, int>>{{0, 2}}));
+}
+
 TEST_F(PageCommands, SheetsListsMatchesInAnyCaseAndTheUsersOwn) {
     dir.Write(
         "config/vantorel/templates.xml",

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -233,6 +235,65 @@ TEST_F(PagesTemplateFiles, ProblemsNameFileAndRowAndLeaveTheRest) {
     EXPECT_EQ(got, expected);
     EXPECT_FALSE(loaded.set.Find("Acme NoLayout"));
     EXPECT_FALSE(loaded.set.Find("Acme Lost"));
+}
+
+// A grid's count is a product of two numbers from the file: one that would wrap an int (to 0,
+// to a negative count) or that no sheet holds is refused at its Layout's line.
+TEST(PagesTemplates, LayoutsPastTheLargestSheetAreRefusedAtTheirLine) {
+    TempDir tmp;
+    const auto sheet = [](const std::string& part, const std::string& layouts) {
+        return "  <Template brand=\"Big\" part=\"" + part +
+               "\" size=\"A4\">\n"
+               "    <Label-rectangle id=\"0\" width=\"1mm\" height=\"1mm\">\n" +
+               layouts + "    </Label-rectangle>\n  </Template>\n";
+    };
+    const auto grid = [](int nx, int ny) {
+        return "      <Layout nx=\"" + std::to_string(nx) + "\" ny=\"" + std::to_string(ny) +
+               "\" x0=\"0\" y0=\"0\" dx=\"1mm\" dy=\"1mm\"/>\n";
+    };
+    tmp.Write("user.xml", TemplateFile(sheet("Wraps", grid(65536, 65536)) +          // lines 3-7
+                                       sheet("Negative", grid(46341, 46341)) +       // 8-12
+                                       sheet("Sum", grid(100, 99) + grid(1, 101)) +  // 13-18
+                                       sheet("Full", grid(100, 100))));              // 19-
+    auto loaded = TemplateSet::Load({"", tmp / "user.xml"});
+    const std::string file = (tmp / "user.xml").string();
+    EXPECT_EQ(loaded.problems,
+              (std::vector<std::string>{
+                  file + ":5: Big Wraps: more than 10000 labels on a sheet (65536 x 65536 in "
+                         "this Layout)",
+                  file + ":10: Big Negative: more than 10000 labels on a sheet (46341 x 46341 "
+                         "in this Layout)",
+                  file + ":16: Big Sum: more than 10000 labels on a sheet (1 x 101 in this "
+                         "Layout)",
+              }));
+    EXPECT_FALSE(loaded.set.Find("Big Wraps"));
+    EXPECT_FALSE(loaded.set.Find("Big Sum"));
+    ASSERT_TRUE(loaded.set.Find("Big Full"));
+    EXPECT_EQ(loaded.set.Find("Big Full")->LabelsPerSheet(), 10000);
+}
+
+// The user's file is read only when it is a regular file of a sane size: anything else is told
+// (a FIFO or device without waiting on it) and the other sheets stay.
+TEST(PagesTemplates, AUserFileThatIsNoTemplateFileIsToldAndTheRestStays) {
+    TempDir tmp;
+    std::filesystem::create_directory(tmp / "folder");
+    ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path path;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {tmp / "folder", (tmp / "folder").string() + ": Is a directory"},
+        {tmp / "fifo", (tmp / "fifo").string() + ": a FIFO, not a regular file"},
+        {"/dev/zero", "/dev/zero: a character device, not a regular file"},
+        {tmp / "missing.xml", ""},
+    };
+    for (const Case& c : cases) {
+        auto loaded = TemplateSet::Load({"", c.path});
+        EXPECT_EQ(loaded.problems, c.problem.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{c.problem});
+        EXPECT_TRUE(loaded.set.Find("Avery L7160")) << c.path;
+    }
 }
 
 // The installed database of label programs, where the package is present.

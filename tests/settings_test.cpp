@@ -1,6 +1,9 @@
 // The settings: file, environment and defaults in their order, and each fault reported once.
 #include "app/settings.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -125,6 +128,26 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
     EXPECT_EQ(mixed.settings.ports[1], "|lp");
 }
 
+// The file's table holds its keys by name; the faults come in the file's line order all the
+// same, and a setting named twice in letters of two cases is the later line's fault.
+TEST(Settings, FaultsInLineOrderAndASettingGivenTwiceKeepsItsFirstLine) {
+    app::LoadedSettings loaded = app::ParseSettings(
+        "[terminal]\nescdelay = 0\n[drives]\nd = \"/first\"\nD = \"/second\"\n"
+        "[ports]\nlpt1 = \"|lp\"\nLPT1 = \"/dev/lp0\"\n[lists]\nbogus = 1\n",
+        kFile, Env({}));
+    EXPECT_EQ(loaded.problems,
+              (std::vector<std::string>{
+                  "vantorel: f.toml:2: terminal.escdelay must be a whole number from 1 to 10000",
+                  "vantorel: f.toml:5: drives.D is already set on line 4",
+                  "vantorel: f.toml:8: ports.LPT1 is already set on line 7",
+                  "vantorel: f.toml:10: lists.bogus is not a setting",
+              }));
+    EXPECT_EQ(loaded.settings.drives['D' - 'A'], "/first");
+    EXPECT_EQ(loaded.settings.origins.at("drives.D"), "f.toml:4");
+    EXPECT_EQ(loaded.settings.ports[0], "|lp");
+    EXPECT_EQ(loaded.settings.origins.at("ports.LPT1"), "f.toml:7");
+}
+
 TEST(Settings, AFileThatDoesNotParseIsIgnoredWhole) {
     app::LoadedSettings loaded =
         app::ParseSettings("[ports]\nLPT1 = \"/dev/usb/lp0\"\nLPT2 = \n", kFile, Env({}));
@@ -164,6 +187,34 @@ TEST(Settings, WhereTheFileIsLookedFor) {
     EXPECT_TRUE(missing.file.empty());
 }
 
+// A settings file that is there but cannot be read is told once and not used, while the
+// environment still counts; a missing one is no fault (above).
+TEST(Settings, AFileThatCannotBeReadIsToldAndNotUsed) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "folder.toml");
+    ASSERT_EQ(mkfifo((dir / "fifo.toml").c_str(), 0600), 0);
+    dir.Write("large.toml", "# " + std::string(1024 * 1024, 'x') + "\n[stock]\nacross = 2\n");
+    struct Case {
+        std::string path, problem;
+    };
+    const std::string root = dir.Path().string();
+    const Case cases[] = {
+        {root + "/folder.toml", "Is a directory"},
+        {root + "/fifo.toml", "a FIFO, not a regular file"},
+        {"/dev/zero", "a character device, not a regular file"},
+        {root + "/large.toml", "larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        app::LoadedSettings loaded =
+            app::LoadSettings(Env({{"VANTOREL_SETTINGS", c.path}, {"VANTOREL_LPT2", "|lp"}}));
+        EXPECT_EQ(loaded.problems, std::vector<std::string>{"vantorel: " + c.path + ": " +
+                                                            c.problem + "; the file is not used"});
+        EXPECT_EQ(loaded.file, c.path);
+        EXPECT_EQ(loaded.settings.across, 1);
+        EXPECT_EQ(loaded.settings.ports[1], "|lp");
+    }
+}
+
 TEST(Settings, InForceAsTomlWithOrigins) {
     app::LoadedSettings loaded = app::ParseSettings("[ports]\nLPT2 = \"cups:Office\"\n", kFile,
                                                     Env({{"VANTOREL_LPT1", "|lp -d \"x\""}}));
@@ -173,6 +224,12 @@ TEST(Settings, InForceAsTomlWithOrigins) {
         << toml;
     EXPECT_NE(toml.find("LPT2 = \"cups:Office\"  # from f.toml:2\n"), std::string::npos) << toml;
     EXPECT_NE(toml.find("escdelay = 25  # default\n"), std::string::npos) << toml;
+    // An empty destination in the file leaves the built-in one in force, and says so.
+    const std::string empty =
+        app::SettingsAsToml(app::ParseSettings("[ports]\n\nLPT1 = \"\"\n", kFile, Env({})),
+                            [](int) { return "/dev/lp0"; });
+    EXPECT_NE(empty.find("LPT1 = \"/dev/lp0\"  # default (empty in f.toml:3)\n"), std::string::npos)
+        << empty;
     // What it prints is itself a settings file that gives the same settings.
     app::LoadedSettings again = app::ParseSettings(toml, "again", Env({}));
     EXPECT_TRUE(again.problems.empty()) << again.problems[0];

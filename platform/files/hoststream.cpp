@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "platform/files/hostfile.h"
+#include "platform/text/errortext.h"
 
 namespace dos {
 
@@ -102,6 +105,54 @@ std::optional<std::string> ReadHostPrefix(const std::string& hostpath, std::size
         if (!got) return std::nullopt;
         if (*got == 0) break;
     }
+    return bytes;
+}
+
+namespace {
+
+// What a path names when it is no regular file, in a message's words.
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
+}
+
+std::string Size(std::size_t bytes) {
+    if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+platform::Result<std::string> ReadRegularFile(const std::string& hostpath, std::size_t max) {
+    // Opened without waiting, so that a FIFO's open does not wait for a writer.
+    host::Fd fd(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) return platform::SystemError(errno);
+    struct stat st;
+    if (fstat(fd.Get(), &st) != 0) return platform::SystemError(errno);
+    if (S_ISDIR(st.st_mode)) return platform::SystemError(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return platform::Error{EINVAL, std::string(KindOf(st.st_mode)) + ", not a regular file"};
+    const auto tooLarge = [max] { return platform::Error{EFBIG, "larger than " + Size(max)}; };
+    if (static_cast<std::uint64_t>(st.st_size) > max) return tooLarge();
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t have = 0;
+    // The file may grow while it is read: one byte beyond max tells that it did.
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > max) return tooLarge();
+            bytes.resize(std::min(max + 1, have * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd.Get(), bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return platform::SystemError(errno);
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    if (have > max) return tooLarge();
+    bytes.resize(have);
     return bytes;
 }
 

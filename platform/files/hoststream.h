@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process/error.h"
+
 namespace dos {
 
 // A host file open for reading from its start to its end.
@@ -44,6 +46,11 @@ private:
 // Reads up to max bytes; when the file holds more, one byte beyond max is kept so that the
 // caller can tell "more than max" from "exactly max".
 std::optional<std::string> ReadHostPrefix(const std::string& hostpath, std::size_t max, int& err);
+
+// The whole of a regular file of at most max bytes, for the program's own files (the settings,
+// the sheet templates). Anything else is refused without waiting on it: a directory (EISDIR), a
+// FIFO, device or socket (EINVAL, the words say which), a file of more than max bytes (EFBIG).
+platform::Result<std::string> ReadRegularFile(const std::string& hostpath, std::size_t max);
 
 // True when the path names (through links) an existing FIFO or character device: something that
 // is written to as it stands, never replaced.
