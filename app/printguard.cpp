@@ -82,10 +82,10 @@ void CommandGuard::BeforePitch(std::size_t job, long copy) {
     err_ << line << std::flush;
 }
 
-// A write the printer takes nothing of waits on after the signal that stops the run, so that
-// the write goes out whole; a second signal ends the wait.
+// A write the printer is slow to take gets a moment after the signal that stops the run, so
+// that it goes out whole on a printer that is at work; one that takes nothing is cut then.
 printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
-    return [] { return platform::StopSignals::Count() >= 2; };
+    return [] { return platform::StopSignals::CaughtFor(std::chrono::milliseconds(500)); };
 }
 
 std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Ports& ports, prn::Port port) {
@@ -101,9 +101,6 @@ std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Ports& ports, prn::Port po
 }
 
 prn::Result<void> CommandGuard::Finish(prn::Printer& printer) {
-    // The first signal stops the run and the next one gives its end up: a second that came
-    // already (it ended a stalled write) gives it up at once.
-    finishSignals_ = std::min(platform::StopSignals::Count(), 1);
     finishStart_ = Clock::now();
     finishShown_ = false;
     prn::Result<void> finished = printer.Finish([this] { return FinishGivenUp(); });
@@ -113,7 +110,7 @@ prn::Result<void> CommandGuard::Finish(prn::Printer& printer) {
 }
 
 bool CommandGuard::FinishGivenUp() {
-    if (platform::StopSignals::Count() > finishSignals_) return true;
+    if (platform::StopSignals::Caught() != 0) return true;
     if (!quiet_ && !finishShown_ && Clock::now() - finishStart_ >= std::chrono::seconds(1)) {
         finishShown_ = true;
         Say("waiting for the printer to finish; Ctrl+C ends it");

@@ -1,7 +1,8 @@
 // The guard of `vantorel print`: a print run on standard error instead of the screen. While the
 // printer is not ready it says so once, tries again every half second and gives up after the
-// wait; a run that can take nothing more ends at once. Ctrl+C (or SIGTERM) stops the run after
-// the write in progress; a second one ends a write that waits, and the end of the run.
+// wait; a run that can take nothing more ends at once. Ctrl+C (SIGTERM, SIGHUP) ends the run at
+// once: the write in progress has half a second to go out whole, and the destination is given
+// up (a printing command ended, a spooled job cancelled).
 #pragma once
 
 #include <chrono>
@@ -41,10 +42,10 @@ public:
     // Opens the run of port, waiting as for a printer that is not ready while it cannot be
     // opened; nullptr when given up or stopped.
     std::unique_ptr<prn::Printer> Open(prn::Ports& ports, prn::Port port);
-    // Ends the run, stopped or not, so that what was sent stays sent, or says why the
-    // destination did not take the output (always given for a run that ended as Failed). A
-    // printing command still at work is waited for (said after a second); the next signal
-    // gives it up.
+    // Ends the run so that what was sent stays sent, or says why the destination did not take
+    // the output (always given for a run that ended as Failed). A printing command still at
+    // work is waited for (said after a second) until a signal comes; a run stopped by one is
+    // given up at once.
     prn::Result<void> Finish(prn::Printer& printer);
 
     Ending EndedAs() const { return ending_; }
@@ -70,8 +71,7 @@ private:
 
     Clock::time_point finishStart_;
     bool finishShown_ = false;
-    int finishSignals_ = 0;  // the signals that stopped the run, at most one
-    std::string failure_;    // why a run that can take nothing more ended
+    std::string failure_;  // why a run that can take nothing more ended
 
     std::vector<long> before_;  // the labels of the jobs before each job
     double waitSeconds_;

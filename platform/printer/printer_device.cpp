@@ -84,8 +84,9 @@ public:
         return err;
     }
     // What went out went with the run's modes (a line translates as it is written): the line
-    // gets its own back before it is closed.
+    // gets its own back before it is closed. A run given up drops what the line still holds.
     Result<void> Finish(const GiveUpTest& giveUp) override {
+        if (giveUp && giveUp() && fd_ && isatty(fd_.Get())) tcflush(fd_.Get(), TCOFLUSH);
         line_.Restore();
         return FdDestination::Finish(giveUp);
     }

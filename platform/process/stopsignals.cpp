@@ -1,17 +1,29 @@
 #include "platform/process/stopsignals.h"
 
+#include <time.h>
+
+#include <atomic>
+
 namespace platform {
 namespace {
 
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+    return static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // What the handlers of StopSignals use (signal state, hence plain data).
 volatile sig_atomic_t caughtSignal = 0;       // the first stop signal
-volatile sig_atomic_t signalCount = 0;        // the stop signals since the start
+std::atomic<long long> caughtAtNs{0};         // when it came, set before caughtSignal
 bool ours[kMaxSignal];                        // by signal number: our handler is installed
 struct sigaction previousAction[kMaxSignal];  // the action it replaced
+static_assert(std::atomic<long long>::is_always_lock_free);
 
 void OnStopSignal(int sig) {
-    if (caughtSignal == 0) caughtSignal = sig;
-    signalCount = signalCount + 1;
+    if (caughtSignal != 0) return;
+    caughtAtNs = MonotonicNs();
+    caughtSignal = sig;
 }
 
 // Runs with the other signals that end the program held back, so that it never runs twice.
@@ -26,11 +38,12 @@ void OnEndingSignal(int sig) {
 
 StopSignals::StopSignals() {
     caughtSignal = 0;
-    signalCount = 0;
+    caughtAtNs = 0;
     const sigset_t fatal = FatalSignals();
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
-    sigemptyset(&stop.sa_mask);
+    sigemptyset(&stop.sa_mask);  // one stop handler at a time: the first signal is the one noted
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, sig);
     stop.sa_flags = 0;  // no restart: a sleep ends at once
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignal;
@@ -52,6 +65,9 @@ StopSignals::~StopSignals() {
 
 int StopSignals::Caught() { return caughtSignal; }
 
-int StopSignals::Count() { return signalCount; }
+bool StopSignals::CaughtFor(std::chrono::milliseconds span) {
+    if (caughtSignal == 0) return false;
+    return MonotonicNs() - caughtAtNs >= std::chrono::nanoseconds(span).count();
+}
 
 }  // namespace platform

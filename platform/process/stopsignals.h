@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+
 #include "platform/process/fatalsignals.h"
 
 namespace platform {
@@ -24,8 +26,8 @@ public:
 
     // The first signal caught, or 0.
     static int Caught();
-    // The stop signals caught since the start.
-    static int Count();
+    // True when the first signal came at least span ago.
+    static bool CaughtFor(std::chrono::milliseconds span);
 };
 
 }  // namespace platform
