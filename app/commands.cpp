@@ -261,8 +261,11 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
     print.files = show.files;
     print.lists = show.lists;
     print.templates = show.templates;
+    platform::StopSignals signals;  // a stop while the list is read or the page drawn
     std::vector<std::string> notices;
     auto collected = CollectPrintJobs(print, &notices);
+    if (const int sig = platform::StopSignals::Caught())
+        return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(show.pages.output));
     Report(err, notices);
     if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
         Report(err, *problems);
@@ -433,19 +436,12 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     }
     prn::Ports& ports = ownPorts ? *ownPorts : portsGiven;
     // A stop while the files are read ends the command before anything is printed.
-    const auto stoppedEarly = [&](int sig) {
-        err << kPrefix << "stopped; "
-            << (output.empty() ? "nothing printed" : "nothing written to " + output) << '\n';
-        return 128 + sig;
-    };
+    platform::StopSignals signals;
+    const auto stoppedEarly = [&](int sig) { return SayStopped(err, sig, NothingDone(output)); };
     if (onPages) {
-        PrintJobs collected;
         std::vector<std::string> notices;
-        {
-            platform::StopSignals signals;
-            collected = CollectPrintJobs(print, &notices);
-            if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
-        }
+        PrintJobs collected = CollectPrintJobs(print, &notices);
+        if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
         Report(err, notices);
         if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
             Report(err, *problems);
@@ -454,7 +450,6 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         return RunPagePrint(print, std::get<pages::PageStock>(pageStock), ports, files,
                             std::get<std::vector<PrintJob>>(collected), context, out, err);
     }
-    platform::StopSignals signals;
     const lists::LineTemplates templates = ParsedTemplates(print.templates);
     CheckedPrint checked = CheckPrint(print, templates);
     if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);

@@ -16,6 +16,8 @@
 #include "pages/picture.h"
 #include "pages/render.h"
 #include "platform/files/hoststream.h"
+#include "platform/process/exitcodes.h"
+#include "platform/process/stopsignals.h"
 #include "platform/terminal/termimage.h"
 #include "platform/text/localetext.h"
 #include "platform/text/shellquote.h"
@@ -47,8 +49,11 @@ pages::TemplateSet LoadTemplates(const CommandContext& context, std::ostream& er
     return set;
 }
 
+bool StopCaught() { return platform::StopSignals::Caught() != 0; }
+
 pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
     pages::RenderOptions options;
+    options.stopped = StopCaught;
     if (!o.font.empty()) options.fontFamily = o.font;
     options.placement = {static_cast<int>(o.first), o.offsetXMm, o.offsetYMm};
     options.outline = o.outline;
@@ -155,6 +160,15 @@ std::size_t Width(const std::string& utf8) {
 
 }  // namespace
 
+int SayStopped(std::ostream& err, int sig, const std::string& done) {
+    err << kPrefix << "stopped; " << done << '\n';
+    return platform::ExitForSignal(sig);
+}
+
+std::string NothingDone(const std::string& output) {
+    return output.empty() ? "nothing printed" : "nothing written to " + output;
+}
+
 std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
                                                          const Settings& settings) {
     return printing::StockInForce(options.stock, settings.portStocks, settings.stockKind,
@@ -221,6 +235,9 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     }
     FileOutput target = OutputFor(toPort ? "-" : o.output, format, false, document);
     auto rendered = pages::RenderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
+    // A stop before the output was written or sent: the files are as they were.
+    if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || target.collected))
+        return SayStopped(err, sig, NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);
     const auto& summary = rendered.Value();
 
@@ -231,16 +248,19 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     } else {
         const std::string portName(prn::PortName(port));
         where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
-        fault =
-            printing::SendDocument(ports, port, files, sheet, document, format, print.waitSeconds);
+        fault = printing::SendDocument(ports, port, files, sheet, document, format,
+                                       print.waitSeconds, StopCaught);
+        if (const int sig = platform::StopSignals::Caught(); sig && !fault.empty())
+            return SayStopped(err, sig, where + " did not get the whole document");
         if (!fault.empty())
             fault = portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
                     platform::Quoted(fault);
     }
     if (!fault.empty()) return Failed(err, fault);
-    if (!print.quiet)
-        err << kPrefix << LabelsOnPages(summary) << (toPort ? " printed on " : " written to ")
-            << (toPort ? where : platform::Quoted(where)) << '\n';
+    const std::string done = LabelsOnPages(summary) + (toPort ? " printed on " : " written to ") +
+                             (toPort ? where : platform::Quoted(where));
+    if (const int sig = platform::StopSignals::Caught()) return SayStopped(err, sig, done);
+    if (!print.quiet) err << kPrefix << done << '\n';
     return kExitOk;
 }
 
@@ -266,6 +286,8 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
     FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
     auto rendered =
         pages::RenderJob(std::get<pages::Template>(t), options, target.output, SourceOf(jobs));
+    if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || target.collected))
+        return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);
     if (!show.view) {
         if (target.collected)

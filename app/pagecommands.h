@@ -29,12 +29,21 @@ int CheckFont(const std::string& command, const PageOptions& options, std::ostre
 // What each port prints on for the full screen (a stock that cannot be read: continuous).
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env);
 
+// Tells on err that a stop signal (sig) ended the command, with what was done; the exit status.
+int SayStopped(std::ostream& err, int sig, const std::string& done);
+// What a command stopped before its output did: "nothing printed" (no output named), or
+// "nothing written to OUTPUT".
+std::string NothingDone(const std::string& output);
+
 // print on a sheet or roll: the jobs set on pages and sent to -o or the port's destination.
+// Called while platform::StopSignals lives: a stop ends the drawing and the sending, with
+// nothing written to -o, and is told.
 int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,
                  dos::Files& files, const std::vector<PrintJob>& jobs,
                  const CommandContext& context, std::ostream& out, std::ostream& err);
 
-// show -o FILE or --view on a sheet or roll: one page the print would make.
+// show -o FILE or --view on a sheet or roll: one page the print would make. Called while
+// platform::StopSignals lives, as RunPagePrint is.
 int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock,
                const std::vector<PrintJob>& jobs, const CommandContext& context, std::ostream& out,
                std::ostream& err);

@@ -62,18 +62,29 @@ namespace {
 // A job that cannot be drawn as asked; the system's error number, where there is one, is
 // already in the words.
 platform::Error JobFault(std::string what) { return platform::Error{EINVAL, std::move(what)}; }
+// A job given up from outside.
+platform::Error JobStopped() { return platform::Error{EINTR, "stopped"}; }
+bool AskStopped(const RenderOptions& options) { return options.stopped && options.stopped(); }
 }  // namespace
 
 platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions& options,
                                           const Output& output, const LabelSource& source) {
+    // A stop ends the work on the label it comes at; the rest of the source is passed over.
+    bool stopped = false;
     FontFit fit(t, options.fontFamily);
-    source([&](const labels::Label& label, int) { fit.Add(label); });
+    source([&](const labels::Label& label, int) {
+        if (!stopped && !(stopped = AskStopped(options))) fit.Add(label);
+    });
+    if (stopped) return JobStopped();
     auto size = fit.Size();
     if (!size) return size.Error();
     auto opened = PageWriter::Open(t, options, size.Value(), output);
     if (!opened) return opened.Error();
     auto& writer = *opened.Value();
-    source([&](const labels::Label& label, int copies) { writer.Add(label, copies); });
+    source([&](const labels::Label& label, int copies) {
+        if (!stopped && !(stopped = AskStopped(options))) writer.Add(label, copies);
+    });
+    if (stopped) return JobStopped();
     return writer.Finish();
 }
 
@@ -412,6 +423,17 @@ struct PageWriter::Impl {
 
     bool Preview() const { return options.previewPage > 0; }
 
+    // A stop from outside ends the job as a fault that writes nothing.
+    bool stopped = false;
+    bool Stopped() {
+        if (!stopped && AskStopped(options)) {
+            stopped = true;
+            error = "stopped";
+        }
+        return stopped;
+    }
+    platform::Error Fault() const { return stopped ? JobStopped() : JobFault(error); }
+
     static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
         auto* self = static_cast<Impl*>(closure);
         if (self->sink(std::string_view(reinterpret_cast<const char*>(data), length)))
@@ -470,6 +492,7 @@ struct PageWriter::Impl {
     }
 
     bool BeginPage(long index) {
+        if (Stopped()) return false;
         page = index;
         pageOpen = true;
         const double w = t.pageWidth, h = t.pageHeight;
@@ -602,7 +625,7 @@ struct PageWriter::Impl {
     }
 
     platform::Result<RenderSummary> Finish() {
-        if (!error.empty()) return JobFault(error);
+        if (!error.empty()) return Fault();
         const long pages = layout.PagesFor(labels);
         if (labels == 0) return JobFault("there are no labels to print");
         if (Preview() && options.previewPage > pages)
@@ -620,6 +643,7 @@ struct PageWriter::Impl {
             surface.reset();
             if (!CloseFile()) return JobFault(error);
         }
+        if (Stopped()) return Fault();
         RenderSummary summary;
         summary.labels = labels;
         summary.pages = pages;

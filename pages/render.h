@@ -60,6 +60,9 @@ struct RenderOptions {
     bool outline = false;  // draw each label's outline (the alignment test for sheets)
     // 0: every page. N: only page N, with all the sheet's label outlines in light grey.
     long previewPage = 0;
+    // Asked for each label read, as each page begins and before the files are put in place:
+    // true gives the job up with nothing written (error code EINTR). Null: never.
+    std::function<bool()> stopped;
 };
 
 // Pass one: the largest size (at most 12 pt) at which the job's longest line fits the text

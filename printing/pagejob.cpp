@@ -42,23 +42,26 @@ std::string MediaOf(const pages::Template& t) {
 }
 
 // A device, FIFO or command takes the document's bytes as a print run; a printer that takes
-// nothing for the whole wait gives the run up.
+// nothing for the whole wait gives the run up, as does a stop.
 std::string SendToStream(prn::Ports& ports, prn::Port port, const std::string& document,
-                         double waitSeconds) {
+                         double waitSeconds, bool (*stopped)()) {
     auto opened = ports.Open(port);
     if (!opened) return opened.Error().what;
     const std::unique_ptr<prn::Printer>& printer = opened.Value();
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<long>(waitSeconds * 1000));
-    prn::Result<void> written = printer->Write(document);
-    while (!written && written.Error().code == EAGAIN && std::chrono::steady_clock::now() < until)
-        written = printer->Write({});
+    const auto stop = [stopped] { return stopped && stopped(); };
+    prn::Result<void> written = printer->Write(document, stopped);
+    while (!written && written.Error().code == EAGAIN && std::chrono::steady_clock::now() < until &&
+           !stop())
+        written = printer->Write({}, stopped);
     if (!written) {
         printer->Cancel();
-        return written.Error().code == EAGAIN ? "the printer took nothing more"
-                                              : written.Error().what;
+        return stop()                           ? "stopped"
+               : written.Error().code == EAGAIN ? "the printer took nothing more"
+                                                : written.Error().what;
     }
-    const prn::Result<void> finished = printer->Finish();
+    const prn::Result<void> finished = printer->Finish(stop);
     return finished ? std::string() : finished.Error().what;
 }
 
@@ -184,10 +187,10 @@ std::string SendToFileOrQueue(dos::Files& files, const PortTarget& target,
 
 std::string SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
                          const pages::Template& sheet, const std::string& document,
-                         pages::Format format, double waitSeconds) {
+                         pages::Format format, double waitSeconds, bool (*stopped)()) {
     const PortTarget target = TargetOf(ports, port);
     if (target.kind == PortTarget::Kind::Stream)
-        return SendToStream(ports, port, document, waitSeconds);
+        return SendToStream(ports, port, document, waitSeconds, stopped);
     return SendToFileOrQueue(files, target, sheet, document, format);
 }
 

@@ -76,9 +76,10 @@ std::string SendToFileOrQueue(dos::Files& files, const PortTarget& target,
                               pages::Format format);
 
 // Sends the document to the port's destination; a device, FIFO or command that takes nothing
-// for waitSeconds gives the run up. Empty, or the reason.
+// for waitSeconds gives the run up, and so does stopped (may be null) when it says true: a
+// command is ended then. Empty, or the reason.
 std::string SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
                          const pages::Template& sheet, const std::string& document,
-                         pages::Format format, double waitSeconds);
+                         pages::Format format, double waitSeconds, bool (*stopped)() = nullptr);
 
 }  // namespace printing

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,43 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
         names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"keep.pdf", "keep.png", "out-1.svg", "out-2.svg"}));
+}
+
+// A stop, whenever it is asked for (as the labels are read, as a page begins, before the files
+// are put in place), gives the job up with nothing written and no temporary left.
+TEST_F(PagesRender, AStoppedJobWritesNothing) {
+    const Template t = Sheet("Avery 5163");  // 10 labels a sheet: 11 make two pages
+    const std::vector<labels::Label> job(11, Numbered(1));
+    for (const auto& [format, name] :
+         {std::pair{pages::Format::Pdf, "keep.pdf"}, std::pair{pages::Format::Svg, "keep.svg"},
+          std::pair{pages::Format::Png, "keep.png"}}) {
+        SCOPED_TRACE(name);
+        int asked = 0, stopAt = 0;  // stop from the stopAt-th question on (0: never)
+        RenderOptions options;
+        options.stopped = [&] { return ++asked >= stopAt && stopAt > 0; };
+        const Output output{format, Path(name), {}};
+        // A run that is not stopped tells how often the job asks.
+        TempDir whole;
+        ASSERT_TRUE(
+            pages::RenderLabels(t, options, {format, (whole.Path() / name).string(), {}}, job));
+        const int asks = asked;
+        ASSERT_GT(asks, 2);
+        for (int at : {1, asks / 2, asks}) {
+            SCOPED_TRACE(at);
+            tmp_.Write(name, "old");
+            asked = 0;
+            stopAt = at;
+            auto stopped = pages::RenderLabels(t, options, output, job);
+            ASSERT_FALSE(stopped);
+            EXPECT_EQ(stopped.Error().code, EINTR);
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(tmp_.Path()))
+                names.push_back(e.path().filename());
+            EXPECT_EQ(names, std::vector<std::string>{name});
+            EXPECT_EQ(tmp_.Read(name), "old");
+            std::filesystem::remove(tmp_.Path() / name);
+        }
+    }
 }
 
 #ifdef VANTOREL_HAVE_PAGES

@@ -17,6 +17,7 @@ long long MonotonicNs() {
 volatile sig_atomic_t caughtSignal = 0;       // the first stop signal
 std::atomic<long long> caughtAtNs{0};         // when it came, set before caughtSignal
 bool ours[kMaxSignal];                        // by signal number: our handler is installed
+int living = 0;                               // the StopSignals alive, the outer one first
 struct sigaction previousAction[kMaxSignal];  // the action it replaced
 static_assert(std::atomic<long long>::is_always_lock_free);
 
@@ -37,6 +38,7 @@ void OnEndingSignal(int sig) {
 }  // namespace
 
 StopSignals::StopSignals() {
+    if (living++ > 0) return;
     caughtSignal = 0;
     caughtAtNs = 0;
     const sigset_t fatal = FatalSignals();
@@ -59,6 +61,7 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+    if (--living > 0) return;
     for (int sig = 1; sig < kMaxSignal; ++sig)
         if (ours[sig]) sigaction(sig, &previousAction[sig], nullptr);
 }

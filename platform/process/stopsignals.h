@@ -15,8 +15,9 @@ namespace platform {
 // signal whose default ends the program runs the fatal-signal actions first (RunFatalActions:
 // ends a printing command, gives a printer line its modes back), then acts as it would have
 // without us. A signal
-// ignored when it began stays ignored; the handlers found are put back when it ends. One lives
-// at a time.
+// ignored when it began stays ignored; the handlers found are put back when it ends. One made
+// while another lives (a part of a command that may stop, inside the command) changes nothing:
+// the outer one keeps its handlers and what it caught.
 class StopSignals {
 public:
     StopSignals();

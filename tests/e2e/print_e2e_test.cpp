@@ -1,5 +1,6 @@
 // The real binary's print command: a list to a file destination, a printer that is not ready,
-// and Ctrl+C (or SIGTERM) while it prints to a named pipe that is read slowly.
+// and Ctrl+C (SIGTERM, SIGHUP) while it prints to a named pipe that is read slowly, to a
+// command that takes nothing, and while it draws pages.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -355,33 +358,135 @@ TEST_F(PrintBinary, ATerminalLineGetsItsModesBack) {
     }
 }
 
-// While a write waits on a printer that takes nothing, the first Ctrl+C stops the run and the
-// second ends it: the command is not waited for.
-TEST_F(PrintBinary, TheSecondCtrlCEndsAStalledRun) {
+// The time since start in milliseconds.
+long MsSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+}
+
+// True once no process of the group is left, waiting up to a second.
+bool GroupGone(pid_t group) {
+    for (int i = 0; i < 100; ++i, usleep(10000))
+        if (kill(-group, 0) != 0 && errno == ESRCH) return true;
+    return false;
+}
+
+// A command that reads nothing and would end by itself only after 8 s: every stop signal ends
+// the run at once, whether a write is stalled (the command's input is full) or print waits for
+// the command to finish, ends the command's processes and says what was printed.
+TEST_F(PrintBinary, EveryStopSignalEndsARunOnACommandThatTakesNothingAtOnce) {
+    std::ofstream(dir / "list.csv") << "line1\nAnn Lee\n";
+    struct Case {
+        int sig;
+        long copies;  // 2000 fill the command's input; 2 fit, and the command is waited for
+    } cases[] = {{SIGINT, 2000}, {SIGTERM, 2000}, {SIGHUP, 2000},
+                 {SIGINT, 2},    {SIGTERM, 2},    {SIGHUP, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sig) + " with " + std::to_string(c.copies) + " copies");
+        const fs::path pidFile =
+            dir / ("command" + std::to_string(c.sig) + "-" + std::to_string(c.copies) + ".pid");
+        const std::string command = "|echo $$ > '" + pidFile.string() + "'; exec sleep 8";
+        const pid_t pid =
+            Start(command, {"-n", std::to_string(c.copies), (dir / "list.csv").string()});
+        ASSERT_GT(pid, 0);
+        const pid_t commandPid = CommandPid(pidFile);
+        ASSERT_GT(commandPid, 0) << "the printing command did not start";
+        usleep(200000);  // the run is under way: a write waits, or the command is waited for
+        const auto signalled = std::chrono::steady_clock::now();
+        kill(pid, c.sig);
+        EXPECT_EQ(WaitEnd(pid), 128 + c.sig);
+        EXPECT_LT(MsSince(signalled), 1500) << "not at once (the command ends by itself at 8 s)";
+        EXPECT_TRUE(GroupGone(commandPid)) << "the printing command outlived the run";
+        if (!GroupGone(commandPid)) kill(-commandPid, SIGKILL);
+
+        const std::string said = Said();
+        const std::string givenUp =
+            "vantorel: LPT1 = " + command + ": the command was ended before it had finished\n";
+        const std::size_t at = said.find(givenUp);
+        ASSERT_NE(at, std::string::npos) << said;
+        long printed = -1;
+        char rest[64] = {};
+        ASSERT_EQ(std::sscanf(said.c_str() + at + givenUp.size(),
+                              "vantorel: stopped; %ld of %*ld labels %63[^\n]", &printed, rest),
+                  2)
+            << said;
+        EXPECT_STREQ(rest, "printed");
+        if (c.copies == 2)
+            EXPECT_EQ(printed, 2);
+        else
+            EXPECT_LT(printed, c.copies);
+    }
+}
+
+// The names in the folder that begin with prefix.
+std::vector<std::string> NamesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A stop while pages are drawn gives the job up as a stop while the list is read does: the
+// temporary beside the output is removed and the old file kept.
+TEST_F(PrintBinary, AStopWhilePagesAreDrawnWritesNothing) {
+    {
+        std::ofstream list(dir / "rows.csv");
+        list << "line1,line2\n";
+        for (int i = 0; i < 60000; ++i) list << "Name " << i << ",Street " << i << '\n';
+    }
+    const fs::path out = dir / "out.pdf";
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::ofstream(out) << "old";
+        const pid_t pid =
+            Start("", {"--stock", "roll:89x28", "-o", out.string(), (dir / "rows.csv").string()});
+        ASSERT_GT(pid, 0);
+        // The temporary is made as the first page is drawn.
+        bool drawing = false;
+        int status = 0;
+        for (int i = 0; i < 2000 && !drawing; ++i, usleep(5000)) {
+            drawing = NamesStartingWith(dir, "out.pdf.").size() == 1;
+            if (!drawing && waitpid(pid, &status, WNOHANG) == pid) {
+                if (Said().find("no page support") != std::string::npos)
+                    GTEST_SKIP() << "this build has no page support";
+                FAIL() << "ended before the pages were drawn: " << Said();
+            }
+        }
+        ASSERT_TRUE(drawing);
+        const auto signalled = std::chrono::steady_clock::now();
+        kill(pid, sig);
+        EXPECT_EQ(WaitEnd(pid), 128 + sig);
+        EXPECT_LT(MsSince(signalled), 1000);
+        EXPECT_EQ(Said(), "vantorel: stopped; nothing written to " + out.string() + "\n");
+        EXPECT_EQ(e2e::ReadBytes(out.string()), "old");
+        EXPECT_EQ(NamesStartingWith(dir, "out.pdf"), std::vector<std::string>{"out.pdf"});
+    }
+}
+
+// Pages sent to a command that takes nothing: a stop ends the command and says the document
+// did not go whole.
+TEST_F(PrintBinary, AStopWhilePagesGoToACommandThatTakesNothingEndsIt) {
+    std::ofstream(dir / "list.csv") << "line1\nAnn Lee\n";
     const fs::path pidFile = dir / "command.pid";
-    const std::string command = "|echo $$ > '" + pidFile.string() + "'; exec sleep 120";
-    const pid_t pid = Start(command, {"-n", "30000", LongLabelList()});
+    const std::string command = "|echo $$ > '" + pidFile.string() + "'; exec sleep 8";
+    // Far more than the command's input holds.
+    const pid_t pid =
+        Start(command, {"--stock", "roll:89x28", "-n", "20000", (dir / "list.csv").string()});
     ASSERT_GT(pid, 0);
     const pid_t commandPid = CommandPid(pidFile);
-    ASSERT_GT(commandPid, 0);
-    usleep(500000);  // the command reads nothing: the pipe is full and a write waits
-    kill(pid, SIGINT);
-    usleep(300000);
-    kill(pid, SIGINT);
-    EXPECT_EQ(WaitEnd(pid), 130);
-    EXPECT_TRUE(EndsSoon(commandPid));
-    const std::string said = Said();
-    const std::string givenUp =
-        "vantorel: LPT1 = " + command + ": the command was ended before it had finished\n";
-    ASSERT_EQ(said.substr(0, givenUp.size()), givenUp);
-    long printed = -1;
-    char rest[64] = {};
-    ASSERT_EQ(std::sscanf(said.c_str() + givenUp.size(),
-                          "vantorel: stopped; %ld of 30000 labels %63[^\n]", &printed, rest),
-              2)
-        << said;
-    EXPECT_STREQ(rest, "printed");
-    EXPECT_LT(printed, 30000);
+    if (commandPid == 0 && Said().find("no page support") != std::string::npos)
+        GTEST_SKIP() << "this build has no page support";
+    ASSERT_GT(commandPid, 0) << Said();
+    usleep(200000);
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitEnd(pid), 128 + SIGTERM);
+    EXPECT_LT(MsSince(signalled), 1500);
+    EXPECT_TRUE(GroupGone(commandPid));
+    if (!GroupGone(commandPid)) kill(-commandPid, SIGKILL);
+    EXPECT_EQ(Said(), "vantorel: stopped; LPT1 (" + command + ") did not get the whole document\n");
 }
 
 }  // namespace
