@@ -405,12 +405,14 @@ TEST_F(PrintBinary, EveryStopSignalEndsARunOnACommandThatTakesNothingAtOnce) {
             "vantorel: LPT1 = " + command + ": the command was ended before it had finished\n";
         const std::size_t at = said.find(givenUp);
         ASSERT_NE(at, std::string::npos) << said;
-        long printed = -1;
+        long printed = -1, total = -1;
         char rest[64] = {};
-        ASSERT_EQ(std::sscanf(said.c_str() + at + givenUp.size(),
-                              "vantorel: stopped; %ld of %*ld labels %63[^\n]", &printed, rest),
-                  2)
+        ASSERT_EQ(
+            std::sscanf(said.c_str() + at + givenUp.size(),
+                        "vantorel: stopped; %ld of %ld labels %63[^\n]", &printed, &total, rest),
+            3)
             << said;
+        EXPECT_EQ(total, c.copies);
         EXPECT_STREQ(rest, "printed");
         if (c.copies == 2)
             EXPECT_EQ(printed, 2);
