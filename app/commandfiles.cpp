@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -71,7 +70,7 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantorel-list-XXXXXX";
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return pattern + ": cannot be written (" + std::strerror(errno) + ")";
+    if (fd < 0) return printing::CannotWrite(pattern, platform::ErrorText(errno));
     unlink(pattern.c_str());  // gone with the descriptor
     auto fail = [&](std::string message) -> std::variant<int, std::string> {
         close(fd);
@@ -88,19 +87,19 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
     for (;;) {
         total += bytes.size();
         if (total > lists::kMaxCsvText)
-            return fail(path + ": longer than 1 GiB, more than a list may hold");
+            return fail(platform::Quoted(path) + ": longer than 1 GiB, more than a list may hold");
         if (!wide) {
             std::size_t nul = bytes.find('\0');
             row += static_cast<std::size_t>(
                 std::count(bytes.begin(), bytes.begin() + std::min(nul, bytes.size()), '\n'));
             if (nul != std::string::npos)
-                return fail(path + ":" + std::to_string(row) +
+                return fail(platform::Quoted(path) + ":" + std::to_string(row) +
                             ": a NUL byte, which no text list holds");
         }
         for (std::size_t done = 0; done < bytes.size();) {
             ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fail(pattern + ": cannot be written (" + std::strerror(errno) + ")");
+            if (n < 0) return fail(printing::CannotWrite(pattern, platform::ErrorText(errno)));
             done += static_cast<std::size_t>(n);
         }
         bytes.clear();
@@ -170,7 +169,8 @@ std::optional<std::string> ListSource::ReadAll(const std::function<bool(std::str
 std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::RowLabeler& labeler,
                                             const std::function<bool(lists::LabelRow&&)>& sink) {
     auto opened = lists::Utf8Converter::Open(*charset_);
-    if (auto* problem = std::get_if<std::string>(&opened)) return path_ + ": " + *problem;
+    if (auto* problem = std::get_if<std::string>(&opened))
+        return platform::Quoted(path_) + ": " + *problem;
     lists::Utf8Converter& converter = std::get<lists::Utf8Converter>(opened);
     std::optional<lists::CsvReader> csv;
     std::size_t offset = 0;  // a "sep=" line before the header moves every row number on
@@ -206,7 +206,7 @@ std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::R
     };
     auto read = ReadAll([&](std::string_view chunk) {
         if (auto error = converter.Convert(chunk, text)) {
-            failure = path_ + ": " + error->what;
+            failure = platform::Quoted(path_) + ": " + error->what;
             return false;
         }
         feedText(false);
@@ -215,7 +215,8 @@ std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::R
     if (read) return read;
     if (failure) return failure;
     if (going) {
-        if (auto error = converter.Finish(text)) return path_ + ": " + error->what;
+        if (auto error = converter.Finish(text))
+            return platform::Quoted(path_) + ": " + error->what;
         feedText(true);
         if (!csv) start(head, true);
     }
@@ -243,12 +244,12 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     }
     auto chosen = detector.Choose({reading.encoding, reading.configuredEncoding});
     if (auto* problem = std::get_if<std::string>(&chosen)) {
-        check.problems.push_back(path_ + ": " + *problem);
+        check.problems.push_back(platform::Quoted(path_) + ": " + *problem);
         return check;
     }
     charset_ = std::get<lists::Charset>(chosen);
     if (charset_->Guessed() && !reading.quiet)
-        check.notices.push_back(lists::CharsetNotice(path_, *charset_));
+        check.notices.push_back(lists::CharsetNotice(platform::Quoted(path_), *charset_));
     lists::RowLabeler labeler(path_, templates, wantCopies,
                               {reading.strict, reading.cut, reading.keepEmptyLines},
                               check.problems);
@@ -265,13 +266,15 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     labeler.Finish();
     if (check.problems.size() > before || reading.quiet) return check;
     if (labeler.Replaced() > 0)
-        check.notices.push_back(path_ + ": " +
+        check.notices.push_back(platform::Quoted(path_) + ": " +
                                 Count(labeler.Replaced(), " character", " characters") +
-                                " not in the label set written as the nearest text "
-                                "(say --strict to refuse them)");
+                                " not in the label set written as the nearest text in " +
+                                lists::RowsText(labeler.ReplacedRows()) +
+                                " (say --strict to refuse them)");
     if (labeler.Cut() > 0)
-        check.notices.push_back(path_ + ": " + Count(labeler.Cut(), " line", " lines") +
-                                " cut at 40 characters");
+        check.notices.push_back(platform::Quoted(path_) + ": " +
+                                Count(labeler.Cut(), " line", " lines") +
+                                " cut at 40 characters in " + lists::RowsText(labeler.CutRows()));
     return check;
 }
 
@@ -282,7 +285,7 @@ std::optional<std::string> ListSource::Rows(const ListReading& reading,
     lists::RowLabeler labeler(path_, templates, wantCopies,
                               {reading.strict, reading.cut, reading.keepEmptyLines}, problems);
     if (auto failure = Pass(reading, labeler, sink)) return failure;
-    if (!problems.empty()) return path_ + ": changed while it was read";
+    if (!problems.empty()) return platform::Quoted(path_) + ": changed while it was read";
     return std::nullopt;
 }
 

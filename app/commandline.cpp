@@ -303,11 +303,11 @@ struct PageOptionTexts {
         }
         if (formatGiven->count()) {
             pages.format = pages::FormatOfName(format);
-            if (!pages.format) return "--format \"" + format + "\" is not pdf, ps, svg or png";
+            if (!pages.format) return "--format " + Shown(format) + " is not pdf, ps, svg or png";
         }
         if (firstGiven->count()) {
             auto n = ParseCount(first);
-            if (!n) return "--first \"" + first + "\" is not a label number from 1";
+            if (!n) return "--first " + Shown(first) + " is not a label number from 1";
             pages.first = *n;
         }
         if (offsetGiven->count()) {
@@ -450,7 +450,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         if (auto error = showPages.Check(show.pages)) return Fail(command, *error);
         if (pageGiven->count()) {
             auto n = ParseCount(page);
-            if (!n) return Fail(command, "--page \"" + page + "\" is not a page number from 1");
+            if (!n) return Fail(command, "--page " + Shown(page) + " is not a page number from 1");
             show.page = *n;
         }
         show.lists.quiet = show.quiet;

@@ -408,7 +408,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     const std::string& output = print.pages.output;
     if (!onPages) {
         std::string wrong = !print.pages.pageOnly.empty() ? print.pages.pageOnly.front()
-                            : pages::FormatOfPath(output) ? "-o " + output
+                            : pages::FormatOfPath(output) ? "-o " + platform::Quoted(output)
                                                           : "";
         if (!wrong.empty()) {
             err << UsageFault("print", wrong +
@@ -418,8 +418,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
             return kExitUsage;
         }
         if (output == "-" && context.outIsTerminal) {
-            err << UsageFault("print", "standard output is a terminal; name a file with -o FILE")
-                       .text;
+            err << UsageFault("print", kOutputIsTerminal).text;
             return kExitUsage;
         }
     } else if (const int status = CheckFont("print", print.pages, err); status != kExitOk) {
@@ -496,7 +495,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     guard.EndProgress();
     if (!output.empty()) {
         if (platform::StopSignals::Caught()) {
-            guard.Say("stopped; nothing written to " + output);
+            guard.Say("stopped; nothing written to " + platform::Quoted(output));
             return 128 + platform::StopSignals::Caught();
         }
         if (std::string fault = WriteOutput(files, output, bytes, context, out); !fault.empty()) {
@@ -504,7 +503,8 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
             return kExitFailed;
         }
         if (!print.quiet)
-            err << kPrefix << Labels(guard.Total()) << " written to " << output << '\n';
+            err << kPrefix << Labels(guard.Total()) << " written to " << platform::Quoted(output)
+                << '\n';
         return kExitOk;
     }
     const std::string counted =

@@ -24,6 +24,9 @@ using platform::kExitNotReady;
 using platform::kExitOk;
 using platform::kExitUsage;
 
+// The refusal of -o - where standard output would put a document on the screen.
+constexpr const char* kOutputIsTerminal = "standard output is a terminal; name a file with -o FILE";
+
 // A label to print and how many copies of it.
 using PrintJob = printing::PrintJob;
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <ostream>
 
@@ -19,8 +18,10 @@
 #include "platform/process/exitcodes.h"
 #include "platform/process/stopsignals.h"
 #include "platform/terminal/termimage.h"
+#include "platform/text/errortext.h"
 #include "platform/text/localetext.h"
 #include "platform/text/shellquote.h"
+#include "platform/text/utf8.h"
 #include "printing/pagejob.h"
 
 namespace app {
@@ -152,6 +153,23 @@ bool ViewInTerminal(const pages::Picture& picture) {
     return shown;
 }
 
+// A template's name, or a part of it, as a message or the listing shows it (UTF-8).
+std::string Shown(const std::string& text) {
+    return platform::Quoted(text, platform::Plain::Bare, platform::From::Utf8);
+}
+
+// A cell of the sheets' listing, which is UTF-8: as it is, or as Shown writes it when it holds
+// a control character or a byte that is not UTF-8 (a user's template file may).
+std::string ListingCell(const std::string& utf8) {
+    for (std::string_view rest = utf8; !rest.empty();) {
+        const auto decoded = platform::DecodeUtf8(rest);
+        if (!decoded || decoded->first < 0x20 || (decoded->first >= 0x7F && decoded->first < 0xA0))
+            return Shown(utf8);
+        rest.remove_prefix(decoded->second);
+    }
+    return utf8;
+}
+
 // Code points, for lining up columns of UTF-8 names.
 std::size_t Width(const std::string& utf8) {
     return static_cast<std::size_t>(
@@ -166,7 +184,7 @@ int SayStopped(std::ostream& err, int sig, const std::string& done) {
 }
 
 std::string NothingDone(const std::string& output) {
-    return output.empty() ? "nothing printed" : "nothing written to " + output;
+    return output.empty() ? "nothing printed" : "nothing written to " + platform::Quoted(output);
 }
 
 std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
@@ -195,10 +213,10 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
 std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,
                         const CommandContext& context, std::ostream& out) {
     if (output != "-") return WriteCommandOutput(files, output, bytes);
-    if (context.outIsTerminal) return "standard output is a terminal; name a file with -o FILE";
+    if (context.outIsTerminal) return kOutputIsTerminal;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) return std::string("standard output: ") + std::strerror(errno ? errno : EIO);
+    if (!out) return "standard output: " + platform::ErrorText(errno ? errno : EIO);
     return {};
 }
 
@@ -214,8 +232,7 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
         return Usage(err, command,
                      "-2 is for continuous stock; on sheets and rolls copies fill the next labels");
     const PageOptions& o = print.pages;
-    if (o.output == "-" && context.outIsTerminal)
-        return Usage(err, command, "standard output is a terminal; name a file with -o FILE");
+    if (o.output == "-" && context.outIsTerminal) return Usage(err, command, kOutputIsTerminal);
     auto t = StockTemplate(command, stock, o, context, err);
     if (auto* status = std::get_if<int>(&t)) return *status;
     const pages::Template& sheet = std::get<pages::Template>(t);
@@ -269,8 +286,7 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
                std::ostream& err) {
     const std::string command = "show";
     const PageOptions& o = show.pages;
-    if (o.output == "-" && context.outIsTerminal)
-        return Usage(err, command, "standard output is a terminal; name a file with -o FILE");
+    if (o.output == "-" && context.outIsTerminal) return Usage(err, command, kOutputIsTerminal);
     auto t = StockTemplate(command, stock, o, context, err);
     if (auto* status = std::get_if<int>(&t)) return *status;
     pages::RenderOptions options = RenderOptionsOf(o);
@@ -312,16 +328,19 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
 int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream& out,
               std::ostream& err) {
     const pages::TemplateSet set = LoadTemplates(context, err);
-    const std::vector<pages::SheetListing> rows = set.List(sheets.word);
+    std::vector<pages::SheetListing> rows = set.List(sheets.word);
     if (rows.empty()) {
-        std::string what = "no sheet matches \"" + sheets.word + "\"";
+        std::string what =
+            "no sheet matches " + platform::Quoted(sheets.word, platform::Plain::InQuotes);
         const std::vector<std::string> closest = set.Closest(sheets.word);
         for (std::size_t i = 0; i < closest.size(); ++i)
-            what += (i == 0 ? "; the closest are " : ", ") + closest[i];
+            what += (i == 0 ? "; the closest are " : ", ") + Shown(closest[i]);
         return Failed(err, what);
     }
     std::size_t brand = 0, part = 0, paper = 0;
-    for (const pages::SheetListing& row : rows) {
+    for (pages::SheetListing& row : rows) {
+        for (std::string* cell : {&row.brand, &row.part, &row.paper, &row.description})
+            *cell = ListingCell(*cell);
         brand = std::max(brand, Width(row.brand));
         part = std::max(part, Width(row.part));
         paper = std::max(paper, Width(row.paper));
@@ -343,8 +362,7 @@ int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream&
     }
     out << listing;
     out.flush();
-    if (!out)
-        return Failed(err, std::string("standard output: ") + std::strerror(errno ? errno : EIO));
+    if (!out) return Failed(err, "standard output: " + platform::ErrorText(errno ? errno : EIO));
     return kExitOk;
 }
 

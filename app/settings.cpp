@@ -12,6 +12,8 @@
 
 #include "pages/stock.h"
 #include "platform/files/hoststream.h"
+#include "platform/text/shellquote.h"
+#include "platform/text/utf8.h"
 
 namespace app {
 
@@ -84,14 +86,14 @@ public:
             if (e.value)
                 ReadKey(e.table, e.name, *e.value, e.at.line);
             else
-                Fault(e.at.line, e.name + " is not a setting");
+                Fault(e.at.line, Shown(e.name) + " is not a setting");
         }
     }
 
 private:
     void ReadKey(const std::string& table, const std::string& name, const toml::node& value,
                  toml::source_index line) {
-        const std::string key = table + "." + name;
+        const std::string key = Shown(table + "." + name);  // as messages show it
         Settings& s = loaded_.settings;
         if (table == "ports" && PortNumber(name)) {
             if (auto text = String(key, value, line))
@@ -99,7 +101,7 @@ private:
         } else if (table == "ports" && name == "default") {
             if (auto text = String(key, value, line)) {
                 if (auto port = PortNumber(*text)) {
-                    Set(key, line, s.defaultPort, *port);
+                    Set("ports.default", line, s.defaultPort, *port);
                 } else {
                     Fault(line, key + " must be \"LPT1\" or \"LPT2\"");
                 }
@@ -112,23 +114,24 @@ private:
             }
         } else if (table == "terminal" && name == "escdelay") {
             if (auto ms = Whole(key, value, line, kEscDelayMin, kEscDelayMax))
-                Set(key, line, s.escDelayMs, *ms);
+                Set("terminal.escdelay", line, s.escDelayMs, *ms);
         } else if (table == "ports" && name.size() == 10 && name.compare(4, 6, "_stock") == 0 &&
                    PortNumber(name.substr(0, 4))) {
             if (auto text = Stock(key, value, line))
                 Set("ports.LPT" + name.substr(3, 1) + "_stock", line,
                     s.portStocks[*PortNumber(name.substr(0, 4)) - 1], *text);
         } else if (table == "stock" && name == "kind") {
-            if (auto text = Stock(key, value, line)) Set(key, line, s.stockKind, *text);
+            if (auto text = Stock(key, value, line)) Set("stock.kind", line, s.stockKind, *text);
         } else if (table == "stock" && name == "across") {
-            if (auto across = Whole(key, value, line, 1, 2)) Set(key, line, s.across, *across);
+            if (auto across = Whole(key, value, line, 1, 2))
+                Set("stock.across", line, s.across, *across);
         } else if (table == "lists" && name == "delimiter") {
             if (auto text = String(key, value, line)) {
                 std::string d = *text == "\\t" ? "\t" : *text;
                 const bool ascii =
                     d.size() == 1 && (d[0] == '\t' || (d[0] >= 0x20 && d[0] < 0x7F && d[0] != '"'));
                 if (ascii) {
-                    Set(key, line, s.listDelimiter, std::optional<char>(d[0]));
+                    Set("lists.delimiter", line, s.listDelimiter, std::optional<char>(d[0]));
                 } else {
                     Fault(line, key + " must be one ASCII character (\"\\t\" for a tab)");
                 }
@@ -138,9 +141,12 @@ private:
                 iconv_t handle = iconv_open("UTF-8", text->c_str());
                 if (handle != reinterpret_cast<iconv_t>(-1)) {
                     iconv_close(handle);
-                    Set(key, line, s.listEncoding, std::optional<std::string>(*text));
+                    Set("lists.encoding", line, s.listEncoding, std::optional<std::string>(*text));
                 } else {
-                    Fault(line, key + " \"" + *text + "\" is not a charset iconv knows");
+                    Fault(line, key + " " +
+                                    platform::Quoted(*text, platform::Plain::InQuotes,
+                                                     platform::From::Utf8) +
+                                    " is not a charset iconv knows");
                 }
             }
         } else {
@@ -190,6 +196,11 @@ private:
         loaded_.settings.origins[canonical] = shown_ + ":" + std::to_string(line);
     }
 
+    // A key of the file as a message shows it: the file's text is UTF-8.
+    static std::string Shown(const std::string& key) {
+        return platform::Quoted(key, platform::Plain::Bare, platform::From::Utf8);
+    }
+
     void Fault(toml::source_index line, const std::string& what) {
         loaded_.problems.push_back("vantorel: " + shown_ + ":" + std::to_string(line) + ": " +
                                    what);
@@ -226,19 +237,26 @@ void ReadEnvironment(const Environment& env, Settings& s) {
     }
 }
 
+// A TOML string of the text: control characters (C0, DEL, C1) as \u escapes, so that none
+// reaches a terminal, and bytes that are not UTF-8 (an environment's Latin-1) as the
+// characters of their value.
 std::string TomlString(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
+    while (!text.empty()) {
+        const auto decoded = platform::DecodeUtf8(text);
+        const char32_t cp = decoded ? decoded->first : static_cast<unsigned char>(text[0]);
+        const std::size_t length = decoded ? decoded->second : 1;
+        if (cp == '"' || cp == '\\') {
             out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || !decoded) {
             char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04X", c);
+            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
             out += buf;
         } else {
-            out += static_cast<char>(c);
+            out += text.substr(0, length);
         }
+        text.remove_prefix(length);
     }
     return out + "\"";
 }
@@ -255,15 +273,16 @@ Environment ProcessEnvironment() {
 LoadedSettings ParseSettings(std::string_view text, std::string_view shownFile,
                              const Environment& env) {
     LoadedSettings loaded;
-    loaded.file = std::string(shownFile);
+    loaded.file = platform::Quoted(shownFile);
     toml::parse_result parsed = toml::parse(text, shownFile);
     if (!parsed) {
         const toml::parse_error& error = parsed.error();
-        loaded.problems.push_back("vantorel: " + std::string(shownFile) + ":" +
-                                  std::to_string(error.source().begin.line) + ": " +
-                                  std::string(error.description()) + "; the file is not used");
+        loaded.problems.push_back(
+            "vantorel: " + loaded.file + ":" + std::to_string(error.source().begin.line) + ": " +
+            platform::Quoted(error.description(), platform::Plain::Bare, platform::From::Utf8) +
+            "; the file is not used");
     } else {
-        FileReader(shownFile, loaded).Read(parsed.table());
+        FileReader(loaded.file, loaded).Read(parsed.table());
     }
     ReadEnvironment(env, loaded.settings);
     return loaded;
@@ -278,7 +297,7 @@ LoadedSettings LoadSettings(const Environment& env) {
         // a fault, since the ports it names would otherwise go unused without a word.
         if (text.Error().code != ENOENT) {
             LoadedSettings loaded;
-            loaded.file = ShownPath(path, env);
+            loaded.file = platform::Quoted(ShownPath(path, env));
             loaded.problems.push_back("vantorel: " + loaded.file + ": " + text.Error().what +
                                       "; the file is not used");
             ReadEnvironment(env, loaded.settings);

@@ -10,10 +10,18 @@
 #include <uchardet.h>
 
 #include "platform/text/ascii.h"
+#include "platform/text/shellquote.h"
 #include "platform/text/utf8.h"
 
 namespace lists {
 namespace {
+
+constexpr platform::Plain kInQuotes = platform::Plain::InQuotes;
+
+// A charset's name as a message shows it: the user may have typed it.
+std::string Shown(const std::string& name, platform::Plain plain = platform::Plain::Bare) {
+    return platform::Quoted(name, plain);
+}
 
 using platform::Utf8Prefix;
 
@@ -164,7 +172,8 @@ std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& 
     const Mark* mark = MarkOf(start_);
     if (choice.named) {
         const std::string& name = *choice.named;
-        if (!IconvReads(name)) return "unknown charset \"" + name + "\" (iconv --list names them)";
+        if (!IconvReads(name))
+            return "unknown charset " + Shown(name, kInQuotes) + " (iconv --list names them)";
         // A mark of the named charset is still not text; "UTF-16" reads its own mark.
         std::size_t skip =
             mark && Canonical(mark->charset) == Canonical(name) ? mark->bytes.size() : 0;
@@ -175,7 +184,8 @@ std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& 
     if (utf8_) return Charset{"UTF-8", CharsetSource::Utf8, 0};
     if (choice.configured) {
         const std::string& name = *choice.configured;
-        if (!IconvReads(name)) return "unknown charset \"" + name + "\" in lists.encoding";
+        if (!IconvReads(name))
+            return "unknown charset " + Shown(name, kInQuotes) + " in lists.encoding";
         return Charset{name, CharsetSource::Configured, 0};
     }
     std::unique_ptr<struct uchardet, DetectorDeleter> detector(uchardet_new());
@@ -190,7 +200,7 @@ std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& 
     // comparison with Windows-1252 decodes.
     name = PreferWindows1252(name, sample_);
     if (!IconvReads(name))
-        return "looks like " + name + ", which iconv cannot read (say --encoding)";
+        return "looks like " + Shown(name) + ", which iconv cannot read (say --encoding)";
     return Charset{name, CharsetSource::Detected, 0};
 }
 
@@ -202,13 +212,14 @@ std::variant<Charset, std::string> ChooseCharset(std::string_view bytes,
 }
 
 std::string CharsetNotice(std::string_view listName, const Charset& charset) {
-    return std::string(listName) + " read as " + charset.name + " (say --encoding to choose)";
+    return std::string(listName) + " read as " + Shown(charset.name) +
+           " (say --encoding to choose)";
 }
 
 std::variant<Utf8Converter, std::string> Utf8Converter::Open(const Charset& charset) {
     if (IsUtf8Name(charset.name)) return Utf8Converter(charset.name, charset.bomLength, kNone);
     iconv_t handle = iconv_open("UTF-8", charset.name.c_str());
-    if (handle == kNone) return "unknown charset \"" + charset.name + "\"";
+    if (handle == kNone) return "unknown charset " + Shown(charset.name, kInQuotes);
     return Utf8Converter(charset.name, charset.bomLength, handle);
 }
 
@@ -271,7 +282,7 @@ std::optional<ConvertError> Utf8Converter::Convert(std::string_view chunk, std::
 
 std::optional<ConvertError> Utf8Converter::Finish(std::string& out) {
     if (!pending_.empty())
-        return ConvertError{offset_, "the file ends inside a character (" + name_ + ")"};
+        return ConvertError{offset_, "the file ends inside a character (" + Shown(name_) + ")"};
     if (handle_ != kNone) {
         // A stateful charset may owe bytes that return it to its initial state.
         char buffer[32];
@@ -300,7 +311,8 @@ std::optional<ConvertError> Utf8Converter::Run(std::string_view bytes, std::stri
         // EINVAL: a character cut at the end, kept for the next chunk.
         if (result != static_cast<std::size_t>(-1) || error == EINVAL) return std::nullopt;
         if (error == EILSEQ) return BadByte(static_cast<unsigned char>(*in), offset_ + used);
-        if (error != E2BIG) return ConvertError{offset_ + used, "cannot convert from " + name_};
+        if (error != E2BIG)
+            return ConvertError{offset_ + used, "cannot convert from " + Shown(name_)};
     }
 }
 
@@ -318,7 +330,7 @@ ConvertError Utf8Converter::BadByte(unsigned char byte, std::uint64_t offset) co
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte);
     return ConvertError{offset, "byte " + std::string(hex) + " at offset " +
-                                    std::to_string(offset) + " is not " + name_};
+                                    std::to_string(offset) + " is not " + Shown(name_)};
 }
 
 }  // namespace lists

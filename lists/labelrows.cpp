@@ -337,7 +337,34 @@ void SplitLines(const Line& pieces, std::vector<Line>& lines) {
     }
 }
 
+// The columns a row's line breaks came from, as a fault of too many lines starts:
+// "column \"Address\": ", "columns \"Street\", \"Town\": " (nothing when none did).
+std::string BreakColumns(const std::vector<std::string>& header,
+                         const std::vector<std::size_t>& columns) {
+    std::string text;
+    for (std::size_t column : columns)
+        text += (text.empty() ? "" : ", ") + Cell(TrimSpaces(header[column]));
+    if (text.empty()) return text;
+    return (columns.size() == 1 ? "column " : "columns ") + text + ": ";
+}
+
 }  // namespace
+
+void NamedRows::Add(std::size_t record) {
+    if (first.size() < RowProblems::kShown) first.push_back(record);
+    ++count;
+}
+
+std::string RowsText(const NamedRows& rows) {
+    std::string text = rows.count == 1 ? "row " : "rows ";
+    for (std::size_t i = 0; i < rows.first.size(); ++i) {
+        const bool last = i + 1 == rows.first.size() && rows.count == rows.first.size();
+        text += (i == 0 ? "" : last ? " and " : ", ") + std::to_string(rows.first[i]);
+    }
+    if (rows.count > rows.first.size())
+        text += " and " + std::to_string(rows.count - rows.first.size()) + " more";
+    return text;
+}
 
 struct RowLabeler::Columns {
     std::vector<std::string> header;
@@ -391,6 +418,12 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     // The texts the templates make live here while the lines point into them.
     std::array<std::string, 4> expanded;
     std::vector<Line> lines;
+    std::vector<std::size_t> broken;  // the columns whose cells hold line breaks
+    auto noteBreaks = [&](std::size_t column) {
+        if (FieldAt(record.fields, column).find_first_of("\r\n") != std::string_view::npos &&
+            std::find(broken.begin(), broken.end(), column) == broken.end())
+            broken.push_back(column);
+    };
     for (std::size_t i = 0; i < 4; ++i) {
         Line pieces;
         if (c.anyTemplate) {
@@ -399,6 +432,8 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                 expanded[i] = std::move(line.text);
                 // A template of one column and nothing else names that column in messages.
                 auto used = templates_[i]->Columns();
+                for (const std::string& name : used)
+                    if (auto index = FindColumn(c.header, name)) noteBreaks(*index);
                 std::optional<std::size_t> column;
                 if (used.size() == 1) column = FindColumn(c.header, used[0]);
                 if (column && expanded[i] != FieldAt(record.fields, *column)) column.reset();
@@ -406,6 +441,7 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
             }
         } else if (c.lines[i]) {
             pieces.push_back({FieldAt(record.fields, *c.lines[i]), c.lines[i]});
+            noteBreaks(*c.lines[i]);
         }
         if (c.exact)
             lines.push_back(std::move(pieces));
@@ -414,7 +450,9 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     }
     if (!c.exact && !rules_.keepEmptyLines)
         lines.erase(std::remove_if(lines.begin(), lines.end(), Blank), lines.end());
-    if (lines.size() > 4) faults.push_back(std::to_string(lines.size()) + " lines, at most 4 fit");
+    if (lines.size() > 4)
+        faults.push_back(BreakColumns(c.header, broken) + std::to_string(lines.size()) +
+                         " lines, at most 4 fit");
 
     LabelRow row;
     row.record = record.number;
@@ -488,6 +526,8 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     }
     replaced_ += replaced;
     cut_ += cut;
+    if (replaced > 0) replacedRows_.Add(record.number);
+    if (cut > 0) cutRows_.Add(record.number);
     return row;
 }
 
@@ -518,6 +558,8 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
     labeler.Finish();
     result.replaced = labeler.Replaced();
     result.cut = labeler.Cut();
+    result.replacedRows = labeler.ReplacedRows();
+    result.cutRows = labeler.CutRows();
     return result;
 }
 

@@ -64,11 +64,23 @@ struct LabelRow {
     std::optional<std::string> file;   // the "file" column's value (UTF-8), when there is one
 };
 
+// The rows a notice names: the first ten record numbers, and how many rows there are in all.
+struct NamedRows {
+    std::vector<std::size_t> first;
+    std::size_t count = 0;
+    void Add(std::size_t record);
+};
+
+// The rows as a notice names them: "row 2", "rows 2, 5 and 7", or the first ten and then the
+// count ("rows 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 5 more").
+std::string RowsText(const NamedRows& rows);
+
 struct LabelRows {
     std::vector<LabelRow> rows;
     std::vector<std::string> problems;  // "FILE:ROW: what is wrong", "FILE: what is wrong"
     std::size_t replaced = 0;           // characters written as their nearest CP437 text
     std::size_t cut = 0;                // lines cut to 40 characters
+    NamedRows replacedRows, cutRows;    // the rows that had them
 };
 
 // How a list's cells become label lines.
@@ -81,7 +93,8 @@ struct RowRules {
 // Turns a list's records into labels one at a time, so that a list of any length is checked
 // and then read again without its rows being held. A line break in a cell starts a new label
 // line; empty (or spaces only) lines are left out and the lines below move up unless
-// keepEmptyLines is set; more than four lines is a fault. A list without templates whose header
+// keepEmptyLines is set; more than four lines is a fault, which names the columns whose line
+// breaks made them. A list without templates whose header
 // has all of line1..line4 (what export writes) is read cell for line, with neither rule.
 // Characters CP437 lacks, and those it has only as control bytes, become their nearest CP437
 // text (strict: a fault). Faults go to problems as RowsToLabels tells them.
@@ -103,6 +116,8 @@ public:
 
     std::size_t Replaced() const { return replaced_; }
     std::size_t Cut() const { return cut_; }
+    const NamedRows& ReplacedRows() const { return replacedRows_; }
+    const NamedRows& CutRows() const { return cutRows_; }
 
 private:
     struct Columns;
@@ -114,6 +129,7 @@ private:
     std::unique_ptr<Columns> columns_;
     std::size_t rows_ = 0;
     std::size_t replaced_ = 0, cut_ = 0;
+    NamedRows replacedRows_, cutRows_;
 };
 
 // The labels of the table's usable rows, and the faults of the others. A fault of the header is

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/shellquote.h"
+
 namespace pages {
 
 std::variant<Placement, std::string> ParseOffset(std::string_view text) {
     auto xy = ParseNumberPair(text, ",");
-    if (!xy) return "offset \"" + std::string(text) + "\" is not X,Y in mm, e.g. 1.5,-2";
+    const std::string shown = platform::Quoted(text, platform::Plain::InQuotes);
+    if (!xy) return "offset " + shown + " is not X,Y in mm, e.g. 1.5,-2";
     if (std::abs(xy->first) > 100 || std::abs(xy->second) > 100)
-        return "offset \"" + std::string(text) + "\" is more than 100 mm";
+        return "offset " + shown + " is more than 100 mm";
     Placement p;
     p.offsetXMm = xy->first;
     p.offsetYMm = xy->second;

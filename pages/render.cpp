@@ -174,10 +174,20 @@ double TextWidth(PangoLayout* layout, const std::string& text) {
     return double(logical.width) / PANGO_SCALE;
 }
 
+// A label's line or a template's name as a fault shows it (UTF-8).
+std::string Shown(std::string_view text, platform::Plain plain = platform::Plain::InQuotes) {
+    return platform::Quoted(text, plain, platform::From::Utf8);
+}
+
 std::string Mm(double points) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", std::round(points / kPointsPerMm * 10) / 10);
     return text;
+}
+
+// "FILE: cannot be written (the error's words)", the name quoted.
+std::string CannotWrite(const std::string& path, int err) {
+    return platform::Quoted(path) + ": cannot be written (" + platform::ErrorText(err) + ")";
 }
 
 // A file replaced whole: the bytes go to a temporary file beside it, renamed over the name
@@ -188,7 +198,7 @@ public:
         std::string temp = path + ".XXXXXX";
         int fd = mkstemp(temp.data());
         if (fd < 0) {
-            error = "cannot write " + path + ": " + platform::ErrorText(errno);
+            error = CannotWrite(path, errno);
             return nullptr;
         }
         // mkstemp makes the file private; give it the mode a new file would have.
@@ -210,12 +220,12 @@ public:
     bool Close(std::string& error) {
         Flush();
         if (const int e = fd_.Close(); e && !err_) err_ = e;
-        if (err_) error = "cannot write " + path_ + ": " + platform::ErrorText(err_);
+        if (err_) error = CannotWrite(path_, err_);
         return !err_;
     }
     bool Commit(std::string& error) {
         if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-            error = "cannot write " + path_ + ": " + platform::ErrorText(errno);
+            error = CannotWrite(path_, errno);
             return false;
         }
         committed_ = true;
@@ -380,14 +390,14 @@ platform::Result<double> FontFit::Size() const {
     // A tenth of a point down, so that rounding never lets a line touch the edge.
     double size = std::floor(std::min({kMaxFontSize, byHeight, byWidth}) * 10) / 10;
     if (size >= kMinFontSize) return size;
-    const std::string label =
-        impl_->t.Name() + " (" + Mm(box.width) + " x " + Mm(box.height) + " mm for text)";
+    const std::string label = Shown(impl_->t.Name(), platform::Plain::Bare) + " (" + Mm(box.width) +
+                              " x " + Mm(box.height) + " mm for text)";
     if (byWidth < kMinFontSize)
-        return JobFault("the line \"" + impl_->widestLine + "\" does not fit the labels of " +
+        return JobFault("the line " + Shown(impl_->widestLine) + " does not fit the labels of " +
                         label + " in " + std::to_string(int(kMinFontSize)) + " pt or more");
     return JobFault("four lines do not fit the labels of " + label + " in " +
-                    std::to_string(int(kMinFontSize)) + " pt or more (the longest line is \"" +
-                    impl_->widestLine + "\")");
+                    std::to_string(int(kMinFontSize)) + " pt or more (the longest line is " +
+                    Shown(impl_->widestLine) + ")");
 }
 
 struct PageWriter::Impl {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/text/ascii.h"
+#include "platform/text/shellquote.h"
 
 namespace pages {
 
@@ -19,6 +20,11 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
     return text;
+}
+
+// A typed stock as a message shows it, in double quotes.
+std::string Shown(std::string_view text) {
+    return platform::Quoted(text, platform::Plain::InQuotes);
 }
 
 }  // namespace
@@ -42,12 +48,12 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
     if (platform::StartsWithIgnoringCase(text, "roll:")) {
         std::string_view size = Trim(text.substr(5));
         auto wh = ParseNumberPair(size, "xX");
-        if (!wh) return "roll size \"" + std::string(size) + "\" is not WxH in mm, e.g. roll:89x28";
+        if (!wh) return "roll size " + Shown(size) + " is not WxH in mm, e.g. roll:89x28";
         for (double side : {wh->first, wh->second})
             if (!(side >= kMinRollMm && side <= kMaxRollMm)) {
                 std::ostringstream error;
-                error << "roll size \"" << size << "\": each side must be " << kMinRollMm << " to "
-                      << kMaxRollMm << " mm";
+                error << "roll size " << Shown(size) << ": each side must be " << kMinRollMm
+                      << " to " << kMaxRollMm << " mm";
                 return error.str();
             }
         stock.kind = PageStock::Kind::Roll;
@@ -55,7 +61,7 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
         stock.rollHeightMm = wh->second;
         return stock;
     }
-    return "unknown stock \"" + std::string(text) + "\": " + kStockForms;
+    return "unknown stock " + Shown(text) + ": " + kStockForms;
 }
 
 Template RollTemplate(double widthMm, double heightMm) {

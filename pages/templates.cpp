@@ -14,10 +14,16 @@
 #include "platform/files/hoststream.h"
 #include "platform/text/ascii.h"
 #include "platform/text/editdistance.h"
+#include "platform/text/shellquote.h"
 
 namespace pages {
 
 namespace {
+
+// A template's name or attribute as a message shows it: the files are UTF-8.
+std::string Shown(std::string_view text, platform::Plain plain = platform::Plain::Bare) {
+    return platform::Quoted(text, plain, platform::From::Utf8);
+}
 
 constexpr double kA4Width = 210 * kPointsPerMm, kA4Height = 297 * kPointsPerMm;
 constexpr double kLetterWidth = 8.5 * kPointsPerInch, kLetterHeight = 11 * kPointsPerInch;
@@ -225,7 +231,7 @@ public:
         if (!Parse(path, text, doc, mayBeMissing)) return;
         pugi::xml_node root = doc.child("Glabels-templates");
         if (!root) {
-            problems_.push_back(path.string() + ":1: not a label template file");
+            problems_.push_back(platform::Quoted(path.string()) + ":1: not a label template file");
             return;
         }
         for (pugi::xml_node node : root.children("Template")) ReadTemplate(path, node);
@@ -247,8 +253,9 @@ public:
                 }
             }
             if (!target) {
-                problems_.push_back(alias.where + ": " + alias.brand + " " + alias.part +
-                                    ": equiv \"" + alias.equiv + "\" is not a template");
+                problems_.push_back(alias.where + ": " + Shown(alias.brand + " " + alias.part) +
+                                    ": equiv " + Shown(alias.equiv, platform::Plain::InQuotes) +
+                                    " is not a template");
                 continue;
             }
             Template t = *target;
@@ -290,7 +297,7 @@ private:
         auto read = dos::ReadRegularFile(path.string(), kMaxTemplateFile);
         if (!read) {
             if (!mayBeMissing || read.Error().code != ENOENT)
-                problems_.push_back(path.string() + ": " + read.Error().what);
+                problems_.push_back(platform::Quoted(path.string()) + ": " + read.Error().what);
             return false;
         }
         text = std::move(read.Value());
@@ -304,7 +311,7 @@ private:
     }
 
     std::string Where(const std::filesystem::path& path, std::ptrdiff_t offset) const {
-        return path.string() + ":" + std::to_string(lines_.Of(offset));
+        return platform::Quoted(path.string()) + ":" + std::to_string(lines_.Of(offset));
     }
 
     void ReadTemplate(const std::filesystem::path& path, pugi::xml_node node) {
@@ -317,7 +324,7 @@ private:
             return;
         }
         auto fail = [&](const std::string& what) {
-            problems_.push_back(where + ": " + t.Name() + ": " + what);
+            problems_.push_back(where + ": " + Shown(t.Name()) + ": " + what);
         };
         const std::string key = FoldName(t.Name());
         if (std::string equiv = node.attribute("equiv").value(); !equiv.empty()) {
@@ -338,7 +345,7 @@ private:
         } else if (auto p = papers_.find(AsciiLower(t.paper)); p != papers_.end()) {
             std::tie(t.pageWidth, t.pageHeight) = p->second;
         } else {
-            return fail("unknown paper \"" + t.paper + "\"");
+            return fail("unknown paper " + Shown(t.paper, platform::Plain::InQuotes));
         }
 
         pugi::xml_node label;
@@ -400,7 +407,7 @@ private:
                 return fail("bad Layout");
             labels += static_cast<long long>(layout.nx) * layout.ny;
             if (labels > kMaxLabelsPerSheet) {
-                problems_.push_back(Where(path, l.offset_debug()) + ": " + t.Name() + ": " +
+                problems_.push_back(Where(path, l.offset_debug()) + ": " + Shown(t.Name()) + ": " +
                                     "more than " + std::to_string(kMaxLabelsPerSheet) +
                                     " labels on a sheet (" + std::to_string(layout.nx) + " x " +
                                     std::to_string(layout.ny) + " in this Layout)");
@@ -477,10 +484,10 @@ std::vector<std::string> TemplateSet::Closest(std::string_view name, std::size_t
 
 std::variant<const Template*, std::string> TemplateSet::Lookup(std::string_view name) const& {
     if (const Template* t = Find(name)) return t;
-    std::string error = "unknown sheet \"" + std::string(name) + "\"";
+    std::string error = "unknown sheet " + platform::Quoted(name, platform::Plain::InQuotes);
     std::vector<std::string> closest = Closest(name);
     for (std::size_t i = 0; i < closest.size(); ++i)
-        error += (i == 0 ? "; the closest are " : ", ") + closest[i];
+        error += (i == 0 ? "; the closest are " : ", ") + Shown(closest[i]);
     return error;
 }
 

@@ -135,7 +135,8 @@ std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn
     if (target.kind != PortTarget::Kind::Queue) return asked.value_or(pages::Format::Pdf);
     const std::string& queue = target.where;
     auto formats = prn::CupsDocumentFormats(queue);
-    if (auto* why = std::get_if<std::string>(&formats)) return "cups:" + queue + ": " + *why;
+    if (auto* why = std::get_if<std::string>(&formats))
+        return platform::Quoted("cups:" + queue) + ": " + *why;
     const auto& taken = std::get<std::vector<std::string>>(formats);
     auto takes = [&](pages::Format f) {
         return std::find(taken.begin(), taken.end(), TypeOf(f)) != taken.end();
@@ -144,16 +145,18 @@ std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn
         if ((!asked || *asked == f) && takes(f)) return f;
     std::string list;
     for (const std::string& t : taken) list += (list.empty() ? "" : ", ") + t;
-    return "cups:" + queue + ": the queue takes " +
+    return platform::Quoted("cups:" + queue) + ": the queue takes " +
            (asked ? std::string(*asked == pages::Format::Pdf ? "no PDF" : "no PostScript")
                   : std::string("neither PDF nor PostScript")) +
            " (it takes " + (list.empty() ? "nothing" : list) + ")";
 }
 
+std::string CannotWrite(const std::string& path, const std::string& why) {
+    return platform::Quoted(path) + ": cannot be written (" + why + ")";
+}
+
 std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_view bytes) {
-    const auto failed = [&](const std::string& why) {
-        return platform::Quoted(path) + ": cannot be written (" + why + ")";
-    };
+    const auto failed = [&](const std::string& why) { return CannotWrite(path, why); };
     if (dos::IsHostStream(path)) {
         if (int e = dos::WriteHostStream(path, bytes)) return failed(platform::ErrorText(e));
         return {};

@@ -65,6 +65,9 @@ PortTarget TargetOf(const prn::Ports& ports, prn::Port port);
 std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn::Port port,
                                                     std::optional<pages::Format> asked);
 
+// "FILE: cannot be written (why)", the name quoted.
+std::string CannotWrite(const std::string& path, const std::string& why);
+
 // Writes bytes to a file whole: a FIFO or device as it stands, any other path replaced (through
 // a link there) only once all is written. Empty, or "FILE: cannot be written (...)".
 std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_view bytes);

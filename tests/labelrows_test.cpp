@@ -225,6 +225,51 @@ TEST(LabelRows, AFaultOfManyRowsIsToldForTheFirstTenThenCounted) {
     EXPECT_TRUE(result.rows.empty());
 }
 
+TEST(LabelRows, TooManyLinesNameTheColumnsWhoseLineBreaksMadeThem) {
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::vector<std::pair<int, const char*>> templates;  // line index, template
+        std::string problem;
+    } cases[] = {
+        {"one cell of five lines",
+         "Name,Address\nAnn,\"a\nb\nc\nd\"\n",
+         {},
+         "l.csv:2: column \"Address\": 5 lines, at most 4 fit"},
+        {"two cells, CR LF and CR",
+         "Name,Street,Town\nAnn,\"a\r\nb\",\"c\rd\re\"\n",
+         {},
+         "l.csv:2: columns \"Street\", \"Town\": 6 lines, at most 4 fit"},
+        {"a template of two columns",
+         "Name,Street,Town\nAnn,\"a\nb\nc\",\"d\ne\"\n",
+         {{0, "{Name}"}, {1, "{Street}, {Town}"}},
+         "l.csv:2: columns \"Street\", \"Town\": 5 lines, at most 4 fit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineTemplates templates;
+        for (const auto& [line, text] : c.templates) templates[line] = Parsed(text);
+        auto result = lists::RowsToLabels("l.csv", Table(c.csv), templates, false);
+        EXPECT_EQ(result.problems, std::vector<std::string>{c.problem});
+    }
+}
+
+TEST(LabelRows, RowsWithReplacedCharactersOrCutLinesAreNamedTenThenCounted) {
+    // Rows 2, 4 and 5 have characters replaced, 3 has none; 4 has a line cut too.
+    auto few = lists::RowsToLabels(
+        "l.csv",
+        Table("line1\n\xE2\x82\xAC\nok\n\xE2\x80\x9C" + std::string(40, 'x') + "\n\xE2\x80\x93\n"),
+        {}, false, {.cut = true});
+    EXPECT_EQ(few.replaced, 3u);
+    EXPECT_EQ(lists::RowsText(few.replacedRows), "rows 2, 4 and 5");
+    EXPECT_EQ(lists::RowsText(few.cutRows), "row 4");
+
+    std::string csv = "line1\n";
+    for (int i = 0; i < 15; ++i) csv += "\xE2\x82\xAC\n";  // rows 2 to 16
+    auto many = lists::RowsToLabels("l.csv", Table(csv), {}, false);
+    EXPECT_EQ(lists::RowsText(many.replacedRows), "rows 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 5 more");
+}
+
 TEST(LabelRows, AListWithoutRowsIsAFault) {
     struct Case {
         std::string csv;

@@ -288,7 +288,7 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
     auto missing = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("no/such/dir.pdf"), {}},
                                        std::vector<labels::Label>(1));
     EXPECT_EQ(Fault(missing),
-              "cannot write " + Path("no/such/dir.pdf") + ": No such file or directory");
+              Path("no/such/dir.pdf") + ": cannot be written (No such file or directory)");
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(tmp_.Path()))
         names.push_back(e.path().filename());

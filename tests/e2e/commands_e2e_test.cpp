@@ -324,3 +324,108 @@ TEST(CommandsBinary, NamesAndListTextReachTheTerminalEscapedInTheLocaleCharset) 
 }
 
 }  // namespace
+
+// Whether UTF-8 text would drive a terminal: a C0 control other than the line end, DEL, a C1
+// control (U+0080 to U+009F), or a byte of 0x80 to 0x9F outside a well-formed character.
+bool HoldsControlsAsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) return c < 0xA0;
+        char32_t cp = c & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return true;
+            cp = cp << 6 | (next & 0x3F);
+        }
+        if (cp >= 0x80 && cp < 0xA0) return true;
+        i += length;
+    }
+    return false;
+}
+
+TEST(CommandsBinary, NoTypedOrReadTextReachesTheTerminalWithItsControls) {
+    // An OSC that sets the window's title, a line break, and the 8-bit CSI as UTF-8.
+    const std::string hostile = "\x1B]0;TITLE\a\n\xC2\x9B";
+    const std::string inToml = "\\u001b]0;TITLE\\u0007\\n\\u009b";
+    TempDir folder;
+    const std::string dir = folder.Path().string();
+    folder.Write("list.csv", "Name,Town\nAnn,Oslo\n");
+    folder.Write(hostile + ".csv", "Name,Price\nTea,\xE2\x82\xAC 3\n");
+    folder.Write("keys.toml", "\"" + inToml + "\" = 1\n[ports]\n\"" + inToml + "\" = \"x\"\n");
+    folder.Write("values.toml",
+                 "[lists]\nencoding = \"" + inToml + "\"\n[ports]\nLPT1 = \"" + inToml + "\"\n");
+    folder.Write("stock.toml", "[ports]\nLPT1_stock = \"sheet:" + inToml + "\"\n");
+    folder.Write(hostile + ".toml", "x = 1\n");
+    folder.Write("cfg/vantorel/templates.xml",
+                 "<?xml version=\"1.0\"?>\n<Glabels-templates>\n<Template brand=\"Evil" + hostile +
+                     "\" part=\"P" + hostile + "\" size=\"A4\" description=\"" + hostile +
+                     "\">\n<Label-rectangle id=\"0\" width=\"50mm\" height=\"20mm\"><Layout "
+                     "nx=\"1\" ny=\"2\" x0=\"0\" y0=\"0\" dx=\"0\" dy=\"20mm\"/>"
+                     "</Label-rectangle>\n</Template>\n</Glabels-templates>\n");
+    const std::string list = dir + "/list.csv";
+    const std::string roll = "roll:80x30";
+    const std::string settings = "VANTOREL_SETTINGS=" + dir;
+    const std::string templates = "XDG_CONFIG_HOME=" + dir + "/cfg";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args, env;
+    } cases[] = {
+        {"settings keys", {"--settings"}, {settings + "/keys.toml"}},
+        {"settings values", {"--settings"}, {settings + "/values.toml"}},
+        {"the settings file's path", {"--settings"}, {settings + "/" + hostile + ".toml"}},
+        {"a port's stock from the settings", {"print", list}, {settings + "/stock.toml"}},
+        {"--encoding", {"print", "--encoding", hostile, list}, {}},
+        {"an unknown sheet", {"print", "--stock", "sheet:" + hostile, list}, {}},
+        {"an unknown stock", {"print", "--stock", hostile, list}, {}},
+        {"--format",
+         {"print", "--stock", roll, "--format", hostile, "-o", dir + "/x.pdf", list},
+         {}},
+        {"a page file that cannot be written",
+         {"print", "--stock", roll, "-o", dir + "/no/" + hostile + ".pdf", list},
+         {}},
+        {"a continuous stock's -o", {"print", "-o", dir + "/" + hostile, list}, {}},
+        {"a queue on page stock",
+         {"print", "--stock", roll, list},
+         {"VANTOREL_LPT1=cups:" + hostile, "CUPS_SERVER=" + dir + "/no-cups"}},
+        {"the word of sheets", {"sheets", hostile}, {}},
+        {"a template's brand, part and description", {"sheets", "Evil"}, {templates}},
+        {"the closest sheets",
+         {"print", "--stock", "sheet:Evil" + hostile + " Px", list},
+         {templates}},
+        {"a list's name in its notice",
+         {"print", "-o", "/dev/null", dir + "/" + hostile + ".csv"},
+         {}},
+    };
+    auto check = [&](const std::string& locale, const std::vector<std::string>& more,
+                     bool (*holdsControls)(const std::string&)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in " + locale);
+            std::vector<std::string> env = c.env;
+            env.insert(env.end(), more.begin(), more.end());
+            const Outcome r = RunProgram(folder, c.args, locale, env);
+            EXPECT_FALSE(holdsControls(r.out)) << r.out;
+            EXPECT_FALSE(holdsControls(r.err)) << r.err;
+            // The text is named, escaped, and the message stays whole: one line each.
+            const std::string both = r.out + r.err;
+            EXPECT_TRUE(both.find("\\033]0;TITLE") != std::string::npos ||
+                        both.find("\\u001B]0;TITLE") != std::string::npos)
+                << both;
+            for (std::size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1)
+                EXPECT_TRUE(r.err.compare(at, 10, "vantorel: ") == 0 ||
+                            r.err.compare(at, 5, "Try '") == 0)
+                    << r.err;
+        }
+    };
+    check("C.UTF-8", {}, HoldsControlsAsUtf8);
+
+    if (!HaveLocaledef()) GTEST_SKIP() << "localedef is not installed";
+    TempDir locales;
+    ASSERT_TRUE(BuildLatin1Locale(locales.Path()));
+    check(kLatin1Locale, {"LOCPATH=" + locales.Path().string()}, HoldsControls);
+}

@@ -103,8 +103,8 @@ TEST(ListsBinary, EachShapeOfListGivesItsBytesOnThePrinter) {
         {"the euro sign and typographic marks as their nearest text",
          "cp " + kFixtures + "euro.csv e.csv && $V print e.csv",
          Pitch({"Tea", "EUR 3 - \"fresh\""}),
-         "vantorel: e.csv: 4 characters not in the label set written as the nearest text "
-         "(say --strict to refuse them)\nvantorel: 1 label printed to printed\n"},
+         "vantorel: e.csv: 4 characters not in the label set written as the nearest text in "
+         "row 2 (say --strict to refuse them)\nvantorel: 1 label printed to printed\n"},
         {"--strict refuses them", "cp " + kFixtures + "euro.csv e.csv && $V print --strict e.csv",
          "",
          "vantorel: e.csv:2: column \"Price\": line 2: \"\xE2\x82\xAC\" has no character in the "
@@ -115,7 +115,8 @@ TEST(ListsBinary, EachShapeOfListGivesItsBytesOnThePrinter) {
         {"--cut cuts it at 40 and says so",
          "cp " + kFixtures + "line-41.csv l.csv && $V print --cut l.csv",
          Pitch({"Ann", "abcdefghijabcdefghijabcdefghijabcdefghij"}),
-         "vantorel: l.csv: 1 line cut at 40 characters\nvantorel: 1 label printed to printed\n"},
+         "vantorel: l.csv: 1 line cut at 40 characters in row 2\nvantorel: 1 label printed to "
+         "printed\n"},
         {"-q silences the notices",
          "cp " + kFixtures + "line-41.csv l.csv && $V print -q --cut l.csv",
          Pitch({"Ann", "abcdefghijabcdefghijabcdefghijabcdefghij"}), ""},
