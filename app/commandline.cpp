@@ -39,7 +39,9 @@ constexpr const char* kUsage =
     "  import  make a label file from each row of a CSV list\n"
     "A FILE of - is standard input (the output of export -o -: standard output).\n"
     "\"vantorel COMMAND --help\" lists the options of a command; \"vantorel --settings\" prints\n"
-    "the settings in force (the settings file, the environment) with where each came from.\n";
+    "the settings in force (the settings file, the environment) with where each came from.\n"
+    "The settings file is ~/.config/vantorel/vantorel.toml ($XDG_CONFIG_HOME/vantorel/, or the\n"
+    "file VANTOREL_SETTINGS names); the program only reads it.\n";
 
 // Where the rest of the documentation is, at the end of every help.
 constexpr const char* kMoreHelp =
@@ -60,7 +62,7 @@ constexpr const char* kListOptions =
     "      --encoding NAME  the list's charset, any iconv name (default: a byte order mark,\n"
     "                       UTF-8, the settings, else detected and said)\n"
     "      --strict         refuse characters the label set lacks (default: their nearest\n"
-    "                       text, e.g. EUR for the euro sign, counted on stderr)\n"
+    "                       text, e.g. EUR for the euro sign, told on stderr with the rows)\n"
     "      --cut            cut lines over 40 characters at 40 (default: refuse the row)\n"
     "      --keep-empty-lines\n"
     "                       keep empty label lines in place (default: the lines below\n"
