@@ -15,6 +15,7 @@
 #include "platform/files/hoststream.h"
 #include "platform/text/ascii.h"
 #include "platform/text/errortext.h"
+#include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
 #include "printing/pagejob.h"
 
@@ -58,10 +59,6 @@ std::string ListError(const std::string& path, const lists::CsvError& error) {
 
 // Of the UTF-8 text, what the delimiter is chosen from.
 constexpr std::size_t kDelimiterSample = 16 * 1024;
-
-std::string Count(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + (n == 1 ? one : many);
-}
 
 // Copies what a stream holds (start, then the rest of reader) to an unnamed file in TMPDIR:
 // its descriptor, or the message.
@@ -266,14 +263,13 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     labeler.Finish();
     if (check.problems.size() > before || reading.quiet) return check;
     if (labeler.Replaced() > 0)
-        check.notices.push_back(platform::Quoted(path_) + ": " +
-                                Count(labeler.Replaced(), " character", " characters") +
-                                " not in the label set written as the nearest text in " +
-                                lists::RowsText(labeler.ReplacedRows()) +
-                                " (say --strict to refuse them)");
+        check.notices.push_back(
+            platform::Quoted(path_) + ": " + platform::Counted(labeler.Replaced(), "character") +
+            " not in the label set written as the nearest text in " +
+            lists::RowsText(labeler.ReplacedRows()) + " (say --strict to refuse them)");
     if (labeler.Cut() > 0)
         check.notices.push_back(platform::Quoted(path_) + ": " +
-                                Count(labeler.Cut(), " line", " lines") +
+                                platform::Counted(labeler.Cut(), "line") +
                                 " cut at 40 characters in " + lists::RowsText(labeler.CutRows()));
     return check;
 }

@@ -6,6 +6,8 @@
 
 #include <csv.h>
 
+#include "platform/text/plural.h"
+
 namespace lists {
 namespace {
 
@@ -73,7 +75,7 @@ std::string Size(std::uint64_t bytes) {
     for (auto [shift, unit] : {std::pair{30, " GiB"}, std::pair{20, " MiB"}, std::pair{10, " KiB"}})
         if (bytes >> shift && bytes % (std::uint64_t{1} << shift) == 0)
             return std::to_string(bytes >> shift) + unit;
-    return std::to_string(bytes) + " bytes";
+    return platform::Counted(static_cast<long long>(bytes), "byte");
 }
 
 std::string FieldTooLong() { return "a field longer than " + Size(kMaxCsvField); }

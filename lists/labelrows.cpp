@@ -9,6 +9,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/cp437fallback.h"
+#include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
 #include "platform/text/utf8.h"
 
@@ -144,8 +145,8 @@ public:
             std::size_t count = counts_[what];
             if (count <= kShown) continue;
             std::size_t more = count - kShown;
-            out_.push_back(fileName_ + ": " + std::to_string(more) +
-                           (more == 1 ? " more row: " : " more rows: ") + what);
+            out_.push_back(fileName_ + ": " + platform::Counted(more, "more row", "more rows") +
+                           ": " + what);
         }
     }
 
@@ -451,8 +452,8 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     if (!c.exact && !rules_.keepEmptyLines)
         lines.erase(std::remove_if(lines.begin(), lines.end(), Blank), lines.end());
     if (lines.size() > 4)
-        faults.push_back(BreakColumns(c.header, broken) + std::to_string(lines.size()) +
-                         " lines, at most 4 fit");
+        faults.push_back(BreakColumns(c.header, broken) + platform::Counted(lines.size(), "line") +
+                         ", at most 4 fit");
 
     LabelRow row;
     row.record = record.number;
@@ -504,9 +505,9 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                 bytes.resize(labels::kLineSize);
                 ++cut;
             } else {
-                faults.push_back(where(sole) + " has " + std::to_string(bytes.size()) +
-                                 " characters, at most " + std::to_string(labels::kLineSize) +
-                                 " fit");
+                faults.push_back(where(sole) + " has " +
+                                 platform::Counted(bytes.size(), "character") + ", at most " +
+                                 std::to_string(labels::kLineSize) + " fit");
             }
         }
     }
