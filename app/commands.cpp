@@ -27,6 +27,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/errortext.h"
 #include "platform/text/localetext.h"
+#include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
 #include "ui/prompts.h"
 
@@ -226,10 +227,9 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
         } else {
             ListCheck check = std::get<ListSource>(read).Check(
                 show.lists, templates, true, 1, [&](const lists::LabelRow& row) {
-                    const std::string copies = !row.copies
-                                                   ? ""
-                                                   : " (" + std::to_string(*row.copies) +
-                                                         (*row.copies == 1 ? " copy)" : " copies)");
+                    const std::string copies =
+                        !row.copies ? ""
+                                    : " (" + platform::Counted(*row.copies, "copy", "copies") + ")";
                     add(platform::Quoted(file) + ":" + std::to_string(row.record), copies,
                         LabelOf(row));
                 });
@@ -257,6 +257,8 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
         return kExitUsage;
     }
     if (const int status = CheckFont("show", show.pages, err); status != kExitOk) return status;
+    auto sheet = PreviewTemplate(show, std::get<pages::PageStock>(stock), context, err);
+    if (auto* status = std::get_if<int>(&sheet)) return *status;
     Print print;
     print.files = show.files;
     print.lists = show.lists;
@@ -271,7 +273,7 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
         Report(err, *problems);
         return kExitFailed;
     }
-    return RunPreview(show, files, std::get<pages::PageStock>(stock),
+    return RunPreview(show, files, std::get<pages::Template>(sheet),
                       std::get<std::vector<PrintJob>>(collected), context, out, err);
 }
 
@@ -368,7 +370,7 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out, std::o
         err << kPrefix << WriteFault(import.dir, written.Error()) << '\n';
         return kExitFailed;
     }
-    out << files.size() << (files.size() == 1 ? " label" : " labels") << " written to "
+    out << platform::Counted(static_cast<long long>(files.size()), "label") << " written to "
         << platform::Quoted(import.dir) << '\n';
     return Finish(out, err, kExitOk);
 }
@@ -382,16 +384,14 @@ std::string ShownPath(const std::string& path) {
     return !here.empty() && path.rfind(here, 0) == 0 ? path.substr(here.size()) : path;
 }
 
-std::string Labels(long count) {
-    return std::to_string(count) + (count == 1 ? " label" : " labels");
-}
+std::string Labels(long count) { return platform::Counted(count, "label"); }
 
 // Seconds as a person writes them: "30", "2.5", "0.0000001", never an exponent.
 std::string Seconds(double seconds) {
     char digits[400];
     const auto end =
         std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed).ptr;
-    return std::string(digits, end) + (seconds == 1 ? " second" : " seconds");
+    return std::string(digits, end) + " " + platform::NounFor(seconds, "second");
 }
 
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
@@ -438,6 +438,8 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     platform::StopSignals signals;
     const auto stoppedEarly = [&](int sig) { return SayStopped(err, sig, NothingDone(output)); };
     if (onPages) {
+        auto sheet = PagePrintTemplate(print, std::get<pages::PageStock>(pageStock), context, err);
+        if (auto* status = std::get_if<int>(&sheet)) return *status;
         std::vector<std::string> notices;
         PrintJobs collected = CollectPrintJobs(print, &notices);
         if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
@@ -446,7 +448,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
             Report(err, *problems);
             return kExitFailed;
         }
-        return RunPagePrint(print, std::get<pages::PageStock>(pageStock), ports, files,
+        return RunPagePrint(print, std::get<pages::Template>(sheet), ports, files,
                             std::get<std::vector<PrintJob>>(collected), context, out, err);
     }
     const lists::LineTemplates templates = ParsedTemplates(print.templates);

@@ -2,6 +2,7 @@
 // to --help, --version and a wrong command line.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <variant>
@@ -58,6 +59,7 @@ struct CommandContext {
     Environment env = ProcessEnvironment();
     bool errIsTerminal = false;
     bool outIsTerminal = false;  // standard output: "-o -" is refused there
+    std::size_t outColumns = 0;  // standard output's width when it is a terminal; 0: 80
     bool inIsTerminal = false;   // standard input: print without a FILE is refused there
 };
 int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std::ostream& out,

@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         context.settingsFile = loaded.file;
         context.errIsTerminal = isatty(STDERR_FILENO) == 1;
         context.outIsTerminal = isatty(STDOUT_FILENO) == 1;
+        if (winsize size{}; context.outIsTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
+            context.outColumns = size.ws_col;
         context.inIsTerminal = isatty(STDIN_FILENO) == 1;
         return app::RunCommand(command, ports, files, std::cout, std::cerr, context);
     }

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <optional>
 #include <ostream>
 
@@ -19,9 +22,8 @@
 #include "platform/process/stopsignals.h"
 #include "platform/terminal/termimage.h"
 #include "platform/text/errortext.h"
-#include "platform/text/localetext.h"
+#include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
-#include "platform/text/utf8.h"
 #include "printing/pagejob.h"
 
 namespace app {
@@ -108,8 +110,7 @@ FileOutput OutputFor(const std::string& path, pages::Format format, bool preview
 }
 
 std::string LabelsOnPages(const pages::RenderSummary& s) {
-    return std::to_string(s.labels) + (s.labels == 1 ? " label" : " labels") + " on " +
-           std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages");
+    return platform::Counted(s.labels, "label") + " on " + platform::Counted(s.pages, "page");
 }
 
 // A ready destination that keeps every byte.
@@ -158,22 +159,60 @@ std::string Shown(const std::string& text) {
     return platform::Quoted(text, platform::Plain::Bare, platform::From::Utf8);
 }
 
-// A cell of the sheets' listing, which is UTF-8: as it is, or as Shown writes it when it holds
-// a control character or a byte that is not UTF-8 (a user's template file may).
-std::string ListingCell(const std::string& utf8) {
-    for (std::string_view rest = utf8; !rest.empty();) {
-        const auto decoded = platform::DecodeUtf8(rest);
-        if (!decoded || decoded->first < 0x20 || (decoded->first >= 0x7F && decoded->first < 0xA0))
-            return Shown(utf8);
-        rest.remove_prefix(decoded->second);
+// Calls visit(bytes, columns) for each character of a text in the locale's charset; a byte
+// the charset cannot read is a character of no width.
+template <typename Visit>
+void EachCharacter(std::string_view text, const Visit& visit) {
+    std::mbstate_t state{};
+    while (!text.empty()) {
+        wchar_t wc = 0;
+        std::size_t length = std::mbrtowc(&wc, text.data(), text.size(), &state);
+        if (length == 0 || length > text.size()) {  // a NUL, or bytes the charset cannot read
+            length = 1;
+            wc = 0;
+            state = std::mbstate_t{};
+        }
+        const int width = wc == 0 ? 0 : ::wcwidth(wc);
+        if (!visit(text.substr(0, length), static_cast<std::size_t>(std::max(width, 0)))) return;
+        text.remove_prefix(length);
     }
-    return utf8;
 }
 
-// Code points, for lining up columns of UTF-8 names.
-std::size_t Width(const std::string& utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+// The columns a text in the locale's charset takes on a terminal.
+std::size_t Columns(std::string_view text) {
+    std::size_t columns = 0;
+    EachCharacter(text, [&](std::string_view, std::size_t width) {
+        columns += width;
+        return true;
+    });
+    return columns;
+}
+
+// The text cut to at most width columns, ending in "..." where it was cut.
+std::string CutToColumns(std::string_view text, std::size_t width) {
+    if (Columns(text) <= width) return std::string(text);
+    std::string out;
+    std::size_t used = 0;
+    EachCharacter(text, [&](std::string_view bytes, std::size_t columns) {
+        if (used + columns + 3 > width) return false;
+        used += columns;
+        out.append(bytes);
+        return true;
+    });
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + "...";
+}
+
+const char* SourceName(pages::Source source) {
+    switch (source) {
+        case pages::Source::BuiltIn:
+            return "built in";
+        case pages::Source::Database:
+            return "database";
+        case pages::Source::UserFile:
+            break;
+    }
+    return "your file";
 }
 
 }  // namespace
@@ -224,19 +263,25 @@ std::unique_ptr<prn::Printer> PrinterIntoString(prn::Port port, std::string& byt
     return std::make_unique<prn::Printer>(port, std::make_unique<StringDestination>(bytes));
 }
 
-int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,
-                 dos::Files& files, const std::vector<PrintJob>& jobs,
-                 const CommandContext& context, std::ostream& out, std::ostream& err) {
+std::variant<pages::Template, int> PagePrintTemplate(const Print& print,
+                                                     const pages::PageStock& stock,
+                                                     const CommandContext& context,
+                                                     std::ostream& err) {
     const std::string command = "print";
     if (print.twoUp)
         return Usage(err, command,
                      "-2 is for continuous stock; on sheets and rolls copies fill the next labels");
     const PageOptions& o = print.pages;
     if (o.output == "-" && context.outIsTerminal) return Usage(err, command, kOutputIsTerminal);
-    auto t = StockTemplate(command, stock, o, context, err);
-    if (auto* status = std::get_if<int>(&t)) return *status;
-    const pages::Template& sheet = std::get<pages::Template>(t);
+    if (o.output.empty() && o.format && !pages::IsOneDocument(*o.format))
+        return Usage(err, command, "SVG and PNG pages go to files: name one with -o FILE");
+    return StockTemplate(command, stock, o, context, err);
+}
 
+int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& ports,
+                 dos::Files& files, const std::vector<PrintJob>& jobs,
+                 const CommandContext& context, std::ostream& out, std::ostream& err) {
+    const PageOptions& o = print.pages;
     std::string document;
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const bool toPort = o.output.empty();
@@ -244,8 +289,6 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     if (!toPort) {
         format = o.format.value_or(pages::FormatOfPath(o.output).value_or(pages::Format::Pdf));
     } else {
-        if (o.format && !pages::IsOneDocument(*o.format))
-            return Usage(err, command, "SVG and PNG pages go to files: name one with -o FILE");
         auto chosen = printing::PortFormat(ports, port, o.format);
         if (auto* why = std::get_if<std::string>(&chosen)) return Failed(err, *why);
         format = std::get<pages::Format>(chosen);
@@ -281,14 +324,19 @@ int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& 
     return kExitOk;
 }
 
-int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock,
+std::variant<pages::Template, int> PreviewTemplate(const Show& show, const pages::PageStock& stock,
+                                                   const CommandContext& context,
+                                                   std::ostream& err) {
+    const std::string command = "show";
+    if (show.pages.output == "-" && context.outIsTerminal)
+        return Usage(err, command, kOutputIsTerminal);
+    return StockTemplate(command, stock, show.pages, context, err);
+}
+
+int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet,
                const std::vector<PrintJob>& jobs, const CommandContext& context, std::ostream& out,
                std::ostream& err) {
-    const std::string command = "show";
     const PageOptions& o = show.pages;
-    if (o.output == "-" && context.outIsTerminal) return Usage(err, command, kOutputIsTerminal);
-    auto t = StockTemplate(command, stock, o, context, err);
-    if (auto* status = std::get_if<int>(&t)) return *status;
     pages::RenderOptions options = RenderOptionsOf(o);
     options.previewPage = show.page;
 
@@ -300,8 +348,7 @@ int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stoc
                                     ? pages::Format::Pdf
                                     : pages::FormatOfPath(o.output).value_or(pages::Format::Png));
     FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
-    auto rendered =
-        pages::RenderJob(std::get<pages::Template>(t), options, target.output, SourceOf(jobs));
+    auto rendered = pages::RenderJob(sheet, options, target.output, SourceOf(jobs));
     if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || target.collected))
         return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);
@@ -337,28 +384,50 @@ int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream&
             what += (i == 0 ? "; the closest are " : ", ") + Shown(closest[i]);
         return Failed(err, what);
     }
-    std::size_t brand = 0, part = 0, paper = 0;
-    for (pages::SheetListing& row : rows) {
-        for (std::string* cell : {&row.brand, &row.part, &row.paper, &row.description})
-            *cell = ListingCell(*cell);
-        brand = std::max(brand, Width(row.brand));
-        part = std::max(part, Width(row.part));
-        paper = std::max(paper, Width(row.paper));
-    }
-    auto padded = [](const std::string& text, std::size_t width) {
-        return text + std::string(width - std::min(width, Width(text)) + 2, ' ');
-    };
-    platform::LocaleText text;
-    std::string listing;
+    // Brand, part, paper, label size, labels and across x down, where the template came from.
+    // Each column is as wide as its widest cell up to a cap, the caps together within 80
+    // columns: a longer cell pushes the rest of its own line only, so that one long name does
+    // not push every line off the screen.
+    constexpr std::size_t kColumns = 6;
+    constexpr std::size_t kCaps[kColumns] = {10, 10, 9, 14, 16, 9};
+    std::size_t digits = 0;
+    for (const pages::SheetListing& row : rows)
+        digits = std::max(digits, std::to_string(row.labelsPerSheet).size());
+    std::vector<std::array<std::string, kColumns>> cells;
+    std::array<std::size_t, kColumns> widths{};
     for (const pages::SheetListing& row : rows) {
-        char count[16];
-        std::snprintf(count, sizeof count, "%4d", row.labelsPerSheet);
-        std::string line = padded(row.brand, brand) + padded(row.part, part) +
-                           padded(row.paper, paper) + count + " labels";
-        if (!row.supported) line += "  not supported (not rectangular)";
-        if (!row.description.empty()) line += "  " + row.description;
-        text.Append(line, listing);
-        listing += '\n';
+        const std::string count = std::to_string(row.labelsPerSheet);
+        cells.push_back({Shown(row.brand), Shown(row.part), Shown(row.paper), row.labelSize,
+                         std::string(digits - count.size(), ' ') +
+                             platform::Counted(row.labelsPerSheet, "label") + " (" + row.grid + ")",
+                         SourceName(row.source)});
+        for (std::size_t c = 0; c < kColumns; ++c)
+            widths[c] = std::min(kCaps[c], std::max(widths[c], Columns(cells.back()[c])));
+    }
+    // On a terminal the description is cut to the line (none where fewer than a few columns
+    // are left); elsewhere, a pipe or a file, it is whole, for grep and the like.
+    const std::size_t lineWidth = context.outColumns > 0 ? context.outColumns : 80;
+    constexpr std::size_t kShortest = 8;
+    std::string listing;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::string line;
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            const std::string& cell = cells[r][c];
+            line += cell + std::string(widths[c] - std::min(widths[c], Columns(cell)) + 2, ' ');
+        }
+        std::string description =
+            rows[r].description.empty() ? std::string() : Shown(rows[r].description);
+        if (!rows[r].unsupportedShape.empty())
+            description = "not supported (" + rows[r].unsupportedShape + ")  " + description;
+        if (context.outIsTerminal) {
+            const std::size_t used = Columns(line);
+            description = used + kShortest <= lineWidth
+                              ? CutToColumns(description, lineWidth - used)
+                              : std::string();
+        }
+        line += description;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        listing += line + '\n';
     }
     out << listing;
     out.flush();

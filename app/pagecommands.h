@@ -35,16 +35,28 @@ int SayStopped(std::ostream& err, int sig, const std::string& done);
 // "nothing written to OUTPUT".
 std::string NothingDone(const std::string& output);
 
+// What print on a sheet or roll checks before it reads a file: its options and the stock's
+// template. The template, or the exit status (the fault told on err).
+std::variant<pages::Template, int> PagePrintTemplate(const Print& print,
+                                                     const pages::PageStock& stock,
+                                                     const CommandContext& context,
+                                                     std::ostream& err);
+
 // print on a sheet or roll: the jobs set on pages and sent to -o or the port's destination.
 // Called while platform::StopSignals lives: a stop ends the drawing and the sending, with
 // nothing written to -o, and is told.
-int RunPagePrint(const Print& print, const pages::PageStock& stock, prn::Ports& ports,
+int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& ports,
                  dos::Files& files, const std::vector<PrintJob>& jobs,
                  const CommandContext& context, std::ostream& out, std::ostream& err);
 
+// The same for show -o FILE or --view.
+std::variant<pages::Template, int> PreviewTemplate(const Show& show, const pages::PageStock& stock,
+                                                   const CommandContext& context,
+                                                   std::ostream& err);
+
 // show -o FILE or --view on a sheet or roll: one page the print would make. Called while
 // platform::StopSignals lives, as RunPagePrint is.
-int RunPreview(const Show& show, dos::Files& files, const pages::PageStock& stock,
+int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet,
                const std::vector<PrintJob>& jobs, const CommandContext& context, std::ostream& out,
                std::ostream& err);
 

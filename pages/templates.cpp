@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <sstream>
 #include <system_error>
 
 #include <pugixml.hpp>
@@ -76,11 +75,15 @@ Template FromBuiltIn(const BuiltInSheet& s) {
     return t;
 }
 
+// A length in mm to a tenth, as sheets are sold by ("63.5", "210", not "210.0").
 std::string FormatMm(double points) {
-    std::ostringstream out;
-    out.precision(4);
-    out << points / kPointsPerMm;
-    return out.str();
+    char text[400];
+    const auto end =
+        std::to_chars(text, text + sizeof text, points / kPointsPerMm, std::chars_format::fixed, 1)
+            .ptr;
+    std::string out(text, end);
+    if (out.ends_with(".0")) out.resize(out.size() - 2);
+    return out;
 }
 
 }  // namespace
@@ -225,7 +228,8 @@ public:
 
     // The templates of one file; a file that is not a template file is reported, and so is one
     // that is not there unless it may be missing.
-    void ReadTemplates(const std::filesystem::path& path, bool mayBeMissing = false) {
+    void ReadTemplates(const std::filesystem::path& path, Source source,
+                       bool mayBeMissing = false) {
         std::string text;
         pugi::xml_document doc;
         if (!Parse(path, text, doc, mayBeMissing)) return;
@@ -234,7 +238,7 @@ public:
             problems_.push_back(platform::Quoted(path.string()) + ":1: not a label template file");
             return;
         }
-        for (pugi::xml_node node : root.children("Template")) ReadTemplate(path, node);
+        for (pugi::xml_node node : root.children("Template")) ReadTemplate(path, node, source);
     }
 
     TemplateSet Finish() {
@@ -261,6 +265,7 @@ public:
             Template t = *target;
             t.brand = alias.brand;
             t.part = alias.part;
+            t.source = alias.source;
             set.templates_[key] = std::move(t);
         }
         for (auto& [key, t] : sheets_) set.templates_.emplace(key, std::move(t));
@@ -270,6 +275,7 @@ public:
 private:
     struct Alias {
         std::string brand, part, equiv, where;
+        Source source;
     };
 
     // Where each line of a file starts, so that an offset's line is found without counting
@@ -314,9 +320,10 @@ private:
         return platform::Quoted(path.string()) + ":" + std::to_string(lines_.Of(offset));
     }
 
-    void ReadTemplate(const std::filesystem::path& path, pugi::xml_node node) {
+    void ReadTemplate(const std::filesystem::path& path, pugi::xml_node node, Source source) {
         const std::string where = Where(path, node.offset_debug());
         Template t;
+        t.source = source;
         t.brand = node.attribute("brand").value();
         t.part = node.attribute("part").value();
         if (t.brand.empty() || t.part.empty()) {
@@ -329,7 +336,7 @@ private:
         const std::string key = FoldName(t.Name());
         if (std::string equiv = node.attribute("equiv").value(); !equiv.empty()) {
             sheets_.erase(key);
-            aliases_[key] = {t.brand, t.part, equiv, where};
+            aliases_[key] = {t.brand, t.part, equiv, where, source};
             return;
         }
         t.description = node.attribute("_description").value();
@@ -453,9 +460,10 @@ TemplateSet::Loaded TemplateSet::Load(const Sources& sources) {
         }
         std::sort(files.begin(), files.end());  // the same winner on every run
         if (papers) reader.ReadPapers(sources.databaseDir / "paper-sizes.xml");
-        for (const auto& file : files) reader.ReadTemplates(sources.databaseDir / file);
+        for (const auto& file : files)
+            reader.ReadTemplates(sources.databaseDir / file, Source::Database);
     }
-    if (!sources.userFile.empty()) reader.ReadTemplates(sources.userFile, true);
+    if (!sources.userFile.empty()) reader.ReadTemplates(sources.userFile, Source::UserFile, true);
     loaded.set = reader.Finish();
     return loaded;
 }
@@ -463,6 +471,14 @@ TemplateSet::Loaded TemplateSet::Load(const Sources& sources) {
 const Template* TemplateSet::Find(std::string_view name) const& {
     auto it = templates_.find(FoldName(name));
     return it == templates_.end() ? nullptr : &it->second;
+}
+
+std::vector<const Template*> TemplateSet::WithPart(std::string_view part) const& {
+    const std::string wanted = FoldName(part);
+    std::vector<const Template*> found;
+    for (const auto& [key, t] : templates_)
+        if (FoldName(t.part) == wanted) found.push_back(&t);
+    return found;
 }
 
 std::vector<std::string> TemplateSet::Closest(std::string_view name, std::size_t count) const {
@@ -484,6 +500,17 @@ std::vector<std::string> TemplateSet::Closest(std::string_view name, std::size_t
 
 std::variant<const Template*, std::string> TemplateSet::Lookup(std::string_view name) const& {
     if (const Template* t = Find(name)) return t;
+    const std::vector<const Template*> ofPart = WithPart(name);
+    if (ofPart.size() == 1) return ofPart.front();
+    if (ofPart.size() > 1) {
+        std::string error = platform::Quoted(name, platform::Plain::InQuotes) +
+                            " is a part of more than one brand: ";
+        for (std::size_t i = 0; i < ofPart.size(); ++i)
+            error +=
+                (i == 0 ? "" : ", ") +
+                platform::Quoted(ofPart[i]->Name(), platform::Plain::Bare, platform::From::Utf8);
+        return error + "; name the brand too";
+    }
     std::string error = "unknown sheet " + platform::Quoted(name, platform::Plain::InQuotes);
     std::vector<std::string> closest = Closest(name);
     for (std::size_t i = 0; i < closest.size(); ++i)
@@ -501,9 +528,14 @@ std::vector<SheetListing> TemplateSet::List(std::string_view word) const {
         row.paper = AsciiLower(t.paper) == "other"
                         ? FormatMm(t.pageWidth) + "x" + FormatMm(t.pageHeight) + " mm"
                         : t.paper;
+        row.labelSize = FormatMm(t.labelWidth) + "x" + FormatMm(t.labelHeight) + " mm";
+        for (const Layout& l : t.layouts)
+            row.grid +=
+                (row.grid.empty() ? "" : "+") + std::to_string(l.nx) + "x" + std::to_string(l.ny);
         row.labelsPerSheet = t.LabelsPerSheet();
         row.description = t.description;
-        row.supported = t.shape == Shape::Rectangle;
+        row.unsupportedShape = UnsupportedShapeName(t.shape);
+        row.source = t.source;
         std::string haystack =
             AsciiLower(row.brand + " " + row.part + " " + row.paper + " " + row.description);
         if (wanted.empty() || haystack.find(wanted) != std::string::npos)

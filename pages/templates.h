@@ -37,6 +37,9 @@ struct Layout {
 
 enum class Shape { Rectangle, Round, Ellipse, Cd };
 
+// Where a template was read: built into the program, the database, the user's own file.
+enum class Source { BuiltIn, Database, UserFile };
+
 struct Template {
     std::string brand, part, description;
     std::string paper;  // "A4", "US-Letter", ... or "Other"
@@ -45,6 +48,7 @@ struct Template {
     double labelWidth = 0, labelHeight = 0, round = 0;
     Rect textBox;  // inside the label, from its top left corner
     std::vector<Layout> layouts;
+    Source source = Source::BuiltIn;
 
     std::string Name() const { return brand + " " + part; }
     // Of every layout, at most kMaxLabelsPerSheet (a template file's sheet holds no more).
@@ -65,9 +69,12 @@ std::string UnsupportedShapeName(Shape shape);
 // One line of the sheet listing.
 struct SheetListing {
     std::string brand, part, paper;  // paper: its name, or "WxH mm" for another size
+    std::string labelSize;           // "63.5x38.1 mm"
+    std::string grid;                // across x down: "3x7", or "2x1+1x2" for several grids
     int labelsPerSheet = 0;
     std::string description;
-    bool supported = true;  // false for round, CD and ellipse labels
+    std::string unsupportedShape;  // "round", "CD" or "ellipse": not printed on
+    Source source = Source::BuiltIn;
 };
 
 // All templates known to a run: the built-ins, then the database, then the user's file, each
@@ -89,9 +96,13 @@ public:
     // into the set, so a set about to go is not asked.
     const Template* Find(std::string_view name) const&;
     const Template* Find(std::string_view name) const&& = delete;
+    // The sheets whose part alone is part (letter case and runs of blanks ignored), by name.
+    std::vector<const Template*> WithPart(std::string_view part) const&;
+    std::vector<const Template*> WithPart(std::string_view part) const&& = delete;
     // The names closest to a name that was not found, best first.
     std::vector<std::string> Closest(std::string_view name, std::size_t count = 3) const;
-    // The sheet, or the error naming the closest ones.
+    // The sheet named "Brand Part", or by its part alone where one brand has that part; else
+    // the error naming the sheets of that part, or the closest ones.
     std::variant<const Template*, std::string> Lookup(std::string_view name) const&;
     std::variant<const Template*, std::string> Lookup(std::string_view name) const&& = delete;
     // Every sheet whose brand, part, paper or description holds word (any case), by name.

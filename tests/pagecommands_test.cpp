@@ -253,7 +253,7 @@ TEST_F(PageCommands, AUserTemplatesFileThatCannotBeReadIsToldAndTheBuiltInsPrint
     EXPECT_EQ(CellsOfWords(Path("out.pdf"))["N002"], (std::vector<std::pair<int, int>>{{0, 2}}));
 }
 
-TEST_F(PageCommands, SheetsListsMatchesInAnyCaseAndTheUsersOwn) {
+TEST_F(PageCommands, SheetsListsWhatASheetIsCheckedByInEightyColumns) {
     dir.Write(
         "config/vantorel/templates.xml",
         "<Glabels-templates>\n"
@@ -266,19 +266,91 @@ TEST_F(PageCommands, SheetsListsMatchesInAnyCaseAndTheUsersOwn) {
         "  <Label-rectangle id=\"0\" width=\"40mm\" height=\"20mm\"><Layout nx=\"2\" ny=\"1\" "
         "x0=\"5mm\" y0=\"5mm\" dx=\"50mm\" dy=\"0\"/></Label-rectangle>\n"
         "</Template>\n"
+        "<Template brand=\"Acme\" part=\"One\" size=\"A4\" description=\"A single label as "
+        "large as the sheet, for posters and signs\">\n"
+        "  <Label-rectangle id=\"0\" width=\"200mm\" height=\"287mm\"><Layout nx=\"1\" "
+        "ny=\"1\" x0=\"5mm\" y0=\"5mm\"/></Label-rectangle>\n"
+        "</Template>\n"
+        "<Template brand=\"Acme\" part=\"E&#27;]0;T&#7;\" size=\"A4\" "
+        "description=\"Tab&#9;bed\">\n"
+        "  <Label-rectangle id=\"0\" width=\"10mm\" height=\"10mm\"><Layout nx=\"1\" "
+        "ny=\"1\" x0=\"5mm\" y0=\"5mm\"/></Label-rectangle>\n"
+        "</Template>\n"
         "</Glabels-templates>\n");
     Outcome r = Run({"sheets", "aCmE"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(
-        r.out,
-        "Acme  Q-2  100x50 mm     2 labels  Tags\n"
-        "Acme  R-1  A4            6 labels  not supported (not rectangular)  Round stickers\n");
-    r = Run({"sheets", "l7160"});
-    EXPECT_NE(r.out.find("Avery  L7160  A4    21 labels"), std::string::npos) << r.out;
+    const std::string one = "A single label as large as the sheet, for posters and signs";
+    EXPECT_EQ(r.out,
+              // A part longer than its column pushes the rest of its own line.
+              "Acme  $'E\\033]0;T\\a'  A4         10x10 mm    1 label (1x1)   your file  "
+              "$'Tab\\tbed'\n"
+              "Acme  One         A4         200x287 mm  1 label (1x1)   your file  " +
+                  one +
+                  "\n"
+                  "Acme  Q-2         100x50 mm  40x20 mm    2 labels (2x1)  your file  Tags\n"
+                  "Acme  R-1         A4         40x40 mm    6 labels (2x3)  your file  "
+                  "not supported (round)  Round stickers\n");
+    // On a terminal every line fits in 80 columns: the description is cut, nothing else.
+    context.outIsTerminal = true;
+    r = Run({"sheets", "acme one"});
+    EXPECT_EQ(r.out, "Acme  One  A4  200x287 mm  1 label (1x1)  your file  " + one.substr(0, 23) +
+                         "...\n");
+    r = Run({"sheets", "5160"});  // built in, or from the database where it is installed
+    EXPECT_NE(r.out.find("Avery  5160   US-Letter  66.7x25.4 mm  30 labels (3x10)  "),
+              std::string::npos)
+        << r.out;
+    r = Run({"sheets", "acme"});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && (c < 0x7F || c > 0x9F)) << line;
+    }
+
     r = Run({"sheets", "Acme Q-3"});
     EXPECT_EQ(r.status, app::kExitFailed);
     EXPECT_EQ(r.err.rfind("vantorel: no sheet matches \"Acme Q-3\"; the closest are Acme Q-2", 0),
               0u)
+        << r.err;
+}
+
+// A sheet named by its part alone, on the command line and in the settings, and the stock's
+// fault told before anything of the list.
+TEST_F(PageCommands, APartAloneIsTakenWhereOneBrandHasIt) {
+    dir.Write("config/vantorel/templates.xml",
+              "<Glabels-templates>\n"
+              "<Template brand=\"Zeta\" part=\"L7163\" size=\"A4\">\n"
+              "  <Label-rectangle id=\"0\" width=\"40mm\" height=\"20mm\"><Layout nx=\"1\" "
+              "ny=\"1\" x0=\"5mm\" y0=\"5mm\"/></Label-rectangle>\n"
+              "</Template>\n"
+              "</Glabels-templates>\n");
+    const std::string list = List(3);
+    Outcome r = Run({"print", "-q", "--stock", "sheet:l7160", "-o", Path("part.pdf"), list});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(CellsOfWords(Path("part.pdf"))["N002"],
+              (std::vector<std::pair<int, int>>{{0, 2}}));  // on Avery L7160's third label
+    context.settings.portStocks[0] = "sheet:L7160";
+    r = Run({"show", "-o", Path("part.png"), list});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // Where two brands have the part, each is named; the list is not read.
+    dir.Write("accents.csv",
+              "name\n5 \xE2\x82\xAC\n");  // a notice: the euro sign is written as EUR
+    for (const char* command : {"print", "show"}) {
+        SCOPED_TRACE(command);
+        r = Run({command, "--stock", "sheet:L7163", "-o", Path("x.pdf"), Path("accents.csv")});
+        EXPECT_EQ(r.status, app::kExitUsage);
+        EXPECT_EQ(r.err, std::string("vantorel: --stock: \"L7163\" is a part of more than one "
+                                     "brand: Avery L7163, Zeta L7163; name the brand too\n"
+                                     "Try 'vantorel ") +
+                             command + " --help' for more information.\n");
+        r = Run({command, "--stock", "sheet:Avery L7163", "--first", "15", "-o", Path("x.pdf"),
+                 Path("accents.csv")});
+        EXPECT_EQ(r.status, app::kExitUsage);
+        EXPECT_EQ(r.err.rfind("vantorel: --first: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("accents.csv"), std::string::npos) << r.err;
+    }
+    r = Run({"print", "--stock", "sheet:Avery L7163", "-o", Path("x.pdf"), Path("accents.csv")});
+    EXPECT_NE(r.err.find("accents.csv: 1 character not in the label set"), std::string::npos)
         << r.err;
 }
 

@@ -121,6 +121,9 @@ TEST(PagesTemplates, ListsMatchingSheetsInAnyCase) {
     EXPECT_EQ(letter[0].part, "5160");
     EXPECT_EQ(letter[0].paper, "US-Letter");
     EXPECT_EQ(letter[0].labelsPerSheet, 30);
+    EXPECT_EQ(letter[0].labelSize, "66.7x25.4 mm");  // 2.625 x 1 inch, to a tenth of a mm
+    EXPECT_EQ(letter[0].grid, "3x10");
+    EXPECT_EQ(letter[0].source, pages::Source::BuiltIn);
     EXPECT_EQ(set.List().size(), set.Size());
     EXPECT_TRUE(set.List("no such word").empty());
 }
@@ -185,6 +188,54 @@ TEST_F(PagesTemplateFiles, UserWinsOverDatabaseWinsOverBuiltIn) {
     auto user = Load(true);
     EXPECT_NEAR(user.set.Find("Avery 5160")->labelWidth, 3 * kPointsPerInch, 1e-9);
     EXPECT_EQ(user.set.Find("Avery 5160")->LabelsPerSheet(), 2);
+    // Each sheet says where it was read; an alias where the alias was written.
+    using pages::Source;
+    const std::pair<const char*, Source> sources[] = {
+        {"Avery L7163", Source::BuiltIn}, {"Avery L7160", Source::Database},
+        {"Acme A5-2B", Source::Database}, {"Avery 5160", Source::UserFile},
+        {"Acme Copy", Source::UserFile},
+    };
+    for (const auto& [name, source] : sources) {
+        ASSERT_TRUE(user.set.Find(name)) << name;
+        EXPECT_EQ(user.set.Find(name)->source, source) << name;
+    }
+}
+
+TEST_F(PagesTemplateFiles, APartAloneNamesItsSheetWhereOneBrandHasIt) {
+    tmp_.Write("two.xml", TemplateFile(R"(
+  <Template brand="Zeta" part="L7160" size="A4">
+    <Label-rectangle id="0" width="60mm" height="30mm">
+      <Layout nx="1" ny="1" x0="0" y0="0"/></Label-rectangle>
+  </Template>
+  <Template brand="Zeta" part="Only One" equiv="L7160"/>
+)"));
+    const auto loaded = TemplateSet::Load({"", tmp_ / "two.xml"});
+    ASSERT_TRUE(loaded.problems.empty()) << loaded.problems.front();
+    struct Case {
+        const char* name;
+        const char* found;  // the sheet, or nothing: the error
+        const char* error;
+    } cases[] = {
+        {" l7163 ", "Avery L7163", ""},
+        {"only  ONE", "Zeta Only One", ""},
+        {"zeta l7160", "Zeta L7160", ""},
+        {"L7160", nullptr,
+         "\"L7160\" is a part of more than one brand: Avery L7160, Zeta L7160; name the brand "
+         "too"},
+        {"L716", nullptr, "unknown sheet \"L716\"; the closest are "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto found = loaded.set.Lookup(c.name);
+        if (c.found) {
+            ASSERT_TRUE(std::holds_alternative<const Template*>(found))
+                << std::get<std::string>(found);
+            EXPECT_EQ(std::get<const Template*>(found)->Name(), c.found);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(found));
+            EXPECT_EQ(std::get<std::string>(found).substr(0, std::string(c.error).size()), c.error);
+        }
+    }
 }
 
 TEST_F(PagesTemplateFiles, ReadsPapersMarginsAliasesAndEveryLayout) {
@@ -217,9 +268,13 @@ TEST_F(PagesTemplateFiles, ReadsPapersMarginsAliasesAndEveryLayout) {
     EXPECT_NEAR(disc->pageHeight, 200 * kPointsPerMm, 1e-9);
     auto listed = loaded.set.List("disc");
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_FALSE(listed[0].supported);
+    EXPECT_EQ(listed[0].unsupportedShape, "round");
     EXPECT_EQ(listed[0].paper, "100x200 mm");
     EXPECT_EQ(listed[0].labelsPerSheet, 8);
+    EXPECT_EQ(listed[0].labelSize, "40x40 mm");
+    const auto halves = loaded.set.List("two halves");  // A5-2 and its aliases
+    ASSERT_EQ(halves.size(), 3u);
+    for (const auto& row : halves) EXPECT_EQ(row.grid, "1x1+1x1") << row.part;  // two layouts
 }
 
 TEST_F(PagesTemplateFiles, ProblemsNameFileAndRowAndLeaveTheRest) {
