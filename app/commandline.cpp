@@ -110,9 +110,11 @@ constexpr const char* kShowUsage =
 
 constexpr const char* kSheetsUsage =
     "Usage: vantorel sheets [WORD]\n"
-    "Lists the label sheets (brand, part, paper, labels per sheet) whose names hold WORD, in\n"
-    "any case: built-in ones, the label template database and\n"
-    "$XDG_CONFIG_HOME/vantorel/templates.xml.\n";
+    "Lists the label sheets whose names or descriptions hold WORD, in any case:\n"
+    "brand, part, paper, label size in mm, labels per sheet (across x down) and\n"
+    "where each came from: built in, the label template database, or your file\n"
+    "$XDG_CONFIG_HOME/vantorel/templates.xml. --stock sheet:NAME takes the brand and\n"
+    "part, or the part alone where one brand has it.\n";
 
 constexpr const char* kExportUsage =
     "Usage: vantorel export [--bom] [-o OUT.csv] FILE...\n"

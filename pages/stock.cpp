@@ -40,7 +40,7 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
             name = Trim(name.substr(1, name.size() - 2));
         if (name.empty())
             return std::string(
-                "sheet: needs a template's brand and part, e.g. sheet:\"Avery L7160\"");
+                "sheet: needs a template's brand and part, e.g. 'sheet:Avery L7160'");
         stock.kind = PageStock::Kind::Sheet;
         stock.sheet = std::string(name);
         return stock;
