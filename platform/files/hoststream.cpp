@@ -12,6 +12,7 @@
 
 #include "platform/files/hostfile.h"
 #include "platform/text/errortext.h"
+#include "platform/text/plural.h"
 
 namespace dos {
 
@@ -121,7 +122,7 @@ const char* KindOf(mode_t mode) {
 
 std::string Size(std::size_t bytes) {
     if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
-    return std::to_string(bytes) + " bytes";
+    return platform::Counted(static_cast<long long>(bytes), "byte");
 }
 
 }  // namespace
