@@ -385,7 +385,7 @@ int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream&
         return Failed(err, what);
     }
     // Brand, part, paper, label size, labels and across x down, where the template came from.
-    // Each column is as wide as its widest cell up to a cap, the caps together within 80
+    // Each column is as wide as its widest cell within a cap, the caps together within 80
     // columns: a longer cell pushes the rest of its own line only, so that one long name does
     // not push every line off the screen.
     constexpr std::size_t kColumns = 6;
@@ -402,7 +402,8 @@ int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream&
                              platform::Counted(row.labelsPerSheet, "label") + " (" + row.grid + ")",
                          SourceName(row.source)});
         for (std::size_t c = 0; c < kColumns; ++c)
-            widths[c] = std::min(kCaps[c], std::max(widths[c], Columns(cells.back()[c])));
+            if (const std::size_t width = Columns(cells.back()[c]); width <= kCaps[c])
+                widths[c] = std::max(widths[c], width);
     }
     // On a terminal the description is cut to the line (none where fewer than a few columns
     // are left); elsewhere, a pipe or a file, it is whole, for grep and the like.

@@ -281,14 +281,14 @@ TEST_F(PageCommands, SheetsListsWhatASheetIsCheckedByInEightyColumns) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string one = "A single label as large as the sheet, for posters and signs";
     EXPECT_EQ(r.out,
-              // A part longer than its column pushes the rest of its own line.
+              // A part longer than its column's cap pushes only its own line.
               "Acme  $'E\\033]0;T\\a'  A4         10x10 mm    1 label (1x1)   your file  "
               "$'Tab\\tbed'\n"
-              "Acme  One         A4         200x287 mm  1 label (1x1)   your file  " +
+              "Acme  One  A4         200x287 mm  1 label (1x1)   your file  " +
                   one +
                   "\n"
-                  "Acme  Q-2         100x50 mm  40x20 mm    2 labels (2x1)  your file  Tags\n"
-                  "Acme  R-1         A4         40x40 mm    6 labels (2x3)  your file  "
+                  "Acme  Q-2  100x50 mm  40x20 mm    2 labels (2x1)  your file  Tags\n"
+                  "Acme  R-1  A4         40x40 mm    6 labels (2x3)  your file  "
                   "not supported (round)  Round stickers\n");
     // On a terminal every line fits in 80 columns: the description is cut, nothing else.
     context.outIsTerminal = true;
