@@ -2,6 +2,9 @@
 // file destination, a stopped run that sends nothing, and the stock pictured on the Printing
 // screen.
 #include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,8 +137,9 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
         std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
     ui::StockGeometry marked = printing::SheetGeometry(sheet, 4, 2);
     ASSERT_EQ(marked.cells.size(), 21u);
-    EXPECT_EQ(std::count(marked.filled.begin(), marked.filled.end(), true), 2);
-    EXPECT_TRUE(marked.filled[3] && marked.filled[4]);
+    EXPECT_EQ(std::count(marked.states.begin(), marked.states.end(), ui::LabelState::Printed), 2);
+    EXPECT_EQ(marked.states[3], ui::LabelState::Printed);
+    EXPECT_EQ(marked.states[4], ui::LabelState::Printed);
     con::ScriptBackend s;
     bool shown = false;
     s.Key(Enter).Type("2\r").Type("4\r").Type(" ").TypeAtPoll(1, "P");
@@ -143,6 +147,78 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
     s.Type(" ").Key(Down).Key(Enter);
     ASSERT_TRUE(Run(s, "sheet:\"Avery L7160\""));
     EXPECT_TRUE(shown);
+}
+
+// The labels a person counts in the Printing box's picture (rows 9 to 15, columns 2 to before
+// right): each cell read back as its upper and lower pixel's colour from its character and
+// colours, and the labels as the
+// 4-connected runs of pixels that are neither the box's black nor the paper's light grey, in
+// the order of their top left pixel (across, then down). Each label's colour, or -1 for a run
+// of more than one colour (two labels run together).
+std::vector<int> CountedLabels(const con::Screen& screen, int right) {
+    const int kW = right - 2, kH = 14, kBlack = 0, kPaper = 7;
+    std::vector<int> pixel(kW * kH);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const con::Cell c = screen.At(2 + x, 9 + y);
+            const int fore = c.attr & 15, back = (c.attr >> 4) & 7;
+            const bool upperFore = c.ch == 0xDB || c.ch == 0xDF,
+                       lowerFore = c.ch == 0xDB || c.ch == 0xDC;
+            pixel[2 * y * kW + x] = upperFore ? fore : back;
+            pixel[(2 * y + 1) * kW + x] = lowerFore ? fore : back;
+        }
+    std::vector<bool> seen(pixel.size(), false);
+    std::vector<std::pair<std::pair<int, int>, int>> labels;  // (top, left) and colour
+    for (int start = 0; start < kW * kH; ++start) {
+        if (seen[start] || pixel[start] == kBlack || pixel[start] == kPaper) continue;
+        int colour = pixel[start], top = start / kW, left = start % kW;
+        std::vector<int> stack{start};
+        seen[start] = true;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            if (pixel[p] != colour) colour = -1;
+            top = std::min(top, p / kW), left = std::min(left, p % kW);
+            const int x = p % kW, y = p / kW;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (x + dx < 0 || x + dx >= kW || y + dy < 0 || y + dy >= kH) continue;
+                const int q = (y + dy) * kW + x + dx;
+                if (seen[q] || pixel[q] == kBlack || pixel[q] == kPaper) continue;
+                seen[q] = true;
+                stack.push_back(q);
+            }
+        }
+        labels.push_back({{top, left}, colour});
+    }
+    std::sort(labels.begin(), labels.end());
+    std::vector<int> colours;
+    for (const auto& l : labels) colours.push_back(l.second);
+    return colours;
+}
+
+TEST_F(ScreenPages, PictureOfASheetShowsEachLabelSkippedPrintedOrFree) {
+    // Avery L7160: 3 across, 7 down, the rows touching on the sheet. Start at 3, 4 copies.
+    con::ScriptBackend s;
+    std::vector<int> counted;
+    std::string key;
+    s.Key(Enter).Type("4\r").Type("3\r").Type(" ").TypeAtPoll(1, "P");
+    s.Check([&](const con::Screen& sc) {
+        for (int y = 9; y <= 15; ++y) key += sc.Text(y, 2, 79) + "\n";
+        // The sheet ends left of the key, whose swatch stands three columns before its count.
+        const std::size_t word = key.find("2 skipped");
+        if (word != std::string::npos) counted = CountedLabels(sc, 2 + int(word % 79) - 3);
+    });
+    s.Type(" ").Key(Down).Key(Enter);
+    ASSERT_TRUE(Run(s, "sheet:\"Avery L7160\""));
+    const int skipped = ui::kShadeColours[std::size_t(ui::Shade::Skipped)];
+    const int printed = ui::kShadeColours[std::size_t(ui::Shade::Printed)];
+    const int free = ui::kShadeColours[std::size_t(ui::Shade::Free)];
+    std::vector<int> expected = {skipped, skipped, printed, printed, printed, printed};
+    expected.resize(21, free);
+    EXPECT_EQ(counted, expected);
+    EXPECT_EQ(std::set<int>({skipped, printed, free}).size(), 3u);
+    for (const char* word : {"2 skipped", "4 printed now", "15 free"})
+        EXPECT_NE(key.find(word), std::string::npos) << word << "\n" << key;
 }
 
 TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {

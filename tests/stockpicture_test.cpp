@@ -10,10 +10,10 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-// The picture as rows of letters: ' ' background, '.' paper, 'o' label, '#' filled label, 'x'
-// ink.
+// The picture as rows of letters: ' ' background, '.' paper, 'o' free label, '-' skipped
+// label, '#' printed label, 'x' ink.
 Rows Letters(const ui::PixelPicture& pic) {
-    constexpr char kLetters[] = " .o#x";
+    constexpr char kLetters[] = " .o-#x";
     Rows rows;
     for (int y = 0; y < pic.height; ++y) {
         std::string row;
@@ -43,12 +43,12 @@ ui::StockGeometry Narrow() {
 
 // A page that is one label of 12 x 8 mm, with characters 2 mm wide on lines 2 mm apart, so
 // that one pixel is one mm at 12 x 8 pixels.
-ui::StockGeometry OneLabel(int minColumns = 0, bool filled = true) {
+ui::StockGeometry OneLabel(int minColumns = 0, bool printed = true) {
     ui::StockGeometry g;
     g.pageWidth = 12;
     g.pageHeight = 8;
     g.cells = {{0, 0, 12, 8}};
-    g.filled = {filled};
+    g.states = {printed ? ui::LabelState::Printed : ui::LabelState::Free};
     g.ink = {0, 0, 2, 2, minColumns};
     return g;
 }
@@ -70,12 +70,13 @@ ui::StockGeometry Marked(ui::StockGeometry g, int first, int count) {
 
 TEST(StockPicture, PicturesOfSheetsAndLabels) {
     const PictureCase cases[] = {
-        {"a sheet's grid, the run filling labels 2 and 3; lines too small for ink",
+        {"a sheet's grid, the run filling labels 2 and 3 after one skipped; lines too small for "
+         "ink",
          Marked(Grid2x2(), 2, 2),
          kAddress,
          8,
          8,
-         {"........", ".oo..##.", ".oo..##.", "........", "........", ".##..oo.", ".##..oo.",
+         {"........", ".--..##.", ".--..##.", "........", "........", ".##..oo.", ".##..oo.",
           "........"}},
         {"a square page in a wide picture is centred with its aspect kept",
          Marked(Grid2x2(), 1, 4),
@@ -96,7 +97,7 @@ TEST(StockPicture, PicturesOfSheetsAndLabels) {
          kAddress,
          8,
          8,
-         {"........", ".oo..oo.", ".oo..oo.", "........", "........", ".oo..##.", ".oo..##.",
+         {"........", ".--..--.", ".--..--.", "........", "........", ".--..##.", ".--..##.",
           "........"}},
         {"ink where characters are, one row per line, cut at the label's edge",
          OneLabel(),
@@ -134,8 +135,8 @@ TEST(StockPicture, PicturesOfSheetsAndLabels) {
           "      ..   ..#################################################..   ..       ",
           "      ..   ..xxx#xxxxxx#xxxxxxxxx#############################..   ..       ",
           "      ..   ..#################################################..   ..       ",
-          "      .......#################################################.......       ",
           "      .......xxxxxxxxxxxxxxxx#################################.......       ",
+          "      .......#################################################.......       ",
           "      .......#################################################.......       ",
           "      .......xxx#xxxxxxxx#####################################.......       ",
           "      ..   ..#################################################..   ..       ",
@@ -143,25 +144,25 @@ TEST(StockPicture, PicturesOfSheetsAndLabels) {
           "      ..   ..#################################################..   ..       ",
           "      .......#################################################.......       ",
           "      .......#################################################.......       "}},
-        {"the tractor strip, 2-up, two rows, three labels printed",
+        {"the tractor strip, 2-up, two rows, three labels printed, paper between the rows",
          Marked(ui::ContinuousStock(true, 2), 1, 3),
          kAddress,
          76,
          14,
-         {"       ....xxxxxxxx################......xxxxxxxx################....       ",
-          "       . ..xxxxxxxxxx##############......xxxxxxxxxx##############.. .       ",
-          "       ....########################......########################....       ",
-          "       ....xxxxxxxx################......xxxxxxxx################....       ",
-          "       ....xxxxxx##################......xxxxxx##################....       ",
-          "       . ..########################......########################.. .       ",
-          "       ....########################......########################....       ",
-          "       ....xxxxxxxx################......oooooooooooooooooooooooo....       ",
-          "       . ..xxxxxxxxxx##############......oooooooooooooooooooooooo.. .       ",
-          "       ....########################......oooooooooooooooooooooooo....       ",
-          "       ....xxxxxxxx################......oooooooooooooooooooooooo....       ",
-          "       ....xxxxxx##################......oooooooooooooooooooooooo....       ",
-          "       . ..########################......oooooooooooooooooooooooo.. .       ",
-          "       ....########################......oooooooooooooooooooooooo....       "}},
+         {"       ..............................................................       ",
+          "       . ..xxxxxxxx#################.....xxxxxxxx#################. .       ",
+          "       ....xxxxxxxxxx###############.....xxxxxxxxxx###############...       ",
+          "       ....xxxxxxxx#################.....xxxxxxxx#################...       ",
+          "       ....#########################.....#########################...       ",
+          "       . ..xxxxxx###################.....xxxxxx###################. .       ",
+          "       ....#########################.....#########################...       ",
+          "       ..............................................................       ",
+          "       . ..xxxxxxxx#################.....ooooooooooooooooooooooooo. .       ",
+          "       ....xxxxxxxxxx###############.....ooooooooooooooooooooooooo...       ",
+          "       ....xxxxxxxx#################.....ooooooooooooooooooooooooo...       ",
+          "       ....#########################.....ooooooooooooooooooooooooo...       ",
+          "       . ..xxxxxx###################.....ooooooooooooooooooooooooo. .       ",
+          "       ....#########################.....ooooooooooooooooooooooooo...       "}},
     };
     for (const PictureCase& c : cases)
         EXPECT_EQ(Letters(ui::RenderStock(c.geometry, c.lines, c.width, c.height)), c.expected)
@@ -175,7 +176,7 @@ TEST(StockPicture, ContinuousStockSizes) {
     EXPECT_DOUBLE_EQ(one.cells[1].y - one.cells[0].y, 25.4);  // the 6-line pitch
     EXPECT_DOUBLE_EQ(one.cells[0].width, 88.9);
     EXPECT_DOUBLE_EQ(one.cells[0].height, 25.4 * 15 / 16);
-    EXPECT_EQ(one.filled, std::vector<bool>(3, false));
+    EXPECT_EQ(one.states, std::vector<ui::LabelState>(3, ui::LabelState::Free));
 
     const ui::StockGeometry two = ui::ContinuousStock(true, 1);
     ASSERT_EQ(two.cells.size(), 2u);
@@ -211,11 +212,13 @@ con::Screen Marked() {
 TEST(StockPicture, DrawsHalfBlocksIntoTheRectangle) {
     con::Screen screen = Marked();
     ui::DrawStockPicture(screen, 3, 9, 10, 12, Marked(Grid2x2(), 2, 2), kAddress);
-    const std::vector<std::string> expected = {" \xDC\xDC  \xDC\xDC ", " \xDF\xDF  \xDF\xDF ",
-                                               " \xDC\xDC  \xDC\xDC ", " \xDF\xDF  \xDF\xDF "};
+    // Label 1 skipped, 2 and 3 printed, 4 free: three colours on the paper's light grey.
+    const std::vector<std::string> expected = {" \xDF\xDF  \xDF\xDF ", " \xDF\xDF  \xDF\xDF ",
+                                               " \xDF\xDF  \xDC\xDC ", " \xDF\xDF  \xDF\xDF "};
     for (int y = 9; y <= 12; ++y) EXPECT_EQ(screen.Text(y, 3, 10), expected[y - 9]) << y;
-    EXPECT_EQ(screen.At(4, 9).attr, con::MakeAttr(8, 7));    // paper over an empty label
-    EXPECT_EQ(screen.At(8, 10).attr, con::MakeAttr(15, 7));  // a filled label over paper
+    EXPECT_EQ(screen.At(4, 9).attr, con::MakeAttr(7, 6));    // paper over a skipped label
+    EXPECT_EQ(screen.At(8, 10).attr, con::MakeAttr(3, 7));   // a printed label over paper
+    EXPECT_EQ(screen.At(8, 11).attr, con::MakeAttr(15, 7));  // a free label under paper
     EXPECT_EQ(screen.At(3, 9).attr, con::MakeAttr(7, 7));
     EXPECT_EQ(screen.Text(8, 3, 10), std::string(8, '~'));
     EXPECT_EQ(screen.Text(13, 3, 10), std::string(8, '~'));

@@ -1,7 +1,7 @@
 // A picture of the stock a print run fills, in half-block characters: the label sheet's grid
-// with the labels of the run marked, or the tractor strip with its labels, with the label's
-// lines suggested as rows of ink. Each console cell shows two square-ish pixels, one above the
-// other (a cell is about twice as tall as wide).
+// with the labels skipped, printed by the run and left free told apart, or the tractor strip
+// with its labels, with the label's lines suggested as rows of ink. Each console cell shows two
+// square-ish pixels, one above the other (a cell is about twice as tall as wide).
 #pragma once
 
 #include <array>
@@ -27,30 +27,36 @@ struct InkLayout {
     int minColumns = 0;
 };
 
-// The page and its label cells. filled[i] says whether the run prints on cells[i]; holes
-// (the tractor feed's) let the background show through the paper.
+// What became of a label cell: left for later, passed over by the start label, or printed by
+// the run.
+enum class LabelState : uint8_t { Free, Skipped, Printed };
+
+// The page and its label cells. states[i] says what the run does with cells[i]; holes (the
+// tractor feed's) let the background show through the paper.
 struct StockGeometry {
     double pageWidth = 0, pageHeight = 0;  // mm
     std::vector<MmRect> cells;             // counted across, then down
-    std::vector<bool> filled;              // one per cell; missing entries count as not filled
+    std::vector<LabelState> states;        // one per cell; missing entries count as free
     std::vector<MmRect> holes;
     InkLayout ink;
 };
 
 // Continuous stock: 3.5 in x 15/16 in labels on a 1 in pitch, rows of them down a tractor
 // strip with a hole margin on each side; 2-up puts a second label beside the first, where the
-// printer sets its text (43 columns to the right). No cell is filled yet.
+// printer sets its text (43 columns to the right). Every cell is free.
 StockGeometry ContinuousStock(bool twoUp, int rows = 1);
 
-// Marks count cells from cell first (1-based, across then down) as filled; cells beyond the
-// geometry's are left out.
+// Marks the cells before cell first (1-based, across then down) as skipped and the count cells
+// from it as printed, the rest free; cells beyond the geometry's are left out.
 void MarkRun(StockGeometry& geometry, int first, int count);
 
 // What a pixel of the picture shows.
-enum class Shade : uint8_t { Background, Paper, Label, Filled, Ink };
+enum class Shade : uint8_t { Background, Paper, Free, Skipped, Printed, Ink };
 
-// The console colour of each shade: Background is the Printing box's black.
-constexpr std::array<int, 5> kShadeColours = {0, 7, 8, 15, 1};
+// The console colour of each shade: Background is the Printing box's black. Of the colours that
+// meet in one cell at most one is a bright one (8 to 15), which can only be a foreground, so
+// that every pair of them shows as itself.
+constexpr std::array<int, 6> kShadeColours = {0, 7, 15, 6, 3, 1};
 
 struct PixelPicture {
     int width = 0, height = 0;
@@ -62,8 +68,11 @@ struct PixelPicture {
 using LabelLines = std::array<std::string_view, 4>;
 
 // The geometry drawn into width x height square pixels: scaled to fit with its aspect kept
-// and centred, the rest Background. Ink marks the characters of lines on filled cells, one
-// pixel row per line, where the scale gives each line a row of its own.
+// and centred, the rest Background. The labels of a row or column that lie on an even pitch
+// keep it in whole pixels, with at least one pixel of paper between two labels where the
+// pixels allow it (labels that touch on the sheet too), so that they can be counted. Ink marks
+// the characters of lines on printed cells, one pixel row per line, where the scale gives each
+// line a row of its own.
 PixelPicture RenderStock(const StockGeometry& geometry, const LabelLines& lines, int width,
                          int height);
 
@@ -71,7 +80,9 @@ PixelPicture RenderStock(const StockGeometry& geometry, const LabelLines& lines,
 con::Cell HalfBlockCell(int upper, int lower);
 
 // Draws the picture into the screen's cells x1..x2, rows y1..y2 (1-based, inclusive), every
-// cell of the rectangle written.
+// cell of the rectangle written. Where the page leaves room on its right, a key tells the
+// colours of the states its labels have, with their counts ("2 skipped", "4 printed now",
+// "15 free").
 void DrawStockPicture(con::Screen& screen, int x1, int y1, int x2, int y2,
                       const StockGeometry& geometry, const LabelLines& lines);
 
