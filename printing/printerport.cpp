@@ -42,12 +42,30 @@ std::string TroubleLine(prn::Port port, std::string_view destination, std::strin
     return trouble.empty() ? std::string() : ShownPortLine(port, destination, trouble);
 }
 
+// The cells of columns x to x + width - 1 on a row, as they were before a prompt covered them.
+class CellsUnder {
+public:
+    CellsUnder(int x, int y, int width) : x_(x), y_(y) {
+        for (int i = 0; i < width; ++i) cells_.push_back(con::GetScreen().At(x + i, y));
+    }
+    // Puts them back, and the cursor after them, where spaces that erase the prompt leave it.
+    void Restore() const {
+        for (std::size_t i = 0; i < cells_.size(); ++i)
+            con::MutableScreen().At(x_ + int(i), y_) = cells_[i];
+        con::GotoXY(x_ + int(cells_.size()), y_);
+    }
+
+private:
+    int x_, y_;
+    std::vector<con::Cell> cells_;
+};
+
 // The not-ready prompt on rows 10 and 11, with the reason on row 12 where it is known; returns
-// the key that answered it. What the reason covered on row 12 comes back with the prompt's end.
+// the key that answered it. What the prompt covered (the picture of the stock on the Printing
+// screen) comes back with the prompt's end.
 keys::Key NotReadyPrompt(prn::Port port, std::string_view destination, std::string_view trouble) {
     const std::string why = TroubleLine(port, destination, trouble);
-    std::vector<con::Cell> under;
-    for (int x = 3; x < 3 + int(why.size()); ++x) under.push_back(con::GetScreen().At(x, 12));
+    const CellsUnder row10(3, 10, 61), row11(3, 11, 49), row12(3, 12, int(why.size()));
     con::TextColor(ui::kWarning);
     WriteAt(3, 10, "The Printer is not responding.  Press [ESC] to abort printing");
     WriteAt(3, 11, "or any other key when you have fixed the printer.");
@@ -56,10 +74,9 @@ keys::Key NotReadyPrompt(prn::Port port, std::string_view destination, std::stri
         con::GotoXY(3 + 49, 11);  // the cursor stays where the prompt leaves it
     }
     const keys::Key answer = con::ReadKey();
-    WriteAt(3, 10, std::string(61, ' '));
-    WriteAt(3, 11, std::string(49, ' '));
-    for (std::size_t i = 0; i < under.size(); ++i)
-        con::MutableScreen().At(3 + int(i), 12) = under[i];
+    row12.Restore();
+    row10.Restore();
+    row11.Restore();
     return answer;
 }
 
@@ -183,9 +200,11 @@ bool GoOnAfterKeys() {
     const keys::Key key = keys::Capital(con::ReadKey());
     if (key == keys::OnePart('P')) {
         con::TextColor(ui::kPaused);
-        WriteAt(3, 10, "Press any key to resume printing...");
-        con::ReadKey();  // any key resumes, Esc included
-        WriteAt(3, 10, std::string(35, ' '));
+        constexpr std::string_view kPausedSay = "Press any key to resume printing...";
+        const CellsUnder under(3, 10, int(kPausedSay.size()));
+        WriteAt(3, 10, kPausedSay);
+        con::ReadKey();   // any key resumes, Esc included
+        under.Restore();  // the picture of the stock under the words comes back
     }
     return key != keys::kEsc;
 }

@@ -14,6 +14,7 @@
 #include "tests/printtest.h"
 #include "tests/support/fakeprinter.h"
 #include "tests/support/scriptbackend.h"
+#include "ui/stockpicture.h"
 
 namespace {
 
@@ -222,6 +223,37 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
         EXPECT_EQ(r.stopped, c.stopped);
         EXPECT_EQ(printer.output, c.printed);
         ExpectRowsClear();
+    }
+}
+
+TEST_F(Guard, ThePauseAndTheNotReadyPromptGiveBackThePictureUnderThem) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> statuses;
+        bool pause;
+    } cases[] = {{"a pause", {}, true},
+                 {"the not-ready prompt", {prn::kReady, prn::kFault, prn::kReady}, false}};
+    for (const Case& c : cases) {
+        printer = {};
+        printer.statuses = c.statuses;
+        script = {};
+        if (c.pause) script.TypeAtPoll(2, "P");
+        script.Type("x");
+        ui::StockGeometry stock = ui::ContinuousStock(true, 2);
+        ui::MarkRun(stock, 1, 3);
+        std::vector<con::Cell> before;
+        ASSERT_TRUE(Play([&] {
+            ui::DrawStockPicture(con::MutableScreen(), 2, 9, 79, 15, stock,
+                                 {"Mr J. Smith", "12 High Street", "Springfield", ""});
+            for (int y = 9; y <= 15; ++y)
+                for (int x = 2; x <= 79; ++x) before.push_back(con::GetScreen().At(x, y));
+            PrintLines(Ports(), 3);
+        }));
+        EXPECT_TRUE(script.Finished()) << c.name;
+        std::size_t i = 0, changed = 0;
+        for (int y = 9; y <= 15; ++y)
+            for (int x = 2; x <= 79; ++x) changed += !(con::GetScreen().At(x, y) == before[i++]);
+        EXPECT_EQ(changed, 0u) << c.name;
     }
 }
 
