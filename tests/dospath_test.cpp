@@ -5,14 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/text/errortext.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/latin1locale.h"
+#include "tests/support/localescope.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -274,6 +279,86 @@ TEST_F(DosPath, ListingIsSortedMaskedAndWithoutDot) {
     auto file = files->ListDirectory("LABELS/SMITH.LBL", "*.*");
     ASSERT_FALSE(file);
     EXPECT_EQ(file.Error().code, ENOTDIR);
+}
+
+// Host names in the locale's charset, the screen's in CP437: a typed "MÜLLER" (CP437 0x9A) is
+// made in the locale's form, listed back in CP437 and read again by its listed and its typed
+// name; a name written in CP437 bytes stays listed and readable; a locale without the
+// character refuses the new name.
+TEST(DosPathNames, TypedNamesAreMadeInTheLocaleCharsetAndListedBack) {
+    struct Case {
+        const char* locale;
+        const char* host;  // the made name on disk; nullptr: refused
+    } cases[] = {
+        {"C.UTF-8", "M\xC3\x9CLLER.LBL"},
+        {kLatin1Locale, "M\xDCLLER.LBL"},
+        {"C", nullptr},
+    };
+    const std::string typed = "M\x9ALLER.LBL", legacy = "J\x81RGEN.LBL";  // CP437 on both
+    TempDir latin1;
+    const bool haveLatin1 = HaveLocaledef() && BuildLatin1Locale(latin1.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const bool isLatin1 = std::string(c.locale) == kLatin1Locale;
+        if (isLatin1 && !haveLatin1) GTEST_SKIP() << "no localedef to build " << c.locale;
+        if (isLatin1) setenv("LOCPATH", latin1.Path().c_str(), 1);
+        LocaleScope locale(c.locale);
+        unsetenv("LOCPATH");
+        if (!locale.Ok()) GTEST_SKIP() << "no locale " << c.locale;
+
+        TempDir t;
+        t.Write(legacy, "old");
+        dos::Files files(dos::Rooted{t.Path().string()});
+        const auto made = files.ReplaceFile(typed, "new");
+        std::vector<std::string> onDisk, listed;
+        for (const auto& e : fs::directory_iterator(t.Path()))
+            onDisk.push_back(e.path().filename().string());
+        std::sort(onDisk.begin(), onDisk.end());
+        auto list = files.ListDirectory("", "*.LBL");
+        ASSERT_TRUE(list);
+        for (const auto& e : list.Value()) listed.push_back(e.name);
+        if (!c.host) {
+            ASSERT_FALSE(made);
+            EXPECT_EQ(made.Error().code, EILSEQ);
+            EXPECT_EQ(onDisk, std::vector<std::string>{legacy});
+            EXPECT_EQ(listed, std::vector<std::string>{legacy});
+        } else {
+            ASSERT_TRUE(made) << made.Error().what;
+            EXPECT_EQ(onDisk, (std::vector<std::string>{legacy, c.host}));
+            EXPECT_EQ(listed, (std::vector<std::string>{legacy, typed}));
+            EXPECT_EQ(files.ReadFile(typed, 10).Value(), "new");
+            EXPECT_EQ(files.ReadFile("m\x9Aller.lbl", 10).Value(), "new");  // case-blind
+            EXPECT_EQ(*files.HostPath(dos::Entry{typed}), *files.HostPath(typed));
+            EXPECT_TRUE(files.Exists("M?LLER.*"));
+        }
+        // The name in CP437 bytes: listed as it was typed, reached both ways, replaced in place.
+        EXPECT_EQ(files.ReadFile(legacy, 10).Value(), "old");
+        EXPECT_EQ(files.ReadHostFile(*files.HostPath(dos::Entry{legacy}), 10).Value(), "old");
+        ASSERT_TRUE(files.ReplaceFile(legacy, "older"));
+        EXPECT_EQ(t.Read(legacy), "older");
+    }
+}
+
+TEST(DosPathNames, FoldersShowInCp437AndAreTypedBack) {
+    LocaleScope locale("C.UTF-8");
+    if (!locale.Ok()) GTEST_SKIP() << "no locale C.UTF-8";
+    TempDir t;
+    t.Write("home/M\xC3\xBCller/a.lbl", "a");
+    t.Write("M\xE2\x82\xAC/b.lbl", "b");  // the euro sign, which CP437 lacks
+    dos::Files files(dos::Rooted{t.Path().string(), "/", "/home/M\xC3\xBCller"});
+    ASSERT_TRUE(files.ChangeDirectory("~"));
+    EXPECT_EQ(files.CurrentPath(), "/home/M\x81ller");
+    EXPECT_EQ(files.ShownPath(files.CurrentPath(), 40), "~");
+    ASSERT_TRUE(files.ChangeDirectory("/"));
+    ASSERT_TRUE(files.ChangeDirectory(files.ShownPath("/home/M\x81ller", 40)));
+    EXPECT_EQ(files.ReadFile("A.LBL", 10).Value(), "a");
+    // A name with no CP437 form shows as its bytes, and its listed name leads back to it.
+    ASSERT_TRUE(files.ChangeDirectory("/"));
+    ASSERT_TRUE(files.ChangeDirectory(dos::Entry{"M\xE2\x82\xAC"}));
+    EXPECT_EQ(files.CurrentPath(), "/M\xE2\x82\xAC");
+    ASSERT_TRUE(files.ChangeDirectory("/"));
+    ASSERT_TRUE(files.ChangeDirectory(files.ShownPath("/M\xE2\x82\xAC", 40)));
+    EXPECT_EQ(files.ReadFile("B.LBL", 10).Value(), "b");
 }
 
 TEST_F(DosPath, ReadingRefusesWhatIsNoRegularFile) {

@@ -9,6 +9,7 @@
 #include "platform/files/dospath.h"
 #include "platform/terminal/console.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/localescope.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
@@ -158,6 +159,33 @@ TEST_F(LoadDialog, ListedNamesLoadAsTheyStand) {
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->fileName, rights ? "c:x.lbl" : "a\\b.LBL");
         EXPECT_EQ(loaded->label.name, rights ? "other" : "Ann Smith");
+    }
+}
+
+// Names in the locale's charset show in the picker in CP437 and load; so does one written in
+// CP437 bytes, as it was typed.
+TEST_F(LoadDialog, NamesShowInCp437AndLoad) {
+    LocaleScope locale("C.UTF-8");
+    if (!locale.Ok()) GTEST_SKIP() << "no locale C.UTF-8";
+    const labels::Label utf8{"from UTF-8", "", "", ""}, legacy{"from CP437", "", "", ""};
+    t.Write("names/J\x81RGEN.LBL", labels::EncodeLabel(legacy));
+    t.Write("names/M\xC3\x9CLLER.LBL", labels::EncodeLabel(utf8));
+    for (int rights : {0, 1}) {
+        SCOPED_TRACE(rights);
+        s = con::ScriptBackend{};
+        s.Type("/names").Key(key::Enter);
+        s.Check([](const con::Screen& sc) {
+            std::string rows;
+            for (int y = 5; y <= 9; ++y) rows += sc.Text(y) + "\n";
+            EXPECT_NE(rows.find("J\x81RGEN.LBL"), std::string::npos) << rows;
+            EXPECT_NE(rows.find("M\x9ALLER.LBL"), std::string::npos) << rows;
+        });
+        if (rights) s.Key(key::Right);
+        s.Key(key::Enter);
+        const auto loaded = Run();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->fileName, rights ? "M\x9ALLER.LBL" : "J\x81RGEN.LBL");
+        EXPECT_EQ(loaded->label.name, rights ? "from UTF-8" : "from CP437");
     }
 }
 

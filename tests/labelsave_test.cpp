@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "platform/files/dospath.h"
 #include "platform/terminal/console.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/localescope.h"
 #include "tests/support/scriptbackend.h"
 #include "tests/support/tempdir.h"
 
@@ -216,6 +219,44 @@ TEST_F(SaveDialog, FailuresAskForAnotherName) {
     // No temporary file was left anywhere.
     for (const auto& e : fs::directory_iterator(t.Path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+// A typed PC letter (0x81, u-umlaut) is made in the locale's charset; a locale that lacks it
+// refuses the name with the question of every other name fault, and makes nothing.
+TEST_F(SaveDialog, ANameIsMadeInTheLocaleCharsetOrRefused) {
+    struct Case {
+        const char* locale;
+        const char* made;  // nullptr: refused
+    } cases[] = {{"C.UTF-8", "M\xC3\xBCLLER.LBL"}, {"C", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        LocaleScope locale(c.locale);
+        if (!locale.Ok()) GTEST_SKIP() << "no locale " << c.locale;
+        s = con::ScriptBackend{};
+        s.Key(key::Enter);
+        Answer("", "m\x81ller");
+        std::string row13;
+        if (!c.made) {
+            s.Check([&](const con::Screen& sc) { row13 = sc.Text(13); });
+            s.Key(key::Down).Key(key::Enter);  // No
+        }
+        Run();
+        EXPECT_TRUE(s.Finished());
+        EXPECT_EQ(current.fileName, "M\x81LLER.LBL");
+        std::vector<std::string> made;
+        for (const auto& e : fs::directory_iterator(t.Path()))
+            if (e.path().filename() != "home") made.push_back(e.path().filename().string());
+        if (c.made) {
+            EXPECT_EQ(made, std::vector<std::string>{c.made});
+            EXPECT_EQ(t.Read(c.made), Written());
+            EXPECT_NE(con::GetScreen().Text(6).find("Label successfully written."),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(made, std::vector<std::string>{});
+            EXPECT_NE(row13.find("An error occured in saving this label."), std::string::npos);
+        }
+        for (const std::string& name : made) fs::remove(t / name);
+    }
 }
 
 // A name near the host's limit is saved too: the temporary file beside it has a short name.

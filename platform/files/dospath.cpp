@@ -17,6 +17,7 @@
 #include "platform/files/hostfile.h"
 #include "platform/text/ascii.h"
 #include "platform/text/errortext.h"
+#include "platform/text/localetext.h"
 
 namespace dos {
 namespace {
@@ -56,20 +57,26 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// The entry of hostDir that a typed component names: the exact name first, else the first
-// entry in name order that differs only in letter case.
-std::optional<std::string> MatchEntry(const std::string& hostDir, const std::string& name) {
+// The entry of hostDir that a component names: the exact name first, else the first entry in
+// name order that differs only in letter case. A typed component is in CP437 and is compared
+// with the entries as the screen shows them (a name in CP437 bytes on disk matches it too).
+std::optional<std::string> MatchEntry(const std::string& hostDir, const std::string& name,
+                                      platform::LocaleNames* typed = nullptr) {
     struct stat st;
     std::string base = hostDir == "/" ? "" : hostDir;
-    if (lstat((base + "/" + name).c_str(), &st) == 0) return name;
+    const std::optional<std::string> host = typed ? typed->ToHost(name) : name;
+    if (host && lstat((base + "/" + *host).c_str(), &st) == 0) return host;
     DirHandle d(opendir(hostDir.c_str()));
     if (!d) return std::nullopt;
-    std::optional<std::string> best;
+    std::optional<std::string> same, sameLetters;  // the first in name order of each
     while (dirent* e = readdir(d.get())) {
         std::string_view n = e->d_name;
-        if (EqualNoCase(n, name) && (!best || n < *best)) best = std::string(n);
+        const std::string shown = typed ? typed->Shown(n) : std::string(n);
+        if (shown == name && (!same || n < *same)) same = std::string(n);
+        if (EqualNoCase(shown, name) && (!sameLetters || n < *sameLetters))
+            sameLetters = std::string(n);
     }
-    return best;
+    return same ? same : sameLetters;
 }
 
 // The parts of a layer path.
@@ -146,9 +153,9 @@ Files::Files(const Rooted& rooted, DriveFolders drives, FileFaults* faults)
     root_ = realpath(rooted.root.c_str(), buf) ? buf : rooted.root;
     // The start and home are resolved inside the root, from "/".
     current_ = start_ = home_ = "/";
-    auto s = Resolve(rooted.start);
+    auto s = Resolve(rooted.start, true);
     start_ = s ? Join(*s) : "/";
-    auto h = Resolve(rooted.home.empty() ? "/" : rooted.home);
+    auto h = Resolve(rooted.home.empty() ? "/" : rooted.home, true);
     home_ = rooted.home.empty() ? "" : (h ? Join(*h) : "");
     current_ = start_;
 }
@@ -177,8 +184,8 @@ std::optional<Files::Parts> Files::InsideRoot(Parts parts) const {
     return parts;
 }
 
-// A typed path as the parts of a layer path.
-std::optional<Files::Parts> Files::Resolve(std::string_view typed) const {
+// A typed path as the parts of a layer path; hostForm: a path in the host's charset.
+std::optional<Files::Parts> Files::Resolve(std::string_view typed, bool hostForm) const {
     // A NUL would cut the host path short of what was checked.
     if (typed.find('\0') != std::string_view::npos) return std::nullopt;
     std::string t(typed);
@@ -198,28 +205,34 @@ std::optional<Files::Parts> Files::Resolve(std::string_view typed) const {
     } else if (t.empty() || t[0] != '/') {
         base = current_;
     }
-    std::string whole = base + "/" + t;
-
+    // The base is the host's already; only what was typed is in CP437.
     Parts parts;
-    std::size_t i = 0;
-    while (i <= whole.size()) {
-        std::size_t j = whole.find('/', i);
-        if (j == std::string::npos) j = whole.size();
-        std::string c = whole.substr(i, j - i);
-        i = j + 1;
-        if (c.empty() || c == ".") continue;
-        if (c == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
+    platform::LocaleNames names;
+    for (const auto& [text, typed] :
+         {std::pair{std::string_view(base), false}, std::pair{std::string_view(t), !hostForm}}) {
+        for (std::string c : Split(text)) {
+            if (c == ".") continue;
+            if (c == "..") {
+                if (!parts.empty()) parts.pop_back();
+                continue;
+            }
+            if (auto m = MatchEntry(HostOf(parts), c, typed ? &names : nullptr)) {
+                c = *m;
+            } else if (typed) {
+                // A new name is made in the locale's charset; one it cannot hold names nothing.
+                auto host = names.ToHost(c);
+                if (!host) return std::nullopt;
+                c = std::move(*host);
+            }
+            parts.push_back(std::move(c));
         }
-        if (auto m = MatchEntry(HostOf(parts), c)) c = *m;
-        parts.push_back(std::move(c));
     }
 
     return InsideRoot(std::move(parts));
 }
 
-// An entry of the current directory, its name taken as it stands.
+// An entry of the current directory, its name taken as a listing shows it: the entry whose
+// shown name it is (the host form of the name first), or a new name in the host's form.
 std::optional<Files::Parts> Files::ResolveEntry(std::string_view name) const {
     if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
         return std::nullopt;
@@ -227,7 +240,22 @@ std::optional<Files::Parts> Files::ResolveEntry(std::string_view name) const {
     if (name == "..") {
         if (!parts.empty()) parts.pop_back();
     } else if (name != ".") {
-        parts.emplace_back(name);
+        platform::LocaleNames names;
+        const std::string dir = HostOf(parts);
+        std::optional<std::string> host = names.ToHost(name);
+        struct stat st;
+        const bool there =
+            host && lstat((dir == "/" ? "/" + *host : dir + "/" + *host).c_str(), &st) == 0;
+        if (!there || names.Shown(*host) != name) {
+            DirHandle d(opendir(dir.c_str()));
+            while (dirent* e = d ? readdir(d.get()) : nullptr)
+                if (names.Shown(e->d_name) == name) {
+                    host = e->d_name;
+                    break;
+                }
+        }
+        if (!host) return std::nullopt;
+        parts.push_back(std::move(*host));
     }
     return InsideRoot(std::move(parts));
 }
@@ -264,11 +292,18 @@ std::optional<std::string> Files::HostPath(Entry entry) const {
     return HostOf(*parts);
 }
 
-std::string Files::CurrentPath() const { return current_; }
+std::string Files::CurrentPath() const { return ShownLayerPath(current_); }
+
+std::string Files::ShownLayerPath(const std::string& layerPath) const {
+    platform::LocaleNames names;
+    std::string shown;
+    for (const std::string& part : Split(layerPath)) shown += "/" + names.Shown(part);
+    return shown.empty() ? "/" : shown;
+}
 
 std::string Files::ShownPath(std::string_view path, std::size_t maxLen) const {
     std::string s(path);
-    const std::string& home = home_;
+    const std::string home = home_.empty() ? home_ : ShownLayerPath(home_);
     if (!home.empty() && home != "/" &&
         (s == home ||
          (s.size() > home.size() && s.compare(0, home.size(), home) == 0 && s[home.size()] == '/')))
@@ -351,14 +386,15 @@ Result<std::vector<DirEntry>> Files::ListParts(const std::optional<Parts>& parts
     if (!d) return SystemError(errno);
     std::string prefix = host == "/" ? "/" : host + "/";
     std::vector<DirEntry> out;
+    platform::LocaleNames names;
     while (dirent* e = readdir(d.get())) {
         std::string_view n = e->d_name;
         if (n == "." || (n == ".." && parts->empty())) continue;
-        if (!MatchMask(mask, n)) continue;
-        DirEntry entry{std::string(n), e->d_type == DT_DIR};
+        DirEntry entry{names.Shown(n), e->d_type == DT_DIR};
+        if (!MatchMask(mask, entry.name)) continue;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st;
-            entry.isDir = stat((prefix + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            entry.isDir = stat((prefix + std::string(n)).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         out.push_back(std::move(entry));
     }
@@ -420,6 +456,8 @@ Result<void> Files::ReplaceFile(std::string_view dosname, std::string_view bytes
     const std::string name = SplitName(dosname).second;
     if (HasWildcards(name) || name.empty() || name[0] == '.') return SystemError(EINVAL);
     auto host = HostPath(dosname);
+    // A new name the locale's charset cannot hold is no name on the host.
+    if (!host && !platform::LocaleNames().ToHost(dosname)) return SystemError(EILSEQ);
     if (!host) return SystemError(ENOENT);
     const std::string& target = *host;
     std::size_t slash = target.find_last_of('/');

@@ -29,8 +29,12 @@ struct Entry {
     std::string_view name;
 };
 
+// Names are in CP437 above this layer, as the screen shows them and the user types them; on
+// the host they are in the locale's charset. A typed name is made in the host's form (one the
+// charset cannot hold names nothing), and a listed one shows in CP437, or as its bytes where
+// it has no CP437 form (a name written in CP437 bytes shows as it was typed).
 struct DirEntry {
-    std::string name;  // as on disk
+    std::string name;  // as the screen shows it; an Entry of it leads back to the file
     bool isDir = false;
 };
 
@@ -87,7 +91,8 @@ public:
     // --- The names the user sees and types.
 
     // The current directory as the program shows it and accepts it back: the host form
-    // ("/home/ann/labels", a closing "/" only for "/"). In a rooted layer the root is "/".
+    // ("/home/ann/labels", a closing "/" only for "/") with its names in CP437. In a rooted
+    // layer the root is "/".
     std::string CurrentPath() const;
     // A directory for a prompt of at most maxLen characters: the home directory as "~" and,
     // when still too long, its leading part cut to "...". Only for showing: never feed it back.
@@ -127,7 +132,8 @@ public:
     // permission bits. Refused, with nothing touched: a symbolic link at the name, which is
     // never followed (ELOOP), a name that two entries match in different letter case (EEXIST),
     // a file that may not be written (EACCES), a directory (EISDIR), anything else that is no
-    // regular file, wildcards and a name without a base name such as ".LBL" (EINVAL). On
+    // regular file, wildcards and a name without a base name such as ".LBL" (EINVAL), a new
+    // name that the locale's charset cannot hold (EILSEQ). On
     // failure the old file is as it was and no temporary file remains.
     platform::Result<void> ReplaceFile(std::string_view dosname, std::string_view bytes);
 
@@ -140,8 +146,9 @@ private:
     using Parts = std::vector<std::string>;
     std::string HostOf(const std::string& layerPath) const;
     std::string HostOf(const Parts& parts) const;
+    std::string ShownLayerPath(const std::string& layerPath) const;
     std::optional<Parts> InsideRoot(Parts parts) const;
-    std::optional<Parts> Resolve(std::string_view typed) const;
+    std::optional<Parts> Resolve(std::string_view typed, bool hostForm = false) const;
     std::optional<Parts> ResolveEntry(std::string_view name) const;
     bool ChangeTo(const std::optional<Parts>& parts);
     platform::Result<std::vector<DirEntry>> ListParts(const std::optional<Parts>& parts,
