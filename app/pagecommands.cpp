@@ -17,6 +17,7 @@
 #include "pages/layout.h"
 #include "pages/picture.h"
 #include "pages/render.h"
+#include "pages/renderer.h"
 #include "platform/files/hoststream.h"
 #include "platform/process/exitcodes.h"
 #include "platform/process/stopsignals.h"
@@ -234,7 +235,10 @@ std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& opti
 
 int CheckFont(const std::string& command, const PageOptions& options, std::ostream& err) {
     if (options.font.empty()) return kExitOk;
-    const std::string fault = pages::FontFamilyFault(options.font);
+    // Without the page renderer no font is drawn: the page job itself says it is missing.
+    auto renderer = pages::LoadRenderer();
+    if (!renderer) return kExitOk;
+    const std::string fault = renderer.Value()->fontFamilyFault(options.font);
     return fault.empty() ? kExitOk : Usage(err, command, "--font " + fault);
 }
 
@@ -294,7 +298,10 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
         format = std::get<pages::Format>(chosen);
     }
     FileOutput target = OutputFor(toPort ? "-" : o.output, format, false, document);
-    auto rendered = pages::RenderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
+    auto renderer = pages::LoadRenderer();
+    if (!renderer) return Failed(err, renderer.Error().what);
+    auto rendered =
+        renderer.Value()->renderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
     // A stop before the output was written or sent: the files are as they were.
     if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || target.collected))
         return SayStopped(err, sig, NothingDone(o.output));
@@ -348,7 +355,9 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
                                     ? pages::Format::Pdf
                                     : pages::FormatOfPath(o.output).value_or(pages::Format::Png));
     FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
-    auto rendered = pages::RenderJob(sheet, options, target.output, SourceOf(jobs));
+    auto renderer = pages::LoadRenderer();
+    if (!renderer) return Failed(err, renderer.Error().what);
+    auto rendered = renderer.Value()->renderJob(sheet, options, target.output, SourceOf(jobs));
     if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || target.collected))
         return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);
@@ -363,7 +372,7 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
                 << '\n';
         return kExitOk;
     }
-    auto picture = pages::ScaledPng(document, kViewWidth);
+    auto picture = renderer.Value()->scaledPng(document, kViewWidth);
     if (auto* why = std::get_if<std::string>(&picture)) return Failed(err, *why);
     if (!ViewInTerminal(std::get<pages::Picture>(picture)))
         return Failed(err,

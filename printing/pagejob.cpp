@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "pages/renderer.h"
 #include "platform/files/filegroup.h"
 #include "platform/files/hoststream.h"
 #include "platform/printer/cupsdocument.h"
@@ -119,7 +120,9 @@ platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& she
         document.append(bytes);
         return true;
     };
-    return pages::RenderJob(sheet, options, output, source);
+    auto renderer = pages::LoadRenderer();
+    if (!renderer) return renderer.Error();
+    return renderer.Value()->renderJob(sheet, options, output, source);
 }
 
 PortTarget TargetOf(const prn::Ports& ports, prn::Port port) {

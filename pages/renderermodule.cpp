@@ -1,0 +1,9 @@
+// The page renderer module's entry point: the table of pages/renderer.h.
+#include "pages/renderer.h"
+
+extern "C" __attribute__((visibility("default"))) const pages::Renderer* VantorelPagesRenderer() {
+    static const pages::Renderer renderer{pages::kRendererVersion, VANTOREL_VERSION,
+                                          &pages::RenderJob, &pages::ScaledPng,
+                                          &pages::FontFamilyFault};
+    return &renderer;
+}
