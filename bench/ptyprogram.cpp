@@ -18,7 +18,7 @@ namespace bench {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-PtyProgram::PtyProgram(const std::vector<std::string>& env) {
+PtyProgram::PtyProgram(const std::vector<std::string>& env, const std::string& program) {
     std::string tmpl = (fs::temp_directory_path() / "vantorel-bench-XXXXXX").string();
     if (mkdtemp(tmpl.data())) dir_ = tmpl;
     winsize ws{};
@@ -34,8 +34,8 @@ PtyProgram::PtyProgram(const std::vector<std::string>& env) {
         std::vector<char*> envp;
         for (std::string& v : vars) envp.push_back(v.data());
         envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(VANTOREL_BINARY), nullptr};
-        execve(VANTOREL_BINARY, argv, envp.data());
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, envp.data());
         _exit(127);
     }
 }

@@ -8,11 +8,13 @@
 
 namespace bench {
 
-// Runs VANTOREL_BINARY in a temporary directory that is also its home, with TERM=xterm-256color,
-// LC_ALL=C.UTF-8, PATH and the extra VAR=value words; killed when the object goes.
+// Runs the program (VANTOREL_BINARY unless named) in a temporary directory that is also its
+// home, with TERM=xterm-256color, LC_ALL=C.UTF-8, PATH and the extra VAR=value words; killed
+// when the object goes.
 class PtyProgram {
 public:
-    explicit PtyProgram(const std::vector<std::string>& env = {});
+    explicit PtyProgram(const std::vector<std::string>& env = {},
+                        const std::string& program = VANTOREL_BINARY);
     ~PtyProgram();
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
