@@ -8,8 +8,9 @@
 #   fresh the README's build with the test packages hidden, and with CUPS hidden (an error,
 #         then a build with -DVANTOREL_CUPS=OFF), and with cairo and pango hidden likewise
 #   deb   the Debian package built twice with dpkg-buildpackage and compared, checked (lintian,
-#         control data, documents, hardening), unpacked into a folder, its man page read and
-#         its program run in tmux to the manual; the README's build installed under a prefix
+#         control data, documents, hardening), unpacked into a folder, its man page read, its
+#         program run in tmux to the manual and printing a page with its renderer module; the
+#         README's build installed under a prefix and printing a page likewise
 # With no arguments all seven run, in that order. The last line counts the checks passed and
 # failed; the exit code is non-zero when any failed.
 #
@@ -159,7 +160,7 @@ fuzz_build() {
     for t in "$src"/tests/fuzz/*_fuzz.cpp; do
         $fuzz_cxx $fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
             -I"$src" "$t" "$src/tests/support/tempdir.cpp" "$src/tests/support/scriptbackend.cpp" \
-            "$fuzz_dir/lib/libvantorel_core.a" $(pkg-config --libs uchardet pugixml pangocairo) \
+            "$fuzz_dir/lib/libvantorel_core.a" $(pkg-config --libs uchardet pugixml) \
             -ldl -lpthread "$(g++ -print-file-name=libstdc++.so)" -o "$fuzz_dir/$(basename "$t" .cpp)" >>"$fuzz_dir/build.log" 2>&1 ||
             { tail -n 40 "$fuzz_dir/build.log"; return 1; }
     done
@@ -323,6 +324,16 @@ deb_tree_clean() {
     [[ -z $left ]] || { echo "not ignored: $left"; return 1; }
 }
 
+# The program prints a label on a roll as a PDF: its page renderer module is found and loaded.
+page_prints() {  # page_prints PROGRAM
+    local work said
+    work=$(mktemp -d)
+    printf '\001A%039d' 0 | tr 0 '\000' >"$work/A.LBL" && printf '%0123d' 0 | tr 0 '\000' >>"$work/A.LBL"
+    said=$(cd "$work" && VANTOREL_SETTINGS= "$1" print --stock roll:89x28 -o x.pdf A.LBL 2>&1)
+    [[ $(head -c 5 "$work/x.pdf" 2>/dev/null) == %PDF- ]] || { echo "no page printed: $said"; rm -rf "$work"; return 1; }
+    rm -rf "$work"
+}
+
 # The README's build of the program and its documents, then cmake --install under a prefix of
 # our own, puts the program, manual, man page and completion in place.
 prefix_install() {
@@ -334,10 +345,10 @@ prefix_install() {
     local f ok=0
     for f in bin/vantorel share/man/man1/vantorel.1.gz share/vantorel/VANTOR.DOC \
         share/doc/vantorel/copyright share/doc/vantorel/changelog.gz \
-        share/bash-completion/completions/vantorel; do
+        share/bash-completion/completions/vantorel lib/vantorel/vantorel-pages.so; do
         [[ -f $prefix/$f ]] || { echo "missing $f"; ok=1; }
     done
-    return $ok
+    [[ $ok -eq 0 ]] && page_prints "$prefix/bin/vantorel"
 }
 
 # The package's control data and documents, as a packager would check them; the man page is
@@ -355,7 +366,8 @@ deb_contents() {
     local f
     for f in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1.gz \
         ./usr/share/doc/vantorel/copyright ./usr/share/doc/vantorel/changelog.gz \
-        ./usr/share/vantorel/VANTOR.DOC ./usr/share/bash-completion/completions/vantorel; do
+        ./usr/share/vantorel/VANTOR.DOC ./usr/share/bash-completion/completions/vantorel \
+        "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vantorel/vantorel-pages.so"; do
         grep -q " $f\$" <<<"$files" || { echo "missing $f"; ok=1; }
     done
     local date th
@@ -431,6 +443,8 @@ if wants deb; then
         if check "unpacked program is hardened" deb_hardened; then
             check "man page reads" man_reads
             check "unpacked program shows its manual from an empty folder" unpacked_runs
+            check "unpacked program prints a page with its renderer module" \
+                page_prints "$deb_dir_x/usr/bin/vantorel"
         fi
     fi
     check "the README's build installs under a prefix" prefix_install
