@@ -69,8 +69,9 @@ platform::Result<const Renderer*> LoadRenderer() {
     }
     const std::string where =
         places.empty() ? std::string(kRendererFile) : platform::Quoted(places.back());
-    return LoadFault("the page renderer " + where + " is missing: reinstall the package " +
-                     kPackage);
+    // The remedy first: the screen's one line may not show a long path whole.
+    return LoadFault(std::string("reinstall the package ") + kPackage + ": its page renderer " +
+                     where + " is missing");
 #endif
 }
 

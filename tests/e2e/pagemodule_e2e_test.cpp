@@ -1,5 +1,6 @@
 // The page renderer module: only a page job loads it, and cairo and pango with it; a program
 // without its module says so at the page job and prints on continuous stock as before.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,11 +117,11 @@ TEST(PageModule, AMissingModuleIsToldAtThePageJobAlone) {
     if (!kHavePages) GTEST_SKIP() << "this build has no page support";
     const Outcome page = RunIn(d, program, kPagePrint);
     EXPECT_NE(page.status, 0);
-    EXPECT_EQ(page.err.rfind("vantorel: the page renderer " + d + "/lib", 0), 0u) << page.err;
-    EXPECT_NE(page.err.find("/vantorel/vantorel-pages.so is missing: reinstall the package "
-                            "vantorel\n"),
-              std::string::npos)
-        << page.err;
+    const std::string said =
+        "vantorel: reinstall the package vantorel: its page renderer " + d + "/lib";
+    EXPECT_EQ(page.err.substr(0, said.size()), said) << page.err;
+    const std::string end = "/vantorel/vantorel-pages.so is missing\n";
+    EXPECT_EQ(page.err.substr(page.err.size() - std::min(page.err.size(), end.size())), end);
     EXPECT_FALSE(fs::exists(d + "/x.pdf"));
 }
 
