@@ -1,7 +1,9 @@
 #include "platform/terminal/keydecode.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,15 +32,22 @@ std::string Show(std::string_view bytes) {
 }
 
 // Keys as numbers for the tables: a one-part key (a typed character or a control key) is its
-// byte, a two-part key P(its scan code).
+// byte, a two-part key P(its scan code), a mouse key M(its number, and its place if it has one).
 constexpr int P(int scan) { return 1000 + scan; }
+constexpr int M(keys::Key k, int x = 0, int y = 0) {
+    return 100000 + (keys::ValueOf(k) - keys::kMouseBase) * 10000 + x * 100 + y;
+}
+
+int Code(keys::Key k) {
+    if (keys::IsTwoPart(k)) return P(keys::ScanOf(k));
+    if (!keys::IsMouse(k)) return keys::ValueOf(k);
+    const keys::Place at = keys::PlaceOf(k).value_or(keys::Place{});
+    return M(keys::Unplaced(k), at.x, at.y);
+}
 
 std::vector<int> Codes(const std::vector<keys::Key>& ks) {
     std::vector<int> r;
-    for (keys::Key k : ks) {
-        EXPECT_FALSE(keys::IsMouse(k)) << "the terminal's bytes never make a mouse key";
-        r.push_back(keys::IsTwoPart(k) ? P(keys::ScanOf(k)) : keys::ValueOf(k));
-    }
+    for (keys::Key k : ks) r.push_back(Code(k));
     return r;
 }
 
@@ -156,7 +165,6 @@ TEST(KeyDecode, SequencesOfRealTerminals) {
         // sequences that are no key: dropped whole, nothing typed
         {"unknown tilde key", "\x1b[99~z", {'z'}},
         {"device attributes answer", "\x1b[?1;2c", {}},
-        {"SGR mouse report", "\x1b[<0;10;5M", {}},
         {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
         // Esc
         {"lone Esc", "\x1b", {27}},
@@ -225,12 +233,155 @@ TEST(KeyDecode, UnfinishedInputWaitsForMore) {
         {"first byte of UTF-8", "\xe2\x96", {}},
         {"a key, then ESC", "q\x1b", {'q'}},
         {"Esc, then ESC", "\x1b\x1b", {27}},
+        {"SGR mouse report", "\x1b[<0;10", {}},
+        {"old mouse report", "\x1b[M #", {}},
     };
     for (const Case& c : cases) {
         std::vector<keys::Key> out;
         std::size_t used = DecodeKeys(c.bytes, false, out);
         EXPECT_LT(used, c.bytes.size()) << c.source << ": input " << Show(c.bytes);
         EXPECT_EQ(Codes(out), c.codes) << c.source << ": input " << Show(c.bytes);
+    }
+}
+
+// The mouse as xterm and tmux report it, in the SGR form and the older one: a press of the left
+// or right button is a key at its place, the wheel moves the mouse, and releases, moves and the
+// middle button give nothing.
+TEST(KeyDecode, MouseReports) {
+    using keys::kMouseLeftButton, keys::kMouseRightButton;
+    const std::vector<Case> cases = {
+        {"SGR left press, release", "\x1b[<0;10;5M\x1b[<0;10;5m", {M(kMouseLeftButton, 10, 5)}},
+        {"SGR right press with Ctrl", "\x1b[<18;80;25M", {M(kMouseRightButton, 80, 25)}},
+        {"SGR middle press", "\x1b[<1;3;3M", {}},
+        {"SGR drag", "\x1b[<32;4;4M", {}},
+        {"SGR wheel up, down, left, right",
+         "\x1b[<64;1;1M\x1b[<65;1;1M\x1b[<66;1;1M\x1b[<67;1;1M",
+         {M(keys::kMouseUp), M(keys::kMouseDown), M(keys::kMouseLeft), M(keys::kMouseRight)}},
+        {"SGR column 0 is no place", "\x1b[<0;0;5M", {}},
+        {"old form left press, release", "\x1b[M *%\x1b[M#*%", {M(kMouseLeftButton, 10, 5)}},
+        {"old form wheel down", "\x1b[Ma!!", {M(keys::kMouseDown)}},
+        {"a click between typed keys", "a\x1b[<2;1;2Mb", {'a', M(kMouseRightButton, 1, 2), 'b'}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.bytes), c.codes) << c.source << ": input " << Show(c.bytes);
+}
+
+// The first step: a control sequence's parts, before any meaning.
+TEST(KeyDecode, ReadCsiTakesTheSequenceApart) {
+    using con::keydecode::CsiRead;
+    using Status = CsiRead::Status;
+    struct ReadCase {
+        const char* source;
+        std::string bytes;
+        Status status;
+        std::size_t used;
+        char marker;
+        std::array<int, 4> params;
+        char intermediate, final;
+    };
+    const std::string runaway = "\x1b[" + std::string(70, '1') + "~";
+    const std::vector<ReadCase> cases = {
+        {"no parameters", "\x1b[A", Status::Whole, 3, 0, {-1, -1, -1, -1}, 0, 'A'},
+        {"two parameters", "\x1b[1;5Dx", Status::Whole, 6, 0, {1, 5, -1, -1}, 0, 'D'},
+        {"an empty first parameter", "\x1b[;5H", Status::Whole, 5, 0, {-1, 5, -1, -1}, 0, 'H'},
+        {"sub-parameters skipped", "\x1b[97:65;5u", Status::Whole, 10, 0, {97, 5, -1, -1}, 0, 'u'},
+        {"a fifth parameter is dropped",
+         "\x1b[1;2;3;4;5~",
+         Status::Whole,
+         12,
+         0,
+         {1, 2, 3, 4},
+         0,
+         '~'},
+        {"a private marker", "\x1b[<0;10;5M", Status::Whole, 10, '<', {0, 10, 5, -1}, 0, 'M'},
+        {"an intermediate byte", "\x1b[0 q", Status::Whole, 5, 0, {0, -1, -1, -1}, ' ', 'q'},
+        {"rxvt's final $", "\x1b[3$", Status::Whole, 4, 0, {3, -1, -1, -1}, 0, '$'},
+        {"the Linux console", "\x1b[[B", Status::Whole, 4, '[', {-1, -1, -1, -1}, 0, 'B'},
+        {"the old mouse report", "\x1b[M !!", Status::Whole, 6, 0, {-1, -1, -1, -1}, 0, 'M'},
+        {"unfinished", "\x1b[1;5", Status::Unfinished, 0, 0, {1, 5, -1, -1}, 0, 0},
+        {"unfinished mouse report", "\x1b[M !", Status::Unfinished, 0, 0, {-1, -1, -1, -1}, 0, 'M'},
+        {"broken by a control byte", "\x1b[1\r", Status::Broken, 3, 0, {1, -1, -1, -1}, 0, 0},
+        {"a runaway", runaway, Status::Broken, 65, 0, {99999, -1, -1, -1}, 0, 0},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        const CsiRead r = con::keydecode::ReadCsi(c.bytes);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.used, c.used);
+        if (r.status != Status::Whole) continue;
+        EXPECT_EQ(r.seq.marker, c.marker);
+        EXPECT_EQ(r.seq.params, c.params);
+        EXPECT_EQ(r.seq.intermediate, c.intermediate);
+        EXPECT_EQ(r.seq.final, c.final);
+    }
+    const CsiRead old = con::keydecode::ReadCsi("\x1b[M!*%");
+    EXPECT_TRUE(old.seq.oldMouse);
+    EXPECT_EQ(old.seq.mouse, (std::array<unsigned char, 3>{'!', '*', '%'}));
+}
+
+// The second step: a sequence's parts as the key they stand for.
+TEST(KeyDecode, CsiKeyMapsTheParts) {
+    auto seq = [](char final, int p0 = -1, int p1 = -1, int p2 = -1, char marker = 0,
+                  char intermediate = 0) {
+        con::keydecode::CsiSequence s;
+        s.marker = marker;
+        s.params = {p0, p1, p2, -1};
+        s.intermediate = intermediate;
+        s.final = final;
+        return s;
+    };
+    const struct {
+        const char* source;
+        con::keydecode::CsiSequence seq;
+        std::vector<int> codes;  // none or one
+    } cases[] = {
+        {"Up", seq('A'), {P(72)}},
+        {"Ctrl+Up", seq('A', 1, 5), {P(141)}},
+        {"Alt+Meta counts as Alt", seq('D', 1, 11), {P(155)}},
+        {"tilde 1 and 7 are Home", seq('~', 7), {P(71)}},
+        {"tilde without a number is Home", seq('~'), {P(71)}},
+        {"tilde 24 is F12", seq('~', 24), {P(134)}},
+        {"tilde 16 is none", seq('~', 16), {}},
+        {"Shift+F5", seq('~', 15, 2), {P(88)}},
+        {"rxvt Ctrl+Shift+Del", seq('@', 3), {P(147)}},
+        {"modifyOtherKeys Alt+Enter", seq('~', 27, 3, 13), {P(28)}},
+        {"CSI u Ctrl+Space", seq('u', 32, 5), {P(3)}},
+        {"a private marker is an answer", seq('c', 1, 2, -1, '?'), {}},
+        {"an intermediate byte is no key", seq('q', 0, -1, -1, 0, ' '), {}},
+        {"Linux console F3", seq('C', -1, -1, -1, '['), {P(61)}},
+        {"Linux console, another letter", seq('F', -1, -1, -1, '['), {}},
+        {"SGR left press", seq('M', 0, 7, 9, '<'), {M(keys::kMouseLeftButton, 7, 9)}},
+        {"SGR release", seq('m', 0, 7, 9, '<'), {}},
+        {"SGR wheel up", seq('M', 64, 7, 9, '<'), {M(keys::kMouseUp)}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<keys::Key> k = con::keydecode::CsiKey(c.seq);
+        EXPECT_EQ(k ? std::vector<int>{Code(*k)} : std::vector<int>{}, c.codes) << c.source;
+    }
+}
+
+// A press is placed on the screen, which a larger terminal shows in its middle; a press beside
+// it is dropped, and every other key is kept as it is.
+TEST(KeyDecode, PressesArePlacedOnTheScreen) {
+    const keys::Key left = keys::kMouseLeftButton;
+    const struct {
+        keys::Key key;
+        int top, left;
+        std::vector<int> codes;
+    } cases[] = {
+        {keys::MouseAt(left, 10, 5), 0, 0, {M(left, 10, 5)}},
+        {keys::MouseAt(left, 11, 8), 3, 10, {M(left, 1, 5)}},
+        {keys::MouseAt(left, 90, 28), 3, 10, {M(left, 80, 25)}},
+        {keys::MouseAt(left, 10, 8), 3, 10, {}},
+        {keys::MouseAt(left, 91, 8), 3, 10, {}},
+        {keys::MouseAt(left, 20, 29), 3, 10, {}},
+        {keys::kMouseDown, 3, 10, {M(keys::kMouseDown)}},
+        {keys::kEnter, 3, 10, {13}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<keys::Key> k = con::keydecode::OnScreen(c.key, c.top, c.left);
+        EXPECT_EQ(k ? std::vector<int>{Code(*k)} : std::vector<int>{}, c.codes)
+            << Code(c.key) << " with " << c.top << " rows and " << c.left << " columns before";
     }
 }
 

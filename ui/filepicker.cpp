@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "platform/files/dospath.h"
@@ -151,6 +152,31 @@ void Draw(const Picker& p) {
     con::Flush();
 }
 
+// The entry (0-based) whose name lies at the place on the page shown; -1 when none does.
+int EntryAt(const Picker& p, keys::Place at) {
+    const int first = p.Page() * p.PerPage();
+    const int shown = std::min(p.PerPage(), p.Count() - first);
+    for (int i = 0; i < shown; ++i) {
+        const int x = p.X1() + 2 + (i % p.set.columns) * kCell, y = p.Y1() + 3 + i / p.set.columns;
+        if (at.y == y && at.x >= x && at.x < x + kCell - 1) return first + i;
+    }
+    return -1;
+}
+
+// A key as the picker takes it: the mouse moves as the arrows, the left button pressed on a
+// name highlights it and is Enter (elsewhere nothing: none), the right button is Esc.
+std::optional<keys::Key> PickerKey(Picker& p, keys::Key k) {
+    if (const std::optional<keys::Place> at = keys::PlaceOf(k)) {
+        k = keys::Unplaced(k);
+        if (k == keys::kMouseLeftButton) {
+            const int hit = EntryAt(p, *at);
+            if (hit < 0) return std::nullopt;
+            p.sel = hit;
+        }
+    }
+    return MouseAsKeys(k);
+}
+
 }  // namespace
 
 PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
@@ -163,7 +189,9 @@ PickAnswer PickFile(dos::Files& files, std::string& pathname, std::string mask,
     if (!ReadEntries(p, "")) return unreadable;
     for (;;) {
         Draw(p);
-        const keys::Key k = GetKey();
+        const std::optional<keys::Key> key = PickerKey(p, GetKey());
+        if (!key) continue;
+        const keys::Key k = *key;
         const int n = p.Count();
         if (n == 0) {
             if (k == keys::kEnter || k == keys::kEsc) return left;

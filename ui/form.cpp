@@ -1,5 +1,8 @@
 #include "ui/form.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 #include "ui/colours.h"
@@ -14,6 +17,14 @@ constexpr keys::Key kSemicolon = keys::OnePart(';');
 constexpr int kPauseMs = 150;
 
 void Refuse() { con::Delay(kPauseMs); }
+
+// The mouse as the form takes it: its moves go between fields as the arrows do, left and right
+// to the "left" and "right" fields; the left button is Enter and the right button Esc.
+keys::Key AsKeyboard(keys::Key k) {
+    if (k == keys::kMouseLeft) return keys::kShiftTab;
+    if (k == keys::kMouseRight) return keys::kTab;
+    return MouseAsKeys(k);
+}
 
 }  // namespace
 
@@ -67,6 +78,23 @@ void Form::MoveTo(int n) {
     insert_ = false;  // every field is entered in overtype mode
     PlaceCursor();
     con::Delay(kPauseMs);
+}
+
+// The left button pressed at a place: on a field, the cursor goes there (after the text at
+// most); anywhere else nothing happens.
+void Form::PressAt(keys::Place at) {
+    for (int n = 1; n < static_cast<int>(fields_.size()); ++n) {
+        if (!Valid(n)) continue;
+        Field& f = At(n);
+        if (at.y != f.y || at.x < f.x || at.x >= f.x + f.width) continue;
+        const int end = std::min(static_cast<int>(f.text->size()) + 1, f.width);
+        f.cursor = std::min(at.x - f.x + 1, end);
+        if (n == current_)
+            PlaceCursor();
+        else
+            MoveTo(n);
+        return;
+    }
 }
 
 // One printable character typed at the cursor of the current field.
@@ -129,7 +157,15 @@ std::optional<keys::Key> Form::Edit() {
     PlaceCursor();
     keys::Key endKey{};
     for (;;) {
-        const keys::Key key = GetKey();
+        keys::Key key = GetKey();
+        if (const std::optional<keys::Place> at = keys::PlaceOf(key)) {
+            key = keys::Unplaced(key);
+            if (key == keys::kMouseLeftButton) {
+                PressAt(*at);
+                continue;
+            }
+        }
+        key = AsKeyboard(key);
         const Field& f = At(current_);
         if (key == keys::kF1 || key == kSemicolon || (key == keys::kEsc && allowEsc)) {
             endKey = key;

@@ -26,7 +26,8 @@ public:
                      int y, std::string& text, std::string_view format);
 
     // Runs the form from its first field until F1, the semicolon key or (when allowed) Esc ends
-    // it, and returns that key; none at once when field 1 is undefined.
+    // it, and returns that key; none at once when field 1 is undefined. The left button pressed
+    // on a field puts the cursor there.
     [[nodiscard]] std::optional<keys::Key> Edit();
 
 private:
@@ -45,6 +46,7 @@ private:
     void DrawAll() const;
     void PlaceCursor() const;
     void MoveTo(int n);
+    void PressAt(keys::Place at);
     void TypeChar(char c);
     bool EditKey(keys::Key key);
 

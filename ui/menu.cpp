@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
@@ -187,6 +188,14 @@ int HotItem(const MenuLayout& lay, keys::Key key) {
     return hot >= 1 && hot <= lay.count ? hot : 0;
 }
 
+// The item (1-based) whose marker or text lies at the place; 0 when none does.
+int ItemAt(const MenuLayout& lay, keys::Place at) {
+    for (int k = 1; k <= lay.count; ++k)
+        if (at.y == lay.ItemY(k) && at.x >= lay.ItemX(k) - 1 && at.x < lay.ItemX(k) + lay.itemWidth)
+            return k;
+    return 0;
+}
+
 }  // namespace
 
 MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
@@ -213,7 +222,19 @@ MenuAnswer ShowMenu(const MenuRequest& m, int first, bool window) {
 
     bool done = false;
     while (!done) {
-        const keys::Key key = keys::Capital(GetKey());
+        keys::Key key = keys::Capital(GetKey());
+        // The left button pressed on an item chooses it, and elsewhere does nothing; the right
+        // button is Esc wherever it is pressed.
+        if (const std::optional<keys::Place> at = keys::PlaceOf(key)) {
+            key = keys::Unplaced(key);
+            if (key == keys::kMouseLeftButton) {
+                if (const int item = ItemAt(lay, *at)) {
+                    moveTo(item);
+                    done = true;
+                }
+                continue;
+            }
+        }
         const int col = (k - 1) % lay.perLine + 1;
         switch (key) {
             case keys::kDown:

@@ -14,6 +14,25 @@ keys::Key GetKey() {
     }
 }
 
+keys::Key MouseAsKeys(keys::Key k) {
+    switch (k) {
+        case keys::kMouseUp:
+            return keys::kUp;
+        case keys::kMouseDown:
+            return keys::kDown;
+        case keys::kMouseLeft:
+            return keys::kLeft;
+        case keys::kMouseRight:
+            return keys::kRight;
+        case keys::kMouseLeftButton:
+            return keys::kEnter;
+        case keys::kMouseRightButton:
+            return keys::kEsc;
+        default:
+            return k;
+    }
+}
+
 namespace {
 
 // A colour argument as the toolkit takes it: 16 and above blink.

@@ -16,6 +16,10 @@ constexpr long kNoPauseSpeed = 50;
 // keys) is passed over, as the toolkit's reader had no code for it.
 keys::Key GetKey();
 
+// A mouse key as the keys it stands for: its moves as the arrows, the left button as Enter and
+// the right button as Esc; every other key, and a press with a place, unchanged.
+keys::Key MouseAsKeys(keys::Key k);
+
 // Sets every cell of the rectangle to the character in bg * 16 + fg.
 void FillScreen(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch);
 

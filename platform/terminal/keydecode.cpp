@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
@@ -159,32 +160,94 @@ Decoded Unfinished(bool final) {
     return {0, {}};
 }
 
+// The key before '~' (VT220 style), by its number: the cursor block and F1 to F12.
+MaybeKey TildeKey(int number, int mods) {
+    switch (number) {
+        case 1:
+        case 7:
+            return NavKey(kHome, mods);
+        case 2:
+            return NavKey(kIns, mods);
+        case 3:
+            return NavKey(kDel, mods);
+        case 4:
+        case 8:
+            return NavKey(kEnd, mods);
+        case 5:
+            return NavKey(kPgUp, mods);
+        case 6:
+            return NavKey(kPgDn, mods);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return FunctionKey(number - 11, mods);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return FunctionKey(number - 12, mods);
+        case 23:
+        case 24:
+            return FunctionKey(number - 13, mods);
+        default:
+            return {};
+    }
+}
+
+// A mouse report: the button code (0 left, 1 middle, 2 right, 3 a release in the old form;
+// 4, 8 and 16 Shift, Alt and Ctrl; 32 a move; 64 the wheel) at a terminal column and row. A
+// press of the left or right button is a key at its place and the wheel moves the mouse;
+// releases, moves and the other buttons give nothing.
+MaybeKey MouseKey(int button, int x, int y, bool press) {
+    if (button < 0 || button >= 128 || (button & 32) || x < 1 || y < 1) return {};
+    if (button & 64) {
+        static constexpr keys::Key kWheel[] = {keys::kMouseUp, keys::kMouseDown, keys::kMouseLeft,
+                                               keys::kMouseRight};
+        return kWheel[button & 3];
+    }
+    if (!press) return {};
+    const keys::Key pressed = (button & 3) == 0   ? keys::kMouseLeftButton
+                              : (button & 3) == 2 ? keys::kMouseRightButton
+                                                  : keys::Key{};
+    if (pressed == keys::Key{}) return {};
+    return keys::MouseAt(pressed, std::min(x, keys::kMaxPlace), std::min(y, keys::kMaxPlace));
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
 // ESC [ ... : CSI sequences of xterm, tmux, the Linux console, PuTTY and rxvt.
-Decoded Csi(std::string_view in, bool final) {
+CsiRead ReadCsi(std::string_view in) {
+    using Status = CsiRead::Status;
+    CsiRead r;
+    auto stop = [&r](Status status, std::size_t used) {
+        r.status = status;
+        r.used = used;
+        return r;
+    };
     std::size_t i = 2;
-    if (i >= in.size()) return final ? Decoded{2, TwoPart(AltScan('['))} : Decoded{0, {}};
+    if (i >= in.size()) return stop(Status::Unfinished, 0);
     if (in[i] == '[') {  // the Linux console's F1 to F5: ESC [ [ A .. ESC [ [ E
-        if (i + 1 >= in.size()) return Unfinished(final);
-        char c = in[i + 1];
-        if (c >= 'A' && c <= 'E') return {4, FunctionKey(c - 'A', 0)};
-        return {4, {}};
+        if (i + 1 >= in.size()) return stop(Status::Unfinished, 0);
+        r.seq.marker = '[';
+        r.seq.final = in[i + 1];
+        return stop(Status::Whole, 4);
     }
-    bool privateMarker = false;
-    if (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?') {
-        privateMarker = true;
-        ++i;
-    }
-    constexpr int kMaxParams = 4;
-    int p[kMaxParams] = {-1, -1, -1, -1};
-    int n = 0;
-    bool sub = false;  // inside a ':' sub-parameter, which is ignored
+    if (in[i] == '<' || in[i] == '=' || in[i] == '>' || in[i] == '?') r.seq.marker = in[i++];
+    constexpr std::size_t kLongest = 64;  // a longer sequence is a runaway, dropped
+    std::size_t n = 0;
+    bool sub = false;  // inside a ':' sub-parameter, which is skipped
     for (; i < in.size(); ++i) {
-        char c = in[i];
+        const char c = in[i];
         if (IsDigit(c)) {
-            if (!sub && n < kMaxParams)
-                p[n] = std::min((p[n] < 0 ? 0 : p[n]) * 10 + (c - '0'), 99999);
+            if (!sub && n < r.seq.params.size()) {
+                int& p = r.seq.params[n];
+                p = std::min((p < 0 ? 0 : p) * 10 + (c - '0'), 99999);
+            }
         } else if (c == ';') {
             ++n;
             sub = false;
@@ -193,79 +256,94 @@ Decoded Csi(std::string_view in, bool final) {
         } else {
             break;
         }
-        if (i > 64) return {i, {}};  // runaway: drop it
+        if (i > kLongest) return stop(Status::Broken, i);
     }
-    if (i >= in.size()) return Unfinished(final);
-    unsigned char f = static_cast<unsigned char>(in[i]);
-    if (f == '$' || f == '^' || f == '@') {  // rxvt's Shift / Ctrl / Ctrl+Shift keys
-        int mods = f == '$' ? kShift : f == '^' ? kCtrl : (kCtrl | kShift);
-        p[1] = mods + 1;
-        f = '~';
-    } else if (f >= 0x20 && f <= 0x2F) {  // intermediate bytes: no key uses them
-        while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x2F) ++i;
-        if (i >= in.size()) return Unfinished(final);
-        return {i + 1, {}};
-    } else if (f < 0x40 || f > 0x7E) {
-        return {i, {}};  // broken off; the byte that broke it is decoded on its own
+    if (i >= in.size()) return stop(Status::Unfinished, 0);
+    auto isIntermediate = [](unsigned char b) { return b >= 0x20 && b <= 0x2F; };
+    // rxvt ends its Shift keys in '$', elsewhere an intermediate byte: here it is final.
+    if (in[i] != '$' && isIntermediate(static_cast<unsigned char>(in[i]))) {
+        r.seq.intermediate = in[i];
+        while (i < in.size() && isIntermediate(static_cast<unsigned char>(in[i]))) ++i;
+        if (i >= in.size()) return stop(Status::Unfinished, 0);
     }
+    const unsigned char f = static_cast<unsigned char>(in[i]);
+    if (f != '$' && (f < 0x40 || f > 0x7E)) return stop(Status::Broken, i);
+    r.seq.final = static_cast<char>(f);
     std::size_t used = i + 1;
-    if (privateMarker) return {used, {}};  // mouse reports and terminal answers
-    int first = p[0] < 0 ? 1 : p[0];
+    if (f == 'M' && !r.seq.marker && !r.seq.intermediate && n == 0 && r.seq.params[0] < 0) {
+        // xterm's older mouse report: ESC [ M and three bytes, each 32 more than its value.
+        if (in.size() < used + 3) return stop(Status::Unfinished, 0);
+        r.seq.oldMouse = true;
+        for (std::size_t k = 0; k < 3; ++k)
+            r.seq.mouse[k] = static_cast<unsigned char>(in[used + k]);
+        used += 3;
+    }
+    return stop(Status::Whole, used);
+}
+
+MaybeKey CsiKey(const CsiSequence& s) {
+    const auto& p = s.params;
+    if (s.marker == '[')
+        return s.final >= 'A' && s.final <= 'E' ? FunctionKey(s.final - 'A', 0) : MaybeKey();
+    if (s.marker == '<' && (s.final == 'M' || s.final == 'm'))  // xterm's SGR mouse report
+        return MouseKey(p[0], p[1], p[2], s.final == 'M');
+    if (s.oldMouse) {
+        const int button = s.mouse[0] - 32;
+        return MouseKey(button, s.mouse[1] - 32, s.mouse[2] - 32, (button & 3) != 3);
+    }
+    if (s.marker || s.intermediate) return {};  // terminal answers; no key uses them
     int mods = ModsFrom(p[1]);
-    if (MaybeKey k = SharedFinal(static_cast<char>(f), mods)) return {used, k};
+    char f = s.final;
+    if (f == '$' || f == '^' || f == '@') {  // rxvt's Shift / Ctrl / Ctrl+Shift keys
+        mods = f == '$' ? kShift : f == '^' ? kCtrl : (kCtrl | kShift);
+        f = '~';
+    }
+    if (MaybeKey k = SharedFinal(f, mods)) return k;
     switch (f) {
         case 'a':
-            return {used, NavKey(kUp, 0)};  // rxvt: Shift+arrows
+            return NavKey(kUp, 0);  // rxvt: Shift+arrows
         case 'b':
-            return {used, NavKey(kDown, 0)};
+            return NavKey(kDown, 0);
         case 'c':
-            return {used, NavKey(kRight, 0)};
+            return NavKey(kRight, 0);
         case 'd':
-            return {used, NavKey(kLeft, 0)};
+            return NavKey(kLeft, 0);
         case 'Z':
-            return {used, TwoPart(keys::kScanShiftTab)};
+            return TwoPart(keys::kScanShiftTab);
         case 'u':
-            return {used, ByCode(p[0], mods)};
+            return ByCode(p[0], mods);
         case '~':
+            if (p[0] == 27) return ByCode(p[2], mods);  // xterm modifyOtherKeys
+            return TildeKey(p[0] < 0 ? 1 : p[0], mods);
+        default:
+            return {};
+    }
+}
+
+std::optional<keys::Key> OnScreen(keys::Key k, int top, int left) {
+    const std::optional<keys::Place> at = keys::PlaceOf(k);
+    if (!at) return k;
+    const int x = at->x - left, y = at->y - top;
+    if (x < 1 || x > con::kCols || y < 1 || y > con::kRows) return std::nullopt;
+    return keys::MouseAt(keys::Unplaced(k), x, y);
+}
+
+namespace {
+
+// ESC [ ... as a key: ESC [ alone, or unfinished, waits for more; when no more comes it is
+// Alt+[, or Esc with the rest as ordinary keys.
+Decoded Csi(std::string_view in, bool final) {
+    const CsiRead r = ReadCsi(in);
+    switch (r.status) {
+        case CsiRead::Status::Unfinished:
+            if (in.size() == 2 && final) return {2, TwoPart(AltScan('['))};
+            return Unfinished(final);
+        case CsiRead::Status::Broken:
+            return {r.used, {}};  // the byte that broke it is decoded on its own
+        case CsiRead::Status::Whole:
             break;
-        default:
-            return {used, {}};
     }
-    switch (first) {
-        case 1:
-        case 7:
-            return {used, NavKey(kHome, mods)};
-        case 2:
-            return {used, NavKey(kIns, mods)};
-        case 3:
-            return {used, NavKey(kDel, mods)};
-        case 4:
-        case 8:
-            return {used, NavKey(kEnd, mods)};
-        case 5:
-            return {used, NavKey(kPgUp, mods)};
-        case 6:
-            return {used, NavKey(kPgDn, mods)};
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            return {used, FunctionKey(first - 11, mods)};
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            return {used, FunctionKey(first - 12, mods)};
-        case 23:
-        case 24:
-            return {used, FunctionKey(first - 13, mods)};
-        case 27:
-            return {used, ByCode(p[2], mods)};  // xterm modifyOtherKeys
-        default:
-            return {used, {}};
-    }
+    return {r.used, CsiKey(r.seq)};
 }
 
 // ESC O ... : SS3 sequences (application cursor keys, F1 to F4, the keypad, rxvt's Ctrl keys).

@@ -1,8 +1,10 @@
 // Turns the bytes a terminal sends for key presses into keys: a typed character becomes its PC
-// byte, a control key its byte, and a function, cursor, Alt or Ctrl key the two-part key of its
-// PC scan code. Pure: the terminal backend feeds it what it reads.
+// byte, a control key its byte, a function, cursor, Alt or Ctrl key the two-part key of its
+// PC scan code, and a mouse report (xterm's SGR form or its older one) a mouse key. Pure: the
+// terminal backend feeds it what it reads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,6 +60,40 @@ struct Decoded {
     // The key; none for a sequence that means no key.
     std::optional<keys::Key> key;
 };
+
+// A control sequence (ESC [ ...) as read, before it is taken for a key.
+struct CsiSequence {
+    // A private marker (< = > ?), '[' for the Linux console's ESC [ [ and a letter; 0 for none.
+    char marker = 0;
+    std::array<int, 4> params{-1, -1, -1, -1};  // -1: not given; ':' sub-parameters are skipped
+    char intermediate = 0;                      // the first intermediate byte, 0 for none
+    char final = 0;
+    // The button and place bytes of a mouse report in the old form (ESC [ M and three bytes).
+    bool oldMouse = false;
+    std::array<unsigned char, 3> mouse{};
+};
+
+struct CsiRead {
+    enum class Status {
+        Whole,       // the sequence, used bytes long
+        Unfinished,  // the input ends inside it
+        Broken,      // a byte that belongs to no sequence: the used bytes before it mean nothing
+    };
+    Status status = Status::Whole;
+    std::size_t used = 0;
+    CsiSequence seq;
+};
+
+// Reads the control sequence at the front of the input, which starts with ESC [.
+CsiRead ReadCsi(std::string_view in);
+// The key a control sequence stands for; none for one that means no key (a release of a mouse
+// button, a terminal's answer, an unknown sequence).
+std::optional<keys::Key> CsiKey(const CsiSequence& s);
+
+// A mouse key with a place on a terminal whose cells show the screen from row top + 1 and
+// column left + 1, as the key with its place on the screen; none when it lies off the screen.
+// Keys without a place are kept as they are.
+std::optional<keys::Key> OnScreen(keys::Key k, int top, int left);
 
 // Decodes the first key of the input. `final` says that no more bytes are coming soon (the
 // wait for the rest of a sequence is over): a lone ESC then is the Esc key, and an unfinished

@@ -5,24 +5,33 @@
 // letter below 32, and typed characters of the PC character set from 32 up), a two-part key
 // (cursor, function, Alt and Ctrl keys, which the PC keyboard reports as 0 and a scan code) is
 // kTwoPartBase plus its scan code, and a mouse movement or button is kMouseBase plus its number.
+// A mouse button pressed at a place on the screen carries its column and row above that number
+// (MouseAt), so it equals no named key; PlaceOf gives the place back and Unplaced the button.
 // A typed character therefore never equals a function key or the mouse; readers compare a key
 // against the names below, or ask TypedChar what was typed.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/text/ascii.h"
 
 namespace keys {
 
-enum class Key : uint16_t {};
+enum class Key : uint32_t {};
 
 constexpr uint16_t kTwoPartBase = 0x100, kMouseBase = 0x200;
+// A key's number takes the low 12 bits; a mouse key's column and row take 10 bits each above.
+constexpr int kNumberBits = 12, kPlaceBits = 10;
+constexpr int kMaxPlace = (1 << kPlaceBits) - 1;
 
 constexpr Key OnePart(uint8_t byte) { return Key{byte}; }
 constexpr Key TwoPart(uint8_t scan) { return Key(kTwoPartBase + scan); }
 
-constexpr uint16_t ValueOf(Key k) { return static_cast<uint16_t>(k); }
+// The key's number, without the place of a mouse key.
+constexpr uint16_t ValueOf(Key k) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(k) & ((1u << kNumberBits) - 1));
+}
 constexpr bool IsTwoPart(Key k) { return ValueOf(k) >= kTwoPartBase && ValueOf(k) < kMouseBase; }
 constexpr bool IsMouse(Key k) { return ValueOf(k) >= kMouseBase; }
 // The scan code of a two-part key; 0 for any other key.
@@ -78,5 +87,27 @@ constexpr Key kCtrlLeft = TwoPart(kScanCtrlLeft), kCtrlRight = TwoPart(kScanCtrl
 constexpr Key kMouseUp = Key(kMouseBase), kMouseDown = Key(kMouseBase + 1),
               kMouseLeft = Key(kMouseBase + 2), kMouseRight = Key(kMouseBase + 3),
               kMouseRightButton = Key(kMouseBase + 4), kMouseLeftButton = Key(kMouseBase + 5);
+
+// A column and row (1-based).
+struct Place {
+    int x = 0, y = 0;
+    bool operator==(const Place&) const = default;
+};
+// A mouse key at column x and row y (each 1 to kMaxPlace); any other key, or a place out of
+// that range, gives the key without a place.
+constexpr Key MouseAt(Key mouse, int x, int y) {
+    if (!IsMouse(mouse) || x < 1 || y < 1 || x > kMaxPlace || y > kMaxPlace)
+        return Key(ValueOf(mouse));
+    return Key(ValueOf(mouse) | static_cast<uint32_t>(x) << kNumberBits |
+               static_cast<uint32_t>(y) << (kNumberBits + kPlaceBits));
+}
+// The place of a mouse key that has one.
+constexpr std::optional<Place> PlaceOf(Key k) {
+    const uint32_t v = static_cast<uint32_t>(k) >> kNumberBits;
+    if (v == 0) return std::nullopt;
+    return Place{static_cast<int>(v & kMaxPlace), static_cast<int>(v >> kPlaceBits)};
+}
+// The key without its place.
+constexpr Key Unplaced(Key k) { return Key(ValueOf(k)); }
 
 }  // namespace keys

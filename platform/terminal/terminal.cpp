@@ -39,17 +39,18 @@ constexpr int kMaxHandled = platform::kMaxSignal;
 
 // What the signal handlers need, as plain data: constant-initialised, filled in at start-up.
 struct SignalState {
-    volatile sig_atomic_t active;  // the terminal is ours and must be given back
-    int wakeWrite;                 // self-pipe that SIGWINCH and SIGCONT write to
-    termios saved;                 // the terminal's modes before we took it
-    char restore[512];             // puts back attributes, cursor and the normal screen
+    volatile sig_atomic_t active;     // the terminal is ours and must be given back
+    volatile sig_atomic_t suspended;  // given back for a stop, to be taken again on continuing
+    int wakeWrite;                    // self-pipe that SIGWINCH and SIGCONT write to
+    termios saved;                    // the terminal's modes before we took it
+    char restore[512];                // puts back attributes, cursor and the normal screen
     std::size_t restoreLen;
     int realStderr;  // stderr while its output is held in heldStderr
     int heldStderr;
     bool ours[kMaxHandled];                  // by signal number: our handler is installed
     struct sigaction previous[kMaxHandled];  // the action it replaced
 };
-SignalState signalState{0, -1, {}, {}, 0, -1, -1, {}, {}};
+SignalState signalState{0, 0, -1, {}, {}, 0, -1, -1, {}, {}};
 
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
 
@@ -103,6 +104,21 @@ void OnFatal(int sig, siginfo_t* info, void* context) {
     // The terminal is given back: the program cannot go on.
     signal(sig, SIG_DFL);
     raise(sig);  // delivered with its default action once the handler returns
+}
+
+// A stop asked for (SIGTSTP): the terminal is given back while the program is stopped, and
+// taken again when it continues (SIGCONT wakes the key wait). Held stderr stays held.
+void OnSuspend(int) {
+    const int saved = errno;
+    if (signalState.active) {
+        signalState.active = 0;
+        signalState.suspended = 1;
+        platform::WriteAll(STDOUT_FILENO, {signalState.restore, signalState.restoreLen},
+                           kSignalWaitMs);
+        tcsetattr(STDOUT_FILENO, TCSADRAIN, &signalState.saved);
+    }
+    raise(SIGSTOP);
+    errno = saved;
 }
 
 void OnWake(int sig) {
@@ -173,7 +189,8 @@ platform::Result<void> TerminalBackend::Impl::Start() {
 
 void TerminalBackend::Impl::Stop() {
     // Signals wait until the terminal is back, then act as they would have.
-    const sigset_t block = platform::FatalSignals();
+    sigset_t block = platform::FatalSignals();
+    sigaddset(&block, SIGTSTP);
     sigset_t old;
     sigprocmask(SIG_BLOCK, &block, &old);
     if (signalState.active) {
@@ -223,11 +240,15 @@ void TerminalBackend::Impl::InstallSignals() {
     onWakeAction.sa_flags = SA_RESTART;
     sigemptyset(&onWakeAction.sa_mask);
     for (int sig : kWakeSignals) install(sig, onWakeAction);
-    // Suspending is as impossible from outside as with Ctrl+Z, which raw mode turns off.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    install(SIGTSTP, ignore);
+    // Ctrl+Z is a key in raw mode; a stop asked from outside gives the terminal back first. A
+    // program started with the stop ignored keeps it ignored.
+    struct sigaction onSuspendAction {};
+    onSuspendAction.sa_handler = OnSuspend;
+    onSuspendAction.sa_flags = SA_RESTART;
+    onSuspendAction.sa_mask = fatal;
+    struct sigaction tstp {};
+    if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler != SIG_IGN)
+        install(SIGTSTP, onSuspendAction);
 }
 
 void TerminalBackend::Impl::RestoreSignals() {
@@ -284,6 +305,11 @@ void TerminalBackend::Impl::CheckWake() {
     while ((n = ::read(wakeRead, buf, sizeof buf)) > 0)
         for (ssize_t i = 0; i < n; ++i) resumed = resumed || buf[i] == 'c';
     if (resumed) {
+        // After a stop the terminal was given back (or its modes may have been changed).
+        if (signalState.suspended) {
+            signalState.suspended = 0;
+            signalState.active = 1;
+        }
         tcsetattr(STDOUT_FILENO, TCSANOW, &rawMode);
         output->Resume();
     }
@@ -305,6 +331,7 @@ void TerminalBackend::Impl::Present(const Screen& s) {
     if (output->TakeLost()) output->UpdateSize();
     while (output->TooSmall()) WaitForRoom();
     output->Frame(s);
+    input->SetOrigin(output->Top(), output->Left());
     lastPresent = Clock::now();
 }
 

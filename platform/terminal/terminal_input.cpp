@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/terminal/keys.h"
 #include "platform/terminal/terminal_terminfo.h"
@@ -87,8 +88,11 @@ void TerminalInput::Poll(int timeoutMs) {
 }
 
 void TerminalInput::Decode(bool final) {
-    std::size_t used = keydecode::DecodeKeys(raw_, final, ready_, opt_);
-    raw_.erase(0, used);
+    std::vector<keys::Key> decoded;
+    raw_.erase(0, keydecode::DecodeKeys(raw_, final, decoded, opt_));
+    for (keys::Key k : decoded)
+        if (std::optional<keys::Key> onScreen = keydecode::OnScreen(k, top_, left_))
+            ready_.push_back(*onScreen);
 }
 
 void TerminalInput::DecodeDue() {

@@ -32,6 +32,12 @@ public:
     void Poll(int timeoutMs);
     // Decodes what is whole; an unfinished sequence becomes keys once the wait for it is over.
     void DecodeDue();
+    // Where the screen's first cell is on the terminal (rows and columns before it), so that a
+    // mouse press is placed on the screen; a press off the screen is dropped.
+    void SetOrigin(int top, int left) {
+        top_ = top;
+        left_ = left;
+    }
     // Hands the decoded keys to the queue.
     void HandOut(KeyQueue& q);
     // False when a busy program's key test may skip the terminal this time: nothing is pending
@@ -76,6 +82,7 @@ private:
     Clock::time_point lastByte_{};
     long long lastTestNs_ = 0;
     int wakeRead_ = -1;
+    int top_ = 0, left_ = 0;
     bool woken_ = false;
     bool ended_ = false;
     int error_ = 0;

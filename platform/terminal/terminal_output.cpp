@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/files/fd.h"
 #include "platform/terminal/terminal_terminfo.h"
@@ -36,6 +37,11 @@ void AppendNumber(std::string& out, int n) {
     while (len > 0) out += buf[--len];
 }
 
+// The mouse's presses and wheel are reported (1000) in xterm's SGR form (1006), which has room
+// for any column; a terminal without the one or the other ignores it.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h",
+                           kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
 }  // namespace
 
 ScreenWriter::ScreenWriter(TerminalCaps caps, bool utf8, bool mono)
@@ -62,11 +68,12 @@ std::string ScreenWriter::Enter() const {
     std::string r = caps_.smcup;
     if (caps_.am) r += caps_.rmam;
     if (!utf8_) r += caps_.enacs;  // some terminals need the line-drawing set switched on
+    r += kMouseOn;
     return r;
 }
 
 std::string ScreenWriter::Leave() const {
-    std::string r = caps_.rmacs + caps_.sgr0;
+    std::string r = std::string(kMouseOff) + caps_.rmacs + caps_.sgr0;
     if (!mono_) r += caps_.op;
     if (caps_.am && !caps_.rmam.empty()) r += caps_.smam;
     if (!caps_.ss.empty()) r += caps_.se.empty() ? "\x1b[0 q" : caps_.se;

@@ -33,7 +33,8 @@ public:
     ScreenWriter(TerminalCaps caps, bool utf8, bool mono);
 
     bool Monochrome() const { return mono_; }
-    // What takes the terminal over (alternate screen, no automatic margins) and gives it back.
+    // What takes the terminal over (alternate screen, no automatic margins, the mouse reported)
+    // and gives it back.
     std::string Enter() const;
     std::string Leave() const;
 
@@ -44,6 +45,9 @@ public:
     void Frame(const Screen& s, std::string& out);
     // Lines of plain text at the top left of a blank terminal.
     void Notice(const std::vector<std::string>& lines, std::string& out);
+    // The terminal's rows and columns above and left of the screen's first cell.
+    int Top() const { return top_; }
+    int Left() const { return left_; }
 
 private:
     struct Look {
@@ -88,7 +92,9 @@ public:
         : writer_(std::move(caps), utf8, mono) {}
 
     bool Monochrome() const { return writer_.Monochrome(); }
-    // What gives the terminal back (attributes, cursor, the normal screen).
+    int Top() const { return writer_.Top(); }
+    int Left() const { return writer_.Left(); }
+    // What gives the terminal back (the mouse, attributes, cursor, the normal screen).
     std::string Leave() const { return writer_.Leave(); }
     // Takes the terminal over and blanks it.
     void Start();

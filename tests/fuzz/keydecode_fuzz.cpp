@@ -1,5 +1,6 @@
-// The terminal's key decoder on any bytes: every byte is taken once the input is final, no key
-// is a mouse key, and bytes that arrive in pieces decode as they do whole.
+// The terminal's key decoder on any bytes: every byte is taken once the input is final, a mouse
+// key is one of the mouse's six and only a button has a place, and bytes that arrive in pieces
+// decode as they do whole.
 #include "platform/terminal/keydecode.h"
 #include "tests/fuzz/fuzzinput.h"
 
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::vector<keys::Key> whole;
     FUZZ_EXPECT(DecodeKeys(bytes, true, whole, opt) == bytes.size());
-    for (keys::Key k : whole) FUZZ_EXPECT(!keys::IsMouse(k));
+    for (keys::Key k : whole) {
+        const keys::Key bare = keys::Unplaced(k);
+        FUZZ_EXPECT(!keys::IsMouse(k) || keys::ValueOf(k) <= keys::ValueOf(keys::kMouseLeftButton));
+        FUZZ_EXPECT(!keys::PlaceOf(k) || bare == keys::kMouseLeftButton ||
+                    bare == keys::kMouseRightButton);
+    }
 
     // The same bytes in reads of a few bytes each.
     std::string pending;
