@@ -96,6 +96,35 @@ TEST_F(DirPicker, EnterOnASubdirectoryListsAllItsFiles) {
     EXPECT_EQ(files.CurrentPath(), "/OLD.LBL");
 }
 
+// The mouse: the wheel moves the highlight as the arrows do, a press of the left button on a
+// name highlights and picks it, a press beside the names does nothing, and the right button is
+// Esc.
+TEST_F(DirPicker, TheMouseMovesPicksAndLeaves) {
+    for (const char* name : {"a.lbl", "b.lbl", "c.lbl", "d.lbl", "e.lbl"}) t.Write(name, "");
+    auto highlighted = [](int i) {
+        return [i](const con::Screen& s) {
+            EXPECT_EQ(s.At(nameX(i), nameY(i)).attr, con::MakeAttr(15, 1)) << "name " << i;
+        };
+    };
+    auto press = [](int x, int y) { return keys::MouseAt(keys::kMouseLeftButton, x, y); };
+    script.Key(keys::kMouseDown).Check(highlighted(4));
+    script.Key(keys::kMouseRight).Key(keys::kMouseUp).Key(keys::kMouseRight).Check(highlighted(1));
+    script
+        .Key(press(nameX(0) + 13, kNameY))  // the column between two names
+        .Key(press(20, 6))                  // the detail row
+        .Key(press(nameX(1), kNameY + 1))   // under the last name of a row
+        .Check(highlighted(1));
+    script.Key(press(nameX(2) + 12, kNameY));
+    std::string path = "/";
+    EXPECT_EQ(Pick(path), "c.lbl");
+    EXPECT_TRUE(script.Finished());
+
+    con::ScriptBackend right;
+    right.Key(keys::kMouseDown).Key(keys::MouseAt(keys::kMouseRightButton, nameX(1), kNameY));
+    con::BackendScope scope(right);
+    EXPECT_EQ(Shown(ui::PickFile(files, path, "*.LBL", ui::DefaultPickerSettings())), "<left>");
+}
+
 TEST_F(DirPicker, PagesOfSixtyNames) {
     for (int i = 0; i < 130; ++i) t.Write("many/L" + std::to_string(1000 + i) + ".LBL", "");
     script.Check([](const con::Screen& s) {

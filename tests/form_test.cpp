@@ -54,6 +54,30 @@ TEST(FormEdit, MovesBetweenFieldsAsTheTableSays) {
     EXPECT_EQ(f.script.PausedMs(), 7 * 150);
 }
 
+// The mouse: a press of the left button on a field puts the cursor at that place (after the text
+// at most), in another field with the pause of a move; a press elsewhere does nothing. The moves
+// go between fields as Down, "right" and "left" do, and the right button is Esc.
+TEST(FormEdit, TheMouseMovesBetweenFieldsAndAPressPlacesTheCursor) {
+    LabelForm f;
+    f.line = {"", "", "hello", "abcdefgh", ""};
+    auto press = [](int x, int y) { return keys::MouseAt(keys::kMouseLeftButton, x, y); };
+    f.Keys({press(25, 6), 'X',                // line 3, place 5
+            press(50, 5), 'Y',                // line 2, after its text
+            press(20, 4), press(21, 8), 'Z',  // beside the fields: nothing
+            press(21, 5), 'W',                // line 2 again, its first place
+            keys::kMouseDown, 'Q',            // line 3, where its cursor was
+            keys::kMouseRight, 'R',           // line 4
+            keys::kMouseLeft, 'S',            // line 4's "left" is itself
+            keys::MouseAt(keys::kMouseRightButton, 21, 7), key::F1});
+    f.Run();
+    EXPECT_EQ(f.line[2], "WelloYZ");
+    EXPECT_EQ(f.line[3], "abcdXQgh");
+    EXPECT_EQ(f.line[4], "RS");
+    EXPECT_EQ(f.code, key::F1) << "the right button is Esc, refused";
+    // Five moves to another field and the refused Esc pause; the other presses do not.
+    EXPECT_EQ(f.script.PausedMs(), 6 * 150);
+}
+
 TEST(FormEdit, SemicolonEndsTheFormAndEscIsRefused) {
     LabelForm f;
     f.script.Type("x").Key(key::Esc).Type("y;z");

@@ -273,6 +273,62 @@ TEST_F(MenuRun, KeyLoop) {
     }
 }
 
+// A press of the left button where the screen shows an item (its marker, text or padding)
+// highlights that item and chooses it; a press anywhere else does nothing. The right button is
+// Esc wherever it is pressed.
+TEST_F(MenuRun, APressOfTheLeftButtonChoosesTheItemUnderIt) {
+    const ui::MenuRequest column = menu(kMain, "h", "", 5, 1, 0, 0, true);
+    const ui::MenuRequest row =
+        menu({"Continue", "  Edit", "  Abort"}, "What?", "", 2, 0, 0, 12, false, 3);
+    const ui::MenuLayout c = ui::LayOutMenu(column), r = ui::LayOutMenu(row);
+    auto at = [](keys::Key button, int x, int y) { return keys::MouseAt(button, x, y); };
+    const keys::Key left = keys::kMouseLeftButton, right = keys::kMouseRightButton;
+    const struct {
+        const char* name;
+        const ui::MenuRequest& m;
+        std::vector<keys::Key> keys;
+        int choice;
+        bool escaped;
+    } cases[] = {
+        {"on an item's text", column, {at(left, c.ItemX(3) + 4, c.ItemY(3))}, 3, false},
+        {"on its marker", column, {at(left, c.ItemX(5) - 1, c.ItemY(5))}, 5, false},
+        {"on its last column",
+         column,
+         {at(left, c.ItemX(8) + c.itemWidth - 1, c.ItemY(8))},
+         8,
+         false},
+        {"right of the item, then Enter",
+         column,
+         {at(left, c.ItemX(2) + c.itemWidth, c.ItemY(2)), keys::kEnter},
+         1,
+         false},
+        {"on the heading, then Enter",
+         column,
+         {at(left, c.heading1X, c.y1 + 1), keys::kEnter},
+         1,
+         false},
+        {"beside the box, then Enter", column, {at(left, 1, 1), keys::kEnter}, 1, false},
+        {"the right button anywhere is Esc", column, {keys::kDown, at(right, 1, 1)}, 2, true},
+        {"on the second of a row", row, {at(left, r.ItemX(2), r.ItemY(2))}, 2, false},
+        {"just before the second's marker is the first",
+         row,
+         {at(left, r.ItemX(2) - 2, r.ItemY(2))},
+         1,
+         false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        con::Reset();
+        con::ScriptBackend s;
+        for (keys::Key k : t.keys) s.Key(k);
+        con::BackendScope scope(s);
+        const ui::MenuAnswer a = ui::ShowMenu(t.m);
+        EXPECT_EQ(a.choice, t.choice);
+        EXPECT_EQ(a.escaped, t.escaped);
+        EXPECT_TRUE(s.Finished());
+    }
+}
+
 TEST_F(MenuRun, WindowFlagPutsTheScreenBack) {
     con::BackendScope scope(script);
     ui::PaintBackdrop();

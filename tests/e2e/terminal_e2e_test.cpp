@@ -50,13 +50,18 @@ int ColumnOf(const std::vector<std::vector<PaneCell>>& cells, int row, const std
     return 0;
 }
 
+// Whether the pane reports the mouse in the SGR form and at all: "11" while the program has
+// the mouse, "00" when it has given it back.
+constexpr const char* kMouseFlags = "#{mouse_sgr_flag}#{mouse_standard_flag}";
+
 // The program gave the terminal back: its script went on, the terminal's modes are as they
-// were, the normal screen is back and the cursor shows.
+// were, the normal screen is back, the cursor shows and the mouse is no longer reported.
 void ExpectRestored(TmuxPane& pane, const std::string& exitLine) {
     ASSERT_TRUE(pane.WaitFor(exitLine)) << pane.Dump();
     EXPECT_TRUE(pane.WaitFor("TTY=SAME")) << pane.Dump();
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
     EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(pane.Format(kMouseFlags), "00");
 }
 
 TEST(Terminal, MainMenuAtItsPlaceInItsColoursThenQuit) {
@@ -233,6 +238,56 @@ TEST(Terminal, LargerTerminalShowsTheScreenCentred) {
         EXPECT_TRUE(blank(TextAt(cells, row, 1, 10))) << "row " << row;
         EXPECT_TRUE(blank(TextAt(cells, row, 91, 10))) << "row " << row;
     }
+}
+
+// The mouse is reported while the program runs; a click on a main menu item chooses it, on a
+// terminal larger than the screen too (the screen in its middle), and a click beside the
+// items does nothing.
+TEST(Terminal, AClickChoosesAMenuItem) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run(Program());
+    ASSERT_TRUE(pane.PastStartup()) << pane.Dump();
+    EXPECT_EQ(pane.Format(kMouseFlags), "11");
+    pane.Resize(100, 31);
+    ASSERT_TRUE(pane.WaitFor("- Quit from Vantorel and Exit to DOS", 21)) << pane.Dump();
+    const auto cells = pane.Cells();
+    const int quitX = ColumnOf(cells, 21, "- Quit from Vantorel");
+    ASSERT_GT(quitX, 0) << pane.Dump();
+    pane.Click(1, 1);       // beside the screen
+    pane.Click(quitX, 11);  // on the menu's second heading
+    pane.Click(quitX + 4, 21);
+    ASSERT_TRUE(pane.WaitFor("Are you sure you want to quit?")) << pane.Dump();
+    int yesRow = 0;
+    for (int row = 1; row <= 31 && !yesRow; ++row)
+        if (pane.Rows()[row].find("Yes") != std::string::npos) yesRow = row;
+    ASSERT_GT(yesRow, 0) << pane.Dump();
+    pane.Click(ColumnOf(pane.Cells(), yesRow, "Yes"), yesRow);
+    ExpectRestored(pane, "EXIT=0");
+}
+
+// A stop from outside gives the terminal back, the mouse with it, and continuing takes it
+// again with the screen as it was.
+TEST(Terminal, AStopGivesTheTerminalBackUntilItContinues) {
+    SKIP_WITHOUT_TMUX();
+    TmuxPane pane;
+    pane.Run(Program());
+    ASSERT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+    ASSERT_GT(pane.Pid(), 0);
+    kill(pane.Pid(), SIGTSTP);
+    auto waitForFlags = [&pane](const std::string& want) {
+        for (int i = 0; i < 200 && pane.Format(kMouseFlags) != want; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return pane.Format(kMouseFlags) == want;
+    };
+    EXPECT_TRUE(waitForFlags("00"));
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+    kill(pane.Pid(), SIGCONT);
+    EXPECT_TRUE(waitForFlags("11"));
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+    EXPECT_TRUE(pane.WaitFor("<Press Any Key to Continue>", 24)) << pane.Dump();
+    pane.Keys({"Enter"});
+    EXPECT_TRUE(pane.WaitFor("Do you have 1-up or 2-up labels?")) << pane.Dump();
 }
 
 TEST(Terminal, SignalsFromOutsideRestoreTheTerminal) {

@@ -173,6 +173,21 @@ void TmuxPane::Keys(const std::vector<std::string>& keys) {
 
 void TmuxPane::Literal(const std::string& text) { Tmux("send-keys -t e2e -l " + Quote(text)); }
 
+void TmuxPane::Bytes(std::string_view bytes) {
+    std::string args = "send-keys -t e2e -H";
+    for (unsigned char c : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", c);
+        args += hex;
+    }
+    Tmux(args);
+}
+
+void TmuxPane::Click(int col, int row) {
+    const std::string at = std::to_string(col) + ";" + std::to_string(row);
+    Bytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+}
+
 void TmuxPane::Close() { Tmux("kill-pane -t e2e"); }
 
 void TmuxPane::Resize(int cols, int rows) {

@@ -39,6 +39,11 @@ public:
     // tmux key names (F1, Up, C-c, M-d, Escape, ...), or literal text.
     void Keys(const std::vector<std::string>& keys);
     void Literal(const std::string& text);
+    // Bytes written into the pane as the terminal's input (a mouse report, say).
+    void Bytes(std::string_view bytes);
+    // A press and release of the left button at a column and row of the pane (1-based), as
+    // the terminal reports them in xterm's SGR form.
+    void Click(int col, int row);
     void Resize(int cols, int rows);
     // Closes the pane: the terminal hangs up under the program.
     void Close();
