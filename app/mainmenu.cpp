@@ -41,8 +41,8 @@ ui::MenuRequest MainMenuRequest() {
                           "- Print Labels that are Saved on Disk", "- Batch Print a List of Labels",
                           "- Change Printer Port", "- Test Label Alignment",
                           "- Read or Print Documentation", "- Quit from Vantorel and Exit to DOS"});
-    m.addPrefix = 1;
-    m.topLeftXY = {0, 0, 6};
+    m.prefix = ui::MenuPrefix::Numbers;
+    m.top = 6;
     m.margins = 5;
     m.allowEsc = true;
     return m;
@@ -93,7 +93,7 @@ void PrintSaved(ProgramState& state, prn::Ports& ports, dos::Files& files) {
 }
 
 void Quit() {
-    if (ui::AskYesNo(20, 5, "Are you sure you want to quit?", "")) {
+    if (ui::AskYesNo(20, ui::MenuBox::Edged, "Are you sure you want to quit?", "")) {
         con::ClrScr();
         platform::Halt(platform::kExitOk);
     }

@@ -21,7 +21,7 @@ ui::MenuRequest ReviewMenu() {
     ui::MenuRequest m =
         ui::StandardMenu("What would you like to do?", "", {"Continue", "  Edit", "  Abort"});
     m.picksPerLine = 3;
-    m.topLeftXY = {0, 0, 12};
+    m.top = 12;
     m.margins = 2;
     return m;
 }

@@ -21,7 +21,7 @@ ui::MenuRequest ExistsMenu(const std::string& fileName) {
     ui::MenuRequest m =
         ui::StandardMenu("The file, " + fileName + ", already exists.",
                          "What would you like to do?", {"Overwrite it", "Rename it"});
-    m.topLeftXY = {0, 0, 13};
+    m.top = 13;
     m.margins = 13;
     return m;
 }
@@ -37,7 +37,8 @@ std::string AskLine(int len) {
 void AskForSave(CurrentLabel& current, dos::Files& files) {
     con::ClrScr();
     ui::PaintBackdrop();
-    if (!ui::AskYesNo(0, 5, "Would you like to save this label to disk?", "")) return;
+    if (!ui::AskYesNo(0, ui::MenuBox::Edged, "Would you like to save this label to disk?", ""))
+        return;
     con::TextColor(ui::kPrompt);
 
     for (;;) {
@@ -81,7 +82,7 @@ void AskForSave(CurrentLabel& current, dos::Files& files) {
             con::Write("Label successfully written.");
             return;
         }
-        if (!ui::AskYesNo(12, 5, "An error occured in saving this label.",
+        if (!ui::AskYesNo(12, ui::MenuBox::Edged, "An error occured in saving this label.",
                           "Would you like to type another filename?"))
             return;
     }

@@ -170,7 +170,7 @@ void ShowManualMenu(prn::Ports& ports, prn::Port port, const dos::Files& files) 
         ui::StandardMenu("What would you like to do?", "",
                          {"- Print the documentation out", "- Read the documentation on the screen",
                           "- Quit to the Main Menu"});
-    manualMenu.addPrefix = 1;
+    manualMenu.prefix = ui::MenuPrefix::Numbers;
     manualMenu.margins = 10;
     ui::PaintBackdrop();
     switch (static_cast<ManualChoice>(ui::ShowMenu(manualMenu).choice)) {

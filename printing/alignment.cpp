@@ -67,7 +67,7 @@ void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock,
         con::ClrScr();
         ui::PaintBackdrop();
         if (!note.empty()) ui::Center(ui::kNotice, 22, note.substr(0, 78));
-    } while (ui::AskYesNo(0, 5, "Would you like to align the labels again?", ""));
+    } while (ui::AskYesNo(0, ui::MenuBox::Edged, "Would you like to align the labels again?", ""));
 }
 
 }  // namespace printing

@@ -178,7 +178,7 @@ AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current
     for (;;) {
         ShowLabel(current.label);
         std::string note;
-        if (ui::AskYesNo(8, 5, "Do you want to print this label?", "")) {
+        if (ui::AskYesNo(8, ui::MenuBox::Edged, "Do you want to print this label?", "")) {
             const long copies = AskCopies();
             // Not a whole number of at least 1: nothing printed.
             // A library's fault inside the run (memory, say) ends the run, not the program:

@@ -169,8 +169,8 @@ prn::Port AskForPort(const prn::Ports& ports, const PortStocks& pageStocks) {
         "Please select the port to which your printer is connected.", "Possible Ports:",
         {"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",
          "- LPT2 - Use if printer is connected to parallel port 2"});
-    portMenu.addPrefix = 1;
-    portMenu.topLeftXY = {0, 3, 0};
+    portMenu.prefix = ui::MenuPrefix::Numbers;
+    portMenu.left = 3;
     portMenu.margins = 1;
     // Under the box: where the highlighted port's output goes, within columns 3 to 78.
     std::size_t shown = 0;

@@ -10,18 +10,21 @@
 
 namespace {
 
+using Prefix = ui::MenuPrefix;
+
 ui::MenuRequest menu(std::vector<std::string> items, std::string h1, std::string h2, int margins,
-                     int prefix = 0, int x = 0, int y = 0, bool esc = false, int perLine = 1) {
+                     Prefix prefix = Prefix::None, int x = 0, int y = 0, bool esc = false,
+                     int perLine = 1) {
     ui::MenuRequest m;
     m.heading1 = std::move(h1);
     m.heading2 = std::move(h2);
-    for (std::size_t i = 0; i < items.size(); ++i) m.topic[i + 1] = items[i];
-    m.totalPicks = static_cast<int>(items.size());
+    m.topics = std::move(items);
     m.picksPerLine = perLine;
-    m.addPrefix = prefix;
-    m.topLeftXY = {0, x, y};
-    m.boxType = 5;
-    m.colors = {0, 15, 4, 7, 1, 11};
+    m.prefix = prefix;
+    m.left = x;
+    m.top = y;
+    m.box = ui::MenuBox::Edged;
+    m.colours = {15, 4, 7, 1, 11};
     m.margins = margins;
     m.allowEsc = esc;
     return m;
@@ -51,32 +54,33 @@ TEST(MenuLayout, GeometryOfTheProgramsMenus) {
          menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10), 23, 56,
          9, 15, 11, 13, 35},
         {"quit question at row 20 moves up",
-         menu({"Yes", "No"}, "Are you sure you want to quit?", "", 20, 0, 0, 20), 17, 62, 18, 24,
-         20, 22, 39},
-        {"main menu", menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1, 0, 6, true), 14, 65, 6, 19, 9,
-         11, 21},
+         menu({"Yes", "No"}, "Are you sure you want to quit?", "", 20, Prefix::None, 0, 20), 17, 62,
+         18, 24, 20, 22, 39},
+        {"main menu", menu(kMain, "Vantorel v2.5", "Main Menu", 5, Prefix::Numbers, 0, 6, true), 14,
+         65, 6, 19, 9, 11, 21},
         {"documentation menu",
          menu({"- Print the documentation out", "- Read the documentation on the screen",
                "- Quit to the Main Menu"},
-              "What would you like to do?", "", 10, 1),
+              "What would you like to do?", "", 10, Prefix::Numbers),
          9, 71, 9, 16, 11, 13, 21},
         {"port menu at column 3",
          menu({"- LPT1 - Use if printer is connected to parallel port 1 - Most Common",
                "- LPT2 - Use if printer is connected to parallel port 2"},
-              "Please select the port to which your printer is connected.", "Possible Ports:", 1, 1,
-              3),
+              "Please select the port to which your printer is connected.", "Possible Ports:", 1,
+              Prefix::Numbers, 3),
          3, 78, 9, 16, 12, 14, 6},
-        {"box past the right edge is pulled back", menu({"abcdefghij"}, "", "", 2, 0, 70, 0), 65,
-         80, 11, 14, 11, 13, 69},
+        {"box past the right edge is pulled back",
+         menu({"abcdefghij"}, "", "", 2, Prefix::None, 70, 0), 65, 80, 11, 14, 11, 13, 69},
         {"no heading: the rule is the top row", menu({"a", "b", "c"}, "", "", 1), 37, 42, 10, 15,
          10, 12, 40},
         // The "already exists" question with the longest name the save dialog forms: the box
         // grows to the heading with a blank column either side, the items stay centred.
         {"long heading widens the box",
-         menu({"Overwrite it", "Rename it"}, kExists, "What would you like to do?", 13, 0, 0, 13),
+         menu({"Overwrite it", "Rename it"}, kExists, "What would you like to do?", 13,
+              Prefix::None, 0, 13),
          4, 75, 13, 20, 16, 18, 34},
-        {"long second heading, box at a column", menu({"a"}, "h", std::string(50, 'h'), 1, 0, 60),
-         30, 80, 9, 15, 12, 14, 56},
+        {"long second heading, box at a column",
+         menu({"a"}, "h", std::string(50, 'h'), 1, Prefix::None, 60), 30, 80, 9, 15, 12, 14, 56},
         {"heading past the screen: widest box", menu({"a"}, std::string(100, 'h'), "", 1), 1, 79,
          10, 15, 12, 14, 40},
     };
@@ -102,24 +106,40 @@ TEST(MenuLayout, GeometryOfTheProgramsMenus) {
 
 TEST(MenuLayout, PrefixRuleAndItemWidth) {
     struct Case {
-        int items, prefix, expectPrefix;
+        int items;
+        Prefix prefix, expectPrefix;
         const char* first;
+        const char* last;
     } cases[] = {
-        {8, 1, 1, "1 x1"}, {10, 1, 3, "F1 x1"}, {11, 1, 2, "A x1"}, {11, 3, 2, "A x1"},
-        {27, 2, 0, "x1"},  {3, 4, 0, "x1"},     {3, 2, 2, "A x1"},
+        {8, Prefix::Numbers, Prefix::Numbers, "1 x1", "8 x8"},
+        {9, Prefix::FunctionKeys, Prefix::FunctionKeys, "F1 x1", "F9 x9"},
+        {10, Prefix::Numbers, Prefix::FunctionKeys, "F1 x1", "F10 x10"},
+        {11, Prefix::Numbers, Prefix::Letters, "A x1", "K x11"},
+        {11, Prefix::FunctionKeys, Prefix::Letters, "A x1", "K x11"},
+        {26, Prefix::Numbers, Prefix::Letters, "A x1", "Z x26"},
+        {27, Prefix::Letters, Prefix::None, "x1", "x27"},
+        {3, Prefix::Letters, Prefix::Letters, "A x1", "C x3"},
+        {3, Prefix::None, Prefix::None, "x1", "x3"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.items * 10 + c.prefix);
+        SCOPED_TRACE(c.items * 10 + static_cast<int>(c.prefix));
         std::vector<std::string> items;
         for (int i = 1; i <= c.items; ++i) items.push_back("x" + std::to_string(i));
-        ui::MenuLayout lay = ui::LayOutMenu(menu(items, "h", "", 1, c.prefix));
+        // Two a row, so that the longest menus fit the screen whole.
+        ui::MenuLayout lay =
+            ui::LayOutMenu(menu(items, "h", "", 1, c.prefix, 0, 0, false, c.items > 18 ? 2 : 1));
         EXPECT_EQ(lay.prefix, c.expectPrefix);
-        std::string first = lay.items.at(0);
-        EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), c.first);
+        ASSERT_EQ(lay.count, c.items);
+        const auto trimmed = [](const std::string& t) {
+            return t.substr(0, t.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(trimmed(lay.items.front()), c.first);
+        EXPECT_EQ(trimmed(lay.items.back()), c.last);
         for (const auto& it : lay.items)
             EXPECT_EQ(it.size(), lay.items[0].size());  // one bar width
     }
-    ui::MenuLayout main = ui::LayOutMenu(menu(kMain, "Vantorel v2.5", "Main Menu", 5, 1));
+    ui::MenuLayout main =
+        ui::LayOutMenu(menu(kMain, "Vantorel v2.5", "Main Menu", 5, Prefix::Numbers));
     EXPECT_EQ(main.items[0], "1 - Print and/or Save Label(s)" + std::string(9, ' '));
 }
 
@@ -150,6 +170,11 @@ TEST(MenuLayout, OversizedMenusAreCutToTheScreen) {
     lay = ui::LayOutMenu(menu({std::string(200, 'w')}, "", "", 30));
     EXPECT_GE(lay.x1, 1);
     EXPECT_LE(lay.x2, 80);
+    // Past 30 topics the rest are left out, even where the screen has room for them.
+    lay = ui::LayOutMenu(
+        menu(std::vector<std::string>(31, "i"), "", "", 0, Prefix::None, 0, 0, false, 3));
+    EXPECT_EQ(lay.count, 30);
+    EXPECT_EQ(lay.itemRows, 10);
 }
 
 class MenuRun : public ::testing::Test {
@@ -196,6 +221,28 @@ TEST_F(MenuRun, DrawsTheBoxShadowAndHighlight) {
     EXPECT_EQ(con::WhereX(), 5);
 }
 
+// A plain box has no top edge: the heading takes the top row and everything below moves up.
+TEST_F(MenuRun, PlainBoxStartsWithTheHeadings) {
+    con::BackendScope scope(script);
+    ui::PaintBackdrop();
+    ui::MenuRequest m =
+        menu({"1-Up Labels", "2-Up Labels"}, "Do you have 1-up or 2-up labels?", "", 10);
+    m.box = ui::MenuBox::Plain;
+    const ui::MenuLayout lay = ui::LayOutMenu(m);
+    EXPECT_EQ(lay.y1, 10);
+    EXPECT_EQ(lay.ruleY, 11);
+    EXPECT_EQ(lay.ItemY(1), 13);
+    EXPECT_EQ(lay.y2, 15);
+    script.Key(con::key::Enter);
+    ui::ShowMenu(m);
+    const con::Screen& s = con::GetScreen();
+    EXPECT_EQ(s.Text(10, 24, 55), "Do you have 1-up or 2-up labels?");
+    EXPECT_EQ(s.At(23, 10).ch, ' ');
+    EXPECT_EQ(s.At(23, 11).ch, 196);
+    EXPECT_EQ(s.Text(13, 35, 45), "1-Up Labels");
+    EXPECT_EQ(s.At(34, 13).ch, 16);
+}
+
 TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
     for (const std::string& heading : {kExists, std::string(100, 'h')}) {
         SCOPED_TRACE(heading.size());
@@ -204,7 +251,7 @@ TEST_F(MenuRun, LongHeadingsPaintNothingOutsideTheBox) {
         con::BackendScope scope(s);
         ui::PaintBackdrop();
         const ui::MenuRequest m = menu({"Overwrite it", "Rename it"}, heading,
-                                       "What would you like to do?", 13, 0, 0, 13);
+                                       "What would you like to do?", 13, Prefix::None, 0, 13);
         const ui::MenuLayout lay = ui::LayOutMenu(m);
         s.Key(con::key::Enter);
         ui::ShowMenu(m);
@@ -228,34 +275,39 @@ TEST_F(MenuRun, KeyLoop) {
     struct Case {
         const char* name;
         std::vector<con::key::Stroke> keys;
-        int prefix;
+        Prefix prefix;
         bool allowEsc;
         int choice, code;
     } cases[] = {
-        {"down wraps to the first", {End, Down, Enter}, 1, true, 1, 0},
-        {"up wraps to the last", {Up, Enter}, 1, true, 8, 0},
-        {"space and right go on", {' ', Right, Enter}, 1, true, 3, 0},
-        {"home and end", {End, Home, Enter}, 1, true, 1, 0},
-        {"left goes back", {Down, Down, Left, Enter}, 1, true, 2, 0},
-        {"esc allowed returns the highlighted item", {Down, Down, Esc}, 1, true, 3, 1},
-        {"esc not allowed jumps to the last item", {Esc, Enter}, 1, false, 8, 0},
-        {"digit chooses at once", {'8'}, 1, true, 8, 0},
-        {"nine and zero do nothing", {'9', '0', Enter}, 1, true, 1, 0},
-        {"digits need a number prefix", {'4', Enter}, 0, true, 1, 0},
-        {"letter with letter prefix, either case", {'c'}, 2, true, 3, 0},
-        {"function key with function-key prefix", {keys::kF5}, 3, true, 5, 0},
-        {"digit with function-key prefix", {'2'}, 3, true, 2, 0},
-        {"other keys are ignored", {'x', Tab, F10, Enter}, 1, true, 1, 0},
+        {"down wraps to the first", {End, Down, Enter}, Prefix::Numbers, true, 1, 0},
+        {"up wraps to the last", {Up, Enter}, Prefix::Numbers, true, 8, 0},
+        {"space and right go on", {' ', Right, Enter}, Prefix::Numbers, true, 3, 0},
+        {"home and end", {End, Home, Enter}, Prefix::Numbers, true, 1, 0},
+        {"left goes back", {Down, Down, Left, Enter}, Prefix::Numbers, true, 2, 0},
+        {"esc allowed returns the highlighted item",
+         {Down, Down, Esc},
+         Prefix::Numbers,
+         true,
+         3,
+         1},
+        {"esc not allowed jumps to the last item", {Esc, Enter}, Prefix::Numbers, false, 8, 0},
+        {"digit chooses at once", {'8'}, Prefix::Numbers, true, 8, 0},
+        {"nine and zero do nothing", {'9', '0', Enter}, Prefix::Numbers, true, 1, 0},
+        {"digits need a number prefix", {'4', Enter}, Prefix::None, true, 1, 0},
+        {"letter with letter prefix, either case", {'c'}, Prefix::Letters, true, 3, 0},
+        {"function key with function-key prefix", {keys::kF5}, Prefix::FunctionKeys, true, 5, 0},
+        {"digit with function-key prefix", {'2'}, Prefix::FunctionKeys, true, 2, 0},
+        {"other keys are ignored", {'x', Tab, F10, Enter}, Prefix::Numbers, true, 1, 0},
         {"mouse down and up move without wrap",
          {keys::kMouseDown, keys::kMouseDown, keys::kMouseUp, Enter},
-         1,
+         Prefix::Numbers,
          true,
          2,
          0},
-        {"mouse up on the first item stays", {keys::kMouseUp, Enter}, 1, true, 1, 0},
+        {"mouse up on the first item stays", {keys::kMouseUp, Enter}, Prefix::Numbers, true, 1, 0},
         {"right button is Esc, left button Enter",
          {keys::kMouseDown, keys::kMouseLeftButton},
-         1,
+         Prefix::Numbers,
          true,
          2,
          0},
@@ -277,9 +329,9 @@ TEST_F(MenuRun, KeyLoop) {
 // highlights that item and chooses it; a press anywhere else does nothing. The right button is
 // Esc wherever it is pressed.
 TEST_F(MenuRun, APressOfTheLeftButtonChoosesTheItemUnderIt) {
-    const ui::MenuRequest column = menu(kMain, "h", "", 5, 1, 0, 0, true);
+    const ui::MenuRequest column = menu(kMain, "h", "", 5, Prefix::Numbers, 0, 0, true);
     const ui::MenuRequest row =
-        menu({"Continue", "  Edit", "  Abort"}, "What?", "", 2, 0, 0, 12, false, 3);
+        menu({"Continue", "  Edit", "  Abort"}, "What?", "", 2, Prefix::None, 0, 12, false, 3);
     const ui::MenuLayout c = ui::LayOutMenu(column), r = ui::LayOutMenu(row);
     auto at = [](keys::Key button, int x, int y) { return keys::MouseAt(button, x, y); };
     const keys::Key left = keys::kMouseLeftButton, right = keys::kMouseRightButton;

@@ -44,7 +44,7 @@ TEST(YesNo, EscOnlyMovesToNoAndLettersDoNothing) {
     });
     s.Key(con::key::Enter);
     con::BackendScope scope(s);
-    EXPECT_FALSE(ui::AskYesNo(20, 5, "Are you sure you want to quit?", ""));
+    EXPECT_FALSE(ui::AskYesNo(20, ui::MenuBox::Edged, "Are you sure you want to quit?", ""));
 }
 
 TEST(Up, SetsTwoUpFromTheChoice) {

@@ -50,9 +50,9 @@ std::string MenuAnswer(const ui::MenuRequest& m, int first) {
     return std::to_string(a.choice) + (a.escaped ? " escaped" : "");
 }
 
-ui::MenuRequest FourItems(int prefix, bool allowEsc, int perLine = 1) {
+ui::MenuRequest FourItems(ui::MenuPrefix prefix, bool allowEsc, int perLine = 1) {
     ui::MenuRequest m = ui::StandardMenu("Heading", "", {"- one", "- two", "- three", "- four"});
-    m.addPrefix = prefix;
+    m.prefix = prefix;
     m.allowEsc = allowEsc;
     m.picksPerLine = perLine;
     return m;
@@ -70,11 +70,26 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
         t.Write(name, "");
     dos::Files files(dos::Rooted{t.Path().string()});
     const std::vector<Dialog> dialogs = {
-        {"one-column menu", {}, [] { return MenuAnswer(FourItems(0, false), 2); }, "2"},
-        {"numbered menu", {}, [] { return MenuAnswer(FourItems(1, true), 2); }, "2"},
-        {"lettered menu", {}, [] { return MenuAnswer(FourItems(2, true), 2); }, "2"},
-        {"function-key menu", {}, [] { return MenuAnswer(FourItems(3, true), 2); }, "2"},
-        {"one-row menu", {}, [] { return MenuAnswer(FourItems(0, true, 4), 2); }, "2"},
+        {"one-column menu",
+         {},
+         [] { return MenuAnswer(FourItems(ui::MenuPrefix::None, false), 2); },
+         "2"},
+        {"numbered menu",
+         {},
+         [] { return MenuAnswer(FourItems(ui::MenuPrefix::Numbers, true), 2); },
+         "2"},
+        {"lettered menu",
+         {},
+         [] { return MenuAnswer(FourItems(ui::MenuPrefix::Letters, true), 2); },
+         "2"},
+        {"function-key menu",
+         {},
+         [] { return MenuAnswer(FourItems(ui::MenuPrefix::FunctionKeys, true), 2); },
+         "2"},
+        {"one-row menu",
+         {},
+         [] { return MenuAnswer(FourItems(ui::MenuPrefix::None, true, 4), 2); },
+         "2"},
         {"batch menu",
          {},
          [] {
@@ -83,7 +98,7 @@ TEST(TypedCharacters, ChangeNothingAtMenusQuestionsAndThePicker) {
          "2"},
         {"yes/no question",
          {key::Down},
-         [] { return ui::AskYesNo(20, 5, "Quit?", "") ? "yes" : "no"; },
+         [] { return ui::AskYesNo(20, ui::MenuBox::Edged, "Quit?", "") ? "yes" : "no"; },
          "no"},
         {"1-up or 2-up", {key::Down}, [] { return ui::AskForTwoUp() ? "2-up" : "1-up"; }, "2-up"},
         {"printer port",

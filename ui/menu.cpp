@@ -16,17 +16,18 @@ constexpr uint8_t kTopEdge = 223, kRule = 196, kMarker = 16;
 // The widest box: its columns x1 to x1 + 78 leave the screen's last column free.
 constexpr int kMaxBoxWidth = 78;
 
-std::string PrefixOf(int prefix, int k) {
+std::string PrefixOf(MenuPrefix prefix, int k) {
     switch (prefix) {
-        case 1:
+        case MenuPrefix::Numbers:
             return std::to_string(k) + " ";
-        case 2:
+        case MenuPrefix::Letters:
             return std::string(1, static_cast<char>('A' + k - 1)) + " ";
-        case 3:
+        case MenuPrefix::FunctionKeys:
             return "F" + std::to_string(k) + " ";
-        default:
-            return {};
+        case MenuPrefix::None:
+            break;
     }
+    return {};
 }
 
 }  // namespace
@@ -41,33 +42,27 @@ MenuRequest StandardMenu(std::string_view heading1, std::string_view heading2,
     MenuRequest m;
     m.heading1 = std::string(heading1);
     m.heading2 = std::string(heading2);
-    for (std::string_view t : topics)
-        if (m.totalPicks < kMaxChoices)
-            m.topic[static_cast<std::size_t>(++m.totalPicks)] = std::string(t);
-    m.picksPerLine = 1;
-    m.addPrefix = 0;
-    m.topLeftXY = {0, 0, 0};
-    m.boxType = 5;
-    m.colors = kStandardColors;
-    m.margins = 0;
-    m.allowEsc = false;
+    m.topics.assign(topics.begin(), topics.end());
     return m;
 }
 
 MenuLayout LayOutMenu(const MenuRequest& m) {
     MenuLayout lay;
-    lay.count = std::clamp(m.totalPicks, 0, kMaxChoices);
+    lay.count = static_cast<int>(std::min<std::size_t>(m.topics.size(), kMaxTopics));
     lay.perLine = std::clamp(m.picksPerLine, 1, std::max(lay.count, 1));
     lay.margin = std::max(m.margins, 0);
 
-    int prefix = m.addPrefix;
-    if (lay.count == 10 && prefix == 1) prefix = 3;
-    if (lay.count > 10 && (prefix == 1 || prefix == 3)) prefix = 2;
-    if (prefix > 3 || prefix < 0 || lay.count > 26) prefix = 0;
+    // Numbers go up to 9 and function keys to 10: longer menus take letters, up to Z.
+    MenuPrefix prefix = m.prefix;
+    if (lay.count == 10 && prefix == MenuPrefix::Numbers) prefix = MenuPrefix::FunctionKeys;
+    if (lay.count > 10 && (prefix == MenuPrefix::Numbers || prefix == MenuPrefix::FunctionKeys))
+        prefix = MenuPrefix::Letters;
+    if (lay.count > 26) prefix = MenuPrefix::None;
     lay.prefix = prefix;
 
     lay.headingCount = (m.heading1.empty() ? 0 : 1) + (m.heading2.empty() ? 0 : 1);
-    lay.headingRows = lay.headingCount + (lay.headingCount > 0 ? 1 : 0) + (m.boxType == 5 ? 1 : 0);
+    lay.headingRows =
+        lay.headingCount + (lay.headingCount > 0 ? 1 : 0) + (m.box == MenuBox::Edged ? 1 : 0);
 
     // Too tall for the screen: the items beyond the fitting number are dropped.
     const int maxRows = std::max(1, 25 - lay.headingRows - 3);
@@ -75,7 +70,7 @@ MenuLayout LayOutMenu(const MenuRequest& m) {
     lay.itemRows = lay.count / lay.perLine + (lay.count % lay.perLine != 0 ? 1 : 0);
 
     for (int k = 1; k <= lay.count; ++k) {
-        lay.items.push_back(PrefixOf(prefix, k) + m.topic[static_cast<std::size_t>(k)]);
+        lay.items.push_back(PrefixOf(prefix, k) + m.topics[static_cast<std::size_t>(k - 1)]);
         lay.itemWidth = std::max(lay.itemWidth, static_cast<int>(lay.items.back().size()));
     }
     // Too wide for the screen: the items are cut, then the margins narrowed.
@@ -94,7 +89,7 @@ MenuLayout LayOutMenu(const MenuRequest& m) {
         lay.boxWidth = wider;
     }
 
-    lay.x1 = m.topLeftXY[1] != 0 ? m.topLeftXY[1] : (80 - lay.boxWidth) / 2;
+    lay.x1 = m.left != 0 ? m.left : (80 - lay.boxWidth) / 2;
     lay.x2 = lay.x1 + lay.boxWidth;
     if (lay.x2 >= 80) {
         lay.x2 = 80;
@@ -103,7 +98,7 @@ MenuLayout LayOutMenu(const MenuRequest& m) {
 
     // The box's rows and the shadow's row below it.
     const int totalRows = lay.headingRows + lay.itemRows + 3;
-    lay.y1 = m.topLeftXY[2] != 0 ? m.topLeftXY[2] : (25 - totalRows) / 2 + 1;
+    lay.y1 = m.top != 0 ? m.top : (25 - totalRows) / 2 + 1;
     if (lay.y1 + totalRows - 1 > 25) {
         lay.y1 = 26 - totalRows;
         lay.y2 = 24;
@@ -129,11 +124,9 @@ namespace {
 struct Painter {
     const MenuRequest& m;
     const MenuLayout& lay;
+    const MenuColours& c = m.colours;
 
-    uint8_t Attr(int fgSlot, int bgSlot) const {
-        return con::MakeAttr(m.colors[static_cast<std::size_t>(fgSlot)] & 15,
-                             m.colors[static_cast<std::size_t>(bgSlot)] & 7);
-    }
+    static uint8_t Attr(int fg, int bg) { return con::MakeAttr(fg & 15, bg & 7); }
 
     void Row(int y, uint8_t ch, uint8_t a) const {
         PaintText(lay.x1, y,
@@ -144,16 +137,18 @@ struct Painter {
     void Item(int k, bool highlighted) const {
         const int x = lay.ItemX(k), y = lay.ItemY(k);
         if (highlighted) {
-            PaintText(x - 1, y, std::string(1, static_cast<char>(kMarker)), Attr(5, 2));
-            PaintText(x, y, lay.items[static_cast<std::size_t>(k - 1)], Attr(1, 2));
+            PaintText(x - 1, y, std::string(1, static_cast<char>(kMarker)),
+                      Attr(c.lines, c.highlight));
+            PaintText(x, y, lay.items[static_cast<std::size_t>(k - 1)],
+                      Attr(c.heading, c.highlight));
         } else {
-            PaintText(x - 1, y, " ", Attr(3, 4));
-            PaintText(x, y, lay.items[static_cast<std::size_t>(k - 1)], Attr(3, 4));
+            PaintText(x - 1, y, " ", Attr(c.text, c.back));
+            PaintText(x, y, lay.items[static_cast<std::size_t>(k - 1)], Attr(c.text, c.back));
         }
     }
 
     void Box() const {
-        FillScreen(lay.x1, lay.y1, lay.x2, lay.y2, m.colors[3], m.colors[4], ' ');
+        FillScreen(lay.x1, lay.y1, lay.x2, lay.y2, c.text, c.back, ' ');
         if (lay.x1 > 1) {
             con::Screen& s = con::MutableScreen();
             auto shade = [&s](int x, int y) {
@@ -164,13 +159,15 @@ struct Painter {
             for (int y = lay.y1 + 1; y <= lay.y2 + 1; ++y) shade(lay.x1 - 1, y);
             for (int x = lay.x1; x <= lay.x2 - 2; ++x) shade(x, lay.y2 + 1);
         }
-        Row(lay.y1, kTopEdge, Attr(5, 4));
-        int y = lay.y1 + 1;
+        const bool edged = m.box == MenuBox::Edged;
+        if (edged) Row(lay.y1, kTopEdge, Attr(c.lines, c.back));
+        int y = lay.y1 + (edged ? 1 : 0);
         for (const std::string* h : {&lay.heading1, &lay.heading2}) {
             if (h->empty()) continue;
-            PaintText(h == &lay.heading1 ? lay.heading1X : lay.heading2X, y++, *h, Attr(1, 4));
+            PaintText(h == &lay.heading1 ? lay.heading1X : lay.heading2X, y++, *h,
+                      Attr(c.heading, c.back));
         }
-        if (lay.headingRows > 0) Row(lay.ruleY, kRule, Attr(5, 4));
+        if (lay.headingRows > 0) Row(lay.ruleY, kRule, Attr(c.lines, c.back));
         for (int k = 1; k <= lay.count; ++k) Item(k, false);
     }
 };
@@ -181,9 +178,11 @@ int HotItem(const MenuLayout& lay, keys::Key key) {
     int hot = 0;
     const int typed = keys::TypedChar(key);
     const int scan = keys::ScanOf(key);
-    if ((lay.prefix == 1 || lay.prefix == 3) && typed >= '1' && typed <= '9') hot = typed - '0';
-    if (lay.prefix == 2 && typed >= 'A' && typed <= 'Z') hot = typed - 'A' + 1;
-    if (lay.prefix == 3 && scan >= keys::kScanF1 && scan <= keys::kScanF10)
+    const bool numbered =
+        lay.prefix == MenuPrefix::Numbers || lay.prefix == MenuPrefix::FunctionKeys;
+    if (numbered && typed >= '1' && typed <= '9') hot = typed - '0';
+    if (lay.prefix == MenuPrefix::Letters && typed >= 'A' && typed <= 'Z') hot = typed - 'A' + 1;
+    if (lay.prefix == MenuPrefix::FunctionKeys && scan >= keys::kScanF1 && scan <= keys::kScanF10)
         hot = scan - keys::kScanF1 + 1;
     return hot >= 1 && hot <= lay.count ? hot : 0;
 }

@@ -1,7 +1,6 @@
 // The pop-up menu: its request record, the layout rules and the menu's key loop.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -13,22 +12,39 @@
 
 namespace ui {
 
-constexpr int kMaxChoices = 30;
+// The most topics a menu shows; those beyond are left out.
+constexpr int kMaxTopics = 30;
 
-// The colours every menu of the program passes (slot 0 unused).
-constexpr std::array<int, 6> kStandardColors = {0,         kMenuHeading, kMenuHighlight,
-                                                kMenuText, kMenuBack,    kMenuLines};
+// A menu's colours, by the part of the box each one paints.
+struct MenuColours {
+    int heading;    // both headings and the highlighted item's text
+    int highlight;  // the background of the highlighted item and of its marker
+    int text;       // the other items
+    int back;       // the whole box
+    int lines;      // the top edge, the rule and the marker
+};
+
+// The colours every menu of the program passes: 15, 4, 7, 1, 11.
+constexpr MenuColours kStandardMenuColours{kMenuHeading, kMenuHighlight, kMenuText, kMenuBack,
+                                           kMenuLines};
+
+// What stands before each item, and the hot keys that choose one at once: none; the item's
+// number ("1 "); its letter ("A "); its function key ("F1 ").
+enum class MenuPrefix { None, Numbers, Letters, FunctionKeys };
+
+// The box: Edged has a row of upper half blocks above the headings (every menu of the program);
+// Plain starts with the headings.
+enum class MenuBox { Edged, Plain };
 
 struct MenuRequest {
-    std::string heading1, heading2;
-    std::array<std::string, kMaxChoices + 1> topic{};  // 1-based: topic[1]..topic[30]
-    int totalPicks = 0;
+    std::string heading1, heading2;   // empty: no such heading
+    std::vector<std::string> topics;  // the items, at most kMaxTopics of them shown
     int picksPerLine = 1;
-    int addPrefix = 0;               // 0 none, 1 numbers, 2 letters, 3 function keys
-    std::array<int, 3> topLeftXY{};  // [1] column, [2] row; 0 = centred
-    int boxType = 5;
-    std::array<int, 6> colors{};  // [1]..[5]
-    int margins = 0;
+    MenuPrefix prefix = MenuPrefix::None;
+    int left = 0, top = 0;  // the box's top left corner; 0 centres it in that direction
+    MenuBox box = MenuBox::Edged;
+    MenuColours colours = kStandardMenuColours;
+    int margins = 0;  // blank columns between the frame and the items, each side
     bool allowEsc = false;
     // Called with the item (1-based) each time one is highlighted, and the box's bottom row.
     std::function<void(int item, int boxBottom)> onHighlight;
@@ -36,8 +52,8 @@ struct MenuRequest {
 
 // Where everything of a menu goes, computed before anything is drawn.
 struct MenuLayout {
-    int prefix = 0;                  // the prefix in force after the prefix rule
-    std::vector<std::string> items;  // 0-based: item texts with prefix, padded to itemWidth
+    MenuPrefix prefix = MenuPrefix::None;  // the prefix in force after the prefix rule
+    std::vector<std::string> items;        // 0-based: item texts with prefix, padded to itemWidth
     int itemWidth = 0, boxWidth = 0;
     int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     int headingRows = 0;  // heading lines with the top edge and the rule
@@ -54,8 +70,8 @@ struct MenuLayout {
 
 MenuLayout LayOutMenu(const MenuRequest& m);
 
-// A one-column menu in the standard colours and box style 5, centred both ways, with no prefix,
-// no margins and Esc not allowed; callers then set the fields in which their menu differs.
+// A one-column menu in the standard colours with the edged box, centred both ways, with no
+// prefix, no margins and Esc not allowed; callers then set the fields in which their menu differs.
 MenuRequest StandardMenu(std::string_view heading1, std::string_view heading2,
                          std::initializer_list<std::string_view> topics);
 

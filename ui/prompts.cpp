@@ -26,10 +26,10 @@ void WriteAndWait(std::string_view text) {
     GetKey();
 }
 
-bool AskYesNo(int top, int boxType, std::string_view heading1, std::string_view heading2) {
+bool AskYesNo(int top, MenuBox box, std::string_view heading1, std::string_view heading2) {
     MenuRequest yesNo = StandardMenu(heading1, heading2, {"Yes", "No"});
-    yesNo.topLeftXY = {0, 0, top};
-    yesNo.boxType = boxType;
+    yesNo.top = top;
+    yesNo.box = box;
     yesNo.margins = 20;
     return static_cast<YesNoChoice>(ShowMenu(yesNo).choice) == YesNoChoice::Yes;
 }

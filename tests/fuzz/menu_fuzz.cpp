@@ -5,21 +5,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzBytes in(data, size);
     ui::MenuRequest m;
-    m.totalPicks = in.Range(-2, 34);
+    const int topics = in.Range(-2, 34);  // below 0: none
     m.picksPerLine = in.Range(-1, 32);
-    m.addPrefix = in.Range(-1, 5);
-    m.topLeftXY[1] = in.Range(0, 90);
-    m.topLeftXY[2] = in.Range(0, 30);
-    m.boxType = in.Flag() ? 5 : in.Range(0, 255);
-    for (std::size_t c = 1; c <= 5; ++c) m.colors[c] = in.Byte();
+    m.prefix = static_cast<ui::MenuPrefix>(in.Range(0, 3));
+    m.left = in.Range(0, 90);
+    m.top = in.Range(0, 30);
+    m.box = in.Flag() ? ui::MenuBox::Edged : ui::MenuBox::Plain;
+    for (int* c : {&m.colours.heading, &m.colours.highlight, &m.colours.text, &m.colours.back,
+                   &m.colours.lines})
+        *c = in.Byte();
     m.margins = in.Range(-1, 45);
     m.allowEsc = in.Flag();
     const bool window = in.Flag();
     int choice = in.Range(-1, 33);
     m.heading1 = in.Text(100);
     m.heading2 = in.Text(100);
-    for (int k = 1; k <= ui::kMaxChoices && k <= m.totalPicks; ++k)
-        m.topic[static_cast<std::size_t>(k)] = in.Text(100);
+    for (int k = 1; k <= topics; ++k) m.topics.push_back(in.Text(100));
 
     const ui::MenuLayout lay = ui::LayOutMenu(m);
     con::ScriptBackend script;
