@@ -48,7 +48,7 @@ void ShowStatistics(const BatchState& b) {
     con::GotoXY(3, 4);
     WriteIn(ui::kStatisticsCaption, "Total number of filenames in batch              : ");
     con::TextColor(ui::kValue);
-    con::Write(static_cast<long>(b.count));
+    con::Write(static_cast<long>(b.list.Count()));
     con::Write(" filename(s)");
     con::GotoXY(3, 5);
     WriteIn(ui::kStatisticsCaption, "Total number of labels needed to complete batch : ");
@@ -69,8 +69,8 @@ void ListFiles(const BatchState& b) {
     ui::Center(ui::kTitle, 2, "Batch List");
     con::Window(2, 4, 78, 23);
     con::GotoXY(1, 1);
-    for (int i = 1; i <= b.count; ++i) {
-        const BatchEntry& e = b.entries[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= b.list.Count(); ++i) {
+        const BatchEntry& e = b.list.At(i);
         con::TextColor(ui::kListValue);
         con::Write(" ");
         con::Write(static_cast<long>(i));
@@ -139,15 +139,11 @@ bool ConfirmRemoval(int number, const BatchEntry& e) {
 
 void RemoveFile(BatchState& b) {
     // Nothing can be removed from an empty list: straight back to the edit menu.
-    if (b.count == 0) return;
+    if (b.list.Empty()) return;
     PaintBatchScreen();
     ui::GrowBox(1, 1, 80, 6, ui::kBatchFrame, ui::kScreenBack, 2);
-    const auto at = static_cast<std::size_t>(AskEntryToRemove(b.count));
-    if (!ConfirmRemoval(static_cast<int>(at), b.entries[at])) return;
-    for (std::size_t i = at; i < static_cast<std::size_t>(b.count); ++i)
-        b.entries[i] = b.entries[i + 1];
-    b.entries[static_cast<std::size_t>(b.count)] = BatchEntry{};
-    --b.count;
+    const int number = AskEntryToRemove(b.list.Count());
+    if (ConfirmRemoval(number, b.list.At(number))) b.list.Remove(number);
 }
 
 void EditLoop(BatchState& b, dos::Files& files) {
@@ -178,8 +174,7 @@ void EditLoop(BatchState& b, dos::Files& files) {
 
 uint32_t TotalLabels(const BatchState& b) {
     uint32_t total = 0;
-    for (int i = 1; i <= b.count; ++i)
-        total += static_cast<uint32_t>(b.entries[static_cast<std::size_t>(i)].copies);
+    for (const BatchEntry& e : b.list) total += static_cast<uint32_t>(e.copies);
     return total;
 }
 
@@ -189,7 +184,7 @@ BatchChoice EditBatch(BatchState& b, dos::Files& files) {
     for (;;) {
         con::Window(1, 1, 80, 25);
         con::ClrScr();
-        if (b.count == 0) return BatchChoice::Nothing;
+        if (b.list.Empty()) return BatchChoice::Nothing;
         ShowStatistics(b);
         switch (static_cast<StatisticsChoice>(ui::ShowMenu(statisticsMenu).choice)) {
             case StatisticsChoice::Print:

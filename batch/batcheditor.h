@@ -13,7 +13,7 @@ namespace batch {
 // standard colours, Esc not allowed.
 ui::MenuRequest BatchMenu(std::initializer_list<std::string_view> topics);
 
-// The copies of entries 1 to count added up; 150 entries of 999 give 149850.
+// The copies of every entry added up; 150 entries of 999 give 149850.
 uint32_t TotalLabels(const BatchState& b);
 
 // What the batch editor ends with: print the batch, give it up, or nothing to do (the list

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/files/dospath.h"
 #include "platform/terminal/console.h"
@@ -118,6 +119,21 @@ void ShowRefusal(int y, const Refusal& refusal) {
 
 }  // namespace
 
+const BatchEntry& BatchList::At(int number) const {
+    return entries_.at(static_cast<std::size_t>(number - 1));
+}
+
+bool BatchList::Add(BatchEntry entry) {
+    if (Full()) return false;
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+void BatchList::Remove(int number) {
+    if (number < 1 || number > Count()) return;
+    entries_.erase(entries_.begin() + (number - 1));
+}
+
 void PaintBatchScreen() {
     con::Window(1, 1, 80, 25);
     con::TextBackground(ui::kScreenBack);
@@ -157,7 +173,7 @@ bool EntryFileExists(const dos::Files& files, std::string_view pathAndName) {
 }
 
 void EnterBatchList(BatchState& b, dos::Files& files) {
-    if (b.count >= kBatchSize) {
+    if (b.list.Full()) {
         ShowListIsFull();
         return;
     }
@@ -166,7 +182,7 @@ void EnterBatchList(BatchState& b, dos::Files& files) {
     int lineRow = 1;  // window row of the next entry line
     for (;;) {
         const int y = lineRow;
-        const EntryAnswers answers = AskEntry(files, static_cast<long>(b.count) + 1, y, b.lastPath);
+        const EntryAnswers answers = AskEntry(files, b.list.Count() + 1L, y, b.lastPath);
         if (answers.name.empty()) break;
 
         const std::optional<Refusal> refusal = RefusalOf(answers);
@@ -174,9 +190,8 @@ void EnterBatchList(BatchState& b, dos::Files& files) {
             ShowRefusal(y, *refusal);
             lineRow = y + 4;
         } else {
-            BatchEntry& e = b.entries[static_cast<std::size_t>(++b.count)];
-            e.name = (answers.path + answers.name).substr(0, kNameSize);
-            e.copies = static_cast<int16_t>(answers.copies);
+            b.list.Add({(answers.path + answers.name).substr(0, kNameSize),
+                        static_cast<int16_t>(answers.copies)});
             lineRow = y + 1;
         }
         b.lastPath = answers.path;
@@ -190,7 +205,7 @@ void EnterBatchList(BatchState& b, dos::Files& files) {
                 lineRow = 4;
             }
         }
-        if (b.count >= kBatchSize) break;
+        if (b.list.Full()) break;
     }
     con::Window(1, 1, 80, 25);
 }

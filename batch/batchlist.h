@@ -2,10 +2,10 @@
 // into it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/dospath.h"
 #include "ui/menu.h"
@@ -21,14 +21,33 @@ struct BatchEntry {
 constexpr int16_t kBatchSize = 150;
 constexpr std::size_t kNameSize = 38;
 
-// Entries 1 to 150; place 0 is not used.
-using BatchList = std::array<BatchEntry, kBatchSize + 1>;
+// The entries of a batch in the order typed, at most kBatchSize of them. They are numbered 1 to
+// Count(), as every batch screen shows them.
+class BatchList {
+public:
+    int Count() const { return static_cast<int>(entries_.size()); }
+    bool Empty() const { return entries_.empty(); }
+    bool Full() const { return Count() >= kBatchSize; }
 
-// What one batch keeps while it lives: the list, its length and the default path of the next
-// entry. One of these is a local of RunBatch; its dialogs work on it through a reference.
+    // Entry number, 1 to Count().
+    const BatchEntry& At(int number) const;
+    // Appends the entry as the next number; false, with nothing added, when the list is full.
+    bool Add(BatchEntry entry);
+    // Removes entry number, and the entries after it move up one number; a number outside 1 to
+    // Count() removes nothing.
+    void Remove(int number);
+
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+private:
+    std::vector<BatchEntry> entries_;
+};
+
+// What one batch keeps while it lives: the list and the default path of the next entry. One of
+// these is a local of RunBatch; its dialogs work on it through a reference.
 struct BatchState {
-    BatchList entries{};
-    int16_t count = 0;
+    BatchList list;
     std::string lastPath;
 };
 

@@ -112,8 +112,7 @@ std::string PrintBatchOnPages(prn::Ports& ports, const BatchState& b, prn::Port 
     if (run.IsSheet()) run.AskStart();
     BatchPrintingScreen();
     int skipped = 0;
-    for (int i = 1; i <= b.count; ++i) {
-        const BatchEntry& entry = b.entries[static_cast<std::size_t>(i)];
+    for (const BatchEntry& entry : b.list) {
         const std::optional<labels::Label> label = StartEntry(entry, files);
         if (!label) {
             ++skipped;
@@ -137,9 +136,8 @@ std::string PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port,
     if (!printer) return printing::kNothingSent;  // given up at the not-ready prompt
     BatchPrintingScreen();
     int skipped = 0;
-    for (int i = 1; i <= b.count; ++i) {
-        const Printed printed =
-            PrintEntry(*printer, b.entries[static_cast<std::size_t>(i)], stock, files);
+    for (const BatchEntry& entry : b.list) {
+        const Printed printed = PrintEntry(*printer, entry, stock, files);
         if (printed == Printed::Stopped) break;
         if (printed == Printed::Skipped) ++skipped;
     }

@@ -71,8 +71,7 @@ private:
 
 batch::BatchState FullBatch() {
     batch::BatchState b;
-    for (int i = 1; i <= kEntries; ++i)
-        b.entries[++b.count] = {"/" + BatchBenchFolder::Name(i), kCopies};
+    for (int i = 1; i <= kEntries; ++i) b.list.Add({"/" + BatchBenchFolder::Name(i), kCopies});
     return b;
 }
 

@@ -21,16 +21,14 @@ con::ScriptBackend& pick(con::ScriptBackend& s, int n) {
 
 batch::BatchState listOf(const std::vector<int>& counts) {
     batch::BatchState b;
-    for (int n : counts) {
-        ++b.count;
-        b.entries[b.count] = {"/L/" + std::to_string(b.count) + ".LBL", static_cast<int16_t>(n)};
-    }
+    for (int n : counts)
+        b.list.Add({"/L/" + std::to_string(b.list.Count() + 1) + ".LBL", static_cast<int16_t>(n)});
     return b;
 }
 
 std::vector<std::string> namesOf(const batch::BatchState& b) {
     std::vector<std::string> r;
-    for (int i = 1; i <= b.count; ++i) r.push_back(b.entries[i].name);
+    for (const batch::BatchEntry& e : b.list) r.push_back(e.name);
     return r;
 }
 
@@ -115,13 +113,14 @@ TEST_F(BatchEditor, ListingPausesAfterEveryEighteenEntriesAndAtTheEnd) {
         pick(s, 4);  // Continue
         pick(s, 3);  // Abort
         ASSERT_TRUE(Run(s));
-        EXPECT_EQ(b.count, c.count);
+        EXPECT_EQ(b.list.Count(), c.count);
     }
 }
 
 TEST_F(BatchEditor, ListLineLayout) {
-    b = listOf({3, 999});
-    b.entries[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";  // 33 characters, the longest
+    b = {};
+    b.list.Add({"/L/1.LBL", 3});
+    b.list.Add({"/LABELS/CUSTOMERS/24/ABCDEFGH.LBL", 999});  // 33 characters, the longest
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 1);
@@ -168,14 +167,15 @@ TEST_F(BatchEditor, Removal) {
         pick(s, 3);
         ASSERT_TRUE(Run(s));
         EXPECT_EQ(namesOf(b), c.left);
-        EXPECT_EQ(b.entries[4].name, c.left.size() == 3 ? "" : "/L/4.LBL");
-        EXPECT_EQ(b.entries[4].copies, c.left.size() == 3 ? 0 : 4);
+        for (const batch::BatchEntry& e : b.list)  // the copies moved up with their names
+            EXPECT_EQ(e.name, "/L/" + std::to_string(e.copies) + ".LBL");
     }
 }
 
 TEST_F(BatchEditor, RemovalScreen) {
-    b = listOf({1, 2, 3});
-    b.entries[2].name = "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL";
+    b = {};
+    for (const char* name : {"/L/1.LBL", "/LABELS/CUSTOMERS/24/ABCDEFGH.LBL", "/L/3.LBL"})
+        b.list.Add({name, static_cast<int16_t>(b.list.Count() + 1)});
     con::ScriptBackend s;
     pick(s, 2);
     pick(s, 3);
@@ -197,7 +197,7 @@ TEST_F(BatchEditor, RemovalScreen) {
     pick(s, 4);
     pick(s, 3);
     ASSERT_TRUE(Run(s));
-    EXPECT_EQ(b.count, 3);
+    EXPECT_EQ(b.list.Count(), 3);
 }
 
 TEST_F(BatchEditor, EmptiedListEndsWithNoOutcome) {
@@ -212,7 +212,7 @@ TEST_F(BatchEditor, EmptiedListEndsWithNoOutcome) {
     });
     pick(s, 4);  // Continue: the editor ends, no statistics shown
     ASSERT_TRUE(Run(s));
-    EXPECT_EQ(b.count, 0);
+    EXPECT_EQ(b.list.Count(), 0);
     EXPECT_EQ(outcome, batch::BatchChoice::Nothing);
 }
 

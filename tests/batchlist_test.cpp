@@ -16,8 +16,46 @@ using Entries = std::vector<std::pair<std::string, int>>;
 
 Entries entriesOf(const batch::BatchState& b) {
     Entries e;
-    for (int i = 1; i <= b.count; ++i) e.emplace_back(b.entries[i].name, b.entries[i].copies);
+    for (const batch::BatchEntry& entry : b.list) e.emplace_back(entry.name, entry.copies);
     return e;
+}
+
+// Numbers count from 1 in the order added; removing one moves the rest up one number, and a
+// number outside the list removes nothing.
+TEST(BatchList, NumbersFromOneAndRemovalMovesTheRestUp) {
+    const struct {
+        int remove;
+        std::vector<std::string> left;
+    } cases[] = {
+        {1, {"B", "C"}},      {2, {"A", "C"}},      {3, {"A", "B"}},
+        {0, {"A", "B", "C"}}, {4, {"A", "B", "C"}}, {-1, {"A", "B", "C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remove);
+        batch::BatchList list;
+        for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(list.Add({name, 1}));
+        list.Remove(c.remove);
+        ASSERT_EQ(list.Count(), static_cast<int>(c.left.size()));
+        for (int n = 1; n <= list.Count(); ++n)
+            EXPECT_EQ(list.At(n).name, c.left[static_cast<std::size_t>(n - 1)]) << n;
+    }
+}
+
+TEST(BatchList, TakesAHundredAndFiftyEntries) {
+    batch::BatchList list;
+    EXPECT_TRUE(list.Empty());
+    for (int n = 1; n <= 150; ++n) {
+        EXPECT_FALSE(list.Full()) << n;
+        ASSERT_TRUE(list.Add({std::to_string(n), 1}));
+    }
+    EXPECT_TRUE(list.Full());
+    EXPECT_FALSE(list.Add({"151", 1}));
+    EXPECT_EQ(list.Count(), 150);
+    EXPECT_EQ(list.At(150).name, "150");
+    list.Remove(1);  // room again for one
+    EXPECT_TRUE(list.Add({"151", 1}));
+    EXPECT_EQ(list.At(1).name, "2");
+    EXPECT_EQ(list.At(150).name, "151");
 }
 
 TEST(BatchNumber, SpacesAndDigitsReadAsOneNumber) {
@@ -229,14 +267,14 @@ TEST_F(BatchEntry, WindowClearedOnceALineWouldFallBelowItsRow15) {
     });
     s.Type("\r\r");
     ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); }));
-    EXPECT_EQ(b.count, 35);
+    EXPECT_EQ(b.list.Count(), 35);
 }
 
 TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
     std::string keys = PathKeys("/LABELS") + "SMITH\r999\r";
     for (int i = 2; i <= 150; ++i) keys += "\rSMITH\r999\r";
     ASSERT_TRUE(Run(keys));  // no question after the 150th: the keys run out exactly
-    EXPECT_EQ(b.count, 150);
+    EXPECT_EQ(b.list.Count(), 150);
     EXPECT_EQ(batch::TotalLabels(b), 149850u);
 
     // Add on a full list: a message and a key, nothing stored.
@@ -246,14 +284,13 @@ TEST_F(BatchEntry, EndsByItselfAtTheHundredAndFiftiethEntry) {
     });
     s.Type("\r");
     ASSERT_TRUE(RunDialog(s, [&] { batch::EnterBatchList(b, f.Files()); }));
-    EXPECT_EQ(b.count, 150);
+    EXPECT_EQ(b.list.Count(), 150);
 }
 
 TEST_F(BatchEntry, AddContinuesTheNumbersAndThePath) {
     b.lastPath = "/LABELS/";
-    b.count = 2;
-    b.entries[1] = {"/A.LBL", 1};
-    b.entries[2] = {"/A.LBL", 2};
+    b.list.Add({"/A.LBL", 1});
+    b.list.Add({"/A.LBL", 2});
     con::ScriptBackend s;
     s.Check([](const con::Screen& sc) {
         EXPECT_EQ(sc.Text(7, 3, 5), "3. ");

@@ -226,10 +226,9 @@ TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
     f.Label("labels/ONE.LBL", {"Ann", "12 Elm Street", "", ""});
     f.Label("labels/TWO.LBL", {"Bob", "PO Box 7", "", ""});
     batch::BatchState b;
-    b.entries[1] = {"ONE.LBL", 2};
-    b.entries[2] = {"GONE.LBL", 1};
-    b.entries[3] = {"TWO.LBL", 1};
-    b.count = 3;
+    b.list.Add({"ONE.LBL", 2});
+    b.list.Add({"GONE.LBL", 1});
+    b.list.Add({"TWO.LBL", 1});
     con::ScriptBackend s;
     std::string note;
     s.Type("21\r").Type(" ").Type(" ");  // the start, the printer prompt, the skip told
