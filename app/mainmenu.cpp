@@ -14,6 +14,7 @@
 #include "printing/printerport.h"
 #include "ui/colours.h"
 #include "ui/crunchedscreen.h"
+#include "ui/dialog.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -103,12 +104,9 @@ void Quit() {
 
 ProgramState StartUp(prn::Port port, int across, const printing::PortStocks& pageStocks) {
     // Ctrl+Break never ends the program: the terminal runs in raw mode.
-    con::ClrScr();
-    con::TextBackground(ui::kScreenBack);
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 25, ui::kTitleFrame, ui::kScreenBack, 2);
-    ui::DrawCrunched(2, 2, ui::kTitleScreen, ui::kTitleScreenSize);
-    ui::Center(ui::kPressAKey, 24, "<Press Any Key to Continue>");
+    const ui::Dialog title = ui::OpenDialog(1, 1, 80, 25, {ui::kTitleFrame});
+    ui::DrawCrunched(title.X(2), title.Y(2), ui::kTitleScreen, ui::kTitleScreenSize);
+    title.Center(24, ui::kPressAKey, "<Press Any Key to Continue>");
     ui::GetKey();
     con::ClrScr();
 

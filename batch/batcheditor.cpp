@@ -6,6 +6,7 @@
 #include "platform/terminal/console.h"
 #include "platform/terminal/keys.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/lineeditor.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -42,16 +43,13 @@ void TabTo(int x) {
 
 void ShowStatistics(const BatchState& b) {
     const uint32_t totalLabels = TotalLabels(b);
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 6, ui::kBatchFrame, ui::kScreenBack, 2);
-    ui::Center(ui::kTitle, 2, "Batch Statistics");
-    con::GotoXY(3, 4);
-    WriteIn(ui::kStatisticsCaption, "Total number of filenames in batch              : ");
+    const ui::Dialog box = ui::OpenDialog(1, 1, 80, 6, {ui::kBatchFrame});
+    box.Center(2, ui::kTitle, "Batch Statistics");
+    box.Write(3, 4, ui::kStatisticsCaption, "Total number of filenames in batch              : ");
     con::TextColor(ui::kValue);
     con::Write(static_cast<long>(b.list.Count()));
     con::Write(" filename(s)");
-    con::GotoXY(3, 5);
-    WriteIn(ui::kStatisticsCaption, "Total number of labels needed to complete batch : ");
+    box.Write(3, 5, ui::kStatisticsCaption, "Total number of labels needed to complete batch : ");
     con::TextColor(ui::kValue);
     con::Write(static_cast<long>(totalLabels));
     con::Write(" label(s)");
@@ -63,10 +61,8 @@ void PressAKey() {
 }
 
 void ListFiles(const BatchState& b) {
-    con::Window(1, 1, 80, 25);
-    ui::PaintBackdrop(24);
-    ui::GrowBox(1, 1, 80, 25, ui::kBatchFrame, ui::kScreenBack, 2);
-    ui::Center(ui::kTitle, 2, "Batch List");
+    const ui::Dialog box = ui::OpenDialog(1, 1, 80, 25, kBatchLook);
+    box.Center(2, ui::kTitle, "Batch List");
     con::Window(2, 4, 78, 23);
     con::GotoXY(1, 1);
     for (int i = 1; i <= b.list.Count(); ++i) {
@@ -95,19 +91,16 @@ void ListFiles(const BatchState& b) {
 
 // Asks until the answer names an entry of the list (1 to count); a number past the end is
 // told so, anything that reads as 0 is asked again silently. The list must not be empty.
-int AskEntryToRemove(int count) {
+int AskEntryToRemove(const ui::Dialog& box, int count) {
     for (;;) {
-        con::GotoXY(3, 3);
-        con::Write(std::string(37, ' '));
-        con::GotoXY(3, 2);
-        WriteIn(ui::kPrompt, "Which # would you like to delete? : ");
+        box.Write(3, 3, std::string(37, ' '));
+        box.Write(3, 2, ui::kPrompt, "Which # would you like to delete? : ");
         const std::string answer = ui::EditLine({ui::kNumeric, false, false}, "", 3,
                                                 ui::kNumberFieldFore, ui::kNumberFieldBack)
                                        .text;
         const int number = ParseBatchNumber(answer);
         if (number > count) {
-            con::GotoXY(3, 3);
-            WriteIn(ui::kWarning, "The batch list doesn't go that high!");
+            box.Write(3, 3, ui::kWarning, "The batch list doesn't go that high!");
             ui::GetKey();
             continue;
         }
@@ -117,8 +110,8 @@ int AskEntryToRemove(int count) {
 
 // Shows entry number and asks whether to delete it; true for Y, false for N, any other key
 // ignored.
-bool ConfirmRemoval(int number, const BatchEntry& e) {
-    con::GotoXY(3, 4);
+bool ConfirmRemoval(const ui::Dialog& box, int number, const BatchEntry& e) {
+    box.MoveTo(3, 4);
     con::TextColor(ui::kListValue);
     con::Write(static_cast<long>(number));
     con::Write(".");
@@ -128,8 +121,7 @@ bool ConfirmRemoval(int number, const BatchEntry& e) {
     WriteIn(ui::kCaption, "How Many? : ");
     con::TextColor(ui::kListValue);
     con::Write(static_cast<long>(e.copies));
-    con::GotoXY(3, 5);
-    WriteIn(ui::kConfirm, "Really delete this label? (Y/N) : ");
+    box.Write(3, 5, ui::kConfirm, "Really delete this label? (Y/N) : ");
     for (;;) {
         const int typed = keys::TypedChar(keys::Capital(ui::GetKey()));
         if (typed == 'Y') return true;
@@ -140,10 +132,9 @@ bool ConfirmRemoval(int number, const BatchEntry& e) {
 void RemoveFile(BatchState& b) {
     // Nothing can be removed from an empty list: straight back to the edit menu.
     if (b.list.Empty()) return;
-    PaintBatchScreen();
-    ui::GrowBox(1, 1, 80, 6, ui::kBatchFrame, ui::kScreenBack, 2);
-    const int number = AskEntryToRemove(b.list.Count());
-    if (ConfirmRemoval(number, b.list.At(number))) b.list.Remove(number);
+    const ui::Dialog box = ui::OpenDialog(1, 1, 80, 6, kBatchLook);
+    const int number = AskEntryToRemove(box, b.list.Count());
+    if (ConfirmRemoval(box, number, b.list.At(number))) b.list.Remove(number);
 }
 
 void EditLoop(BatchState& b, dos::Files& files) {

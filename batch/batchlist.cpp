@@ -7,6 +7,7 @@
 #include "platform/files/dospath.h"
 #include "platform/terminal/console.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/lineeditor.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -34,19 +35,17 @@ std::string AskField(std::string_view start, std::size_t length, const ui::CharS
 }
 
 void ShowInstructions() {
-    PaintBatchScreen();
-    ui::GrowBox(1, 1, 80, 24, ui::kBatchFrame, ui::kScreenBack, 2);
-    ui::Center(ui::kTitle, 2, "Please type the names of the labels you wish to add to the batch.");
-    ui::Center(ui::kPrompt, 3, "You may enter up to -150- labels.");
-    ui::Center(ui::kHint, 4, "Press [ENTER] when asked for FILENAME to end the batch list.");
-    ui::Center(ui::kManualNote, 5, "Please read the documentation if you need help.");
+    const ui::Dialog box = ui::OpenDialog(1, 1, 80, 24, kBatchLook);
+    box.Center(2, ui::kTitle, "Please type the names of the labels you wish to add to the batch.");
+    box.Center(3, ui::kPrompt, "You may enter up to -150- labels.");
+    box.Center(4, ui::kHint, "Press [ENTER] when asked for FILENAME to end the batch list.");
+    box.Center(5, ui::kManualNote, "Please read the documentation if you need help.");
 }
 
 // What Add shows when the list cannot take another entry.
 void ShowListIsFull() {
-    PaintBatchScreen();
-    ui::GrowBox(1, 10, 80, 12, ui::kBatchFrame, ui::kScreenBack, 2);
-    ui::Center(ui::kPrompt, 11, "The batch list is full (150 labels).  Press a key to go back.");
+    const ui::Dialog box = ui::OpenDialog(1, 10, 80, 12, kBatchLook);
+    box.Center(2, ui::kPrompt, "The batch list is full (150 labels).  Press a key to go back.");
     ui::GetKey();
 }
 
@@ -132,13 +131,6 @@ bool BatchList::Add(BatchEntry entry) {
 void BatchList::Remove(int number) {
     if (number < 1 || number > Count()) return;
     entries_.erase(entries_.begin() + (number - 1));
-}
-
-void PaintBatchScreen() {
-    con::Window(1, 1, 80, 25);
-    con::TextBackground(ui::kScreenBack);
-    con::ClrScr();
-    ui::PaintBackdrop(24);
 }
 
 int ParseBatchNumber(std::string_view answer) {

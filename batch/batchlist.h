@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/files/dospath.h"
+#include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/menu.h"
 
 namespace batch {
@@ -51,9 +53,9 @@ struct BatchState {
     std::string lastPath;
 };
 
-// The screen every batch dialog starts from: the whole screen as the text window, cleared to
-// black, and the backdrop over rows 1 to 24.
-void PaintBatchScreen();
+// The boxes of the batch dialogs, on the screen every one of them starts from: the whole screen
+// as the text window, cleared to black, and the backdrop over rows 1 to 24.
+constexpr ui::DialogLook kBatchLook{ui::kBatchFrame, ui::Backdrop::BottomRowBlack};
 
 // A copies or entry-number answer of spaces and digits: its value after leading spaces, or 0
 // when it is empty or not one number ("1 2").

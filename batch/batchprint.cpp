@@ -11,6 +11,7 @@
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -89,7 +90,7 @@ enum class AgainChoice { Again = 1, MainMenu };
 // The closing menu, with what became of the run (note) on row 22; true for "Print/Edit this
 // Batch Again".
 bool AskAgain(const std::string& note) {
-    PaintBatchScreen();
+    ui::PrepareScreen(ui::Backdrop::BottomRowBlack);
     if (!note.empty()) ui::Center(ui::kNotice, 22, note.substr(0, 78));
     const ui::MenuRequest closingMenu =
         BatchMenu({"Print/Edit this Batch Again", "Return to the Main Menu"});
@@ -98,10 +99,9 @@ bool AskAgain(const std::string& note) {
 
 // The printer prompt and the printing box.
 void BatchPrintingScreen() {
-    PaintBatchScreen();
+    ui::PrepareScreen(ui::Backdrop::BottomRowBlack);
     printing::AskPrinterOn(10, ui::kBatchFrame, ui::kPrompt, printing::PromptPlacing::Centred);
-    PaintBatchScreen();
-    ui::GrowBox(1, 1, 80, 13, ui::kBatchFrame, ui::kScreenBack, 2);
+    ui::OpenDialog(1, 1, 80, 13, kBatchLook);
 }
 
 // The batch on sheet or roll stock: the labels collected entry by entry, then one document.

@@ -5,10 +5,10 @@
 
 #include "platform/terminal/console.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/form.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
-#include "ui/prompts.h"
 
 namespace labels {
 
@@ -28,26 +28,22 @@ ui::MenuRequest ReviewMenu() {
 
 // The input form over the lines; they change as typed. Ends on F1 or the semicolon key.
 void EditOnForm(std::array<std::string, 5>& line) {
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
-    con::TextBackground(ui::kScreenBack);
-    ui::Center(ui::kTitle, 2, "Input Label");
-    con::TextColor(ui::kFieldCaption);
-    for (int n = 1; n <= 4; ++n) {
-        con::GotoXY(13, 3 + n);
-        con::Write("Line " + std::to_string(n) + ":");
-    }
+    const ui::Dialog box = ui::OpenDialog(1, 1, 80, 9, {ui::kDialogFrame});
+    box.Center(2, ui::kTitle, "Input Label");
+    for (int n = 1; n <= 4; ++n)
+        box.Write(13, 3 + n, ui::kFieldCaption, "Line " + std::to_string(n) + ":");
     ui::Form form(4);
     form.allowEsc = false;
-    ui::GrowBox(17, 12, 61, 17, ui::kNoteFrame, ui::kScreenBack, 1);
-    ui::Center(ui::kHelp, 13, "Use arrow keys  to scroll through fields.");
-    ui::Center(ui::kHelp, 14, "Press <F1> when you are finished editing.");
-    ui::Center(ui::kHelpNote, 16, "Read the documentation  if you need help.");
+    const ui::Dialog help =
+        ui::OpenDialog(17, 12, 61, 17, {ui::kNoteFrame, ui::Backdrop::Kept, ui::FrameLine::Single});
+    help.Center(2, ui::kHelp, "Use arrow keys  to scroll through fields.");
+    help.Center(3, ui::kHelp, "Press <F1> when you are finished editing.");
+    help.Center(5, ui::kHelpNote, "Read the documentation  if you need help.");
     const std::string format = ui::Replicate(40, '*');
-    form.DefineField(1, 4, 2, 1, 2, 21, 4, line[1], format);
-    form.DefineField(2, 1, 3, 2, 3, 21, 5, line[2], format);
-    form.DefineField(3, 2, 4, 3, 4, 21, 6, line[3], format);
-    form.DefineField(4, 3, 1, 4, 1, 21, 7, line[4], format);
+    form.DefineField(1, 4, 2, 1, 2, box.X(21), box.Y(4), line[1], format);
+    form.DefineField(2, 1, 3, 2, 3, box.X(21), box.Y(5), line[2], format);
+    form.DefineField(3, 2, 4, 3, 4, box.X(21), box.Y(6), line[3], format);
+    form.DefineField(4, 3, 1, 4, 1, box.X(21), box.Y(7), line[4], format);
     (void)form.Edit();  // both ending keys finish the editing alike
 }
 
@@ -58,14 +54,9 @@ std::optional<Label> EditLabel(const Label& start) {
     for (;;) {
         EditOnForm(line);
 
-        con::ClrScr();
-        ui::PaintBackdrop();
-        ui::GrowBox(1, 1, 80, 6, ui::kDialogFrame, ui::kScreenBack, 2);
-        con::TextBackground(ui::kScreenBack);
+        const ui::Dialog review = ui::OpenDialog(1, 1, 80, 6, {ui::kDialogFrame});
         for (int n = 1; n <= 4; ++n) {
-            con::GotoXY(19, 1 + n);
-            con::TextColor(ui::kCaption);
-            con::Write("Line " + std::to_string(n) + ": ");
+            review.Write(19, 1 + n, ui::kCaption, "Line " + std::to_string(n) + ": ");
             con::TextColor(ui::kReviewedText);
             con::Write(line[static_cast<std::size_t>(n)]);
         }

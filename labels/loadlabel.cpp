@@ -8,28 +8,23 @@
 #include "platform/terminal/console.h"
 #include "platform/text/errortext.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/filepicker.h"
 #include "ui/lineeditor.h"
-#include "ui/painters.h"
 #include "ui/prompts.h"
 
 namespace labels {
 
 std::optional<CurrentLabel> AskForLoad(dos::Files& files) {
-    con::ClrScr();
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 4, ui::kDialogFrame, ui::kScreenBack, 2);
-    con::TextBackground(ui::kScreenBack);
-    con::TextColor(ui::kPrompt);
-    con::GotoXY(3, 2);
-    con::Write("Input the path where the .LBL files are located.");
-    con::GotoXY(3, 3);
-    con::Write("(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) + "): ");
+    const ui::Dialog box = ui::OpenDialog(1, 1, 80, 4, {ui::kDialogFrame});
+    box.Write(3, 2, ui::kPrompt, "Input the path where the .LBL files are located.");
+    box.Write(3, 3, ui::kPrompt,
+              "(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) + "): ");
     std::string path =
         ui::EditLine({ui::kAlphanumeric, true, false}, "", 30, ui::kAnswer, ui::kScreenBack).text;
     if (path.empty()) path = files.CurrentPath();
     path = dos::WithClosingSeparator(path);
-    con::GotoXY(1, 4);
+    box.MoveTo(1, 4);
 
     const ui::PickAnswer picked = ui::PickFile(files, path, "*.LBL", ui::DefaultPickerSettings());
     if (picked.outcome == ui::PickAnswer::Outcome::Left) return std::nullopt;

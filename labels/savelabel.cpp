@@ -5,9 +5,9 @@
 #include "platform/files/dospath.h"
 #include "platform/terminal/console.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/lineeditor.h"
 #include "ui/menu.h"
-#include "ui/painters.h"
 #include "ui/prompts.h"
 
 namespace labels {
@@ -42,28 +42,19 @@ void AskForSave(CurrentLabel& current, dos::Files& files) {
     con::TextColor(ui::kPrompt);
 
     for (;;) {
-        con::ClrScr();
-        ui::PaintBackdrop();
-        ui::GrowBox(1, 2, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
-        con::TextBackground(ui::kScreenBack);
-        con::GotoXY(3, 3);
-        con::Write("Input path where you want to save the label");
-        con::GotoXY(3, 4);
-        con::TextColor(ui::kHint);
-        con::Write("(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
-        con::GotoXY(3, 5);
-        con::TextColor(ui::kPrompt);
-        con::Write("(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) +
-                   "): ");
+        const ui::Dialog box = ui::OpenDialog(1, 2, 80, 9, {ui::kDialogFrame});
+        // In the colour in force: the prompt's at first, the answers' on every later pass.
+        box.Write(3, 2, "Input path where you want to save the label");
+        box.Write(3, 3, ui::kHint, "(Examples: C:\\LABEL, B:\\, D:\\LABEL\\SAVE)");
+        box.Write(
+            3, 4, ui::kPrompt,
+            "(Press [ENTER] for " + files.ShownPath(files.CurrentPath(), kShownDirMax) + "): ");
         // An empty answer stays empty: the name then stands in the current directory.
         const std::string path = dos::WithClosingSeparator(AskLine(30));
 
-        con::GotoXY(3, 6);
-        con::TextColor(ui::kQuestion);
-        con::Write("Input the name for this label:    ");
-        con::GotoXY(43, 6);
-        con::Write(".LBL");
-        con::GotoXY(35, 6);
+        box.Write(3, 5, ui::kQuestion, "Input the name for this label:    ");
+        box.Write(43, 5, ".LBL");
+        box.MoveTo(35, 5);
         const std::string name = AskLine(8);
         // A name that DOS could not make (empty, or holding a separator or a drive that would
         // lead out of the directory typed) gets no question about what is there, only the

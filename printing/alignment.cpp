@@ -5,7 +5,7 @@
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/colours.h"
-#include "ui/painters.h"
+#include "ui/dialog.h"
 #include "ui/prompts.h"
 
 namespace printing {
@@ -16,15 +16,9 @@ constexpr std::string_view kPattern = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  //
 
 // One label pitch of the pattern: five pattern lines (twice side by side in 2-up), one empty.
 void PrintPattern(prn::Printer& printer, Stock stock) {
-    con::ClrScr();
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 3, 80, 13, ui::kNoteFrame, ui::kScreenBack, 2);
-    con::GotoXY(4, 4);
-    con::TextColor(ui::kProgressTitle);
-    con::Write("Printing......");
-    con::GotoXY(4, 6);
-    con::TextColor(ui::kProgressText);
-    con::Write("Press <any key> to stop printing.");
+    const ui::Dialog box = ui::OpenDialog(1, 3, 80, 13, {ui::kNoteFrame});
+    box.Write(4, 2, ui::kProgressTitle, "Printing......");
+    box.Write(4, 4, ui::kProgressText, "Press <any key> to stop printing.");
     ScreenGuard guard;
     GuardedPrinter out(printer, guard);
     for (int line = 1; line <= 5; ++line)

@@ -11,8 +11,8 @@
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/menu.h"
-#include "ui/painters.h"
 #include "ui/prompts.h"
 
 namespace printing {
@@ -30,20 +30,17 @@ int HexDigit(char c) {
 
 // The label shown at the top of the screen, captions in light cyan, texts in light green.
 void ShowLabel(const labels::Label& label) {
-    con::ClrScr();
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 1, 80, 6, ui::kLabelFrame, ui::kScreenBack, 1);
+    const ui::Dialog box =
+        ui::OpenDialog(1, 1, 80, 6, {ui::kLabelFrame, ui::Backdrop::Full, ui::FrameLine::Single});
     const std::pair<const char*, const std::string*> rows[] = {
         {"       Title: ", &label.name},
         {"  First Line: ", &label.first},
         {" Second Line: ", &label.second},
         {"  Third Line: ", &label.third},
     };
-    int y = 2;
+    int row = 2;
     for (const auto& [caption, text] : rows) {
-        con::GotoXY(2, y++);
-        con::TextColor(ui::kCaption);
-        con::Write(caption);
+        box.Write(2, row++, ui::kCaption, caption);
         con::TextColor(ui::kLabelText);
         con::Write(*text);
     }
@@ -51,12 +48,8 @@ void ShowLabel(const labels::Label& label) {
 
 // Asks for the number of copies; 0 when the answer is not a whole number.
 long AskCopies() {
-    con::ClrScr();
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 7, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
-    con::GotoXY(3, 8);
-    con::TextColor(ui::kQuestion);
-    con::Write("How many copies of this label would you like: ");
+    const ui::Dialog box = ui::OpenDialog(1, 7, 80, 9, {ui::kDialogFrame});
+    box.Write(3, 2, ui::kQuestion, "How many copies of this label would you like: ");
     con::TextColor(ui::kTypedCopies);
     return ParseCopies(con::ReadLn(126)).number;
 }
@@ -96,9 +89,7 @@ private:
 
 // The Printing screen: its box and the picture of the stock the run fills.
 void PrintingScreen(const labels::Label& label, const ui::StockGeometry& stock) {
-    con::ClrScr();
-    ui::PaintBackdrop();
-    ui::GrowBox(1, 2, 80, 16, ui::kDialogFrame, ui::kScreenBack, 2);
+    ui::OpenDialog(1, 2, 80, 16, {ui::kDialogFrame});
     DrawPreview(stock, label);
 }
 

@@ -8,8 +8,7 @@
 #include "printing/pagejob.h"
 #include "printing/printerport.h"
 #include "ui/colours.h"
-#include "ui/painters.h"
-#include "ui/prompts.h"
+#include "ui/dialog.h"
 
 namespace printing {
 
@@ -36,12 +35,8 @@ PageRun::PageRun(const pages::PageStock& stock, const std::string& userTemplates
 void PageRun::AskStart() {
     const int last = sheet_.LabelsPerSheet();
     for (;;) {
-        con::ClrScr();
-        ui::PaintBackdrop();
-        ui::GrowBox(1, 7, 80, 9, ui::kDialogFrame, ui::kScreenBack, 2);
-        con::GotoXY(3, 8);
-        con::TextColor(ui::kQuestion);
-        con::Write("Start at label (1-" + std::to_string(last) + "): ");
+        const ui::Dialog box = ui::OpenDialog(1, 7, 80, 9, {ui::kDialogFrame});
+        box.Write(3, 2, ui::kQuestion, "Start at label (1-" + std::to_string(last) + "): ");
         con::TextColor(ui::kTypedCopies);
         const std::string typed = con::ReadLn(6);
         if (typed.empty()) {

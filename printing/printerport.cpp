@@ -13,6 +13,7 @@
 #include "platform/terminal/keys.h"
 #include "printing/pagejob.h"
 #include "ui/colours.h"
+#include "ui/dialog.h"
 #include "ui/menu.h"
 #include "ui/painters.h"
 #include "ui/prompts.h"
@@ -136,14 +137,11 @@ enum class PortChoice { Lpt1 = 1, Lpt2 };
 void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placing) {
     constexpr std::string_view kWords =
         "Make sure printer is ON, and ON-LINE and paper is adjusted.";
-    ui::GrowBox(1, top, 80, top + 2, frameColour, ui::kScreenBack, 2);
-    if (placing == PromptPlacing::Centred) {
-        ui::Center(textColour, top + 1, kWords);
-    } else {
-        con::GotoXY(3, top + 1);
-        con::TextColor(textColour);
-        con::Write(kWords);
-    }
+    const ui::Dialog box = ui::OpenDialog(1, top, 80, top + 2, {frameColour, ui::Backdrop::Kept});
+    if (placing == PromptPlacing::Centred)
+        box.Center(2, textColour, kWords);
+    else
+        box.Write(3, 2, textColour, kWords);
     ui::GetKey();  // any key goes on to printing
 }
 
