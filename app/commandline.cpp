@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "       vantorel print [options] [FILE...]\n"
     "       vantorel show [options] FILE...\n"
     "       vantorel sheets [WORD]\n"
+    "       vantorel barcodes\n"
     "       vantorel export [--bom] [-o OUT.csv] FILE...\n"
     "       vantorel import [options] FILE.csv\n"
     "       vantorel -h | --help\n"
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "  print   print label files (.LBL) and address lists (.csv)\n"
     "  show    show label files as text, or the page a print would make as a picture\n"
     "  sheets  list the label sheets that --stock sheet:NAME takes\n"
+    "  barcodes  list the codes that --symbology takes, with the data each needs\n"
     "  export  write label files as one CSV list\n"
     "  import  make a label file from each row of a CSV list\n"
     "A FILE of - is standard input (the output of export -o -: standard output).\n"
@@ -95,7 +97,14 @@ constexpr const char* kPageOptions =
     "      --font NAME      a font family that fc-list names (default DejaVu Sans Mono)\n"
     "      --first N        start on label N of the first sheet (across, then down)\n"
     "      --outline        draw each label's outline\n"
-    "      --offset X,Y     move everything X mm right and Y mm down\n";
+    "      --offset X,Y     move everything X mm right and Y mm down\n"
+    "      --barcode T      a barcode on each label, its data made as a line is ({Column}\n"
+    "                       fields, and {line1} to {line4}: the label's own lines)\n"
+    "      --symbology NAME the code: qr (default), datamatrix, code128, ean13, upca, imb,\n"
+    "                       kix, rm4scc, auspost, japanpost, leitcode, identcode\n"
+    "                       (vantorel barcodes says what data each takes)\n"
+    "      --barcode-place P  the label's strip for the code: bottom (default), right, top\n"
+    "                       or left; the text fits the rest\n";
 
 constexpr const char* kShowUsage =
     "Usage: vantorel show [options] FILE...\n"
@@ -115,6 +124,12 @@ constexpr const char* kSheetsUsage =
     "where each came from: built in, the label template database, or your file\n"
     "$XDG_CONFIG_HOME/vantorel/templates.xml. --stock sheet:NAME takes the brand and\n"
     "part, or the part alone where one brand has it.\n";
+
+constexpr const char* kBarcodesUsage =
+    "Usage: vantorel barcodes\n"
+    "Lists the codes that --symbology takes, one a line, with what the data must be.\n"
+    "--barcode T gives the data of each label (a list's {Column} fields, {line1} to {line4});\n"
+    "data a code cannot carry is the fault of its row, before anything is printed.\n";
 
 constexpr const char* kExportUsage =
     "Usage: vantorel export [--bom] [-o OUT.csv] FILE...\n"
@@ -137,6 +152,7 @@ std::string CommandUsage(const std::string& command) {
     if (command == "show")
         return std::string(kShowUsage) + kListOptions + kPageOptions + kHelpLine + kMoreHelp;
     if (command == "sheets") return std::string(kSheetsUsage) + kHelpLine + kMoreHelp;
+    if (command == "barcodes") return std::string(kBarcodesUsage) + kHelpLine + kMoreHelp;
     if (command == "export") return std::string(kExportUsage) + kHelpLine + kMoreHelp;
     if (command == "import")
         return std::string(kImportUsage) + kListOptions + kHelpLine + kMoreHelp;
@@ -285,9 +301,10 @@ std::optional<long> ParseCount(const std::string& text) {
 // The options of sheets and rolls that print and show share.
 struct PageOptionTexts {
     PageOptions pages;
-    std::string first, offset, format;
+    std::string first, offset, format, barcode, symbology, place;
     CLI::Option *stock = nullptr, *font = nullptr, *firstGiven = nullptr, *outline = nullptr,
-                *offsetGiven = nullptr, *formatGiven = nullptr;
+                *offsetGiven = nullptr, *formatGiven = nullptr, *barcodeGiven = nullptr,
+                *symbologyGiven = nullptr, *placeGiven = nullptr;
 
     void Add(CLI::App& command) {
         stock = command.add_option("--stock", pages.stock)->type_name("STOCK");
@@ -297,6 +314,9 @@ struct PageOptionTexts {
         firstGiven = command.add_option("--first", first)->type_name("N");
         outline = command.add_flag("--outline", pages.outline);
         offsetGiven = command.add_option("--offset", offset)->type_name("X,Y");
+        barcodeGiven = command.add_option("--barcode", barcode)->type_name("T");
+        symbologyGiven = command.add_option("--symbology", symbology)->type_name("NAME");
+        placeGiven = command.add_option("--barcode-place", place)->type_name("P");
     }
 
     // The options checked; the error text when one is not usable.
@@ -321,11 +341,27 @@ struct PageOptionTexts {
             pages.offsetXMm = placement.offsetXMm;
             pages.offsetYMm = placement.offsetYMm;
         }
-        const std::pair<CLI::Option*, const char*> pageOnly[] = {{formatGiven, "--format"},
-                                                                 {font, "--font"},
-                                                                 {firstGiven, "--first"},
-                                                                 {outline, "--outline"},
-                                                                 {offsetGiven, "--offset"}};
+        if (barcodeGiven->count()) {
+            auto parsed = lists::LineTemplate::Parse(barcode);
+            if (auto* error = std::get_if<std::string>(&parsed)) return "--barcode: " + *error;
+            pages.barcode = barcode;
+        }
+        if (symbologyGiven->count()) {
+            pages.symbology = pages::SymbologyOfName(symbology);
+            if (!pages.symbology)
+                return "--symbology " + Shown(symbology) +
+                       " is not a code that \"vantorel barcodes\" lists";
+        }
+        if (placeGiven->count()) {
+            pages.barcodePlace = pages::PlaceOfName(place);
+            if (!pages.barcodePlace)
+                return "--barcode-place " + Shown(place) + " is not bottom, right, top or left";
+        }
+        const std::pair<CLI::Option*, const char*> pageOnly[] = {
+            {formatGiven, "--format"},       {font, "--font"},
+            {firstGiven, "--first"},         {outline, "--outline"},
+            {offsetGiven, "--offset"},       {barcodeGiven, "--barcode"},
+            {symbologyGiven, "--symbology"}, {placeGiven, "--barcode-place"}};
         for (const auto& [option, name] : pageOnly)
             if (option->count()) pages.pageOnly.push_back(name);
         if (pages.output == "-" && pages.format && !pages::IsOneDocument(*pages.format))
@@ -383,6 +419,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App* sheetsCommand = app.add_subcommand("sheets");
     Sheets sheets;
     sheetsCommand->add_option("WORD", sheets.word);
+
+    app.add_subcommand("barcodes");
 
     CLI::App* exportCommand = app.add_subcommand("export");
     Export exportList;
@@ -464,6 +502,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         return show;
     }
     if (command == "sheets") return sheets;
+    if (command == "barcodes") return Barcodes{};
     if (command == "export") return exportList;
     if (auto error = importLists.Check(import.lists, import.templates))
         return Fail(command, *error);

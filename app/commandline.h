@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "lists/codetemplate.h"
 #include "pages/render.h"
 
 namespace app {
@@ -25,6 +27,8 @@ struct ListReading {
     bool cut = false;             // lines over 40 characters cut at 40
     bool keepEmptyLines = false;  // empty label lines keep their places
     bool quiet = false;           // no notices (charset, replacements, cuts)
+    // The barcode's data for each row and its check, on sheet and roll stock; null: none.
+    std::shared_ptr<const lists::CodeRule> code;
 };
 
 struct FullScreen {
@@ -41,6 +45,11 @@ struct PageOptions {
     double offsetXMm = 0, offsetYMm = 0;  // --offset X,Y
     std::optional<pages::Format> format;  // --format
     std::string output;                   // -o: a file or "-"; empty: the port
+    // --barcode: the code's data template (nothing: the settings'), --symbology and
+    // --barcode-place (nothing: the settings').
+    std::optional<std::string> barcode;
+    std::optional<pages::Symbology> symbology;
+    std::optional<pages::BarcodePlace> barcodePlace;
     // The options given that only sheets and rolls take ("--font", ...), for the usage error
     // on continuous stock.
     std::vector<std::string> pageOnly;
@@ -69,6 +78,9 @@ struct Show {
     bool view = false;   // --view: the preview drawn in the terminal
     bool quiet = false;  // -q: no notices (the lists', the page drawn)
 };
+
+// vantorel barcodes: the codes --symbology takes, with what their data must be.
+struct Barcodes {};
 
 // The label sheets known, those whose names hold word (any case) or all.
 struct Sheets {
@@ -106,8 +118,8 @@ struct UsageError {
 // --settings: the settings in force, as a settings file.
 struct ShowSettings {};
 
-using Command = std::variant<FullScreen, Print, Show, Sheets, Export, Import, Help, Version,
-                             ShowSettings, UsageError>;
+using Command = std::variant<FullScreen, Print, Show, Sheets, Barcodes, Export, Import, Help,
+                             Version, ShowSettings, UsageError>;
 
 // A usage error of command (empty: the program's own): the fault's line, then where the help
 // is.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/barcodecommands.h"
 #include "app/commandfiles.h"
 #include "app/pagecommands.h"
 #include "app/printguard.h"
@@ -92,7 +93,11 @@ CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& template
         if (auto* problem = std::get_if<std::string>(&read)) {
             checked.problems.push_back(std::move(*problem));
         } else if (auto* label = std::get_if<labels::Label>(&read)) {
-            checked.sources.push_back({PrintJob{std::move(*label), print.copies}, std::nullopt});
+            std::string code, fault;
+            if (print.lists.code) code = LabelCode(*print.lists.code, *label, file, fault);
+            if (!fault.empty()) checked.problems.push_back(std::move(fault));
+            checked.sources.push_back(
+                {PrintJob{std::move(*label), print.copies, std::move(code)}, std::nullopt});
             checked.total += print.copies;
         } else {
             auto& list = std::get<ListSource>(read);
@@ -120,7 +125,8 @@ std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
         }
         bool going = true;
         auto failure = source.list->Rows(print.lists, templates, true, [&](lists::LabelRow&& row) {
-            return going = sink({LabelOf(row), row.copies.value_or(print.copies)});
+            return going =
+                       sink({LabelOf(row), row.copies.value_or(print.copies), std::move(row.code)});
         });
         if (failure) return failure;
         if (!going) return std::nullopt;
@@ -263,6 +269,10 @@ int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::
     print.files = show.files;
     print.lists = show.lists;
     print.templates = show.templates;
+    print.pages = show.pages;
+    if (const int status = AddBarcodeRule("show", std::get<pages::Template>(sheet), print, err);
+        status != kExitOk)
+        return status;
     platform::StopSignals signals;  // a stop while the list is read or the page drawn
     std::vector<std::string> notices;
     auto collected = CollectPrintJobs(print, &notices);
@@ -440,8 +450,13 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     if (onPages) {
         auto sheet = PagePrintTemplate(print, std::get<pages::PageStock>(pageStock), context, err);
         if (auto* status = std::get_if<int>(&sheet)) return *status;
+        Print coded = print;
+        if (const int status =
+                AddBarcodeRule("print", std::get<pages::Template>(sheet), coded, err);
+            status != kExitOk)
+            return status;
         std::vector<std::string> notices;
-        PrintJobs collected = CollectPrintJobs(print, &notices);
+        PrintJobs collected = CollectPrintJobs(coded, &notices);
         if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
         Report(err, notices);
         if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
@@ -585,6 +600,7 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
         int operator()(const Print& print) {
             Print named = print;
             if (named.port == 0) named.port = context.settings.defaultPort;
+            AddBarcodeSettings(named.pages, context.settings);
             if (named.files.empty()) {
                 if (context.inIsTerminal) {
                     err << UsageFault("print",
@@ -599,9 +615,12 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
         }
         int operator()(const Show& show) {
             if (show.pages.output.empty() && !show.view) return RunShow(show, out, err);
-            return RunPagePreview(show, ports, files, out, err, context);
+            Show coded = show;
+            AddBarcodeSettings(coded.pages, context.settings);
+            return RunPagePreview(coded, ports, files, out, err, context);
         }
         int operator()(const Sheets& sheets) { return RunSheets(sheets, context, out, err); }
+        int operator()(const Barcodes&) { return RunBarcodes(out, err); }
         int operator()(const Export& exportList) { return RunExport(exportList, files, out, err); }
         int operator()(const Import& import) { return RunImport(import, files, out, err); }
         int operator()(const Help& help) {

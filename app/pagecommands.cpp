@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/barcodecommands.h"
 #include "app/commandfiles.h"
 #include "pages/layout.h"
 #include "pages/picture.h"
@@ -61,6 +62,7 @@ pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
     if (!o.font.empty()) options.fontFamily = o.font;
     options.placement = {static_cast<int>(o.first), o.offsetXMm, o.offsetYMm};
     options.outline = o.outline;
+    options.barcode = BarcodeOf(o);
     return options;
 }
 
@@ -83,7 +85,7 @@ std::variant<pages::Template, int> StockTemplate(const std::string& command,
 
 pages::LabelSource SourceOf(const std::vector<PrintJob>& jobs) {
     return [&jobs](const pages::LabelVisitor& visit) {
-        for (const PrintJob& job : jobs) visit(job.label, static_cast<int>(job.copies));
+        for (const PrintJob& job : jobs) visit(job.label, static_cast<int>(job.copies), job.code);
     };
 }
 
@@ -250,6 +252,9 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
             stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = *s;
     }
     stocks.userTemplates = ConfigFilePath("templates.xml", env);
+    if (!settings.barcodeTemplate.empty())
+        stocks.barcode = {pages::BarcodeSpec{settings.barcodeSymbology, settings.barcodePlace},
+                          settings.barcodeTemplate};
     return stocks;
 }
 

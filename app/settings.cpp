@@ -10,6 +10,7 @@
 
 #include <toml++/toml.h>
 
+#include "lists/labelrows.h"
 #include "pages/stock.h"
 #include "platform/files/hoststream.h"
 #include "platform/text/shellquote.h"
@@ -135,6 +136,31 @@ private:
                 } else {
                     Fault(line, key + " must be one ASCII character (\"\\t\" for a tab)");
                 }
+            }
+        } else if (table == "barcode" && name == "template") {
+            if (auto text = String(key, value, line)) {
+                auto parsed = lists::LineTemplate::Parse(*text);
+                if (auto* error = std::get_if<std::string>(&parsed))
+                    Fault(line, key + ": " + *error);
+                else
+                    Set("barcode.template", line, s.barcodeTemplate, *text);
+            }
+        } else if (table == "barcode" && name == "symbology") {
+            if (auto text = String(key, value, line)) {
+                if (auto symbology = pages::SymbologyOfName(*text))
+                    Set("barcode.symbology", line, s.barcodeSymbology, *symbology);
+                else
+                    Fault(line, key + " " +
+                                    platform::Quoted(*text, platform::Plain::InQuotes,
+                                                     platform::From::Utf8) +
+                                    " is not a code that \"vantorel barcodes\" lists");
+            }
+        } else if (table == "barcode" && name == "place") {
+            if (auto text = String(key, value, line)) {
+                if (auto place = pages::PlaceOfName(*text))
+                    Set("barcode.place", line, s.barcodePlace, *place);
+                else
+                    Fault(line, key + " must be \"bottom\", \"right\", \"top\" or \"left\"");
             }
         } else if (table == "lists" && name == "encoding") {
             if (auto text = String(key, value, line)) {
@@ -365,6 +391,16 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
             << "\n";
     else
         out << "# encoding: found from each list  # default\n";
+    out << "[barcode]\n";
+    if (s.barcodeTemplate.empty())
+        out << "# template not set: no barcode  # default\n";
+    else
+        out << "template = " << TomlString(s.barcodeTemplate) << "  " << from("barcode.template")
+            << "\n";
+    out << "symbology = " << TomlString(pages::InfoOf(s.barcodeSymbology).name) << "  "
+        << from("barcode.symbology") << "\n";
+    out << "place = " << TomlString(pages::PlaceName(s.barcodePlace)) << "  "
+        << from("barcode.place") << "\n";
     return out.str();
 }
 

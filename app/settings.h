@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/barcode.h"
+
 namespace app {
 
 struct Settings {
@@ -29,6 +31,11 @@ struct Settings {
     // when read; empty: stockKind.
     std::array<std::string, 2> portStocks;
     std::string stockKind = "continuous";  // the stock of a port that names none
+    // A barcode on every label printed on sheet and roll stock ([barcode]): its data template
+    // ({Column} fields, {line1} to {line4}; empty: no code), the code and its strip's place.
+    std::string barcodeTemplate;
+    pages::Symbology barcodeSymbology = pages::Symbology::Qr;
+    pages::BarcodePlace barcodePlace = pages::BarcodePlace::Bottom;
 
     // Where each setting in force came from, by its key ("ports.LPT1"): "FILE:LINE" or the
     // variable's name; a key not listed is the built-in default.

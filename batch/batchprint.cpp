@@ -107,7 +107,7 @@ void BatchPrintingScreen() {
 // The batch on sheet or roll stock: the labels collected entry by entry, then one document.
 std::string PrintBatchOnPages(prn::Ports& ports, const BatchState& b, prn::Port port,
                               const printing::PortStocks& pageStocks, dos::Files& files) {
-    printing::PageRun run(pageStocks.Of(port), pageStocks.userTemplates);
+    printing::PageRun run(pageStocks.Of(port), pageStocks.userTemplates, pageStocks.barcode);
     if (!run.Ready()) return run.Fault();
     if (run.IsSheet()) run.AskStart();
     BatchPrintingScreen();

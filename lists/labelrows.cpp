@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "labels/labelfile.h"
+#include "lists/codetemplate.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/cp437fallback.h"
@@ -392,6 +393,16 @@ RowLabeler::~RowLabeler() = default;
 
 bool RowLabeler::Header(const CsvRecord& header) {
     std::vector<std::string> found = HeaderProblems(fileName_, header, templates_);
+    if (rules_.code)
+        for (const std::string& column : rules_.code->data.Columns()) {
+            if (IsLineField(column) || FindColumn(header.fields, column)) continue;
+            std::string text = fileName_ + ":" + std::to_string(header.number) + ": " +
+                               rules_.code->shown + ": no column " + Cell(column) +
+                               " (columns: " + ColumnList(header.fields);
+            if (auto nearest = NearestColumn(header.fields, column))
+                text += "; did you mean " + Cell(*nearest) + "?";
+            found.push_back(text + ")");
+        }
     columns_->headerSeen = true;
     if (!found.empty()) {
         problems_.insert(problems_.end(), found.begin(), found.end());
@@ -521,6 +532,11 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
         }
     }
     if (c.file) row.file = std::string(FieldAt(record.fields, *c.file));
+    if (faults.empty() && rules_.code) {
+        row.code = ExpandCode(rules_.code->data, row.lines, c.header, record.fields);
+        if (std::string fault = rules_.code->fault(row.code); !fault.empty())
+            faults.push_back(rules_.code->shown + ": " + fault);
+    }
     if (!faults.empty()) {
         for (const std::string& fault : faults) columns_->faults->Add(record.number, fault);
         return std::nullopt;

@@ -62,6 +62,7 @@ struct LabelRow {
     std::array<std::string, 4> lines;  // CP437, each at most 40 bytes
     std::optional<int> copies;         // from a "copies" column, when asked for and filled in
     std::optional<std::string> file;   // the "file" column's value (UTF-8), when there is one
+    std::string code;                  // the barcode's data (UTF-8), when the rules have one
 };
 
 // The rows a notice names: the first ten record numbers, and how many rows there are in all.
@@ -83,11 +84,16 @@ struct LabelRows {
     NamedRows replacedRows, cutRows;    // the rows that had them
 };
 
+struct CodeRule;
+
 // How a list's cells become label lines.
 struct RowRules {
     bool strict = false;          // a character CP437 lacks is a fault, not its nearest text
     bool cut = false;             // a line over 40 characters is cut at 40, not a fault
     bool keepEmptyLines = false;  // empty lines keep their places instead of closing up
+    // A barcode's data for each row, checked: a column it names that the header lacks is a
+    // fault of the list, data the code cannot carry a fault of the row.
+    const CodeRule* code = nullptr;
 };
 
 // Turns a list's records into labels one at a time, so that a list of any length is checked

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "pages/barcodedraw.h"
 #include "platform/files/fd.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
@@ -46,8 +47,15 @@ platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions
                                           const Output& output, const LabelSource& source) {
     // A stop ends the work on the label it comes at; the rest of the source is passed over.
     bool stopped = false;
-    FontFit fit(t, options.fontFamily);
-    source([&](const labels::Label& label, int) {
+    // A code takes a strip of the text box: the text is fitted to the rest.
+    Template coded = t;
+    if (options.barcode) {
+        auto split = SplitForBarcode(t.textBox, *options.barcode);
+        if (auto* fault = std::get_if<std::string>(&split)) return JobFault(*fault);
+        coded.textBox = std::get<BarcodeStrip>(split).text;
+    }
+    FontFit fit(coded, options.fontFamily);
+    source([&](const labels::Label& label, int, std::string_view) {
         if (!stopped && !(stopped = AskStopped(options))) fit.Add(label);
     });
     if (stopped) return JobStopped();
@@ -56,8 +64,8 @@ platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions
     auto opened = PageWriter::Open(t, options, size.Value(), output);
     if (!opened) return opened.Error();
     auto& writer = *opened.Value();
-    source([&](const labels::Label& label, int copies) {
-        if (!stopped && !(stopped = AskStopped(options))) writer.Add(label, copies);
+    source([&](const labels::Label& label, int copies, std::string_view code) {
+        if (!stopped && !(stopped = AskStopped(options))) writer.Add(label, copies, code);
     });
     if (stopped) return JobStopped();
     return writer.Finish();
@@ -67,7 +75,7 @@ platform::Result<RenderSummary> RenderLabels(const Template& t, const RenderOpti
                                              const Output& output,
                                              const std::vector<labels::Label>& labels, int copies) {
     return RenderJob(t, options, output, [&](const LabelVisitor& visit) {
-        for (const auto& label : labels) visit(label, copies);
+        for (const auto& label : labels) visit(label, copies, {});
     });
 }
 
@@ -395,8 +403,17 @@ struct PageWriter::Impl {
     long page = -1;  // the page being drawn
     bool pageOpen = false;
 
+    Rect strip;  // the barcode's, when the job has one; the text box is what is left
+
     Impl(const Template& tmpl, const RenderOptions& opts, double size, Output out, PageLayout l)
-        : t(tmpl), options(opts), fontSize(size), output(std::move(out)), layout(std::move(l)) {}
+        : t(tmpl), options(opts), fontSize(size), output(std::move(out)), layout(std::move(l)) {
+        if (!options.barcode) return;
+        auto split = SplitForBarcode(t.textBox, *options.barcode);
+        if (auto* parts = std::get_if<BarcodeStrip>(&split)) {
+            strip = parts->strip;
+            t.textBox = parts->text;
+        }
+    }
 
     // A job given up still has cairo's surface open: it is destroyed without writing anywhere.
     ~Impl() {
@@ -576,8 +593,13 @@ struct PageWriter::Impl {
         cairo_stroke(c);
     }
 
-    void DrawLabel(const Rect& cell, const std::array<std::string, 4>& lines) {
+    void DrawLabel(const Rect& cell, const std::array<std::string, 4>& lines,
+                   std::string_view code) {
         if (options.outline) Outline(cell, 0);
+        if (options.barcode && !code.empty())
+            DrawBarcode(cr.get(), *options.barcode, code,
+                        {cell.x + strip.x, cell.y + strip.y, strip.width, strip.height},
+                        options.fontFamily);
         cairo_set_source_rgb(cr.get(), 0, 0, 0);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
@@ -588,7 +610,7 @@ struct PageWriter::Impl {
         }
     }
 
-    bool Add(const labels::Label& label, int copies) {
+    bool Add(const labels::Label& label, int copies, std::string_view code) {
         if (!error.empty()) return false;
         std::array<std::string, 4> lines;
         bool converted = false;
@@ -604,7 +626,7 @@ struct PageWriter::Impl {
                 for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = LineText(*source[i]);
                 converted = true;
             }
-            DrawLabel(layout.Cells()[std::size_t(slot.cell)], lines);
+            DrawLabel(layout.Cells()[std::size_t(slot.cell)], lines, code);
         }
         return Check();
     }
@@ -665,7 +687,9 @@ platform::Result<std::unique_ptr<PageWriter>> PageWriter::Open(const Template& t
     return std::unique_ptr<PageWriter>(new PageWriter(std::move(impl)));
 }
 
-bool PageWriter::Add(const labels::Label& label, int copies) { return impl_->Add(label, copies); }
+bool PageWriter::Add(const labels::Label& label, int copies, std::string_view code) {
+    return impl_->Add(label, copies, code);
+}
 
 platform::Result<RenderSummary> PageWriter::Finish() { return impl_->Finish(); }
 
@@ -689,7 +713,7 @@ platform::Result<std::unique_ptr<PageWriter>> PageWriter::Open(const Template&,
                                                                Output) {
     return JobFault(kNoPageSupport);
 }
-bool PageWriter::Add(const labels::Label&, int) { return false; }
+bool PageWriter::Add(const labels::Label&, int, std::string_view) { return false; }
 platform::Result<RenderSummary> PageWriter::Finish() { return JobFault(kNoPageSupport); }
 
 #endif

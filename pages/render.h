@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "labels/labelfile.h"
+#include "pages/barcode.h"
 #include "pages/layout.h"
 #include "pages/templates.h"
 #include "platform/process/error.h"
@@ -58,6 +59,8 @@ struct RenderOptions {
     std::string fontFamily = kDefaultFontFamily;
     Placement placement;
     bool outline = false;  // draw each label's outline (the alignment test for sheets)
+    // A code in a strip of each label, its data given with the label; the text fits the rest.
+    std::optional<BarcodeSpec> barcode;
     // 0: every page. N: only page N, with all the sheet's label outlines in light grey.
     long previewPage = 0;
     // Asked for each label read, as each page begins and before the files are put in place:
@@ -101,7 +104,8 @@ public:
     PageWriter& operator=(const PageWriter&) = delete;
 
     // Copies of the label in the next cells; false once writing has failed (Finish says why).
-    bool Add(const labels::Label& label, int copies = 1);
+    // code: the barcode's data, when the job has one (checked already).
+    bool Add(const labels::Label& label, int copies = 1, std::string_view code = {});
     // Ends the last page and the document: the summary, or what went wrong (nothing to print,
     // a preview page past the last, a write failure). Files are left as they were on an error.
     platform::Result<RenderSummary> Finish();
@@ -113,8 +117,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// A job's labels, each with its copies; read once for the font size and once for drawing.
-using LabelVisitor = std::function<void(const labels::Label& label, int copies)>;
+// A job's labels, each with its copies and its barcode's data (UTF-8; empty without a code);
+// read once for the font size and once for drawing.
+using LabelVisitor =
+    std::function<void(const labels::Label& label, int copies, std::string_view code)>;
 using LabelSource = std::function<void(const LabelVisitor& visit)>;
 
 // Both passes over the source.

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "pages/barcode.h"
 #include "pages/picture.h"
 #include "pages/render.h"
 #include "platform/process/error.h"
@@ -15,7 +16,7 @@ namespace pages {
 
 // Raised whenever Renderer or a type it passes changes, so that a module of another build is
 // refused rather than called.
-inline constexpr int kRendererVersion = 1;
+inline constexpr int kRendererVersion = 2;
 
 // What the module offers. version and program keep their place in every version, so that a
 // mismatched module can always be told apart.
@@ -27,6 +28,9 @@ struct Renderer {
                                                  const LabelSource& source) = nullptr;
     std::variant<Picture, std::string> (*scaledPng)(std::string_view png, int width) = nullptr;
     std::string (*fontFamilyFault)(std::string_view family) = nullptr;
+    // Why data cannot be the job's code in the label's strip; empty when it can.
+    std::string (*barcodeFault)(const BarcodeSpec& spec, std::string_view data,
+                                const Rect& strip) = nullptr;
 };
 
 inline constexpr const char* kRendererFile = "vantorel-pages.so";

@@ -111,7 +111,7 @@ std::string PrintCopies(prn::Ports& ports, const labels::CurrentLabel& current, 
 // the Printing screen, then the document sent. The closing screen's note.
 std::string PrintOnPages(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
                          prn::Port port, const PortStocks& pageStocks, dos::Files& files) {
-    PageRun run(pageStocks.Of(port), pageStocks.userTemplates);
+    PageRun run(pageStocks.Of(port), pageStocks.userTemplates, pageStocks.barcode);
     if (!run.Ready()) return run.Fault();
     if (run.IsSheet()) run.AskStart();
     AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);

@@ -24,11 +24,19 @@ std::variant<pages::PageStock, std::string> StockInForce(
     std::string_view asked, const std::array<std::string, 2>& portStocks, std::string_view kind,
     prn::Port port);
 
+// The settings' barcode for the full screen's page runs: the code and its data template
+// ({line1} to {line4}); no spec: none.
+struct PortBarcode {
+    std::optional<pages::BarcodeSpec> spec;
+    std::string data;
+};
+
 // What each port prints on and where the user's own sheets are: what the full screen knows of
 // page stock.
 struct PortStocks {
     std::array<pages::PageStock, 2> stocks;  // LPT1, LPT2
     std::string userTemplates;               // the user's templates.xml; empty: none
+    PortBarcode barcode;
     const pages::PageStock& Of(prn::Port port) const {
         return stocks[port == prn::Port::Lpt2 ? 1 : 0];
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "lists/codetemplate.h"
+#include "pages/renderer.h"
 #include "platform/terminal/console.h"
 #include "printing/labelprint.h"
 #include "printing/pagejob.h"
@@ -22,7 +24,8 @@ double Mm(double points) { return points / pages::kPointsPerMm; }
 
 std::string PrintedToFile(const std::string& file) { return "Printed to " + file; }
 
-PageRun::PageRun(const pages::PageStock& stock, const std::string& userTemplates) {
+PageRun::PageRun(const pages::PageStock& stock, const std::string& userTemplates,
+                 const PortBarcode& barcode) {
     auto t = TemplateOf(stock, userTemplates);
     if (auto* why = std::get_if<std::string>(&t)) {
         fault_ = "Not printed: " + *why;
@@ -30,6 +33,16 @@ PageRun::PageRun(const pages::PageStock& stock, const std::string& userTemplates
     }
     sheet_ = std::get<pages::Template>(std::move(t));
     isSheet_ = stock.kind == pages::PageStock::Kind::Sheet;
+    if (!barcode.spec || barcode.data.empty()) return;
+    auto split = pages::SplitForBarcode(sheet_.textBox, *barcode.spec);
+    auto parsed = lists::LineTemplate::Parse(barcode.data);
+    if (auto* why = std::get_if<std::string>(&split)) {
+        fault_ = "Not printed: the barcode: " + *why;
+    } else if (auto* data = std::get_if<lists::LineTemplate>(&parsed)) {
+        barcode_ = barcode.spec;
+        codeData_ = std::move(*data);
+        strip_ = std::get<pages::BarcodeStrip>(split).strip;
+    }
 }
 
 void PageRun::AskStart() {
@@ -57,12 +70,24 @@ bool PageRun::Add(const labels::Label& label, long copies,
         if (progress) progress(copy);
         if (!GoOnAfterKeys()) return false;
     }
-    jobs_.push_back({label, copies});
+    std::string code;
+    if (barcode_) {
+        code = lists::ExpandCode(*codeData_, {label.name, label.first, label.second, label.third});
+        auto renderer = pages::LoadRenderer();
+        const std::string why = renderer && renderer.Value()->barcodeFault
+                                    ? renderer.Value()->barcodeFault(*barcode_, code, strip_)
+                                    : pages::DataFault(barcode_->symbology, code);
+        if (!why.empty() && codeFault_.empty())
+            codeFault_ = "Not printed: the barcode " +
+                         std::string(pages::InfoOf(barcode_->symbology).name) + ": " + why;
+    }
+    jobs_.push_back({label, copies, std::move(code)});
     return true;
 }
 
 std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) const {
     if (!Ready()) return fault_;
+    if (!codeFault_.empty()) return codeFault_;
     const std::string destination = ports.DestinationOf(port);
     std::variant<pages::Format, std::string> format = PortFormat(ports, port, std::nullopt);
     while (auto* why = std::get_if<std::string>(&format)) {
@@ -72,9 +97,10 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     pages::RenderOptions options;
     options.placement.first = first_;
     options.outline = outline_;
+    options.barcode = barcode_;
     std::string document;
     const auto source = [this](const pages::LabelVisitor& visit) {
-        for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies));
+        for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies), job.code);
     };
     auto rendered =
         RenderDocument(sheet_, options, std::get<pages::Format>(format), source, document);

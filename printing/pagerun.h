@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lists/labelrows.h"
 #include "pages/render.h"
 #include "pages/stock.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
+#include "printing/pagejob.h"
 #include "printing/printrun.h"
 #include "ui/stockpicture.h"
 
@@ -24,7 +26,9 @@ std::string PrintedToFile(const std::string& file);
 class PageRun {
 public:
     // The run's template (the error is the run's note).
-    PageRun(const pages::PageStock& stock, const std::string& userTemplates);
+    // A barcode's data that a label cannot carry stops the run before anything is sent.
+    PageRun(const pages::PageStock& stock, const std::string& userTemplates,
+            const PortBarcode& barcode = {});
 
     bool Ready() const { return fault_.empty(); }
     const std::string& Fault() const { return fault_; }
@@ -50,6 +54,10 @@ private:
     bool isSheet_ = false, outline_ = false;
     int first_ = 1;
     std::vector<PrintJob> jobs_;
+    std::optional<pages::BarcodeSpec> barcode_;
+    std::optional<lists::LineTemplate> codeData_;
+    pages::Rect strip_;
+    std::string codeFault_;  // the first label's whose data the code cannot carry
 };
 
 // The picture of a run's stock for the Printing screen: the sheet's grid with count labels from

@@ -18,6 +18,7 @@ namespace printing {
 struct PrintJob {
     labels::Label label;
     long copies = 1;
+    std::string code = {};  // the barcode's data (UTF-8) on page stock; empty: none
 };
 
 // How copies pair up on 2-up stock: label printing prints an odd last copy alone on the left;

@@ -79,6 +79,7 @@ std::string Describe(const Command& command) {
                    " d=" + Delimiter(i.lists.delimiter.value_or(',')) + Templates(i.templates) +
                    " " + i.csvFile;
         }
+        std::string operator()(const Barcodes&) { return "barcodes"; }
         std::string operator()(const Help&) { return "help"; }
         std::string operator()(const Version& v) { return "version " + v.text; }
         std::string operator()(const ShowSettings&) { return "settings"; }

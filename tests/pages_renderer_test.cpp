@@ -16,17 +16,19 @@ TEST(PageRenderer, TheBuildsModuleIsTakenAnotherIsRefused) {
     ASSERT_TRUE(built) << built.Error().what;
     EXPECT_EQ(built.Value()->version, pages::kRendererVersion);
     EXPECT_STREQ(built.Value()->program, VANTOREL_VERSION);
-    ASSERT_TRUE(built.Value()->renderJob && built.Value()->scaledPng);
+    ASSERT_TRUE(built.Value()->renderJob && built.Value()->scaledPng &&
+                built.Value()->barcodeFault);
 
     TempDir dir;
     const std::string text = dir.Write("text.so", "not a shared object").string();
     const struct {
         std::string path, said;
     } refused[] = {
-        {VANTOREL_OLD_RENDERER, std::string("the page renderer ") + VANTOREL_OLD_RENDERER +
-                                    " is of Vantorel 0.9 " + "(interface 0), this program is " +
-                                    VANTOREL_VERSION +
-                                    " (interface 1); install the matching vantorel package"},
+        {VANTOREL_OLD_RENDERER,
+         std::string("the page renderer ") + VANTOREL_OLD_RENDERER + " is of Vantorel 0.9 " +
+             "(interface " + std::to_string(pages::kRendererVersion - 1) + "), this program is " +
+             VANTOREL_VERSION + " (interface " + std::to_string(pages::kRendererVersion) +
+             "); install the matching vantorel package"},
         {text, "the page renderer " + text + " cannot be loaded: "},
         {(dir / "none.so").string(),
          "the page renderer " + (dir / "none.so").string() + " cannot be loaded: "},

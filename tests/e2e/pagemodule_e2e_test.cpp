@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using e2e::Quote;
 
 // Libraries of the page renderer that no other run is to load.
-const std::vector<std::string> kPageLibraries = {"vantorel-pages.so", "libcairo", "libpango",
-                                                 "libfontconfig", "libharfbuzz"};
+const std::vector<std::string> kPageLibraries = {"vantorel-pages.so", "libcairo",    "libpango",
+                                                 "libfontconfig",     "libharfbuzz", "libzint"};
 
 // What the dynamic loader reports opening (LD_DEBUG=files) in the files dir/ld.*, which are
 // then removed.

@@ -1,0 +1,87 @@
+#include "app/barcodecommands.h"
+
+#include <cerrno>
+#include <memory>
+#include <ostream>
+
+#include "lists/codetemplate.h"
+#include "pages/barcode.h"
+#include "pages/renderer.h"
+#include "platform/process/exitcodes.h"
+#include "platform/text/errortext.h"
+#include "platform/text/shellquote.h"
+
+namespace app {
+
+void AddBarcodeSettings(PageOptions& options, const Settings& settings) {
+    if (!options.barcode && !settings.barcodeTemplate.empty())
+        options.barcode = settings.barcodeTemplate;
+    if (!options.symbology) options.symbology = settings.barcodeSymbology;
+    if (!options.barcodePlace) options.barcodePlace = settings.barcodePlace;
+}
+
+std::optional<pages::BarcodeSpec> BarcodeOf(const PageOptions& options) {
+    if (!options.barcode || options.barcode->empty()) return std::nullopt;
+    return pages::BarcodeSpec{options.symbology.value_or(pages::Symbology::Qr),
+                              options.barcodePlace.value_or(pages::BarcodePlace::Bottom)};
+}
+
+int AddBarcodeRule(const std::string& command, const pages::Template& sheet, Print& print,
+                   std::ostream& err) {
+    const std::optional<pages::BarcodeSpec> spec = BarcodeOf(print.pages);
+    if (!spec) return platform::kExitOk;
+    auto split = pages::SplitForBarcode(sheet.textBox, *spec);
+    if (auto* fault = std::get_if<std::string>(&split)) {
+        err << UsageFault(command, "--barcode: " + *fault).text;
+        return platform::kExitUsage;
+    }
+    const pages::Rect strip = std::get<pages::BarcodeStrip>(split).strip;
+    auto parsed = lists::LineTemplate::Parse(*print.pages.barcode);  // checked when read
+    auto rule = std::make_shared<lists::CodeRule>(
+        lists::CodeRule{std::get<lists::LineTemplate>(std::move(parsed)),
+                        "--barcode " +
+                            platform::Quoted(*print.pages.barcode, platform::Plain::InQuotes,
+                                             platform::From::Utf8) +
+                            ": " + std::string(pages::InfoOf(spec->symbology).name),
+                        {}});
+    // Without the renderer nothing is drawn: the page job says it is missing.
+    auto renderer = pages::LoadRenderer();
+    const pages::BarcodeSpec code = *spec;
+    if (renderer && renderer.Value()->barcodeFault) {
+        auto check = renderer.Value()->barcodeFault;
+        rule->fault = [check, code, strip](std::string_view data) {
+            return check(code, data, strip);
+        };
+    } else {
+        rule->fault = [code](std::string_view data) {
+            return pages::DataFault(code.symbology, data);
+        };
+    }
+    print.lists.code = std::move(rule);
+    return platform::kExitOk;
+}
+
+std::string LabelCode(const lists::CodeRule& rule, const labels::Label& label,
+                      const std::string& file, std::string& fault) {
+    std::string code =
+        lists::ExpandCode(rule.data, {label.name, label.first, label.second, label.third});
+    if (std::string why = rule.fault(code); !why.empty())
+        fault = platform::Quoted(file) + ": " + rule.shown + ": " + why;
+    return code;
+}
+
+int RunBarcodes(std::ostream& out, std::ostream& err) {
+    std::size_t width = 0;
+    for (const pages::SymbologyInfo& info : pages::Symbologies())
+        width = std::max(width, info.name.size());
+    for (const pages::SymbologyInfo& info : pages::Symbologies())
+        out << info.name << std::string(width + 2 - info.name.size(), ' ') << info.data << '\n';
+    out.flush();
+    if (!out) {
+        err << "vantorel: standard output: " << platform::ErrorText(errno ? errno : EIO) << '\n';
+        return platform::kExitFailed;
+    }
+    return platform::kExitOk;
+}
+
+}  // namespace app

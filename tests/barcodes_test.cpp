@@ -1,0 +1,305 @@
+// Barcodes on sheet labels, run in-process on real files: what is printed is rendered with
+// pdftoppm and read back with zbarimg and dmtxread, the 4-state bars measured in the picture.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/commands.h"
+#include "pages/barcode.h"
+#include "pages/layout.h"
+#include "pages/render.h"
+#include "tests/support/poppler.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+const char* const kL7160 = "sheet:\"Avery L7160\"";
+const char* const kL7163 = "sheet:\"Avery L7163\"";  // 99.1 x 38.1 mm: room for an IMb
+
+class Barcodes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+        if (!HaveTool("pdftoppm") || !HaveTool("pdftotext")) GTEST_SKIP() << "no poppler-utils";
+        const std::string config = (dir / "config").string();
+        context.env = [config](const std::string& name) -> std::optional<std::string> {
+            if (name == "XDG_CONFIG_HOME") return config;
+            return std::nullopt;
+        };
+        ports.emplace(std::array<std::string, 2>{Path("LPT1.PRN"), ""});
+    }
+
+    Outcome Run(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        int status = app::RunCommand(app::ParseCommandLine(args), *ports, files, out, err, context);
+        return {status, out.str(), err.str()};
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    // The first label of the PDF's first page at dpi, as a PNG file; cell in points.
+    std::string FirstLabelPng(const std::string& pdf, const std::string& sheet, int dpi) {
+        const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
+        auto layout = pages::PageLayout::Make(*set.Find(sheet), {});
+        const pages::Rect cell = std::get<pages::PageLayout>(layout).Cells()[0];
+        const auto px = [dpi](double points) { return std::to_string(int(points * dpi / 72)); };
+        const std::string stem = Path("label");
+        RunForOutput("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile -f 1 -l 1 -x " +
+                     px(cell.x) + " -y " + px(cell.y) + " -W " + px(cell.width) + " -H " +
+                     px(cell.height) + " '" + pdf + "' '" + stem + "'");
+        return stem + ".png";
+    }
+
+    TempDir dir;
+    app::CommandContext context;
+    std::optional<prn::Ports> ports;
+    dos::Files files;
+};
+
+TEST_F(Barcodes, WhatIsPrintedDecodesToTheRowsData) {
+    if (!HaveTool("zbarimg") || !HaveTool("dmtxread")) GTEST_SKIP() << "no zbar-tools, dmtx-utils";
+    struct Case {
+        const char* symbology;
+        std::string data, read;  // what the row holds, what the reader gives back
+    } cases[] = {
+        {"qr", "https://example.org/Grüße?x=1\nline two",
+         "QR-Code:https://example.org/Grüße?x=1\nline two"},
+        {"code128", "ABC-1234/xyz", "CODE-128:ABC-1234/xyz"},
+        {"ean13", "501234567890", "EAN-13:5012345678900"},
+        {"upca", "03600029145", "EAN-13:0036000291452"},  // zbar reads a UPC-A as its EAN-13
+        {"datamatrix", "Größe 42\nzwei",
+         "Gr\xF6\xDF"
+         "e 42\nzwei"},  // dmtxread: Latin-1 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbology);
+        std::string quoted;
+        for (char ch : c.data) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        const std::string list =
+            dir.Write("list.csv", "Name,Code\nAda Lovelace,\"" + quoted + "\"\n").string();
+        const std::string pdf = Path(std::string(c.symbology) + ".pdf");
+        const Outcome r = Run({"print", "-q", "--stock", kL7160, "--barcode", "{Code}",
+                               "--symbology", c.symbology, "--line1", "{Name}", "-o", pdf, list});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The text is still there, beside the code, and the code is drawn, not a picture.
+        EXPECT_NE(RunForOutput("pdftotext '" + pdf + "' -").find("Ada Lovelace"),
+                  std::string::npos);
+        EXPECT_EQ(RunForOutput("pdfimages -list '" + pdf + "' 2>&1 | tail -n +3"), "");
+        const std::string png = FirstLabelPng(pdf, "Avery L7160", 300);
+        std::string read;
+        if (std::string(c.symbology) == "datamatrix") {
+            read = RunForOutput("dmtxread -N1 '" + png + "' 2>/dev/null");
+        } else {
+            read = RunForOutput("zbarimg -q '" + png + "' 2>/dev/null");
+            if (!read.empty() && read.back() == '\n') read.pop_back();
+        }
+        EXPECT_EQ(read, c.read);
+    }
+}
+
+// The 4-state bars as the picture shows them, left to right: F (full), A (ascender), D
+// (descender), T (tracker), from each bar's top and bottom against the tracker's.
+std::string FourStateBars(const std::string& pgmPath, double* pitchInches, double* fullInches,
+                          int dpi) {
+    std::ifstream in(pgmPath, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    std::vector<unsigned char> px(std::size_t(w) * std::size_t(h));
+    in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
+    const auto dark = [&](int x, int y) { return px[std::size_t(y) * w + x] < 128; };
+    // Each bar's columns: the runs of columns with any dark pixel.
+    std::vector<std::pair<int, int>> bars;
+    for (int x = 0; x < w; ++x) {
+        bool any = false;
+        for (int y = 0; y < h && !any; ++y) any = dark(x, y);
+        if (any && (bars.empty() || bars.back().second != x - 1)) bars.push_back({x, x});
+        if (any) bars.back().second = x;
+    }
+    std::vector<std::pair<int, int>> spans;  // each bar's top and bottom at its middle column
+    for (const auto& [from, to] : bars) {
+        const int x = (from + to) / 2;
+        int top = h, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            if (dark(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+        spans.push_back({top, bottom});
+    }
+    if (spans.size() < 2) return {};
+    int top = h, bottom = 0;
+    for (const auto& [t, b] : spans) top = std::min(top, t), bottom = std::max(bottom, b);
+    const int slack = (bottom - top) / 8;
+    std::string out;
+    for (const auto& [t, b] : spans) {
+        const bool up = t <= top + slack, down = b >= bottom - slack;
+        out += up && down ? 'F' : up ? 'A' : down ? 'D' : 'T';
+    }
+    *pitchInches = double(bars.back().first - bars.front().first) / (bars.size() - 1) / dpi;
+    *fullInches = double(bottom - top + 1) / dpi;
+    return out;
+}
+
+TEST_F(Barcodes, IntelligentMailBarsAreThePublishedExampleAtTheirStandardSize) {
+    const std::string list =
+        dir.Write("list.csv", "Name,Zip\nAda,01234567094987654321-01234567891\n").string();
+    const std::string pdf = Path("imb.pdf");
+    const Outcome r = Run({"print", "-q", "--stock", kL7163, "--barcode", "{Zip}", "--symbology",
+                           "imb", "--line1", "{Name}", "-o", pdf, list});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The strip at the label's bottom holds the code alone: cut it out of the picture.
+    const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
+    const pages::Template& t = *set.Find("Avery L7163");
+    auto layout = pages::PageLayout::Make(t, {});
+    const pages::Rect cell = std::get<pages::PageLayout>(layout).Cells()[0];
+    auto split = pages::SplitForBarcode(t.textBox, {pages::Symbology::Imb});
+    const pages::Rect strip = std::get<pages::BarcodeStrip>(split).strip;
+    constexpr int kDpi = 600;
+    const auto px = [](double points) { return std::to_string(int(points * kDpi / 72)); };
+    RunForOutput("pdftoppm -r " + std::to_string(kDpi) + " -gray -singlefile -f 1 -l 1 -x " +
+                 px(cell.x + strip.x) + " -y " + px(cell.y + strip.y) + " -W " + px(strip.width) +
+                 " -H " + px(strip.height) + " '" + pdf + "' '" + Path("strip") + "'");
+    double pitch = 0, full = 0;
+    EXPECT_EQ(FourStateBars(Path("strip.pgm"), &pitch, &full, kDpi),
+              "AADTFFDFTDADTAADAATFDTDDAAADDTDTTDAFADADDDTFFFDDTTTADFAAADFTDAADA");
+    EXPECT_NEAR(pitch, 1.0 / 22, 0.001);  // 22 bars to the inch
+    EXPECT_GE(full, 0.125);
+    EXPECT_LE(full, 0.165);
+}
+
+TEST_F(Barcodes, DataACodeCannotCarryIsTheFaultOfItsRowAndNothingIsWritten) {
+    struct Case {
+        const char* symbology;
+        const char* data;
+        std::string said;  // the start of the fault after "--barcode \"{Code}\": NAME: "
+    } cases[] = {
+        {"ean13", "1234567", "12 digits, or 13 with the check digit"},  // no EAN-8
+        {"ean13", "501234567890+12", "12 digits, or 13"},               // no add-on
+        {"ean13", "5012345678901", "invalid check digit '1', expecting '0'"},
+        {"upca", "0360002914", "11 digits, or 12"},
+        {"leitcode", "213241234564", "13 digits, or 14"},  // zint would pad it
+        {"leitcode", "21324123456453", "invalid check digit '3', expecting '2'"},
+        {"identcode", "5631024303", "11 digits, or 12"},
+        {"imb", "0123456709498765432101234567891", "invalid length for tracking code"},
+        {"code128", "A\nB", "a line break"},
+        {"qr", "", "no data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbology) + " " + c.data);
+        std::string quoted = std::string("\"") + c.data + "\"";
+        const std::string list =
+            dir.Write("list.csv", std::string("Name,Code\nok,5012345678900\nbad,") + quoted + "\n")
+                .string();
+        const Outcome r = Run({"print", "--stock", kL7163, "--barcode", "{Code}", "--symbology",
+                               c.symbology, "-o", Path("out.pdf"), list});
+        EXPECT_EQ(r.status, 1);
+        const std::string prefix = "--barcode \"{Code}\": " + std::string(c.symbology) + ": ";
+        EXPECT_NE(r.err.find(prefix + c.said), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(":3: " + prefix), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.pdf")));
+    }
+    // Many rows at fault: the first ten, then the count.
+    std::string csv = "Name,Code\n";
+    for (int i = 0; i < 13; ++i) csv += "n,12345\n";
+    const std::string list = dir.Write("many.csv", csv).string();
+    const Outcome r = Run({"print", "--stock", kL7160, "--barcode", "{Code}", "--symbology",
+                           "ean13", "-o", Path("out.pdf"), list});
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 11) << r.err;
+    EXPECT_NE(r.err.find(": 3 more rows: --barcode \"{Code}\": ean13: "), std::string::npos)
+        << r.err;
+}
+
+TEST_F(Barcodes, UsageFaults) {
+    const std::string list = dir.Write("list.csv", "Name,Zip\nAda,12345\n").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--stock", "continuous", "--barcode", "{Zip}"},
+         "--barcode is for sheet and roll stock (--stock); continuous stock prints text"},
+        {{"--stock", kL7160, "--barcode", "{Zip}", "--symbology", "imb"},
+         "--barcode: imb is 80.1 mm long, the labels have 60.5 mm across for it"},
+        {{"--stock", "roll:40x12", "--barcode", "{Zip}", "--symbology", "ean13"},
+         "--barcode: ean13 needs a strip"},
+        {{"--stock", kL7160, "--barcode", "{Zip}", "--symbology", "pdf417"},
+         "--symbology \"pdf417\" is not a code that \"vantorel barcodes\" lists"},
+        {{"--stock", kL7160, "--barcode", "{Zip", "--symbology", "qr"}, "--barcode: a \"{\""},
+        {{"--stock", kL7160, "--barcode", "{Zip}", "--barcode-place", "middle"},
+         "--barcode-place \"middle\" is not bottom, right, top or left"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"print", "-o", Path("out.pdf")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(list);
+        const Outcome r = Run(args);
+        EXPECT_EQ(r.status, 2) << c.said;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    // A column the list lacks is the list's fault, with the nearest name.
+    const Outcome r =
+        Run({"print", "--stock", kL7160, "--barcode", "{Zipp}", "-o", Path("out.pdf"), list});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(":1: --barcode \"{Zipp}\": qr: no column \"Zipp\""), std::string::npos)
+        << r.err;
+}
+
+TEST_F(Barcodes, TheSettingsCodeTakesTheLabelsOwnLinesAndEveryPlaceKeepsTheTextBeside) {
+    if (!HaveTool("zbarimg")) GTEST_SKIP() << "no zbar-tools";
+    context.settings.barcodeTemplate = "{line1}/{line2}";
+    context.settings.barcodeSymbology = pages::Symbology::Qr;
+    const std::string list = dir.Write("list.csv", "Name,Town\nAda Lovelace,London\n").string();
+    for (const char* place : {"bottom", "right", "top", "left"}) {
+        SCOPED_TRACE(place);
+        const std::string pdf = Path(std::string(place) + ".pdf");
+        const Outcome r = Run({"print", "-q", "--stock", kL7160, "--barcode-place", place,
+                               "--line1", "{Name}", "--line2", "{Town}", "-o", pdf, list});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string read =
+            RunForOutput("zbarimg -q '" + FirstLabelPng(pdf, "Avery L7160", 300) + "'");
+        EXPECT_EQ(read, "QR-Code:Ada Lovelace/London\n");
+        // The words stay clear of the strip.
+        const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
+        const pages::Template& t = *set.Find("Avery L7160");
+        auto split =
+            pages::SplitForBarcode(t.textBox, {pages::Symbology::Qr, *pages::PlaceOfName(place)});
+        const pages::Rect strip = std::get<pages::BarcodeStrip>(split).strip;
+        auto layout = pages::PageLayout::Make(t, {});
+        const pages::Rect cell = std::get<pages::PageLayout>(layout).Cells()[0];
+        for (const PdfWord& w : PdfWords(pdf)) {
+            if (w.text != "Lovelace") continue;
+            const bool clear =
+                w.xMax <= cell.x + strip.x || w.xMin >= cell.x + strip.x + strip.width ||
+                w.yMax <= cell.y + strip.y || w.yMin >= cell.y + strip.y + strip.height;
+            EXPECT_TRUE(clear) << w.xMin << "," << w.yMin;
+        }
+    }
+    // On continuous stock the settings' code is left out, not a fault.
+    EXPECT_EQ(Run({"print", "-q", "--stock", "continuous", "-o", Path("out.prn"), list}).status, 0);
+}
+
+TEST(BarcodesCommand, ListsEveryCodeWithItsData) {
+    std::ostringstream out, err;
+    std::optional<prn::Ports> ports;
+    ports.emplace(std::array<std::string, 2>{"/dev/null", ""});
+    dos::Files files;
+    ASSERT_EQ(app::RunCommand(app::ParseCommandLine({"barcodes"}), *ports, files, out, err,
+                              app::CommandContext{}),
+              0);
+    const std::string listing = "\n" + out.str();
+    for (const char* name : {"qr", "datamatrix", "code128", "ean13", "upca", "imb", "kix", "rm4scc",
+                             "auspost", "japanpost", "leitcode", "identcode"})
+        EXPECT_NE(listing.find(std::string("\n") + name + " "), std::string::npos) << name << "\n"
+                                                                                   << listing;
+    EXPECT_NE(listing.find("ean13       12 digits, or 13 with the check digit\n"),
+              std::string::npos)
+        << listing;
+}
+
+}  // namespace
