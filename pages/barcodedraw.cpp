@@ -1,8 +1,10 @@
 #include "pages/barcodedraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <zint.h>
@@ -15,6 +17,9 @@ namespace pages {
 #ifdef VANTOREL_HAVE_PAGES
 
 namespace {
+
+// zint's option for QR mask N: (N + 1) << 8; mask 3 (diagonal stripes).
+constexpr int kQrMask = (3 + 1) << 8;
 
 struct SymbolFree {
     void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
@@ -79,6 +84,9 @@ Encoded EncodeOnce(Symbology symbology, std::string_view data) {
     s->output_options = BARCODE_QUIET_ZONES | COMPLIANT_HEIGHT;
     s->show_hrt = InfoOf(symbology).digits ? 1 : 0;
     if (symbology == Symbology::DataMatrix) s->option_3 = DM_SQUARE;
+    // QR: one fixed mask (any mask is to standard) instead of trying all eight, which takes
+    // ten times as long as the rest of the encoding.
+    if (symbology == Symbology::Qr) s->option_3 = kQrMask;
     if (symbology == Symbology::Code128) s->height = 40;  // 10 mm at 0.25 mm a module
     const int status = ZBarcode_Encode_and_Buffer_Vector(
         s, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()), 0);
@@ -127,6 +135,37 @@ Fit FitOf(const BarcodeSpec& spec, const zint_vector& v, const Rect& strip) {
     return f;
 }
 
+// The encoder's rectangles, each as a line of its thickness along its longer side: a PDF or
+// PostScript stroke keeps the drawing's own units (whole modules, mostly), so a page of codes is
+// a small part of the bytes that filled rectangles in page points would be. One stroke for each
+// thickness: a matrix code's modules are all one, a linear code's bars a few.
+void DrawRectangles(cairo_t* cr, const zint_vector& v) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    std::vector<float> thicknesses;
+    for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
+        if (r->colour >= 0 && r->colour != 7) continue;  // only the foreground (or black)
+        const float thickness = std::min(r->width, r->height);
+        if (std::find(thicknesses.begin(), thicknesses.end(), thickness) == thicknesses.end())
+            thicknesses.push_back(thickness);
+    }
+    for (const float thickness : thicknesses) {
+        cairo_new_path(cr);
+        for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
+            if ((r->colour >= 0 && r->colour != 7) || std::min(r->width, r->height) != thickness)
+                continue;
+            if (r->width >= r->height) {
+                cairo_move_to(cr, r->x, r->y + r->height / 2);
+                cairo_rel_line_to(cr, r->width, 0);
+            } else {
+                cairo_move_to(cr, r->x + r->width / 2, r->y);
+                cairo_rel_line_to(cr, 0, r->height);
+            }
+        }
+        cairo_set_line_width(cr, thickness);
+        cairo_stroke(cr);
+    }
+}
+
 std::string Mm(double points) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", points / kPointsPerMm);
@@ -171,10 +210,7 @@ void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, co
     }
     cairo_scale(cr, f.scale, f.scale);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_new_path(cr);
-    for (const zint_vector_rect* r = v.rectangles; r; r = r->next)
-        if (r->colour < 0 || r->colour == 7) cairo_rectangle(cr, r->x, r->y, r->width, r->height);
-    cairo_fill(cr);
+    DrawRectangles(cr, v);
     if (v.strings) {
         PangoLayout* layout = pango_cairo_create_layout(cr);
         cairo_font_options_t* options = cairo_font_options_create();
