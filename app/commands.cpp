@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -396,14 +395,6 @@ std::string ShownPath(const std::string& path) {
 
 std::string Labels(long count) { return platform::Counted(count, "label"); }
 
-// Seconds as a person writes them: "30", "2.5", "0.0000001", never an exponent.
-std::string Seconds(double seconds) {
-    char digits[400];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed).ptr;
-    return std::string(digits, end) + " " + platform::NounFor(seconds, "second");
-}
-
 // Prints the jobs as the full screen's label printing does: each label's copies in pairs on
 // 2-up stock, an odd last copy alone.
 int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std::ostream& out,
@@ -444,6 +435,9 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         ownPorts.emplace(texts);
     }
     prn::Ports& ports = ownPorts ? *ownPorts : portsGiven;
+    // A print spooler is waited for as a printer is: --wait at most.
+    ports.LimitAnswers(
+        std::chrono::milliseconds(static_cast<long long>(std::min(print.waitSeconds, 1e9) * 1000)));
     // A stop while the files are read ends the command before anything is printed.
     platform::StopSignals signals;
     const auto stoppedEarly = [&](int sig) { return SayStopped(err, sig, NothingDone(output)); };
@@ -533,10 +527,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         status = kExitFailed;
     }
     if (guard.EndedAs() == CommandGuard::Ending::GaveUp) {
-        guard.Say(portName +
-                  (print.waitSeconds > 0 ? " still not ready after " + Seconds(print.waitSeconds)
-                                         : " not ready") +
-                  "; " + counted);
+        guard.Say(guard.GaveUpLine(port, counted));
         return kExitNotReady;
     }
     if (const int sig = platform::StopSignals::Caught()) {

@@ -15,6 +15,7 @@
 
 #include "app/barcodecommands.h"
 #include "app/commandfiles.h"
+#include "app/printguard.h"
 #include "pages/layout.h"
 #include "pages/picture.h"
 #include "pages/render.h"
@@ -114,6 +115,21 @@ FileOutput OutputFor(const std::string& path, pages::Format format, bool preview
 
 std::string LabelsOnPages(const pages::RenderSummary& s) {
     return platform::Counted(s.labels, "label") + " on " + platform::Counted(s.pages, "page");
+}
+
+// A spooler that did not answer for the whole wait, or a wait ended by a stop signal.
+bool SpoolerSilent(const platform::Error& error) {
+    return error.code == ETIMEDOUT || error.code == EINTR;
+}
+
+// A port that stayed not ready, or a stop signal: told as for continuous stock, nothing printed.
+int NotPrinted(CommandGuard& guard, prn::Port port) {
+    if (const int sig = platform::StopSignals::Caught()) {
+        guard.Say("stopped; " + NothingDone({}));
+        return platform::ExitForSignal(sig);
+    }
+    guard.Say(guard.GaveUpLine(port, "nothing printed"));
+    return kExitNotReady;
 }
 
 // A ready destination that keeps every byte.
@@ -294,13 +310,23 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
     std::string document;
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const bool toPort = o.output.empty();
+    const bool toQueue =
+        toPort && printing::TargetOf(ports, port).kind == printing::PortTarget::Kind::Queue;
+    CommandGuard guard(0, print.waitSeconds, false, print.quiet, err);
     pages::Format format;
     if (!toPort) {
         format = o.format.value_or(pages::FormatOfPath(o.output).value_or(pages::Format::Pdf));
     } else {
+        // A queue that is stopped or held would take the job and keep it: wait as for
+        // continuous stock.
+        if (toQueue && !guard.AwaitReady(ports, port)) return NotPrinted(guard, port);
         auto chosen = printing::PortFormat(ports, port, o.format);
-        if (auto* why = std::get_if<std::string>(&chosen)) return Failed(err, *why);
-        format = std::get<pages::Format>(chosen);
+        if (!chosen) {
+            if (!SpoolerSilent(chosen.Error())) return Failed(err, chosen.Error().what);
+            guard.Say(chosen.Error().what);
+            return NotPrinted(guard, port);
+        }
+        format = chosen.Value();
     }
     FileOutput target = OutputFor(toPort ? "-" : o.output, format, false, document);
     auto renderer = pages::LoadRenderer();
@@ -320,13 +346,18 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
     } else {
         const std::string portName(prn::PortName(port));
         where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
-        fault = printing::SendDocument(ports, port, files, sheet, document, format,
-                                       print.waitSeconds, StopCaught);
-        if (const int sig = platform::StopSignals::Caught(); sig && !fault.empty())
+        const prn::Result<void> sent = printing::SendDocument(
+            ports, port, files, sheet, document, format, print.waitSeconds, StopCaught);
+        if (!sent && SpoolerSilent(sent.Error())) {
+            guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
+                                    platform::Quoted(sent.Error().what)));
+            return NotPrinted(guard, port);
+        }
+        if (const int sig = platform::StopSignals::Caught(); sig && !sent)
             return SayStopped(err, sig, where + " did not get the whole document");
-        if (!fault.empty())
-            fault = portName + " = " + platform::Quoted(ports.DestinationOf(port)) + ": " +
-                    platform::Quoted(fault);
+        if (!sent)
+            fault = prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
+                                  platform::Quoted(sent.Error().what));
     }
     if (!fault.empty()) return Failed(err, fault);
     const std::string done = LabelsOnPages(summary) + (toPort ? " printed on " : " written to ") +

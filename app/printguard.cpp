@@ -3,8 +3,10 @@
 #include <time.h>
 
 #include <algorithm>
+#include <charconv>
 #include <ostream>
 
+#include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
 #include "printing/printerstatus.h"
 
@@ -13,6 +15,14 @@ namespace {
 
 // A probing write that takes what the destination takes at once, without waiting.
 bool AtOnce() { return true; }
+
+// Seconds as a person writes them: "30", "2.5", "0.0000001", never an exponent.
+std::string Seconds(double seconds) {
+    char digits[400];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed).ptr;
+    return std::string(digits, end) + " " + platform::NounFor(seconds, "second");
+}
 
 }  // namespace
 
@@ -57,11 +67,12 @@ bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
     bool ended = printer.Ended();
     // The rest of a write the printer did not take goes first; once it has gone and the
     // printer says it is ready, the run goes on.
-    const bool back = !ended && WaitFor(printer.Port(), printer.Destination(), reason, [&] {
-        if ((ended = printer.Ended())) return true;
-        if (!printer.Write({}, AtOnce)) return false;
-        return printing::PrinterReady(printer);
-    });
+    const bool back =
+        !ended && WaitFor(printer.Port(), printer.Destination(), reason, Clock::now(), [&] {
+            if ((ended = printer.Ended())) return true;
+            if (!printer.Write({}, AtOnce)) return false;
+            return printing::PrinterReady(printer);
+        });
     if (!ended) return back;
     ending_ = Ending::Failed;
     printer.AskStatus(failure_);
@@ -88,16 +99,27 @@ printing::PrintGuard::WaitTest CommandGuard::WriteWaitEnds() const {
     return [] { return platform::StopSignals::CaughtFor(std::chrono::milliseconds(500)); };
 }
 
+// A spooler that did not answer has had the wait already: the wait counts from the first try.
 std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Ports& ports, prn::Port port) {
+    const Clock::time_point start = Clock::now();
     prn::Result<std::unique_ptr<prn::Printer>> opened = ports.Open(port);
     if (opened) return std::move(opened).Value();
     std::unique_ptr<prn::Printer> printer;
-    WaitFor(port, ports.DestinationOf(port), opened.Error().what, [&] {
+    WaitFor(port, ports.DestinationOf(port), opened.Error().what, start, [&] {
         opened = ports.Open(port);
         if (opened) printer = std::move(opened).Value();
         return printer != nullptr;
     });
     return printer;
+}
+
+bool CommandGuard::AwaitReady(prn::Ports& ports, prn::Port port) {
+    const Clock::time_point start = Clock::now();
+    std::string why;
+    if (prn::IsReady(ports.Status(port, why))) return true;
+    const std::string first = why;
+    return WaitFor(port, ports.DestinationOf(port), first, start,
+                   [&] { return prn::IsReady(ports.Status(port, why)); });
 }
 
 prn::Result<void> CommandGuard::Finish(prn::Printer& printer) {
@@ -118,6 +140,12 @@ bool CommandGuard::FinishGivenUp() {
     return false;
 }
 
+std::string CommandGuard::GaveUpLine(prn::Port port, const std::string& printed) const {
+    return std::string(prn::PortName(port)) +
+           (waitSeconds_ > 0 ? " still not ready after " + Seconds(waitSeconds_) : " not ready") +
+           "; " + printed;
+}
+
 void CommandGuard::Say(const std::string& line) {
     EndProgress();
     err_ << "vantorel: " << line << '\n' << std::flush;
@@ -131,18 +159,19 @@ void CommandGuard::EndProgress() {
 
 template <class Retry>
 bool CommandGuard::WaitFor(prn::Port port, std::string_view destination, std::string_view reason,
-                           Retry retry) {
+                           Clock::time_point start, Retry retry) {
     if (platform::StopSignals::Caught() != 0) {  // stopped already: nothing to wait for
         ending_ = Ending::Signal;
         return false;
     }
+    const Clock::time_point deadline = start + wait_;
     std::string line = prn::PortLine(port, platform::Quoted(destination),
                                      reason.empty() ? "not ready" : platform::Quoted(reason));
     if (waitSeconds_ > 0) line += "; waiting";
     Say(line);
-    const Clock::time_point start = Clock::now(), deadline = start + wait_;
-    for (Clock::time_point next = start + std::chrono::milliseconds(500);;
-         next += std::chrono::milliseconds(500)) {
+    // Half a second between tries, however long a try took (a spooler that is slow to answer).
+    for (;;) {
+        const Clock::time_point next = Clock::now() + std::chrono::milliseconds(500);
         if (Clock::now() >= deadline) {
             ending_ = Ending::GaveUp;
             return false;

@@ -42,6 +42,9 @@ public:
     // Opens the run of port, waiting as for a printer that is not ready while it cannot be
     // opened; nullptr when given up or stopped.
     std::unique_ptr<prn::Printer> Open(prn::Ports& ports, prn::Port port);
+    // Waits while port is not ready, as for the printer of a run; false when given up or
+    // stopped (EndedAs tells which).
+    bool AwaitReady(prn::Ports& ports, prn::Port port);
     // Ends the run so that what was sent stays sent, or says why the destination did not take
     // the output (always given for a run that ended as Failed). A printing command still at
     // work is waited for (said after a second) until a signal comes; a run stopped by one is
@@ -52,6 +55,9 @@ public:
     long Total() const { return total_; }
     // The labels of the pitches sent whole: all of them when the run completed.
     long Printed(bool completed) const { return completed ? total_ : doneBefore_; }
+    // The line of a port that stayed not ready: "LPT1 still not ready after 30 seconds; " and
+    // what was printed.
+    std::string GaveUpLine(prn::Port port, const std::string& printed) const;
     // A message line on err, after the progress line is cleared away.
     void Say(const std::string& line);
     // Clears the progress line away.
@@ -59,12 +65,12 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // Waits until retry() is true, trying every half second; false when the wait ran out (or a
-    // signal came) first. The line for the not-ready printer of port (printing to
-    // destination) is said first.
+    // Waits until retry() is true, trying every half second; false when the wait (counted from
+    // start, the first try) ran out or a signal came first. The line for the not-ready printer
+    // of port (printing to destination) is said first.
     template <class Retry>
     bool WaitFor(prn::Port port, std::string_view destination, std::string_view reason,
-                 Retry retry);
+                 Clock::time_point start, Retry retry);
     bool SleepUntil(Clock::time_point until);
     // Asked while a run ends: true to give it up.
     bool FinishGivenUp();

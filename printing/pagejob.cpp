@@ -132,15 +132,16 @@ PortTarget TargetOf(const prn::Ports& ports, prn::Port port) {
     return {PortTarget::Kind::File, d};
 }
 
-std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn::Port port,
-                                                    std::optional<pages::Format> asked) {
+platform::Result<pages::Format> PortFormat(const prn::Ports& ports, prn::Port port,
+                                           std::optional<pages::Format> asked) {
     const PortTarget target = TargetOf(ports, port);
     if (target.kind != PortTarget::Kind::Queue) return asked.value_or(pages::Format::Pdf);
     const std::string& queue = target.where;
-    auto formats = prn::CupsDocumentFormats(queue);
-    if (auto* why = std::get_if<std::string>(&formats))
-        return platform::Quoted("cups:" + queue) + ": " + *why;
-    const auto& taken = std::get<std::vector<std::string>>(formats);
+    auto formats = prn::CupsDocumentFormats(queue, ports.AnswerLimit());
+    if (!formats)
+        return platform::Error{formats.Error().code,
+                               platform::Quoted("cups:" + queue) + ": " + formats.Error().what};
+    const std::vector<std::string>& taken = formats.Value();
     auto takes = [&](pages::Format f) {
         return std::find(taken.begin(), taken.end(), TypeOf(f)) != taken.end();
     };
@@ -148,10 +149,11 @@ std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn
         if ((!asked || *asked == f) && takes(f)) return f;
     std::string list;
     for (const std::string& t : taken) list += (list.empty() ? "" : ", ") + t;
-    return platform::Quoted("cups:" + queue) + ": the queue takes " +
-           (asked ? std::string(*asked == pages::Format::Pdf ? "no PDF" : "no PostScript")
-                  : std::string("neither PDF nor PostScript")) +
-           " (it takes " + (list.empty() ? "nothing" : list) + ")";
+    return platform::Error{
+        0, platform::Quoted("cups:" + queue) + ": the queue takes " +
+               (asked ? std::string(*asked == pages::Format::Pdf ? "no PDF" : "no PostScript")
+                      : std::string("neither PDF nor PostScript")) +
+               " (it takes " + (list.empty() ? "nothing" : list) + ")"};
 }
 
 std::string CannotWrite(const std::string& path, const std::string& why) {
@@ -182,22 +184,29 @@ std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_
     return {};
 }
 
-std::string SendToFileOrQueue(dos::Files& files, const PortTarget& target,
-                              const pages::Template& sheet, const std::string& document,
-                              pages::Format format) {
+platform::Result<void> SendToFileOrQueue(dos::Files& files, const PortTarget& target,
+                                         const pages::Template& sheet, const std::string& document,
+                                         pages::Format format,
+                                         std::chrono::milliseconds answerLimit) {
     if (target.kind == PortTarget::Kind::Queue)
         return prn::SendCupsDocument(target.where, document, TypeOf(format),
-                                     {{"media", MediaOf(sheet)}});
-    return ReplaceFile(files, target.where, document);
+                                     {{"media", MediaOf(sheet)}}, answerLimit);
+    if (std::string fault = ReplaceFile(files, target.where, document); !fault.empty())
+        return platform::Error{0, fault};
+    return {};
 }
 
-std::string SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
-                         const pages::Template& sheet, const std::string& document,
-                         pages::Format format, double waitSeconds, bool (*stopped)()) {
+platform::Result<void> SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
+                                    const pages::Template& sheet, const std::string& document,
+                                    pages::Format format, double waitSeconds, bool (*stopped)()) {
     const PortTarget target = TargetOf(ports, port);
-    if (target.kind == PortTarget::Kind::Stream)
-        return SendToStream(ports, port, document, waitSeconds, stopped);
-    return SendToFileOrQueue(files, target, sheet, document, format);
+    if (target.kind == PortTarget::Kind::Stream) {
+        if (std::string fault = SendToStream(ports, port, document, waitSeconds, stopped);
+            !fault.empty())
+            return platform::Error{0, fault};
+        return {};
+    }
+    return SendToFileOrQueue(files, target, sheet, document, format, ports.AnswerLimit());
 }
 
 }  // namespace printing

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,9 +70,10 @@ struct PortTarget {
 PortTarget TargetOf(const prn::Ports& ports, prn::Port port);
 
 // The document format for the port: PDF, or for a CUPS queue what the queue takes (PDF, else
-// PostScript, or the one asked for); the error names what the queue takes.
-std::variant<pages::Format, std::string> PortFormat(const prn::Ports& ports, prn::Port port,
-                                                    std::optional<pages::Format> asked);
+// PostScript, or the one asked for); the error names what the queue takes, or has the code
+// ETIMEDOUT for a spooler that did not answer (EINTR: a stop signal ended the wait).
+platform::Result<pages::Format> PortFormat(const prn::Ports& ports, prn::Port port,
+                                           std::optional<pages::Format> asked);
 
 // "FILE: cannot be written (why)", the name quoted.
 std::string CannotWrite(const std::string& path, const std::string& why);
@@ -81,16 +83,19 @@ std::string CannotWrite(const std::string& path, const std::string& why);
 std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_view bytes);
 
 // Sends the document to a file or queue target (a file replaced whole; a queue gets a job of
-// the format's type and the sheet's media). Empty, or the reason.
-std::string SendToFileOrQueue(dos::Files& files, const PortTarget& target,
-                              const pages::Template& sheet, const std::string& document,
-                              pages::Format format);
+// the format's type and the sheet's media, the spooler's answers awaited for answerLimit at
+// most). The error is the reason, with the codes of PortFormat for a spooler.
+platform::Result<void> SendToFileOrQueue(dos::Files& files, const PortTarget& target,
+                                         const pages::Template& sheet, const std::string& document,
+                                         pages::Format format,
+                                         std::chrono::milliseconds answerLimit);
 
 // Sends the document to the port's destination; a device, FIFO or command that takes nothing
 // for waitSeconds gives the run up, and so does stopped (may be null) when it says true: a
-// command is ended then. Empty, or the reason.
-std::string SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
-                         const pages::Template& sheet, const std::string& document,
-                         pages::Format format, double waitSeconds, bool (*stopped)() = nullptr);
+// command is ended then. The error is the reason, as for SendToFileOrQueue.
+platform::Result<void> SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
+                                    const pages::Template& sheet, const std::string& document,
+                                    pages::Format format, double waitSeconds,
+                                    bool (*stopped)() = nullptr);
 
 }  // namespace printing

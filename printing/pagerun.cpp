@@ -89,9 +89,14 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     if (!Ready()) return fault_;
     if (!codeFault_.empty()) return codeFault_;
     const std::string destination = ports.DestinationOf(port);
-    std::variant<pages::Format, std::string> format = PortFormat(ports, port, std::nullopt);
-    while (auto* why = std::get_if<std::string>(&format)) {
-        if (!AskPrinterFixed(port, destination, *why)) return kNothingSent;
+    const PortTarget target = TargetOf(ports, port);
+    // A queue that is stopped or held would take the job and keep it.
+    std::string why;
+    while (target.kind == PortTarget::Kind::Queue && !prn::IsReady(ports.Status(port, why)))
+        if (!AskPrinterFixed(port, destination, why)) return kNothingSent;
+    platform::Result<pages::Format> format = PortFormat(ports, port, std::nullopt);
+    while (!format) {
+        if (!AskPrinterFixed(port, destination, format.Error().what)) return kNothingSent;
         format = PortFormat(ports, port, std::nullopt);
     }
     pages::RenderOptions options;
@@ -102,11 +107,9 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     const auto source = [this](const pages::LabelVisitor& visit) {
         for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies), job.code);
     };
-    auto rendered =
-        RenderDocument(sheet_, options, std::get<pages::Format>(format), source, document);
+    auto rendered = RenderDocument(sheet_, options, format.Value(), source, document);
     if (!rendered) return "Not printed: " + rendered.Error().what;
 
-    const PortTarget target = TargetOf(ports, port);
     if (target.kind == PortTarget::Kind::Stream) {
         const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
         if (!printer) return kNothingSent;
@@ -119,10 +122,10 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
         return {};
     }
     for (;;) {
-        const std::string fault =
-            SendToFileOrQueue(files, target, sheet_, document, std::get<pages::Format>(format));
-        if (fault.empty()) break;
-        if (!AskPrinterFixed(port, destination, fault)) return kNothingSent;
+        const platform::Result<void> sent =
+            SendToFileOrQueue(files, target, sheet_, document, format.Value(), ports.AnswerLimit());
+        if (sent) break;
+        if (!AskPrinterFixed(port, destination, sent.Error().what)) return kNothingSent;
     }
     return target.kind == PortTarget::Kind::File ? PrintedToFile(target.where) : std::string();
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "app/commands.h"
 #include "pages/render.h"
 #include "platform/printer/printerdev.h"
+#include "printing/labelprint.h"
+#include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
 #include "tests/printtest.h"
@@ -138,6 +141,35 @@ protected:
     bool Play(Body body) {
         return PlayScript(script, body);
     }
+    // A queue that takes PDF and prints to file, its filter putting the job's options on a line
+    // before the document.
+    void AddPdfQueue(const std::string& name, const std::string& file) {
+        const std::string d = dir.Path().string();
+        dir.Write("pdffilter",
+                  "#!/bin/sh\nprintf 'options: %s\\n' \"$5\"\n"
+                  "if [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
+        fs::permissions(dir / "pdffilter", fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+        dir.Write("pdf.ppd",
+                  "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/pdf 0 " + d + "/pdffilter\"\n");
+        ASSERT_EQ(
+            Sh("lpadmin -p " + name + " -E -v file://" + d + "/" + file + " -P " + d + "/pdf.ppd"),
+            0);
+    }
+    // `vantorel print ARGS` with LPT1 printing to destination; the status, err's text in err.
+    int PrintCommand(const std::string& destination, const std::vector<std::string>& args,
+                     std::string& err) {
+        prn::Ports ports(std::array<std::string, 2>{destination, ""});
+        dos::Files files;
+        std::vector<std::string> line = {"print"};
+        line.insert(line.end(), args.begin(), args.end());
+        std::ostringstream out, errText;
+        const int status =
+            app::RunCommand(app::ParseCommandLine(line), ports, files, out, errText, {});
+        err = errText.str();
+        return status;
+    }
 
     TempDir dir;
     std::string socket_;
@@ -246,30 +278,11 @@ TEST_F(Cups, AJobThatTakesNoBytesLeavesTheProgramFree) {
 // as raw bytes; a queue that takes neither PDF nor PostScript is told and gets nothing.
 TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
     if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
-    const std::string d = dir.Path().string();
-    // The filter of the PDF queue puts the job's options on a line before the document.
-    dir.Write("pdffilter",
-              "#!/bin/sh\nprintf 'options: %s\\n' \"$5\"\n"
-              "if [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
-    fs::permissions(dir / "pdffilter", fs::perms::owner_all | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
-    dir.Write("pdf.ppd",
-              "*PPD-Adobe: \"4.3\"\n*cupsFilter: \"application/pdf 0 " + d + "/pdffilter\"\n");
-    ASSERT_EQ(Sh("lpadmin -p sheets -E -v file://" + d + "/out.pdf -P " + d + "/pdf.ppd"), 0);
+    AddPdfQueue("sheets", "out.pdf");
     const std::string list = dir.Write("list.csv", "name,town\nAnn,Leeds\nBob,York\n").string();
-    std::optional<prn::Ports> ports;
-    dos::Files files;
-    auto run = [&](const std::vector<std::string>& args, std::string& err) {
-        std::ostringstream out, errText;
-        const int status =
-            app::RunCommand(app::ParseCommandLine(args), *ports, files, out, errText, {});
-        err = errText.str();
-        return status;
-    };
     std::string err;
-    ports.emplace(std::array<std::string, 2>{"cups:sheets", ""});
-    ASSERT_EQ(run({"print", "-q", "--stock", "sheet:Avery L7160", list}, err), 0) << err;
+    ASSERT_EQ(PrintCommand("cups:sheets", {"-q", "--stock", "sheet:Avery L7160", list}, err), 0)
+        << err;
     std::string got;
     for (int i = 0; i < 500 && got.find("%%EOF") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -281,15 +294,125 @@ TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
         << got.substr(0, lineEnd);
     EXPECT_EQ(got.substr(lineEnd + 1, 5), "%PDF-");
 
-    ports.emplace(std::array<std::string, 2>{"cups:labels", ""});
-    EXPECT_EQ(run({"print", "-q", "--stock", "sheet:Avery L7160", list}, err), app::kExitFailed);
+    EXPECT_EQ(PrintCommand("cups:labels", {"-q", "--stock", "sheet:Avery L7160", list}, err),
+              app::kExitFailed);
     EXPECT_NE(err.find("cups:labels: the queue takes neither PDF nor PostScript"),
               std::string::npos)
         << err;
-    ASSERT_EQ(run({"print", "-q", "--stock", "continuous", list}, err), 0) << err;
+    ASSERT_EQ(PrintCommand("cups:labels", {"-q", "--stock", "continuous", list}, err), 0) << err;
     const std::string pitches =
         " Ann\r\nLeeds\r\n    \r\n    \r\n\r\n\r\n Bob\r\nYork\r\n    \r\n    \r\n\r\n\r\n";
     EXPECT_EQ(Delivered(pitches.size()), pitches);
+}
+
+// A queue that is stopped would hold the job: on either stock the print command waits for it
+// as for a printer that is not ready, then gives up with nothing left on the queue. A cups:
+// that names no queue is told in the same words on both stocks.
+TEST_F(Cups, ThePrintCommandWaitsForAStoppedQueueOnEitherStock) {
+    if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+    AddPdfQueue("sheets", "out.pdf");
+    ASSERT_EQ(Sh("cupsdisable labels sheets"), 0);
+    const std::string label = dir.Write("A.LBL", std::string(164, ' ')).string();
+    const struct {
+        const char* destination;
+        const char* stock;
+        const char* reason;
+    } cases[] = {
+        {"cups:sheets", "sheet:Avery L7160", "LPT1 = cups:sheets: the queue is stopped; waiting"},
+        {"cups:labels", "continuous", "LPT1 = cups:labels: the queue is stopped; waiting"},
+        {"cups:", "sheet:Avery L7160", "LPT1 = cups:: no queue is named; waiting"},
+        {"cups:", "continuous", "LPT1 = cups:: no queue is named; waiting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.destination) + " on " + c.stock);
+        std::string err;
+        EXPECT_EQ(PrintCommand(c.destination, {"--wait", "1", "--stock", c.stock, label}, err),
+                  app::kExitNotReady);
+        EXPECT_NE(err.find(std::string("vantorel: ") + c.reason + "\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("vantorel: LPT1 still not ready after 1 second; "), std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("printed on"), std::string::npos) << err;
+    }
+    EXPECT_EQ(PendingJobs(), "");
+}
+
+// A spooler that takes connections but never answers (stopped outright) holds the print command
+// on neither stock: it gives up after the wait, and a stop signal ends the wait at once.
+TEST_F(Cups, ThePrintCommandLeavesASpoolerThatDoesNotAnswer) {
+    if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+    AddPdfQueue("sheets", "out.pdf");
+    const std::string label = dir.Write("A.LBL", std::string(164, ' ')).string();
+    // A signal that comes outside the command's own handling is dropped, not the test's end.
+    struct sigaction noted = {};
+    struct sigaction before = {};
+    noted.sa_handler = [](int) {};
+    sigaction(SIGINT, &noted, &before);
+    kill(cupsd_, SIGSTOP);  // the fixture lets it go on before it ends it
+    const struct {
+        const char* destination;
+        const char* stock;
+        const char* wait;
+        bool signal;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"cups:sheets", "sheet:Avery L7160", "1", false, app::kExitNotReady,
+         "LPT1 = cups:sheets: the print spooler does not answer; waiting\n"},
+        {"cups:labels", "continuous", "1", false, app::kExitNotReady,
+         "LPT1 = cups:labels: the print spooler does not answer; waiting\n"},
+        {"cups:sheets", "sheet:Avery L7160", "600", true, 128 + SIGINT, "stopped; nothing printed"},
+        {"cups:labels", "continuous", "600", true, 128 + SIGINT, "stopped; 0 of 1 label printed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.destination) + " --wait " + c.wait);
+        std::atomic<bool> done{false};
+        std::thread stopper;  // Ctrl+C, again after the second libcups may take to see it
+        if (c.signal)
+            stopper = std::thread([&done] {
+                for (int i = 0; i < 20 && !done; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                    if (!done) kill(getpid(), SIGINT);
+                }
+            });
+        const auto start = std::chrono::steady_clock::now();
+        std::string err;
+        EXPECT_EQ(PrintCommand(c.destination, {"--wait", c.wait, "--stock", c.stock, label}, err),
+                  c.status);
+        const auto took = std::chrono::steady_clock::now() - start;
+        done = true;
+        if (stopper.joinable()) stopper.join();
+        EXPECT_LT(took, std::chrono::seconds(15));
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+    sigaction(SIGINT, &before, nullptr);
+}
+
+// On the full screen, sheet and roll stock to a stopped queue meet the not-ready prompt before
+// anything is sent, as continuous stock does; Esc there sends nothing.
+TEST_F(Cups, TheFullScreenPromptsForAStoppedQueueOnPageStock) {
+    if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+    ASSERT_EQ(Sh("cupsdisable labels"), 0);
+    printing::PortStocks stocks;
+    stocks.stocks[0] = std::get<pages::PageStock>(pages::ParseStock("roll:89x28"));
+    labels::CurrentLabel current{{"Jo", "1 Main St", "Town", ""}, "C:\\JO.LBL"};
+    dos::Files files;
+    std::string trouble, note;
+    script.Key(con::key::Enter).Type("1\r").Type(" ");
+    script.Check([&](const con::Screen& s) {
+        trouble = s.Text(10, 3, 32) == "The Printer is not responding." ? s.Text(12) : "";
+    });
+    script.Type("\x1b");
+    script.Check([&](const con::Screen& s) { note = s.Text(22); }).Key(con::key::Down);
+    script.Key(con::key::Enter);
+    ASSERT_TRUE(Play([&] {
+        printing::PrintLabels(Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp, stocks,
+                              files);
+    }));
+    EXPECT_NE(trouble.find("LPT1 = cups:labels: the queue is stopped"), std::string::npos)
+        << trouble;
+    EXPECT_NE(note.find(printing::kNothingSent), std::string::npos) << note;
+    EXPECT_EQ(PendingJobs(), "");
+    EXPECT_TRUE(script.Finished());
 }
 
 }  // namespace

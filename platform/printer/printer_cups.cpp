@@ -11,13 +11,15 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <future>
 
+#include <climits>
 #include <cups/cups.h>
+
+#include "platform/process/stopsignals.h"
 
 namespace prn {
 namespace {
@@ -26,15 +28,15 @@ namespace {
 struct CupsLib {
 // The table of entry points is laid out by hand, as it reads best.
 // clang-format off
-#define VANTOREL_CUPS_FUNCTIONS(X)                                                            \
-    X(cupsServer) X(ippPort) X(cupsEncryption) X(cupsSetServer) X(httpConnect2) X(httpClose) \
-    X(cupsGetNamedDest) X(cupsFreeDests) X(cupsCopyDestInfo) X(cupsFreeDestInfo)             \
-    X(cupsCreateDestJob) X(cupsStartDestDocument) X(cupsWriteRequestData)                   \
-    X(cupsFinishDestDocument) X(cupsCancelDestJob) X(cupsGetOption) X(cupsLastErrorString)   \
-    X(httpSetTimeout) X(httpGetPending) X(httpGetFd) X(ippNewRequest) X(ippAddString)          \
-    X(ippAddStrings) X(ippFindAttribute) X(ippGetInteger) X(ippGetString) X(ippGetCount)      \
-    X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsDoRequest)                      \
-    X(cupsFindDestSupported)
+#define VANTOREL_CUPS_FUNCTIONS(X)                                                               \
+    X(cupsServer) X(ippPort) X(cupsEncryption) X(cupsSetServer) X(httpConnect2) X(httpClose)    \
+    X(cupsAddDest) X(cupsAddOption) X(cupsFreeDests) X(cupsCopyDestInfo) X(cupsFreeDestInfo)    \
+    X(cupsCreateDestJob) X(cupsStartDestDocument) X(cupsWriteRequestData)                      \
+    X(cupsFinishDestDocument) X(cupsCancelDestJob) X(cupsGetOption) X(cupsLastErrorString)      \
+    X(httpSetTimeout) X(httpGetPending) X(httpGetFd) X(ippNewRequest) X(ippAddString)           \
+    X(ippAddStrings) X(ippFindAttribute) X(ippGetInteger) X(ippGetString) X(ippGetCount)       \
+    X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsDoRequest)                         \
+    X(cupsFindDestSupported) X(httpAssembleURI)
 // clang-format on
 #define VANTOREL_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     VANTOREL_CUPS_FUNCTIONS(VANTOREL_CUPS_POINTER)
@@ -70,11 +72,73 @@ const CupsLib* Lib(std::string& reason) {
 }
 
 // A connection of its own to the scheduler CUPS_SERVER (or the client configuration) names.
-http_t* Connect(const CupsLib& c, int msec = 30000) {
+http_t* Connect(const CupsLib& c, int msec) {
     c.cupsSetServer(nullptr);  // take up a changed CUPS_SERVER
     return c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(), 1,
                           msec, nullptr);
 }
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kSilence = std::chrono::milliseconds(100);   // how often libcups asks to wait on
+constexpr auto kLeastAnswerTime = std::chrono::seconds(1);  // a spooler gets this much at least
+
+// How long the spooler may stay silent in one exchange (asking a queue, sending a job): libcups
+// asks it whenever the spooler has said nothing for a tenth of a second, and a stop signal
+// (Ctrl+C) ends the wait at once. It must outlive the calls it bounds.
+class AnswerWait {
+public:
+    explicit AnswerWait(std::chrono::milliseconds limit)
+        : limit_(std::max<Clock::duration>(limit, kLeastAnswerTime)),
+          silentSince_(Clock::now()),
+          lastAsked_(silentSince_) {}
+    AnswerWait(const AnswerWait&) = delete;
+    AnswerWait& operator=(const AnswerWait&) = delete;
+
+    // A connection whose every call waits for this wait at most.
+    http_t* Connect(const CupsLib& c) {
+        const auto msec = std::chrono::duration_cast<std::chrono::milliseconds>(limit_).count();
+        http_t* http = prn::Connect(c, static_cast<int>(std::min<long long>(msec, INT_MAX)));
+        if (http)
+            c.httpSetTimeout(http, std::chrono::duration<double>(kSilence).count(), KeepWaiting,
+                             this);
+        return http;
+    }
+    // From now on a call on http fails after a minute of silence, as libcups' own calls do
+    // when no wait is set. (libcups keeps a callback once it is set: this one stays, and must
+    // live as long as the connection.)
+    void LeaveToLibcups(const CupsLib& c, http_t* http) {
+        leftToLibcups_ = true;
+        c.httpSetTimeout(http, 60.0, KeepWaiting, this);
+    }
+    // The error of a call that failed: the wait's own end (ETIMEDOUT, or EINTR for a stop
+    // signal), else why (by default what libcups says).
+    Error Failure(const CupsLib& c, std::string why = {}) const {
+        if (stopped_ || platform::StopSignals::Caught() != 0) return Error{EINTR, "stopped"};
+        if (timedOut_ || Clock::now() - lastAsked_ >= limit_)
+            return Error{ETIMEDOUT, "the print spooler does not answer"};
+        if (why.empty()) why = c.cupsLastErrorString();
+        return Error{0, why.empty() ? "the spooler refused the job" : why};
+    }
+
+private:
+    static int KeepWaiting(http_t*, void* data) {
+        AnswerWait& w = *static_cast<AnswerWait*>(data);
+        if (w.leftToLibcups_) return 0;
+        const Clock::time_point now = Clock::now();
+        // Asked a tenth apart, it is one silence; a longer gap means the spooler spoke between.
+        if (now - w.lastAsked_ > 3 * kSilence) w.silentSince_ = now - kSilence;
+        w.lastAsked_ = now;
+        if (platform::StopSignals::Caught() != 0)
+            w.stopped_ = true;
+        else if (now - w.silentSince_ >= w.limit_)
+            w.timedOut_ = true;
+        return !w.stopped_ && !w.timedOut_;
+    }
+
+    Clock::duration limit_;
+    Clock::time_point silentSince_, lastAsked_;
+    bool timedOut_ = false, stopped_ = false, leftToLibcups_ = false;
+};
 
 // The status of a queue from its state, state reasons (comma separated) and whether it
 // accepts jobs; why tells what is wrong.
@@ -92,20 +156,87 @@ uint8_t StatusOf(int state, const std::string& reasons, bool accepting, std::str
     return s;
 }
 
-// The status of a queue as the spooler's description of it (dest) gives it.
-uint8_t StatusOf(const CupsLib& c, cups_dest_t* dest, const std::string& queue, std::string& why) {
-    if (!dest) {
-        why = "no such queue: " + queue;
-        return kFault;
-    }
-    const char* state = c.cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* reasons =
-        c.cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
-    const char* accepting =
-        c.cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    return StatusOf(state ? std::atoi(state) : 3, reasons ? reasons : "",
-                    !accepting || std::strcmp(accepting, "false") != 0, why);
+// Asks the spooler on http of the queue at uri: its answer, or nullptr when none came.
+ipp_t* AskQueue(const CupsLib& c, http_t* http, const char* uri) {
+    static const char* const wanted[] = {"printer-uri-supported", "printer-state",
+                                         "printer-state-reasons", "printer-is-accepting-jobs"};
+    ipp_t* ask = c.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    c.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    c.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr,
+                    wanted);
+    return c.cupsDoRequest(http, ask, "/");
 }
+
+// The status of a queue as the spooler's answer about it gives it.
+uint8_t StatusOf(const CupsLib& c, ipp_t* answer, std::string& why) {
+    ipp_attribute_t* state = c.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* reasons = c.ippFindAttribute(answer, "printer-state-reasons", IPP_TAG_KEYWORD);
+    ipp_attribute_t* accepting =
+        c.ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    std::string all;
+    for (int i = 0; reasons && i < c.ippGetCount(reasons); ++i) {
+        const char* r = c.ippGetString(reasons, i, nullptr);
+        if (!all.empty()) all += ',';
+        all += r ? r : "";
+    }
+    return StatusOf(state ? c.ippGetInteger(state, 0) : 3, all,
+                    !accepting || c.ippGetBoolean(accepting, 0), why);
+}
+
+// A queue on a connection of its own: the spooler's answer about it, its description for the
+// destination calls of libcups and its details, freed together. The queue is asked for by its
+// URI rather than through cupsGetNamedDest, which looks further on a connection of libcups' own
+// (with a wait of a minute) when the spooler does not answer.
+struct CupsQueue {
+    const CupsLib* c = nullptr;
+    http_t* http = nullptr;
+    ipp_t* answer = nullptr;
+    cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
+    CupsQueue(const CupsQueue&) = delete;
+    CupsQueue& operator=(const CupsQueue&) = delete;
+    CupsQueue() = default;
+    ~CupsQueue() {
+        if (info) c->cupsFreeDestInfo(info);
+        if (dest) c->cupsFreeDests(1, dest);
+        if (answer) c->ippDelete(answer);
+        if (http) c->httpClose(http);
+    }
+    // Connects and finds the printer or class queue (and, withInfo, its details), each call
+    // bounded by wait.
+    Result<void> Open(const std::string& queue, AnswerWait& wait, bool withInfo = true) {
+        std::string reason;
+        c = Lib(reason);
+        if (!c) return Error{0, reason};
+        if (queue.find_first_not_of(" \t") == std::string::npos)
+            return Error{0, "no queue is named"};
+        http = wait.Connect(*c);
+        if (!http)
+            return wait.Failure(*c, std::string("the print spooler cannot be reached: ") +
+                                        c->cupsLastErrorString());
+        char uri[HTTP_MAX_URI];
+        for (const char* kind : {"/printers/", "/classes/"}) {
+            c->httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                               c->ippPort(), (kind + queue).c_str());
+            if (!(answer = AskQueue(*c, http, uri))) return wait.Failure(*c);
+            if (c->ippGetStatusCode(answer) <= IPP_STATUS_OK_CONFLICTING) break;
+            const bool missing = c->ippGetStatusCode(answer) == IPP_STATUS_ERROR_NOT_FOUND;
+            c->ippDelete(answer);
+            answer = nullptr;
+            if (!missing) return wait.Failure(*c);
+        }
+        if (!answer) return Error{0, "no such queue: " + queue};
+        ipp_attribute_t* supported =
+            c->ippFindAttribute(answer, "printer-uri-supported", IPP_TAG_URI);
+        const char* at = supported ? c->ippGetString(supported, 0, nullptr) : nullptr;
+        c->cupsAddDest(queue.c_str(), nullptr, 0, &dest);
+        if (!dest) return Error{ENOMEM, "out of memory"};
+        dest->num_options = c->cupsAddOption("printer-uri-supported", at ? at : uri,
+                                             dest->num_options, &dest->options);
+        if (withInfo && !(info = c->cupsCopyDestInfo(http, dest))) return wait.Failure(*c);
+        return {};
+    }
+};
 
 constexpr auto kPollTime = std::chrono::milliseconds(20);
 
@@ -114,8 +245,9 @@ constexpr auto kPollTime = std::chrono::milliseconds(20);
 // status and cancelling go over a second connection that gives up after a second.
 class CupsDestination final : public Destination {
 public:
-    CupsDestination(const CupsLib& c, http_t* http, cups_dest_t* dest, cups_dinfo_t* info, int job)
-        : c_(c), http_(http), dest_(dest), info_(info), job_(job) {}
+    CupsDestination(const CupsLib& c, http_t* http, cups_dest_t* dest, cups_dinfo_t* info, int job,
+                    std::unique_ptr<AnswerWait> wait)
+        : c_(c), http_(http), dest_(dest), info_(info), job_(job), wait_(std::move(wait)) {}
     ~CupsDestination() override {
         if (job_) Cancel();
         Release();
@@ -129,35 +261,14 @@ public:
         http_t* ctl = Control();
         const char* uri =
             c_.cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
-        ipp_t* answer = nullptr;
-        if (ctl && uri) {
-            ipp_t* ask = c_.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-            c_.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-            static const char* const wanted[] = {"printer-state", "printer-state-reasons",
-                                                 "printer-is-accepting-jobs"};
-            c_.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
-                             nullptr, wanted);
-            answer = c_.cupsDoRequest(ctl, ask, "/");
-        }
+        ipp_t* answer = ctl && uri ? AskQueue(c_, ctl, uri) : nullptr;
         if (!answer || c_.ippGetStatusCode(answer) > IPP_STATUS_OK_CONFLICTING) {
             if (answer) c_.ippDelete(answer);
             DropControl();  // it may have given up mid-request: connect afresh next time
             why = std::string("the print spooler does not answer: ") + c_.cupsLastErrorString();
             return kFault;
         }
-        ipp_attribute_t* state = c_.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
-        ipp_attribute_t* reasons =
-            c_.ippFindAttribute(answer, "printer-state-reasons", IPP_TAG_KEYWORD);
-        ipp_attribute_t* accepting =
-            c_.ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-        std::string all;
-        for (int i = 0; reasons && i < c_.ippGetCount(reasons); ++i) {
-            const char* r = c_.ippGetString(reasons, i, nullptr);
-            if (!all.empty()) all += ',';
-            all += r ? r : "";
-        }
-        const uint8_t s = StatusOf(state ? c_.ippGetInteger(state, 0) : 3, all,
-                                   !accepting || c_.ippGetBoolean(accepting, 0), why);
+        const uint8_t s = StatusOf(c_, answer, why);
         c_.ippDelete(answer);
         return s;
     }
@@ -303,42 +414,40 @@ private:
     int job_;
     bool started_ = false, broken_ = false;
     std::string brokenWhy_;
-    std::future<std::string> aside_;  // a call that may wait on the spooler
+    std::future<std::string> aside_;    // a call that may wait on the spooler
+    std::unique_ptr<AnswerWait> wait_;  // the wait of http_'s calls
 };
 
 }  // namespace
 
-Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string& queue) {
-    std::string reason;
-    const CupsLib* c = Lib(reason);
-    if (!c) return Error{0, reason};
-    http_t* http = Connect(*c);
-    if (!http)
-        return Error{
-            0, std::string("the print spooler cannot be reached: ") + c->cupsLastErrorString()};
-    cups_dest_t* dest = c->cupsGetNamedDest(http, queue.c_str(), nullptr);
-    cups_dinfo_t* info = dest ? c->cupsCopyDestInfo(http, dest) : nullptr;
+Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string& queue,
+                                                      std::chrono::milliseconds answerLimit) {
+    auto wait = std::make_unique<AnswerWait>(answerLimit);  // it lives as long as the connection
+    CupsQueue q;
+    if (Result<void> opened = q.Open(queue, *wait); !opened) return opened.Error();
     int job = 0;
-    if (!dest || !info ||
-        c->cupsCreateDestJob(http, dest, info, &job, "Vantorel", 0, nullptr) != IPP_STATUS_OK ||
-        job <= 0) {
-        Error why{0, dest ? c->cupsLastErrorString() : "no such queue: " + queue};
-        if (info) c->cupsFreeDestInfo(info);
-        if (dest) c->cupsFreeDests(1, dest);
-        c->httpClose(http);
-        return why;
-    }
-    return std::make_unique<CupsDestination>(*c, http, dest, info, job);
+    if (q.c->cupsCreateDestJob(q.http, q.dest, q.info, &job, "Vantorel", 0, nullptr) !=
+            IPP_STATUS_OK ||
+        job <= 0)
+        return wait->Failure(*q.c);
+    // The job's own calls are given up by the run's guard.
+    wait->LeaveToLibcups(*q.c, q.http);
+    auto d = std::make_unique<CupsDestination>(*q.c, q.http, q.dest, q.info, job, std::move(wait));
+    q.http = nullptr;
+    q.dest = nullptr;
+    q.info = nullptr;
+    return d;
 }
 
-uint8_t detail::ProbeCups(const std::string& queue, std::string& why) {
-    const CupsLib* c = Lib(why);
-    if (!c) return kFault;
-    c->cupsSetServer(nullptr);
-    cups_dest_t* d = c->cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
-    const uint8_t s = StatusOf(*c, d, queue, why);
-    if (d) c->cupsFreeDests(1, d);
-    return s;
+uint8_t detail::ProbeCups(const std::string& queue, std::chrono::milliseconds answerLimit,
+                          std::string& why) {
+    AnswerWait wait(answerLimit);
+    CupsQueue q;
+    if (Result<void> opened = q.Open(queue, wait, false); !opened) {
+        why = opened.Error().what;
+        return kFault;
+    }
+    return StatusOf(*q.c, q.answer, why);
 }
 
 bool CupsAvailable() {
@@ -346,55 +455,25 @@ bool CupsAvailable() {
     return Lib(reason) != nullptr;
 }
 
-namespace {
-
-// The queue's description and its details on a connection of their own, freed together.
-struct CupsQueue {
-    const CupsLib* c = nullptr;
-    http_t* http = nullptr;
-    cups_dest_t* dest = nullptr;
-    cups_dinfo_t* info = nullptr;
-    CupsQueue(const CupsQueue&) = delete;
-    CupsQueue& operator=(const CupsQueue&) = delete;
-    CupsQueue() = default;
-    ~CupsQueue() {
-        if (info) c->cupsFreeDestInfo(info);
-        if (dest) c->cupsFreeDests(1, dest);
-        if (http) c->httpClose(http);
-    }
-    // Empty once connected and the queue is found; else why not.
-    std::string Open(const std::string& queue) {
-        std::string reason;
-        c = Lib(reason);
-        if (!c) return reason;
-        http = Connect(*c);
-        if (!http)
-            return std::string("the print spooler cannot be reached: ") + c->cupsLastErrorString();
-        dest = c->cupsGetNamedDest(http, queue.c_str(), nullptr);
-        if (!dest) return "no such queue: " + queue;
-        info = c->cupsCopyDestInfo(http, dest);
-        if (!info) return c->cupsLastErrorString();
-        return {};
-    }
-};
-
-}  // namespace
-
-std::variant<std::vector<std::string>, std::string> CupsDocumentFormats(const std::string& queue) {
+Result<std::vector<std::string>> CupsDocumentFormats(const std::string& queue,
+                                                     std::chrono::milliseconds answerLimit) {
+    AnswerWait wait(answerLimit);
     CupsQueue q;
-    if (std::string why = q.Open(queue); !why.empty()) return why;
+    if (Result<void> opened = q.Open(queue, wait); !opened) return opened.Error();
     std::vector<std::string> formats;
-    if (ipp_attribute_t* a = q.c->cupsFindDestSupported(q.http, q.dest, q.info, "document-format"))
-        for (int i = 0; i < q.c->ippGetCount(a); ++i)
-            if (const char* f = q.c->ippGetString(a, i, nullptr)) formats.emplace_back(f);
+    ipp_attribute_t* a = q.c->cupsFindDestSupported(q.http, q.dest, q.info, "document-format");
+    for (int i = 0; a && i < q.c->ippGetCount(a); ++i)
+        if (const char* f = q.c->ippGetString(a, i, nullptr)) formats.emplace_back(f);
     return formats;
 }
 
-std::string SendCupsDocument(const std::string& queue, std::string_view document,
-                             const std::string& format,
-                             const std::vector<std::pair<std::string, std::string>>& options) {
+Result<void> SendCupsDocument(const std::string& queue, std::string_view document,
+                              const std::string& format,
+                              const std::vector<std::pair<std::string, std::string>>& options,
+                              std::chrono::milliseconds answerLimit) {
+    AnswerWait wait(answerLimit);
     CupsQueue q;
-    if (std::string why = q.Open(queue); !why.empty()) return why;
+    if (Result<void> opened = q.Open(queue, wait); !opened) return opened.Error();
     const CupsLib& c = *q.c;
     std::vector<cups_option_t> jobOptions;
     for (const auto& [name, value] : options)
@@ -403,7 +482,7 @@ std::string SendCupsDocument(const std::string& queue, std::string_view document
     if (c.cupsCreateDestJob(q.http, q.dest, q.info, &job, "Vantorel", int(jobOptions.size()),
                             jobOptions.data()) != IPP_STATUS_OK ||
         job <= 0)
-        return c.cupsLastErrorString();
+        return wait.Failure(c);
     bool sent = c.cupsStartDestDocument(q.http, q.dest, q.info, job, "Vantorel", format.c_str(), 0,
                                         nullptr, 1) == HTTP_STATUS_CONTINUE;
     for (std::size_t at = 0; sent && at < document.size(); at += 65536) {
@@ -412,9 +491,14 @@ std::string SendCupsDocument(const std::string& queue, std::string_view document
     }
     if (sent && c.cupsFinishDestDocument(q.http, q.dest, q.info) <= IPP_STATUS_OK_EVENTS_COMPLETE)
         return {};
-    const std::string why = c.cupsLastErrorString();
-    c.cupsCancelDestJob(q.http, q.dest, job);
-    return why.empty() ? "the spooler refused the job" : why;
+    const Error why = wait.Failure(c);
+    // On a connection of its own: the job's may be half way through a request.
+    if (http_t* ctl = Connect(c, 1000)) {
+        c.httpSetTimeout(ctl, 1.0, nullptr, nullptr);
+        c.cupsCancelDestJob(ctl, q.dest, job);
+        c.httpClose(ctl);
+    }
+    return why;
 }
 
 }  // namespace prn
@@ -425,21 +509,24 @@ namespace prn {
 
 constexpr const char* kNoCups = "this build has no CUPS support";
 
-Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string&) {
+Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string&,
+                                                      std::chrono::milliseconds) {
     return Error{0, kNoCups};
 }
-uint8_t detail::ProbeCups(const std::string&, std::string& why) {
+uint8_t detail::ProbeCups(const std::string&, std::chrono::milliseconds, std::string& why) {
     why = kNoCups;
     return kFault;
 }
 bool CupsAvailable() { return false; }
 
-std::variant<std::vector<std::string>, std::string> CupsDocumentFormats(const std::string&) {
-    return std::string(kNoCups);
+Result<std::vector<std::string>> CupsDocumentFormats(const std::string&,
+                                                     std::chrono::milliseconds) {
+    return Error{0, kNoCups};
 }
-std::string SendCupsDocument(const std::string&, std::string_view, const std::string&,
-                             const std::vector<std::pair<std::string, std::string>>&) {
-    return kNoCups;
+Result<void> SendCupsDocument(const std::string&, std::string_view, const std::string&,
+                              const std::vector<std::pair<std::string, std::string>>&,
+                              std::chrono::milliseconds) {
+    return Error{0, kNoCups};
 }
 
 }  // namespace prn

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,8 +100,11 @@ Result<std::unique_ptr<Destination>> StartCommand(const std::string& command);
 // Ends the process group of the command that is running; async-signal-safe.
 void EndCommandFromSignal();
 
-// "cups:QUEUE" (printer_cups.cpp; libcups loaded when first used).
-Result<std::unique_ptr<Destination>> OpenCups(const std::string& queue);
-uint8_t ProbeCups(const std::string& queue, std::string& why);
+// "cups:QUEUE" (printer_cups.cpp; libcups loaded when first used). Each waits for the spooler's
+// answers for answerLimit at most, and not at all past a stop signal.
+Result<std::unique_ptr<Destination>> OpenCups(const std::string& queue,
+                                              std::chrono::milliseconds answerLimit);
+uint8_t ProbeCups(const std::string& queue, std::chrono::milliseconds answerLimit,
+                  std::string& why);
 
 }  // namespace prn::detail

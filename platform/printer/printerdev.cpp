@@ -78,7 +78,7 @@ public:
             case Kind::Command:
                 return detail::StartCommand(t.where);
             case Kind::Cups:
-                return detail::OpenCups(t.where);
+                return detail::OpenCups(t.where, ports_.AnswerLimit());
             case Kind::Nothing:
                 break;
         }
@@ -94,7 +94,7 @@ public:
             case Kind::Command:
                 return kReady;  // the command starts with the run
             case Kind::Cups:
-                return detail::ProbeCups(t.where, why);
+                return detail::ProbeCups(t.where, ports_.AnswerLimit(), why);
             case Kind::Nothing:
                 why = t.where;
                 return kFault;

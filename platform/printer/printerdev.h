@@ -57,11 +57,13 @@ std::string_view PortName(Port port);
 // the texts where its reader needs them quoted.
 std::string PortLine(Port port, std::string_view destination, std::string_view reason = {});
 
-// How long a write waits while its destination takes nothing, and how long a status answer
-// is reused.
+// How long a write waits while its destination takes nothing, how long a status answer is
+// reused, and how long one exchange with a print spooler (asking a queue, making a job) waits
+// for its answers.
 struct RunLimits {
     std::chrono::milliseconds stallLimit{5000};
     std::chrono::milliseconds statusReuse{100};
+    std::chrono::milliseconds answerLimit{5000};
 };
 
 // How long a write waits while its destination takes no bytes: until a key is waiting, or
@@ -195,11 +197,16 @@ public:
     // What a port prints to when nothing names its destination: /dev/lp0 (/dev/lp1) where it
     // exists, otherwise LPT1.PRN (LPT2.PRN) in the start folder.
     static std::string BuiltInDestination(Port port);
-    // Opens a run on port, or says why it cannot.
+    // Opens a run on port, or says why it cannot: a spooler that does not answer within the
+    // answer limit with the code ETIMEDOUT, one given up for a stop signal with EINTR.
     Result<std::unique_ptr<Printer>> Open(Port port);
     // The status of port, asked afresh: of the open run on that port, otherwise of the
     // destination without opening a run. why: as for Printer::Trouble.
     uint8_t Status(Port port, std::string& why);
+    // How long an exchange with a print spooler waits for its answers (the command line's
+    // --wait); the runs opened later keep it.
+    std::chrono::milliseconds AnswerLimit() const { return limits_.answerLimit; }
+    void LimitAnswers(std::chrono::milliseconds limit) { limits_.answerLimit = limit; }
 
 private:
     friend class Printer;
