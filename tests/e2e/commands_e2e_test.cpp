@@ -391,7 +391,7 @@ TEST(CommandsBinary, NoTypedOrReadTextReachesTheTerminalWithItsControls) {
          {}},
         {"a continuous stock's -o", {"print", "-o", dir + "/" + hostile, list}, {}},
         {"a queue on page stock",
-         {"print", "--stock", roll, list},
+         {"print", "--wait", "0", "--stock", roll, list},
          {"VANTOREL_LPT1=cups:" + hostile, "CUPS_SERVER=" + dir + "/no-cups"}},
         {"the word of sheets", {"sheets", hostile}, {}},
         {"a template's brand, part and description", {"sheets", "Evil"}, {templates}},
