@@ -249,8 +249,8 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
 }
 
 // show -o FILE or --view: the picture of a page that printing the files would make.
-int RunPagePreview(const Show& show, prn::Ports& ports, dos::Files& files, std::ostream& out,
-                   std::ostream& err, const CommandContext& context) {
+int RunPagePreview(const Show& show, dos::Files& files, std::ostream& out, std::ostream& err,
+                   const CommandContext& context) {
     auto stock = StockInForce(show.pages, context.settings.defaultPort, context.settings);
     if (auto* error = std::get_if<std::string>(&stock)) {
         err << UsageFault("show", *error).text;
@@ -608,7 +608,7 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
             if (show.pages.output.empty() && !show.view) return RunShow(show, out, err);
             Show coded = show;
             AddBarcodeSettings(coded.pages, context.settings);
-            return RunPagePreview(coded, ports, files, out, err, context);
+            return RunPagePreview(coded, files, out, err, context);
         }
         int operator()(const Sheets& sheets) { return RunSheets(sheets, context, out, err); }
         int operator()(const Barcodes&) { return RunBarcodes(out, err); }

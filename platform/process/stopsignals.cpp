@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <initializer_list>
 
 namespace platform {
 namespace {
