@@ -5,6 +5,7 @@
 #include "labels/dirquestion.h"
 #include "labels/labelfile.h"
 #include "platform/files/dospath.h"
+#include "platform/process/error.h"
 #include "platform/terminal/console.h"
 #include "platform/text/errortext.h"
 #include "ui/colours.h"

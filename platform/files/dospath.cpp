@@ -14,7 +14,9 @@
 
 #include <climits>
 
+#include "platform/files/filewriter.h"
 #include "platform/files/hostfile.h"
+#include "platform/process/error.h"
 #include "platform/text/ascii.h"
 #include "platform/text/errortext.h"
 #include "platform/text/localetext.h"
@@ -472,27 +474,12 @@ Result<void> Files::ReplaceFile(std::string_view dosname, std::string_view bytes
         if (NoCaseMatches(dir, target.substr(slash + 1)) > 1) return SystemError(EEXIST);
     }
 
-    if (const int fault = WriteFault(WriteStep::Create)) return SystemError(fault);
-    std::string temp;
-    int e = 0;
-    Fd fd = host::MakeTemporary(*this, dir, temp, e);
-    if (fd.Get() < 0) return SystemError(e);
-    auto fail = [&](int why) {
-        fd.Reset();
-        ::unlink(temp.c_str());
-        return SystemError(why);
-    };
-    if (exists && fchmod(fd.Get(), st.st_mode & 07777) != 0) return fail(errno);
-    if ((e = WriteFault(WriteStep::Write)) != 0 || (e = host::WriteAll(fd.Get(), bytes)) != 0)
-        return fail(e);
-    if ((e = WriteFault(WriteStep::Flush)) != 0) return fail(e);
-    if (fsync(fd.Get()) != 0) return fail(errno);
-    if (::close(fd.Release()) != 0) return fail(errno);
-    if ((e = WriteFault(WriteStep::Rename)) != 0) return fail(e);
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
-    // The rename itself is on disk once the directory is flushed.
-    Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dfd.Get() >= 0) fsync(dfd.Get());
+    auto writer = FileWriter::Open(*this, target);
+    if (!writer) return SystemError(writer.Error().code);
+    if (auto written = writer.Value()->Write(bytes); !written)
+        return SystemError(written.Error().code);
+    if (auto committed = writer.Value()->Commit(); !committed)
+        return SystemError(committed.Error().code);
     return {};
 }
 

@@ -141,6 +141,8 @@ public:
     // dir/.vantorel.KIND-PID-N, short so that a target name near the host's limit works too.
     // For the writers' temporary and set-aside files.
     std::string FreshName(const std::string& dir, std::string_view kind);
+    // The fault the tests' FileFaults give the step of a write (0: none), for the file writer.
+    int WriteFault(WriteStep step) const;
 
 private:
     using Parts = std::vector<std::string>;
@@ -153,7 +155,6 @@ private:
     bool ChangeTo(const std::optional<Parts>& parts);
     platform::Result<std::vector<DirEntry>> ListParts(const std::optional<Parts>& parts,
                                                       std::string_view mask) const;
-    int WriteFault(WriteStep step) const;
 
     // Paths inside the layer ("layer paths") are absolute, "/"-separated, without "." or ".."
     // and with a closing "/" only for "/". Unrooted, a layer path is the host path.

@@ -17,7 +17,9 @@
 
 #include <climits>
 
+#include "platform/files/filewriter.h"
 #include "platform/files/hostfile.h"
+#include "platform/process/error.h"
 #include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
 
@@ -33,7 +35,6 @@ struct Target {
     std::string path;    // the name, or (written through) what a link at the name points to
     std::string folder;  // the folder of path, where the temporary and the old file are kept
     bool existed = false;
-    mode_t mode = 0;           // the replaced file's permission bits
     std::string temp;          // the new content, until it is placed
     std::string aside;         // the replaced file, kept until the whole group is in place
     bool asideLinked = false;  // aside is a second link: the name still held the old file
@@ -95,21 +96,17 @@ int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how
     }
     if (int e = host::ReplaceRefusal(target.path, st)) return e;
     target.existed = true;
-    target.mode = st.st_mode & 07777;
     return 0;
 }
 
-// Makes, fills and closes the temporary file beside the target.
+// Makes, fills and closes the temporary file beside the target, keeping the mode it replaces.
 int WriteTemporary(Files& layer, const GroupFile& file, Target& target) {
-    int e = 0;
-    Fd temp = host::MakeTemporary(layer, target.folder, target.temp, e);
-    if (temp.Get() < 0) {
-        target.temp.clear();
-        return e;
-    }
-    if (target.existed && fchmod(temp.Get(), target.mode) != 0) return errno;
-    if ((e = host::WriteAll(temp.Get(), file.bytes)) != 0) return e;
-    return ::close(temp.Release()) == 0 ? 0 : errno;
+    auto writer = FileWriter::Open(layer, target.path);
+    if (!writer) return writer.Error().code;
+    if (auto written = writer.Value()->Write(file.bytes); !written) return written.Error().code;
+    if (auto closed = writer.Value()->Close(); !closed) return closed.Error().code;
+    target.temp = writer.Value()->TakeTemporary();
+    return 0;
 }
 
 // Keeps the file to be replaced under a name of its own: a second link where the file system

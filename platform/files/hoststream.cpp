@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/files/hostfile.h"
+#include "platform/process/error.h"
 #include "platform/text/errortext.h"
 #include "platform/text/plural.h"
 

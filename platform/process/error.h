@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/text/errortext.h"
+
 namespace platform {
 
 struct Error {
@@ -57,5 +59,8 @@ private:
     platform::Error error_;
     bool failed_ = false;
 };
+
+// The Error for an error number: the number and its words.
+inline Error SystemError(int err) { return Error{err, ErrorText(err)}; }
 
 }  // namespace platform

@@ -19,6 +19,4 @@ std::string ErrorText(int err) {
     return Chosen(strerror_r(err, buffer, sizeof buffer), buffer);
 }
 
-Error SystemError(int err) { return Error{err, ErrorText(err)}; }
-
 }  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/files/filewriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include <climits>
+
+#include "platform/files/hostfile.h"
+#include "platform/text/errortext.h"
+#include "platform/text/shellquote.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+platform::Error Refused(int err, const std::string& path, std::string why = {}) {
+    platform::Error e = platform::SystemError(err);
+    if (!why.empty()) e.what = std::move(why);
+    e.file = path;
+    return e;
+}
+
+// What a link at path points to, for "a link to X, which does not exist".
+std::string LinkText(const std::string& path) {
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), to.data(), to.size());
+    to.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return to;
+}
+
+}  // namespace
+
+platform::Result<std::unique_ptr<FileWriter>> FileWriter::Open(Files& layer,
+                                                               const std::string& path,
+                                                               FileWrite how) {
+    if (path.empty()) return Refused(ENOENT, path);
+    std::string target = path;
+    struct stat st;
+    bool exists = lstat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return Refused(errno, path);
+    if (exists && S_ISLNK(st.st_mode)) {
+        if (!how.throughLinks) return Refused(ELOOP, path);
+        if (stat(target.c_str(), &st) != 0) {
+            const int e = errno;
+            if (e != ENOENT) return Refused(e, path);
+            return Refused(
+                e, path,
+                "a link to " + platform::Quoted(LinkText(path)) + ", which does not exist");
+        }
+        char real[PATH_MAX];
+        if (!realpath(target.c_str(), real)) return Refused(errno, path);
+        target = real;
+    }
+    // A name ending in a slash ("-o out/") is a folder's, or nothing's.
+    if (target.back() == '/')
+        return Refused(!exists ? ENOENT : S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR, path);
+    if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+        // Written as ">" writes it: a FIFO waits for its reader.
+        int raw = -1;
+        while ((raw = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
+            if (errno != EINTR) return Refused(errno, path);
+        return std::unique_ptr<FileWriter>(new FileWriter(layer, target, {}, platform::Fd(raw)));
+    }
+    if (exists)
+        if (const int refused = host::ReplaceRefusal(target, st)) return Refused(refused, path);
+    if (const int fault = layer.WriteFault(WriteStep::Create)) return Refused(fault, path);
+    std::string temp;
+    int e = 0;
+    platform::Fd fd = host::MakeTemporary(layer, FolderOf(target), temp, e);
+    if (!fd) return Refused(e, path);
+    std::unique_ptr<FileWriter> writer(new FileWriter(layer, target, temp, std::move(fd)));
+    if (exists && fchmod(writer->fd_.Get(), st.st_mode & 07777) != 0) return Refused(errno, path);
+    return writer;
+}
+
+FileWriter::~FileWriter() {
+    fd_.Reset();
+    if (!placed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+platform::Error FileWriter::Fault(int err) const { return Refused(err, path_); }
+
+platform::Result<void> FileWriter::Flush() {
+    if (!err_ && !pending_.empty()) {
+        if (!(err_ = layer_.WriteFault(WriteStep::Write)))
+            err_ = platform::WriteAll(fd_.Get(), pending_);
+    }
+    pending_.clear();
+    if (err_) return Fault(err_);
+    return {};
+}
+
+platform::Result<void> FileWriter::Write(std::string_view bytes) {
+    if (err_) return Fault(err_);
+    if (closed_) return Fault(EBADF);
+    pending_ += bytes;
+    if (pending_.size() >= kFlushSize) return Flush();
+    return {};
+}
+
+platform::Result<void> FileWriter::Close() {
+    if (closed_ || err_)
+        return err_ ? platform::Result<void>(Fault(err_)) : platform::Result<void>();
+    if (auto flushed = Flush(); !flushed) return flushed;
+    if (!temp_.empty()) {
+        if ((err_ = layer_.WriteFault(WriteStep::Flush)) != 0) return Fault(err_);
+        if (fsync(fd_.Get()) != 0) return Fault(err_ = errno);
+    }
+    if ((err_ = fd_.Close()) != 0) return Fault(err_);
+    closed_ = true;
+    return {};
+}
+
+platform::Result<void> FileWriter::Commit() {
+    if (auto closed = Close(); !closed) return closed;
+    if (placed_ || temp_.empty()) return {};
+    if ((err_ = layer_.WriteFault(WriteStep::Rename)) != 0) return Fault(err_);
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) return Fault(err_ = errno);
+    placed_ = true;
+    // The rename itself is on disk once the folder is flushed.
+    platform::Fd folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) fsync(folder.Get());
+    return {};
+}
+
+std::string FileWriter::TakeTemporary() {
+    placed_ = true;
+    return std::move(temp_);
+}
+
+}  // namespace dos

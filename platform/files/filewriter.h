@@ -1,0 +1,77 @@
+// The one way a file is written: a stream of bytes that is kept only when it is committed. A
+// regular file is replaced whole (a temporary file in the same folder, the old mode kept,
+// written, synced, renamed over the name); anything else (a device, a FIFO, /dev/stdout,
+// /dev/null) is written as it stands.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files/dospath.h"
+#include "platform/files/fd.h"
+#include "platform/process/error.h"
+
+namespace platform {
+
+// Where bytes go as they are made: a file, a printer's document. One that goes out of scope
+// uncommitted is given up: a file keeps its old contents, a job is cancelled.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual Result<void> Write(std::string_view bytes) = 0;
+    // Everything written is kept (a file in place, a job ended), or why not.
+    virtual Result<void> Commit() = 0;
+};
+
+}  // namespace platform
+
+namespace dos {
+
+// How a FileWriter treats a link at the name.
+struct FileWrite {
+    // True: the file the link points to is written (an output file the user named). False: a
+    // link at the name is refused (ELOOP), as in a shared folder anyone may plant one.
+    bool throughLinks = false;
+};
+
+// One file written through a temporary beside it. The errors carry the error number, its
+// words (or what the name is, for a link to nothing) and the path named.
+class FileWriter final : public platform::ByteSink {
+public:
+    // Refused before anything is made: a folder (EISDIR, also a name ending in "/"), a socket
+    // (EINVAL), a file that may not be written (EACCES), a link where how refuses one. The
+    // temporary and its name come from layer, whose faults are asked at each step.
+    static platform::Result<std::unique_ptr<FileWriter>> Open(Files& layer, const std::string& path,
+                                                              FileWrite how = {});
+    // An uncommitted temporary file goes.
+    ~FileWriter() override;
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    platform::Result<void> Write(std::string_view bytes) override;
+    // Writes out what is held, syncs and closes: the bytes are on disk, not yet in place.
+    platform::Result<void> Close();
+    // Close, then the rename over the name and the folder synced.
+    platform::Result<void> Commit() override;
+    // The file the bytes are for (where a link at the name was followed: its target).
+    const std::string& Path() const { return path_; }
+    // The closed temporary file, handed to a caller that puts it in place itself (a group of
+    // files renamed together); this writer no longer removes it. Empty when written in place.
+    std::string TakeTemporary();
+
+private:
+    FileWriter(Files& layer, std::string path, std::string temp, platform::Fd fd)
+        : layer_(layer), path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+    platform::Result<void> Flush();
+    platform::Error Fault(int err) const;
+
+    Files& layer_;
+    std::string path_, temp_;  // temp_ empty: written in place
+    platform::Fd fd_;
+    std::string pending_;  // the many small writes of a drawing go out together
+    int err_ = 0;          // the first failure; every later step gives it again
+    bool closed_ = false, placed_ = false;
+};
+
+}  // namespace dos
