@@ -67,7 +67,7 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantorel-list-XXXXXX";
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return printing::CannotWrite(pattern, platform::ErrorText(errno));
+    if (fd < 0) return prn::CannotWrite(pattern, platform::ErrorText(errno));
     unlink(pattern.c_str());  // gone with the descriptor
     auto fail = [&](std::string message) -> std::variant<int, std::string> {
         close(fd);
@@ -96,7 +96,7 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
         for (std::size_t done = 0; done < bytes.size();) {
             ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fail(printing::CannotWrite(pattern, platform::ErrorText(errno)));
+            if (n < 0) return fail(prn::CannotWrite(pattern, platform::ErrorText(errno)));
             done += static_cast<std::size_t>(n);
         }
         bytes.clear();
@@ -322,7 +322,8 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
 }
 
 std::string WriteCommandOutput(dos::Files& files, const std::string& path, std::string_view bytes) {
-    return printing::ReplaceFile(files, path, bytes);
+    auto written = printing::ReplaceFile(files, path, bytes);
+    return written ? std::string() : written.Error().what;
 }
 
 }  // namespace app

@@ -311,7 +311,7 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     const bool toPort = o.output.empty();
     const bool toQueue =
-        toPort && printing::TargetOf(ports, port).kind == printing::PortTarget::Kind::Queue;
+        toPort && ports.DocumentTargetOf(port).kind == prn::DocumentTarget::Kind::Queue;
     CommandGuard guard(0, print.waitSeconds, false, print.quiet, err);
     pages::Format format;
     if (!toPort) {
@@ -347,7 +347,7 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
         const std::string portName(prn::PortName(port));
         where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
         const prn::Result<void> sent = printing::SendDocument(
-            ports, port, files, sheet, document, format, print.waitSeconds, StopCaught);
+            ports, port, files, sheet, document, format, {print.waitSeconds, StopCaught});
         if (!sent && SpoolerSilent(sent.Error())) {
             guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
                                     platform::Quoted(sent.Error().what)));

@@ -11,9 +11,7 @@
 #include <memory>
 
 #include "pages/renderer.h"
-#include "platform/files/filegroup.h"
-#include "platform/files/hoststream.h"
-#include "platform/printer/cupsdocument.h"
+#include "platform/files/filewriter.h"
 #include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
 
@@ -40,30 +38,6 @@ std::string MediaOf(const pages::Template& t) {
     if (w == "210" && h == "297") return "iso_a4_210x297mm";
     if (w == "215.9" && h == "279.4") return "na_letter_8.5x11in";
     return "custom_" + w + "x" + h + "mm_" + w + "x" + h + "mm";
-}
-
-// A device, FIFO or command takes the document's bytes as a print run; a printer that takes
-// nothing for the whole wait gives the run up, as does a stop.
-std::string SendToStream(prn::Ports& ports, prn::Port port, const std::string& document,
-                         double waitSeconds, bool (*stopped)()) {
-    auto opened = ports.Open(port);
-    if (!opened) return opened.Error().what;
-    const std::unique_ptr<prn::Printer>& printer = opened.Value();
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(static_cast<long>(waitSeconds * 1000));
-    const auto stop = [stopped] { return stopped && stopped(); };
-    prn::Result<void> written = printer->Write(document, stopped);
-    while (!written && written.Error().code == EAGAIN && std::chrono::steady_clock::now() < until &&
-           !stop())
-        written = printer->Write({}, stopped);
-    if (!written) {
-        printer->Cancel();
-        return stop()                           ? "stopped"
-               : written.Error().code == EAGAIN ? "the printer took nothing more"
-                                                : written.Error().what;
-    }
-    const prn::Result<void> finished = printer->Finish(stop);
-    return finished ? std::string() : finished.Error().what;
 }
 
 }  // namespace
@@ -125,23 +99,15 @@ platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& she
     return renderer.Value()->renderJob(sheet, options, output, source);
 }
 
-PortTarget TargetOf(const prn::Ports& ports, prn::Port port) {
-    const std::string d = ports.DestinationOf(port);
-    if (d.rfind("cups:", 0) == 0) return {PortTarget::Kind::Queue, d.substr(5)};
-    if ((!d.empty() && d[0] == '|') || dos::IsHostStream(d)) return {PortTarget::Kind::Stream, d};
-    return {PortTarget::Kind::File, d};
-}
-
 platform::Result<pages::Format> PortFormat(const prn::Ports& ports, prn::Port port,
                                            std::optional<pages::Format> asked) {
-    const PortTarget target = TargetOf(ports, port);
-    if (target.kind != PortTarget::Kind::Queue) return asked.value_or(pages::Format::Pdf);
-    const std::string& queue = target.where;
-    auto formats = prn::CupsDocumentFormats(queue, ports.AnswerLimit());
-    if (!formats)
-        return platform::Error{formats.Error().code,
-                               platform::Quoted("cups:" + queue) + ": " + formats.Error().what};
-    const std::vector<std::string>& taken = formats.Value();
+    auto types = ports.DocumentTypes(port);
+    const std::string queue = ports.DocumentTargetOf(port).where;
+    if (!types)
+        return platform::Error{types.Error().code,
+                               platform::Quoted("cups:" + queue) + ": " + types.Error().what};
+    if (!types.Value()) return asked.value_or(pages::Format::Pdf);
+    const std::vector<std::string>& taken = *types.Value();
     auto takes = [&](pages::Format f) {
         return std::find(taken.begin(), taken.end(), TypeOf(f)) != taken.end();
     };
@@ -156,57 +122,30 @@ platform::Result<pages::Format> PortFormat(const prn::Ports& ports, prn::Port po
                " (it takes " + (list.empty() ? "nothing" : list) + ")"};
 }
 
-std::string CannotWrite(const std::string& path, const std::string& why) {
-    return platform::Quoted(path) + ": cannot be written (" + why + ")";
+prn::DocumentType DocumentTypeOf(const pages::Template& sheet, pages::Format format) {
+    return {TypeOf(format), MediaOf(sheet)};
 }
 
-std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_view bytes) {
-    const auto failed = [&](const std::string& why) { return CannotWrite(path, why); };
-    if (dos::IsHostStream(path)) {
-        if (int e = dos::WriteHostStream(path, bytes)) return failed(platform::ErrorText(e));
-        return {};
-    }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // A name ending in a slash ("-o out/") is a folder's, or nothing's.
-    if (struct stat st; name.empty())
-        return failed(platform::ErrorText(stat(path.c_str(), &st) != 0 ? errno
-                                          : S_ISDIR(st.st_mode)        ? EISDIR
-                                                                       : ENOTDIR));
-    dos::GroupWrite how;
-    how.replace = true;
-    how.throughLinks = true;  // the file named, wherever a link there points
-    if (auto written = dos::WriteFileGroup(files, dir, {{name, std::string(bytes)}}, how); !written)
-        return failed(written.Error().what);
-    return {};
-}
-
-platform::Result<void> SendToFileOrQueue(dos::Files& files, const PortTarget& target,
-                                         const pages::Template& sheet, const std::string& document,
-                                         pages::Format format,
-                                         std::chrono::milliseconds answerLimit) {
-    if (target.kind == PortTarget::Kind::Queue)
-        return prn::SendCupsDocument(target.where, document, TypeOf(format),
-                                     {{"media", MediaOf(sheet)}}, answerLimit);
-    if (std::string fault = ReplaceFile(files, target.where, document); !fault.empty())
-        return platform::Error{0, fault};
-    return {};
+platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
+                                   std::string_view bytes) {
+    auto writer = dos::FileWriter::Open(files, path, {true});
+    platform::Result<void> done = writer ? writer.Value()->Write(bytes) : writer.Error();
+    if (done) done = writer.Value()->Commit();
+    if (done) return done;
+    return platform::Error{done.Error().code, prn::CannotWrite(path, done.Error().what)};
 }
 
 platform::Result<void> SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
-                                    const pages::Template& sheet, const std::string& document,
-                                    pages::Format format, double waitSeconds, bool (*stopped)()) {
-    const PortTarget target = TargetOf(ports, port);
-    if (target.kind == PortTarget::Kind::Stream) {
-        if (std::string fault = SendToStream(ports, port, document, waitSeconds, stopped);
-            !fault.empty())
-            return platform::Error{0, fault};
-        return {};
-    }
-    return SendToFileOrQueue(files, target, sheet, document, format, ports.AnswerLimit());
+                                    const pages::Template& sheet, std::string_view document,
+                                    pages::Format format, prn::DocumentWait wait) {
+    auto sink = ports.OpenDocument(port, DocumentTypeOf(sheet, format), files, wait);
+    if (!sink) return sink.Error();
+    // In pieces, so that a stop or a stalled printer is seen between them.
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < document.size(); at += kPiece)
+        if (auto written = sink.Value()->Write(document.substr(at, kPiece)); !written)
+            return written;
+    return sink.Value()->Commit();
 }
 
 }  // namespace printing

@@ -61,41 +61,23 @@ platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& she
                                                       const pages::LabelSource& source,
                                                       std::string& document);
 
-// A port's destination as a document goes there.
-struct PortTarget {
-    enum class Kind { File, Queue, Stream };  // Stream: a device, FIFO or |command
-    Kind kind;
-    std::string where;  // the file's path, the queue's name, the destination text
-};
-PortTarget TargetOf(const prn::Ports& ports, prn::Port port);
-
 // The document format for the port: PDF, or for a CUPS queue what the queue takes (PDF, else
 // PostScript, or the one asked for); the error names what the queue takes, or has the code
 // ETIMEDOUT for a spooler that did not answer (EINTR: a stop signal ended the wait).
 platform::Result<pages::Format> PortFormat(const prn::Ports& ports, prn::Port port,
                                            std::optional<pages::Format> asked);
 
-// "FILE: cannot be written (why)", the name quoted.
-std::string CannotWrite(const std::string& path, const std::string& why);
+// The document's type and the sheet's page size, as a spooler takes them.
+prn::DocumentType DocumentTypeOf(const pages::Template& sheet, pages::Format format);
 
 // Writes bytes to a file whole: a FIFO or device as it stands, any other path replaced (through
-// a link there) only once all is written. Empty, or "FILE: cannot be written (...)".
-std::string ReplaceFile(dos::Files& files, const std::string& path, std::string_view bytes);
+// a link there) only once all is written. The error says "FILE: cannot be written (...)".
+platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
+                                   std::string_view bytes);
 
-// Sends the document to a file or queue target (a file replaced whole; a queue gets a job of
-// the format's type and the sheet's media, the spooler's answers awaited for answerLimit at
-// most). The error is the reason, with the codes of PortFormat for a spooler.
-platform::Result<void> SendToFileOrQueue(dos::Files& files, const PortTarget& target,
-                                         const pages::Template& sheet, const std::string& document,
-                                         pages::Format format,
-                                         std::chrono::milliseconds answerLimit);
-
-// Sends the document to the port's destination; a device, FIFO or command that takes nothing
-// for waitSeconds gives the run up, and so does stopped (may be null) when it says true: a
-// command is ended then. The error is the reason, as for SendToFileOrQueue.
+// Sends the document to the port's destination (Ports::OpenDocument) and commits it.
 platform::Result<void> SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
-                                    const pages::Template& sheet, const std::string& document,
-                                    pages::Format format, double waitSeconds,
-                                    bool (*stopped)() = nullptr);
+                                    const pages::Template& sheet, std::string_view document,
+                                    pages::Format format, prn::DocumentWait wait = {});
 
 }  // namespace printing

@@ -89,10 +89,11 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     if (!Ready()) return fault_;
     if (!codeFault_.empty()) return codeFault_;
     const std::string destination = ports.DestinationOf(port);
-    const PortTarget target = TargetOf(ports, port);
+    const prn::DocumentTarget target = ports.DocumentTargetOf(port);
     // A queue that is stopped or held would take the job and keep it.
     std::string why;
-    while (target.kind == PortTarget::Kind::Queue && !prn::IsReady(ports.Status(port, why)))
+    while (target.kind == prn::DocumentTarget::Kind::Queue &&
+           !prn::IsReady(ports.Status(port, why)))
         if (!AskPrinterFixed(port, destination, why)) return kNothingSent;
     platform::Result<pages::Format> format = PortFormat(ports, port, std::nullopt);
     while (!format) {
@@ -110,7 +111,7 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     auto rendered = RenderDocument(sheet_, options, format.Value(), source, document);
     if (!rendered) return "Not printed: " + rendered.Error().what;
 
-    if (target.kind == PortTarget::Kind::Stream) {
+    if (target.kind == prn::DocumentTarget::Kind::Stream) {
         const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
         if (!printer) return kNothingSent;
         ScreenGuard guard;
@@ -123,11 +124,12 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     }
     for (;;) {
         const platform::Result<void> sent =
-            SendToFileOrQueue(files, target, sheet_, document, format.Value(), ports.AnswerLimit());
+            SendDocument(ports, port, files, sheet_, document, format.Value());
         if (sent) break;
         if (!AskPrinterFixed(port, destination, sent.Error().what)) return kNothingSent;
     }
-    return target.kind == PortTarget::Kind::File ? PrintedToFile(target.where) : std::string();
+    return target.kind == prn::DocumentTarget::Kind::File ? PrintedToFile(target.where)
+                                                          : std::string();
 }
 
 ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long count) {

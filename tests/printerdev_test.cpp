@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/dospath.h"
 #include "platform/process/fatalsignals.h"
+#include "platform/text/shellquote.h"
 #include "printing/printerport.h"
 #include "printing/printerstatus.h"
 #include "tests/printtest.h"
@@ -127,6 +129,52 @@ TEST_F(Destinations, AFileIsAppendedToByEachRun) {
     ASSERT_TRUE(Play([&] { ASSERT_TRUE(PrintRun(ports, {"second run"})); }));
     EXPECT_EQ(dir.Read("out.prn"), " abc\r\n    \r\nsecond run\r\n");
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
+}
+
+TEST_F(Destinations, ADocumentGoesByTheKindOfItsDestination) {
+    const std::string fifo = (dir / "pipe").string(), file = (dir / "sheet.pdf").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    using Kind = prn::DocumentTarget::Kind;
+    const struct {
+        std::string text;
+        Kind kind;
+        std::string where;
+    } kCases[] = {{"cups:office", Kind::Queue, "office"},
+                  {"|lpr", Kind::Stream, "|lpr"},
+                  {"/dev/null", Kind::Stream, "/dev/null"},
+                  {fifo, Kind::Stream, fifo},
+                  {file, Kind::File, file}};
+    for (const auto& c : kCases) {
+        const prn::Ports ports({c.text, ""});
+        const prn::DocumentTarget t = ports.DocumentTargetOf(prn::Port::Lpt1);
+        EXPECT_EQ(t.kind, c.kind) << c.text;
+        EXPECT_EQ(t.where, c.where) << c.text;
+    }
+}
+
+TEST_F(Destinations, ADocumentFileIsReplacedOnlyWhenCommitted) {
+    dir.Write("sheet.pdf", "old");
+    prn::Ports ports({(dir / "sheet.pdf").string(), "|cat > '" + (dir / "piped").string() + "'"});
+    dos::Files files;
+    const prn::DocumentType pdf{"application/pdf", "iso_a4_210x297mm"};
+    for (bool commit : {false, true}) {
+        auto doc = ports.OpenDocument(prn::Port::Lpt1, pdf, files);
+        ASSERT_TRUE(doc) << doc.Error().what;
+        ASSERT_TRUE(doc.Value()->Write("%PDF new"));
+        if (commit) ASSERT_TRUE(doc.Value()->Commit());
+        EXPECT_EQ(dir.Read("sheet.pdf"), commit ? "%PDF new" : "old");
+    }
+    auto piped = ports.OpenDocument(prn::Port::Lpt2, pdf, files);
+    ASSERT_TRUE(piped) << piped.Error().what;
+    ASSERT_TRUE(piped.Value()->Write("%PDF piped"));
+    ASSERT_TRUE(piped.Value()->Commit());
+    EXPECT_EQ(dir.Read("piped"), "%PDF piped");
+
+    prn::Ports folder({dir.Path().string() + "/", ""});
+    auto refused = folder.OpenDocument(prn::Port::Lpt1, pdf, files);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error().what,
+              platform::Quoted(dir.Path().string() + "/") + ": cannot be written (Is a directory)");
 }
 
 TEST_F(Destinations, EachPortHasItsOwnDestination) {

@@ -1,30 +1,17 @@
-// The one way a file is written: a stream of bytes that is kept only when it is committed. A
-// regular file is replaced whole (a temporary file in the same folder, the old mode kept,
-// written, synced, renamed over the name); anything else (a device, a FIFO, /dev/stdout,
-// /dev/null) is written as it stands.
+// The one way a file is written: a stream of bytes kept only when it is committed. A regular
+// file is replaced whole (a temporary file in the same folder, the old mode kept, written,
+// synced, renamed over the name); anything else (a device, a FIFO, /dev/stdout, /dev/null) is
+// written as it stands.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/files/bytesink.h"
 #include "platform/files/dospath.h"
 #include "platform/files/fd.h"
 #include "platform/process/error.h"
-
-namespace platform {
-
-// Where bytes go as they are made: a file, a printer's document. One that goes out of scope
-// uncommitted is given up: a file keeps its old contents, a job is cancelled.
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    virtual Result<void> Write(std::string_view bytes) = 0;
-    // Everything written is kept (a file in place, a job ended), or why not.
-    virtual Result<void> Commit() = 0;
-};
-
-}  // namespace platform
 
 namespace dos {
 

@@ -1,7 +1,6 @@
 // "cups:QUEUE": each print run is one raw job on a CUPS queue. libcups is loaded with dlopen
 // only when a run first uses such a destination, so that the program does not pay for it at
 // start-up.
-#include "platform/printer/cupsdocument.h"
 #include "platform/printer/printer_kinds.h"
 
 #ifdef VANTOREL_HAVE_CUPS
@@ -246,8 +245,14 @@ constexpr auto kPollTime = std::chrono::milliseconds(20);
 class CupsDestination final : public Destination {
 public:
     CupsDestination(const CupsLib& c, http_t* http, cups_dest_t* dest, cups_dinfo_t* info, int job,
-                    std::unique_ptr<AnswerWait> wait)
-        : c_(c), http_(http), dest_(dest), info_(info), job_(job), wait_(std::move(wait)) {}
+                    std::string format, std::unique_ptr<AnswerWait> wait)
+        : c_(c),
+          http_(http),
+          dest_(dest),
+          info_(info),
+          job_(job),
+          format_(std::move(format)),
+          wait_(std::move(wait)) {}
     ~CupsDestination() override {
         if (job_) Cancel();
         Release();
@@ -291,7 +296,7 @@ public:
         started_ = true;
         StartAside([this, start, data = std::string(bytes)]() -> std::string {
             if (start &&
-                c_.cupsStartDestDocument(http_, dest_, info_, job_, "Vantorel", CUPS_FORMAT_RAW, 0,
+                c_.cupsStartDestDocument(http_, dest_, info_, job_, "Vantorel", format_.c_str(), 0,
                                          nullptr, 1) != HTTP_STATUS_CONTINUE)
                 return Failure();
             if (c_.cupsWriteRequestData(http_, data.data(), data.size()) != HTTP_STATUS_CONTINUE)
@@ -415,24 +420,32 @@ private:
     bool started_ = false, broken_ = false;
     std::string brokenWhy_;
     std::future<std::string> aside_;    // a call that may wait on the spooler
+    std::string format_;                // raw bytes, or a document's type
     std::unique_ptr<AnswerWait> wait_;  // the wait of http_'s calls
 };
 
 }  // namespace
 
 Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string& queue,
-                                                      std::chrono::milliseconds answerLimit) {
+                                                      std::chrono::milliseconds answerLimit,
+                                                      const DocumentType* document) {
     auto wait = std::make_unique<AnswerWait>(answerLimit);  // it lives as long as the connection
     CupsQueue q;
     if (Result<void> opened = q.Open(queue, *wait); !opened) return opened.Error();
     int job = 0;
-    if (q.c->cupsCreateDestJob(q.http, q.dest, q.info, &job, "Vantorel", 0, nullptr) !=
-            IPP_STATUS_OK ||
+    // A document's job says its page size, as the spooler's filters need it.
+    cups_option_t media{const_cast<char*>("media"),
+                        const_cast<char*>(document ? document->media.c_str() : "")};
+    const bool withMedia = document && !document->media.empty();
+    if (q.c->cupsCreateDestJob(q.http, q.dest, q.info, &job, "Vantorel", withMedia ? 1 : 0,
+                               withMedia ? &media : nullptr) != IPP_STATUS_OK ||
         job <= 0)
         return wait->Failure(*q.c);
     // The job's own calls are given up by the run's guard.
     wait->LeaveToLibcups(*q.c, q.http);
-    auto d = std::make_unique<CupsDestination>(*q.c, q.http, q.dest, q.info, job, std::move(wait));
+    auto d = std::make_unique<CupsDestination>(*q.c, q.http, q.dest, q.info, job,
+                                               document ? document->type : CUPS_FORMAT_RAW,
+                                               std::move(wait));
     q.http = nullptr;
     q.dest = nullptr;
     q.info = nullptr;
@@ -455,8 +468,8 @@ bool CupsAvailable() {
     return Lib(reason) != nullptr;
 }
 
-Result<std::vector<std::string>> CupsDocumentFormats(const std::string& queue,
-                                                     std::chrono::milliseconds answerLimit) {
+Result<std::vector<std::string>> detail::CupsDocumentTypes(const std::string& queue,
+                                                           std::chrono::milliseconds answerLimit) {
     AnswerWait wait(answerLimit);
     CupsQueue q;
     if (Result<void> opened = q.Open(queue, wait); !opened) return opened.Error();
@@ -467,40 +480,6 @@ Result<std::vector<std::string>> CupsDocumentFormats(const std::string& queue,
     return formats;
 }
 
-Result<void> SendCupsDocument(const std::string& queue, std::string_view document,
-                              const std::string& format,
-                              const std::vector<std::pair<std::string, std::string>>& options,
-                              std::chrono::milliseconds answerLimit) {
-    AnswerWait wait(answerLimit);
-    CupsQueue q;
-    if (Result<void> opened = q.Open(queue, wait); !opened) return opened.Error();
-    const CupsLib& c = *q.c;
-    std::vector<cups_option_t> jobOptions;
-    for (const auto& [name, value] : options)
-        jobOptions.push_back({const_cast<char*>(name.c_str()), const_cast<char*>(value.c_str())});
-    int job = 0;
-    if (c.cupsCreateDestJob(q.http, q.dest, q.info, &job, "Vantorel", int(jobOptions.size()),
-                            jobOptions.data()) != IPP_STATUS_OK ||
-        job <= 0)
-        return wait.Failure(c);
-    bool sent = c.cupsStartDestDocument(q.http, q.dest, q.info, job, "Vantorel", format.c_str(), 0,
-                                        nullptr, 1) == HTTP_STATUS_CONTINUE;
-    for (std::size_t at = 0; sent && at < document.size(); at += 65536) {
-        const std::string_view part = document.substr(at, 65536);
-        sent = c.cupsWriteRequestData(q.http, part.data(), part.size()) == HTTP_STATUS_CONTINUE;
-    }
-    if (sent && c.cupsFinishDestDocument(q.http, q.dest, q.info) <= IPP_STATUS_OK_EVENTS_COMPLETE)
-        return {};
-    const Error why = wait.Failure(c);
-    // On a connection of its own: the job's may be half way through a request.
-    if (http_t* ctl = Connect(c, 1000)) {
-        c.httpSetTimeout(ctl, 1.0, nullptr, nullptr);
-        c.cupsCancelDestJob(ctl, q.dest, job);
-        c.httpClose(ctl);
-    }
-    return why;
-}
-
 }  // namespace prn
 
 #else  // built without the CUPS headers: cups: destinations answer with an I/O error
@@ -509,8 +488,8 @@ namespace prn {
 
 constexpr const char* kNoCups = "this build has no CUPS support";
 
-Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string&,
-                                                      std::chrono::milliseconds) {
+Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string&, std::chrono::milliseconds,
+                                                      const DocumentType*) {
     return Error{0, kNoCups};
 }
 uint8_t detail::ProbeCups(const std::string&, std::chrono::milliseconds, std::string& why) {
@@ -519,13 +498,8 @@ uint8_t detail::ProbeCups(const std::string&, std::chrono::milliseconds, std::st
 }
 bool CupsAvailable() { return false; }
 
-Result<std::vector<std::string>> CupsDocumentFormats(const std::string&,
-                                                     std::chrono::milliseconds) {
-    return Error{0, kNoCups};
-}
-Result<void> SendCupsDocument(const std::string&, std::string_view, const std::string&,
-                              const std::vector<std::pair<std::string, std::string>>&,
-                              std::chrono::milliseconds) {
+Result<std::vector<std::string>> detail::CupsDocumentTypes(const std::string&,
+                                                           std::chrono::milliseconds) {
     return Error{0, kNoCups};
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/fd.h"
 #include "platform/printer/printerdev.h"
@@ -19,6 +20,17 @@
 namespace prn::detail {
 
 using platform::ErrorText;
+
+// What a destination text names: the one place that knows the kinds (printerdev.cpp).
+enum class Kind { Device, File, Command, Cups };
+struct Target {
+    Kind kind;
+    std::string where;    // path, command or queue
+    std::string missing;  // for a bare "|" or "cups:", what is missing: no printer responds
+};
+Target TargetOf(std::string destination);
+// True when path names (through links) a named pipe.
+bool IsFifo(const std::string& path);
 
 // A status that is not ready, with the error number that tells why.
 uint8_t Failed(uint8_t status, int err, std::string& why);
@@ -102,8 +114,13 @@ void EndCommandFromSignal();
 
 // "cups:QUEUE" (printer_cups.cpp; libcups loaded when first used). Each waits for the spooler's
 // answers for answerLimit at most, and not at all past a stop signal.
+// With document, the job is one of the document's type and media rather than raw bytes.
 Result<std::unique_ptr<Destination>> OpenCups(const std::string& queue,
-                                              std::chrono::milliseconds answerLimit);
+                                              std::chrono::milliseconds answerLimit,
+                                              const DocumentType* document = nullptr);
+// The document types (MIME types) the queue takes, or why they cannot be asked.
+Result<std::vector<std::string>> CupsDocumentTypes(const std::string& queue,
+                                                   std::chrono::milliseconds answerLimit);
 uint8_t ProbeCups(const std::string& queue, std::chrono::milliseconds answerLimit,
                   std::string& why);
 

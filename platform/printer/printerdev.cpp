@@ -24,7 +24,39 @@ void NoWaiting(int fd) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+namespace {
+
+// --- What a destination text names.
+
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
+Target TargetOf(std::string d) {
+    if (d.rfind('|', 0) == 0)
+        return Blank(d.substr(1)) ? Target{Kind::Command, {}, "no command is given"}
+                                  : Target{Kind::Command, d.substr(1)};
+    if (d.rfind("cups:", 0) == 0)
+        return Blank(d.substr(5)) ? Target{Kind::Cups, {}, "no queue is named"}
+                                  : Target{Kind::Cups, d.substr(5)};
+    if (d[0] != '/' && !dos::WorkingDirectory().empty()) d = dos::WorkingDirectory() + "/" + d;
+    struct stat st {};
+    // Nothing is ever created below /dev: a missing device stays missing.
+    if (d.rfind("/dev/", 0) == 0 || (stat(d.c_str(), &st) == 0 && S_ISCHR(st.st_mode)))
+        return {Kind::Device, d};
+    return {Kind::File, d};
+}
+
+bool IsFifo(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 }  // namespace detail
+
+using detail::Kind;
+using detail::Target;
+using detail::TargetOf;
 
 namespace {
 
@@ -33,31 +65,6 @@ namespace {
 void EndRunFromSignal(void*) {
     detail::EndCommandFromSignal();
     detail::RestoreLineFromSignal();
-}
-
-// --- What a destination text names.
-
-enum class Kind { Device, File, Command, Cups, Nothing };
-struct Target {
-    Kind kind;
-    std::string where;  // path, command or queue; for Nothing, what is missing
-};
-
-bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
-Target TargetOf(std::string d) {
-    if (d.rfind('|', 0) == 0)
-        return Blank(d.substr(1)) ? Target{Kind::Nothing, "no command is given"}
-                                  : Target{Kind::Command, d.substr(1)};
-    if (d.rfind("cups:", 0) == 0)
-        return Blank(d.substr(5)) ? Target{Kind::Nothing, "no queue is named"}
-                                  : Target{Kind::Cups, d.substr(5)};
-    if (d[0] != '/' && !dos::WorkingDirectory().empty()) d = dos::WorkingDirectory() + "/" + d;
-    struct stat st {};
-    // Nothing is ever created below /dev: a missing device stays missing.
-    if (d.rfind("/dev/", 0) == 0 || (stat(d.c_str(), &st) == 0 && S_ISCHR(st.st_mode)))
-        return {Kind::Device, d};
-    return {Kind::File, d};
 }
 
 std::size_t IndexOf(Port port) { return port == Port::Lpt1 ? 0 : 1; }
@@ -70,6 +77,7 @@ public:
     explicit HostDestinations(const Ports& ports) : ports_(ports) {}
     Result<std::unique_ptr<Destination>> Open(Port port) override {
         Target t = TargetOf(ports_.DestinationOf(port));
+        if (!t.missing.empty()) return Error{0, t.missing};
         switch (t.kind) {
             case Kind::Device:
                 return detail::OpenDevice(t.where);
@@ -79,13 +87,15 @@ public:
                 return detail::StartCommand(t.where);
             case Kind::Cups:
                 return detail::OpenCups(t.where, ports_.AnswerLimit());
-            case Kind::Nothing:
-                break;
         }
         return Error{0, t.where};
     }
     uint8_t Status(Port port, std::string& why) override {
         Target t = TargetOf(ports_.DestinationOf(port));
+        if (!t.missing.empty()) {
+            why = t.missing;
+            return kFault;
+        }
         switch (t.kind) {
             case Kind::Device:
                 return detail::ProbeDevice(t.where, why);
@@ -95,9 +105,6 @@ public:
                 return kReady;  // the command starts with the run
             case Kind::Cups:
                 return detail::ProbeCups(t.where, ports_.AnswerLimit(), why);
-            case Kind::Nothing:
-                why = t.where;
-                return kFault;
         }
         return kFault;
     }
@@ -120,6 +127,7 @@ Ports::Ports(std::array<std::string, 2> destinations, Destinations* standIn, Run
     : texts_(std::move(destinations)),
       host_(std::make_unique<HostDestinations>(*this)),
       destinations_(standIn ? *standIn : *host_),
+      standIn_(standIn != nullptr),
       limits_(limits) {
     platform::OnFatalSignal(EndRunFromSignal, nullptr);
 }
@@ -146,8 +154,11 @@ std::string Ports::BuiltInDestination(Port port) {
 Result<std::unique_ptr<Printer>> Ports::Open(Port port) {
     Result<std::unique_ptr<Destination>> d = destinations_.Open(port);
     if (!d) return d.Error();
-    auto printer =
-        std::make_unique<Printer>(port, std::move(d).Value(), DestinationOf(port), limits_);
+    return Run(port, std::move(d).Value());
+}
+
+std::unique_ptr<Printer> Ports::Run(Port port, std::unique_ptr<prn::Destination> d) {
+    auto printer = std::make_unique<Printer>(port, std::move(d), DestinationOf(port), limits_);
     if (openRun_) openRun_->ports_ = nullptr;
     printer->ports_ = this;
     openRun_ = printer.get();

@@ -15,10 +15,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/files/bytesink.h"
 #include "platform/process/error.h"
+
+namespace dos {
+class Files;
+}
 
 namespace prn {
 
@@ -168,6 +175,26 @@ private:
     std::string trouble_;
 };
 
+// A document as a destination takes it: its type and page size.
+struct DocumentType {
+    std::string type;   // "application/pdf", "application/postscript"
+    std::string media;  // the page size as a spooler names it ("iso_a4_210x297mm")
+};
+
+// How a document streamed to a device, FIFO or command waits: a destination that takes nothing
+// for seconds gives the document up, and so does stopped (may be null) when it says true.
+struct DocumentWait {
+    double seconds = 0;
+    bool (*stopped)() = nullptr;
+};
+
+// Where a port's document goes, by the kind of its destination.
+struct DocumentTarget {
+    enum class Kind { File, Queue, Stream };  // Stream: a device, FIFO or |command
+    Kind kind;
+    std::string where;  // the file's path, the queue's name, the destination text
+};
+
 // Where the bytes of the ports go: the host's, named by the ports' destination texts, or a
 // test's stand-in.
 class Destinations {
@@ -208,15 +235,35 @@ public:
     std::chrono::milliseconds AnswerLimit() const { return limits_.answerLimit; }
     void LimitAnswers(std::chrono::milliseconds limit) { limits_.answerLimit = limit; }
 
+    // Where a document for port goes (a test's stand-in destinations take it as a stream).
+    DocumentTarget DocumentTargetOf(Port port) const;
+    // The document types a CUPS queue takes (MIME types), or why they cannot be asked; nothing
+    // for any other destination, which takes every type.
+    Result<std::optional<std::vector<std::string>>> DocumentTypes(Port port) const;
+    // A document sent to port as it is written: a file replaced whole (through a link there)
+    // when it is committed, a CUPS queue's job of its type and media, the bytes of a device,
+    // FIFO or |command. Given up (out of scope uncommitted): the file keeps its old contents,
+    // the job is cancelled, the command's process group is ended. The temporary file's name
+    // comes from files.
+    Result<std::unique_ptr<platform::ByteSink>> OpenDocument(Port port, const DocumentType& type,
+                                                             dos::Files& files,
+                                                             DocumentWait wait = {});
+
 private:
     friend class Printer;
+    // The run of port to d, the one open run.
+    std::unique_ptr<Printer> Run(Port port, std::unique_ptr<prn::Destination> d);
     class HostDestinations;
     std::array<std::string, 2> texts_;
     std::unique_ptr<HostDestinations> host_;
     Destinations& destinations_;
+    bool standIn_;  // a test's destinations answer, not the texts
     RunLimits limits_;
     Printer* openRun_ = nullptr;
 };
+
+// "FILE: cannot be written (why)", the name quoted.
+std::string CannotWrite(const std::string& path, const std::string& why);
 
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();

@@ -1,0 +1,113 @@
+// Documents sent to a port: a file replaced whole, a CUPS job of the document's type, the bytes
+// of a device, FIFO or command, each streamed as it is written.
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "platform/files/filewriter.h"
+#include "platform/printer/printer_kinds.h"
+#include "platform/printer/printerdev.h"
+#include "platform/text/shellquote.h"
+
+namespace prn {
+
+namespace {
+
+// A file replaced whole once the document is committed; the errors name the file.
+class FileDocument final : public platform::ByteSink {
+public:
+    explicit FileDocument(std::unique_ptr<dos::FileWriter> writer) : writer_(std::move(writer)) {}
+    Result<void> Write(std::string_view bytes) override { return Named(writer_->Write(bytes)); }
+    Result<void> Commit() override { return Named(writer_->Commit()); }
+
+private:
+    Result<void> Named(Result<void> r) const {
+        if (r) return r;
+        return Error{r.Error().code, CannotWrite(writer_->Path(), r.Error().what)};
+    }
+    std::unique_ptr<dos::FileWriter> writer_;
+};
+
+// A print run that takes the document: a printer that takes nothing for the whole wait gives
+// the document up, as does a stop; given up, the run is cancelled.
+class RunDocument final : public platform::ByteSink {
+public:
+    RunDocument(std::unique_ptr<Printer> printer, DocumentWait wait)
+        : printer_(std::move(printer)), wait_(wait) {}
+    Result<void> Write(std::string_view bytes) override {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(static_cast<long>(wait_.seconds * 1000));
+        Result<void> written = printer_->Write(bytes, wait_.stopped);
+        while (!written && written.Error().code == EAGAIN &&
+               std::chrono::steady_clock::now() < until && !Stopped())
+            written = printer_->Write({}, wait_.stopped);
+        if (written) return written;
+        printer_->Cancel();
+        if (Stopped()) return Error{ECANCELED, "stopped"};
+        if (written.Error().code == EAGAIN) return Error{EAGAIN, "the printer took nothing more"};
+        return written;
+    }
+    Result<void> Commit() override {
+        return printer_->Finish([this] { return Stopped(); });
+    }
+
+private:
+    bool Stopped() const { return wait_.stopped && wait_.stopped(); }
+    std::unique_ptr<Printer> printer_;
+    DocumentWait wait_;
+};
+
+}  // namespace
+
+std::string CannotWrite(const std::string& path, const std::string& why) {
+    return platform::Quoted(path) + ": cannot be written (" + why + ")";
+}
+
+DocumentTarget Ports::DocumentTargetOf(Port port) const {
+    const std::string d = DestinationOf(port);
+    if (standIn_) return {DocumentTarget::Kind::Stream, d};
+    const detail::Target t = detail::TargetOf(d);
+    switch (t.kind) {
+        case detail::Kind::Cups:
+            return {DocumentTarget::Kind::Queue, t.where};
+        case detail::Kind::File:
+            if (!detail::IsFifo(t.where)) return {DocumentTarget::Kind::File, t.where};
+            break;
+        case detail::Kind::Device:
+        case detail::Kind::Command:
+            break;
+    }
+    return {DocumentTarget::Kind::Stream, d};
+}
+
+Result<std::optional<std::vector<std::string>>> Ports::DocumentTypes(Port port) const {
+    const DocumentTarget target = DocumentTargetOf(port);
+    if (target.kind != DocumentTarget::Kind::Queue)
+        return std::optional<std::vector<std::string>>();
+    auto types = detail::CupsDocumentTypes(target.where, limits_.answerLimit);
+    if (!types) return types.Error();
+    return std::optional<std::vector<std::string>>(std::move(types).Value());
+}
+
+Result<std::unique_ptr<platform::ByteSink>> Ports::OpenDocument(Port port, const DocumentType& type,
+                                                                dos::Files& files,
+                                                                DocumentWait wait) {
+    const DocumentTarget target = DocumentTargetOf(port);
+    if (target.kind == DocumentTarget::Kind::File) {
+        auto writer = dos::FileWriter::Open(files, target.where, {true});
+        if (!writer)
+            return Error{writer.Error().code, CannotWrite(target.where, writer.Error().what)};
+        return std::unique_ptr<platform::ByteSink>(
+            std::make_unique<FileDocument>(std::move(writer).Value()));
+    }
+    Result<std::unique_ptr<Destination>> d =
+        target.kind == DocumentTarget::Kind::Queue
+            ? detail::OpenCups(target.where, limits_.answerLimit, &type)
+            : destinations_.Open(port);
+    if (!d) return d.Error();
+    return std::unique_ptr<platform::ByteSink>(
+        std::make_unique<RunDocument>(Run(port, std::move(d).Value()), wait));
+}
+
+}  // namespace prn
