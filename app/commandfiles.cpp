@@ -12,6 +12,7 @@
 
 #include "app/commandline.h"
 #include "platform/files/filegroup.h"
+#include "platform/files/filewriter.h"
 #include "platform/files/hoststream.h"
 #include "platform/text/ascii.h"
 #include "platform/text/errortext.h"
@@ -67,7 +68,7 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantorel-list-XXXXXX";
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return prn::CannotWrite(pattern, platform::ErrorText(errno));
+    if (fd < 0) return dos::CannotWrite(pattern, platform::ErrorText(errno));
     unlink(pattern.c_str());  // gone with the descriptor
     auto fail = [&](std::string message) -> std::variant<int, std::string> {
         close(fd);
@@ -96,7 +97,7 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
         for (std::size_t done = 0; done < bytes.size();) {
             ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fail(prn::CannotWrite(pattern, platform::ErrorText(errno)));
+            if (n < 0) return fail(dos::CannotWrite(pattern, platform::ErrorText(errno)));
             done += static_cast<std::size_t>(n);
         }
         bytes.clear();

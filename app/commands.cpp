@@ -475,7 +475,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     std::string trouble, file;
     std::string bytes;  // -o FILE: the printer's bytes, written once the run is done
     if (std::unique_ptr<prn::Printer> printer =
-            output.empty() ? guard.Open(ports, port) : PrinterIntoString(port, bytes)) {
+            output.empty() ? guard.Open(ports, port) : prn::PrinterIntoString(port, bytes)) {
         file = printer->File();
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;

@@ -90,27 +90,36 @@ pages::LabelSource SourceOf(const std::vector<PrintJob>& jobs) {
     };
 }
 
-// Where -o sends a document: a file of its own (SVG and PNG: one per page), or bytes collected
-// for standard output, a FIFO or a device.
-struct FileOutput {
-    pages::Output output;
-    bool collected = false;
+// -o sends a document (or a preview's page) to standard output, a FIFO or a device held whole
+// in memory first, so that a job that fails sends nothing; files get it as it is drawn.
+bool Collected(const std::string& path, pages::Format format, bool preview) {
+    return (pages::IsOneDocument(format) || preview) && (path == "-" || dos::IsHostStream(path));
+}
+
+// Every page into one sink: a preview's one page held in memory.
+class OneSink final : public pages::PageSinks {
+public:
+    explicit OneSink(platform::ByteSink& sink) : sink_(sink) {}
+    platform::Result<platform::ByteSink*> Page(long) override { return &sink_; }
+
+private:
+    platform::ByteSink& sink_;
 };
 
-FileOutput OutputFor(const std::string& path, pages::Format format, bool preview,
-                     std::string& collected) {
-    FileOutput f;
-    f.output.format = format;
-    if ((pages::IsOneDocument(format) || preview) && (path == "-" || dos::IsHostStream(path))) {
-        f.collected = true;
-        f.output.sink = [&collected](std::string_view bytes) {
-            collected.append(bytes);
-            return true;
-        };
-    } else {
-        f.output.path = path;
-    }
-    return f;
+// The job drawn to -o's path (or into collected, see Collected).
+platform::Result<pages::RenderSummary> DrawOutput(dos::Files& files, const std::string& path,
+                                                  pages::Format format, bool preview,
+                                                  std::string& collected,
+                                                  const printing::DrawJob& draw) {
+    if (!Collected(path, format, preview))
+        return printing::DrawToFiles(files, path, format, preview, draw);
+    platform::StringSink sink(collected);
+    OneSink pages(sink);
+    pages::Output output;
+    output.format = format;
+    output.document = &sink;
+    output.pages = &pages;
+    return draw(output);
 }
 
 std::string LabelsOnPages(const pages::RenderSummary& s) {
@@ -131,23 +140,6 @@ int NotPrinted(CommandGuard& guard, prn::Port port) {
     guard.Say(guard.GaveUpLine(port, "nothing printed"));
     return kExitNotReady;
 }
-
-// A ready destination that keeps every byte.
-class StringDestination final : public prn::Destination {
-public:
-    explicit StringDestination(std::string& bytes) : bytes_(bytes) {}
-    uint8_t Status(std::string&) override { return prn::kReady; }
-    int Write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
-        bytes_.append(bytes);
-        sent = bytes.size();
-        return 0;
-    }
-    prn::Result<void> Finish(const prn::GiveUpTest&) override { return {}; }
-    void Cancel() override {}
-
-private:
-    std::string& bytes_;
-};
 
 // Shows the picture on the terminal where it shows kitty or sixel pictures; false elsewhere.
 bool ViewInTerminal(const pages::Picture& picture) {
@@ -284,10 +276,6 @@ std::string WriteOutput(dos::Files& files, const std::string& output, const std:
     return {};
 }
 
-std::unique_ptr<prn::Printer> PrinterIntoString(prn::Port port, std::string& bytes) {
-    return std::make_unique<prn::Printer>(port, std::make_unique<StringDestination>(bytes));
-}
-
 std::variant<pages::Template, int> PagePrintTemplate(const Print& print,
                                                      const pages::PageStock& stock,
                                                      const CommandContext& context,
@@ -328,20 +316,22 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
         }
         format = chosen.Value();
     }
-    FileOutput target = OutputFor(toPort ? "-" : o.output, format, false, document);
+    const std::string path = toPort ? "-" : o.output;
+    const bool collected = Collected(path, format, false);
     auto renderer = pages::LoadRenderer();
     if (!renderer) return Failed(err, renderer.Error().what);
-    auto rendered =
-        renderer.Value()->renderJob(sheet, RenderOptionsOf(o), target.output, SourceOf(jobs));
+    auto rendered = DrawOutput(files, path, format, false, document, [&](const pages::Output& out) {
+        return renderer.Value()->renderJob(sheet, RenderOptionsOf(o), out, SourceOf(jobs));
+    });
     // A stop before the output was written or sent: the files are as they were.
-    if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || target.collected))
+    if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
         return SayStopped(err, sig, NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);
     const auto& summary = rendered.Value();
 
     std::string where, fault;
     if (!toPort) {
-        if (target.collected) fault = WriteOutput(files, o.output, document, context, out);
+        if (collected) fault = WriteOutput(files, o.output, document, context, out);
         where = o.output == "-" ? "standard output" : o.output;
     } else {
         const std::string portName(prn::PortName(port));
@@ -390,15 +380,18 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
             : o.format.value_or(o.output == "-"
                                     ? pages::Format::Pdf
                                     : pages::FormatOfPath(o.output).value_or(pages::Format::Png));
-    FileOutput target = OutputFor(show.view ? "-" : o.output, format, true, document);
+    const std::string path = show.view ? "-" : o.output;
+    const bool collected = Collected(path, format, true);
     auto renderer = pages::LoadRenderer();
     if (!renderer) return Failed(err, renderer.Error().what);
-    auto rendered = renderer.Value()->renderJob(sheet, options, target.output, SourceOf(jobs));
-    if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || target.collected))
+    auto rendered = DrawOutput(files, path, format, true, document, [&](const pages::Output& out) {
+        return renderer.Value()->renderJob(sheet, options, out, SourceOf(jobs));
+    });
+    if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
         return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);
     if (!show.view) {
-        if (target.collected)
+        if (collected)
             if (std::string fault = WriteOutput(files, o.output, document, context, out);
                 !fault.empty())
                 return Failed(err, fault);

@@ -64,10 +64,6 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
 int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream& out,
               std::ostream& err);
 
-// A print run (continuous stock) whose bytes are kept in bytes instead of going to a printer:
-// print -o FILE.
-std::unique_ptr<prn::Printer> PrinterIntoString(prn::Port port, std::string& bytes);
-
 // Writes a command's document to -o: "-" is standard output (out), which is refused when it
 // is a terminal; else the file, replaced whole. Empty, or the message.
 std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,

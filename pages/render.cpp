@@ -10,18 +10,13 @@
 #include <utility>
 
 #include "pages/barcodedraw.h"
-#include "platform/files/fd.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/editdistance.h"
-#include "platform/text/errortext.h"
 #include "platform/text/shellquote.h"
 
 #ifdef VANTOREL_HAVE_PAGES
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -166,78 +161,6 @@ std::string Mm(double points) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", std::round(points / kPointsPerMm * 10) / 10);
     return text;
-}
-
-// "FILE: cannot be written (the error's words)", the name quoted.
-std::string CannotWrite(const std::string& path, int err) {
-    return platform::Quoted(path) + ": cannot be written (" + platform::ErrorText(err) + ")";
-}
-
-// A file replaced whole: the bytes go to a temporary file beside it, renamed over the name
-// only when the job has succeeded; dropped otherwise.
-class ReplacingFile {
-public:
-    static std::unique_ptr<ReplacingFile> Create(const std::string& path, std::string& error) {
-        std::string temp = path + ".XXXXXX";
-        int fd = mkstemp(temp.data());
-        if (fd < 0) {
-            error = CannotWrite(path, errno);
-            return nullptr;
-        }
-        // mkstemp makes the file private; give it the mode a new file would have.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        return std::unique_ptr<ReplacingFile>(new ReplacingFile(path, temp, platform::Fd(fd)));
-    }
-    ~ReplacingFile() {
-        if (!committed_) ::unlink(temp_.c_str());
-    }
-    bool Write(std::string_view bytes) {
-        if (err_) return false;
-        pending_ += bytes;
-        if (pending_.size() >= kFlushSize) Flush();
-        return !err_;
-    }
-    // Closes the temporary file; the error names the file's own name.
-    bool Close(std::string& error) {
-        Flush();
-        if (const int e = fd_.Close(); e && !err_) err_ = e;
-        if (err_) error = CannotWrite(path_, err_);
-        return !err_;
-    }
-    bool Commit(std::string& error) {
-        if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-            error = CannotWrite(path_, errno);
-            return false;
-        }
-        committed_ = true;
-        return true;
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    static constexpr std::size_t kFlushSize = 64 * 1024;  // the many small writes go out together
-
-    ReplacingFile(std::string path, std::string temp, platform::Fd fd)
-        : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
-    void Flush() {
-        if (!err_ && !pending_.empty()) err_ = platform::WriteAll(fd_.Get(), pending_);
-        pending_.clear();
-    }
-    std::string path_, temp_;
-    platform::Fd fd_;
-    std::string pending_;
-    int err_ = 0;
-    bool committed_ = false;
-};
-
-std::string PageFileName(const std::string& path, long page) {
-    std::size_t dot = path.rfind('.'), slash = path.rfind('/');
-    std::string number = "-" + std::to_string(page);
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + number;
-    return path.substr(0, dot) + number + path.substr(dot);
 }
 
 }  // namespace
@@ -394,9 +317,7 @@ struct PageWriter::Impl {
     CairoPtr cr;
     LayoutPtr text;
     double lineHeight = 0;
-    std::unique_ptr<ReplacingFile> file;               // the one document, or the page's file
-    std::vector<std::unique_ptr<ReplacingFile>> done;  // pages written, renamed at the end
-    ByteSink sink;                                     // where cairo's bytes go now
+    platform::ByteSink* sink = nullptr;  // where cairo's bytes go now
     std::string error;
 
     long labels = 0;
@@ -419,7 +340,7 @@ struct PageWriter::Impl {
     ~Impl() {
         text.reset();
         cr.reset();
-        sink = [](std::string_view) { return false; };
+        sink = nullptr;
         surface.reset();
     }
 
@@ -438,24 +359,22 @@ struct PageWriter::Impl {
 
     static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
         auto* self = static_cast<Impl*>(closure);
-        if (self->sink(std::string_view(reinterpret_cast<const char*>(data), length)))
-            return CAIRO_STATUS_SUCCESS;
+        if (!self->sink || !self->error.empty()) return CAIRO_STATUS_WRITE_ERROR;
+        auto written =
+            self->sink->Write(std::string_view(reinterpret_cast<const char*>(data), length));
+        if (written) return CAIRO_STATUS_SUCCESS;
+        self->error = written.Error().what;  // the sink's own words
         return CAIRO_STATUS_WRITE_ERROR;
     }
 
-    // The sink for a file of the job: the whole document, a page, or the preview's one file.
-    bool OpenFile(const std::string& path) {
-        file = ReplacingFile::Create(path, error);
-        if (!file) return false;
-        ReplacingFile* f = file.get();
-        sink = [f](std::string_view bytes) { return f->Write(bytes); };
-        return true;
-    }
-
-    bool CloseFile() {
-        if (!file) return true;
-        if (!file->Close(error)) return false;
-        done.push_back(std::move(file));
+    // The sink of a page of SVG or PNG (the preview's one page: that page).
+    bool UsePageSink(long index) {
+        auto page = output.pages->Page(index + 1);
+        if (!page) {
+            error = page.Error().what;
+            return false;
+        }
+        sink = page.Value();
         return true;
     }
 
@@ -466,9 +385,9 @@ struct PageWriter::Impl {
         return s == CAIRO_STATUS_SUCCESS || Fail(s);
     }
 
-    // The error of a cairo status: a file's own write error where that is the cause.
+    // The error of a cairo status: a sink's own error where that is the cause.
     bool Fail(cairo_status_t s) {
-        if (s == CAIRO_STATUS_WRITE_ERROR && file && !file->Close(error)) return false;
+        if (!error.empty()) return false;
         error = s == CAIRO_STATUS_WRITE_ERROR
                     ? "cannot write the pages: the receiving end failed"
                     : std::string("cannot draw the pages: ") + cairo_status_to_string(s);
@@ -489,10 +408,6 @@ struct PageWriter::Impl {
         lineHeight = LineHeight(font.get());
     }
 
-    std::string PagePath(long index) const {
-        return Preview() ? output.path : PageFileName(output.path, index + 1);
-    }
-
     bool BeginPage(long index) {
         if (Stopped()) return false;
         page = index;
@@ -502,8 +417,7 @@ struct PageWriter::Impl {
             case Format::Pdf:
             case Format::PostScript:
                 if (!surface) {
-                    if (!output.sink && !OpenFile(output.path)) return false;
-                    if (output.sink) sink = output.sink;
+                    sink = output.document;
                     surface.reset(output.format == Format::Pdf
                                       ? cairo_pdf_surface_create_for_stream(Write, this, w, h)
                                       : cairo_ps_surface_create_for_stream(Write, this, w, h));
@@ -514,11 +428,7 @@ struct PageWriter::Impl {
                 }
                 break;
             case Format::Svg:
-                if (output.sink) {
-                    sink = output.sink;
-                } else if (!OpenFile(PagePath(index))) {
-                    return false;
-                }
+                if (!UsePageSink(index)) return false;
                 surface.reset(cairo_svg_surface_create_for_stream(Write, this, w, h));
                 cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
                 UseContext();
@@ -557,13 +467,12 @@ struct PageWriter::Impl {
                 cairo_surface_finish(surface.get());
                 if (!Check()) return false;
                 surface.reset();
-                return CloseFile();
+                return true;
             case Format::Png: {
-                if (!output.sink && !OpenFile(PagePath(page))) return false;
-                if (output.sink) sink = output.sink;
+                if (!UsePageSink(page)) return false;
                 cairo_surface_flush(surface.get());
                 cairo_status_t s = cairo_surface_write_to_png_stream(surface.get(), Write, this);
-                return s == CAIRO_STATUS_SUCCESS ? CloseFile() : Fail(s);
+                return s == CAIRO_STATUS_SUCCESS || Fail(s);
             }
         }
         return true;
@@ -648,17 +557,12 @@ struct PageWriter::Impl {
                 return JobFault(error);
             }
             surface.reset();
-            if (!CloseFile()) return JobFault(error);
         }
         if (Stopped()) return Fault();
         RenderSummary summary;
         summary.labels = labels;
         summary.pages = pages;
         summary.fontSize = fontSize;
-        for (auto& f : done) {
-            if (!f->Commit(error)) return JobFault(error);
-            summary.files.push_back(f->Path());
-        }
         return summary;
     }
 };
@@ -669,16 +573,10 @@ PageWriter::~PageWriter() = default;
 platform::Result<std::unique_ptr<PageWriter>> PageWriter::Open(const Template& t,
                                                                const RenderOptions& options,
                                                                double fontSize, Output output) {
-    if (output.sink && !IsOneDocument(output.format) && options.previewPage <= 0)
-        return JobFault("SVG and PNG pages are written to files, one per page");
-    if (!output.sink && output.path.empty()) return JobFault("no file to write the pages to");
-    // A folder named for the pages ("-o out/") is told as one, before anything goes into it;
-    // the pages of SVG and PNG go beside the name, numbered.
-    const bool toThePath = IsOneDocument(output.format) || options.previewPage > 0;
-    struct stat st;
-    if (!output.sink && (toThePath || output.path.ends_with('/')) &&
-        stat(output.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return JobFault("cannot write " + output.path + ": " + platform::ErrorText(EISDIR));
+    if (IsOneDocument(output.format) ? !output.document : !output.pages)
+        return JobFault(IsOneDocument(output.format)
+                            ? "no sink for the document"
+                            : "SVG and PNG pages are written to files, one per page");
     if (options.previewPage < 0) return JobFault("pages are counted from 1");
     auto layout = PageLayout::Make(t, options.placement);
     if (auto* error = std::get_if<std::string>(&layout)) return JobFault(*error);

@@ -16,6 +16,7 @@
 #include "pages/barcode.h"
 #include "pages/layout.h"
 #include "pages/templates.h"
+#include "platform/files/bytesink.h"
 #include "platform/process/error.h"
 
 namespace pages {
@@ -44,15 +45,20 @@ std::optional<Format> FormatOfPath(std::string_view path);
 // PDF and PostScript are one document for all pages, so they can go to a byte sink.
 bool IsOneDocument(Format format);
 
-// Takes the document's bytes as they are made; false stops the job as a write failure.
-using ByteSink = std::function<bool(std::string_view bytes)>;
+// Where the pages of SVG and PNG go, a sink for each page. The sinks stay the caller's: it
+// keeps them (all together) or gives them up once the job has ended; a job only writes.
+class PageSinks {
+public:
+    virtual ~PageSinks() = default;
+    // The sink of page number (from 1; a preview asks for its one page), or why there is none.
+    virtual platform::Result<platform::ByteSink*> Page(long number) = 0;
+};
 
+// Where a job's bytes go: a sink's error ends the job with that error.
 struct Output {
     Format format = Format::Pdf;
-    // The file, replaced whole once the job is done. SVG and PNG write one file per page:
-    // "out.png" gives out-1.png, out-2.png, ...; a preview writes its one page to path itself.
-    std::string path;
-    ByteSink sink;  // when set, the bytes go here instead (PDF and PostScript only)
+    platform::ByteSink* document = nullptr;  // PDF and PostScript: the one document
+    PageSinks* pages = nullptr;              // SVG and PNG: a sink for each page
 };
 
 struct RenderOptions {
@@ -63,8 +69,8 @@ struct RenderOptions {
     std::optional<BarcodeSpec> barcode;
     // 0: every page. N: only page N, with all the sheet's label outlines in light grey.
     long previewPage = 0;
-    // Asked for each label read, as each page begins and before the files are put in place:
-    // true gives the job up with nothing written (error code EINTR). Null: never.
+    // Asked for each label read, as each page begins and as the job ends: true gives the job up
+    // (error code EINTR), and its caller gives its sinks up. Null: never.
     std::function<bool()> stopped;
 };
 
@@ -90,7 +96,7 @@ struct RenderSummary {
     long labels = 0;  // copies counted
     long pages = 0;   // the job's pages (a preview draws one of them)
     double fontSize = 0;
-    std::vector<std::string> files;  // the files written (none for a byte sink)
+    std::vector<std::string> files;  // the files written, where the caller wrote files
 };
 
 // Pass two: draws labels into their cells and hands each page out once it is full.
@@ -107,7 +113,7 @@ public:
     // code: the barcode's data, when the job has one (checked already).
     bool Add(const labels::Label& label, int copies = 1, std::string_view code = {});
     // Ends the last page and the document: the summary, or what went wrong (nothing to print,
-    // a preview page past the last, a write failure). Files are left as they were on an error.
+    // a preview page past the last, a sink's failure).
     platform::Result<RenderSummary> Finish();
 
     struct Impl;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,17 +82,76 @@ std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& st
     return pages::StockTemplate(stock, set);
 }
 
+platform::Result<platform::ByteSink*> PageFiles::Page(long number) {
+    const std::string path = preview_ ? path_ : PageFileName(path_, number);
+    if (!pages_.empty())
+        if (auto closed = pages_.back()->Close(); !closed) return closed.Error();
+    auto writer = dos::FileWriter::Open(files_, path, {true});
+    if (!writer) return writer.Error();
+    pages_.push_back(std::move(writer).Value());
+    return pages_.back().get();
+}
+
+platform::Result<std::vector<std::string>> PageFiles::Commit() {
+    std::vector<std::string> names;
+    for (const auto& page : pages_)
+        if (auto closed = page->Close(); !closed) return closed.Error();
+    for (const auto& page : pages_) {
+        if (auto placed = page->Commit(); !placed) return placed.Error();
+        names.push_back(page->Path());
+    }
+    return names;
+}
+
+std::string PageFileName(const std::string& path, long page) {
+    std::size_t dot = path.rfind('.'), slash = path.rfind('/');
+    std::string number = "-" + std::to_string(page);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std::string& path,
+                                                   pages::Format format, bool preview,
+                                                   const DrawJob& draw) {
+    if (path.empty()) return platform::Error{EINVAL, "no file to write the pages to"};
+    // A folder named for the pages ("-o out/") is told as one, before anything goes into it;
+    // the pages of SVG and PNG go beside the name, numbered.
+    const bool toThePath = pages::IsOneDocument(format) || preview;
+    if (struct stat st;
+        (toThePath || path.ends_with('/')) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return platform::Error{EISDIR, "cannot write " + path + ": " + platform::ErrorText(EISDIR)};
+    pages::Output output;
+    output.format = format;
+    if (!pages::IsOneDocument(format)) {
+        PageFiles pageFiles(files, path, preview);
+        output.pages = &pageFiles;
+        auto drawn = draw(output);
+        if (!drawn) return drawn;
+        auto names = pageFiles.Commit();
+        if (!names) return names.Error();
+        drawn.Value().files = std::move(names).Value();
+        return drawn;
+    }
+    auto writer = dos::FileWriter::Open(files, path, {true});
+    if (!writer) return writer.Error();
+    output.document = writer.Value().get();
+    auto drawn = draw(output);
+    if (!drawn) return drawn;
+    if (auto committed = writer.Value()->Commit(); !committed) return committed.Error();
+    drawn.Value().files = {path};
+    return drawn;
+}
+
 platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,
                                                       const pages::RenderOptions& options,
                                                       pages::Format format,
                                                       const pages::LabelSource& source,
                                                       std::string& document) {
+    platform::StringSink sink(document);
     pages::Output output;
     output.format = format;
-    output.sink = [&document](std::string_view bytes) {
-        document.append(bytes);
-        return true;
-    };
+    output.document = &sink;
     auto renderer = pages::LoadRenderer();
     if (!renderer) return renderer.Error();
     return renderer.Value()->renderJob(sheet, options, output, source);
@@ -132,7 +190,7 @@ platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
     platform::Result<void> done = writer ? writer.Value()->Write(bytes) : writer.Error();
     if (done) done = writer.Value()->Commit();
     if (done) return done;
-    return platform::Error{done.Error().code, prn::CannotWrite(path, done.Error().what)};
+    return done.Error();
 }
 
 platform::Result<void> SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,

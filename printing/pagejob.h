@@ -5,7 +5,8 @@
 #pragma once
 
 #include <array>
-#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "pages/render.h"
 #include "pages/stock.h"
 #include "platform/files/dospath.h"
+#include "platform/files/filewriter.h"
 #include "platform/printer/printerdev.h"
 
 namespace printing {
@@ -53,6 +55,38 @@ pages::TemplateSet LoadTemplates(const std::string& userFile, std::vector<std::s
 // The template of a page stock with the templates of userFile, or the error.
 std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& stock,
                                                       const std::string& userFile);
+
+// The pages of SVG and PNG as files of their own, each closed as the next begins and all put
+// in place together by Commit: "out.png" gives out-1.png, out-2.png, ...; a preview's one page
+// goes to the path itself. Those not committed are given up with it.
+class PageFiles final : public pages::PageSinks {
+public:
+    PageFiles(dos::Files& files, std::string path, bool preview)
+        : files_(files), path_(std::move(path)), preview_(preview) {}
+    platform::Result<platform::ByteSink*> Page(long number) override;
+    // Every page's file in place: their names, or the fault ("FILE: cannot be written (...)").
+    platform::Result<std::vector<std::string>> Commit();
+
+private:
+    dos::Files& files_;
+    std::string path_;
+    bool preview_;
+    std::vector<std::unique_ptr<dos::FileWriter>> pages_;
+};
+
+// The file of page number of path: "out.png" gives "out-2.png" for page 2.
+std::string PageFileName(const std::string& path, long page);
+
+// What a job draws with its output, as a page renderer's renderJob does.
+using DrawJob = std::function<platform::Result<pages::RenderSummary>(const pages::Output&)>;
+
+// The job drawn into the file at path (PDF, PostScript: that one file, or a FIFO or device as
+// it stands; SVG, PNG: a file per page, a preview its one page), put in place only once it is
+// whole: the summary with the files, or the fault. A folder named for the pages is refused
+// before anything is drawn.
+platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std::string& path,
+                                                   pages::Format format, bool preview,
+                                                   const DrawJob& draw);
 
 // The job rendered whole into document in format (PDF or PostScript).
 platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,

@@ -58,7 +58,9 @@ TEST(FileWriter, FollowsALinkOnlyWhenAsked) {
 
     auto dangling = dos::FileWriter::Open(layer, (dir / "dangling.pdf").string(), {true});
     ASSERT_FALSE(dangling);
-    EXPECT_EQ(dangling.Error().what, "a link to nowhere.pdf, which does not exist");
+    EXPECT_EQ(dangling.Error().what, (dir / "dangling.pdf").string() +
+                                         ": cannot be written (a link to nowhere.pdf, which does "
+                                         "not exist)");
 
     auto writer = dos::FileWriter::Open(layer, (dir / "link.pdf").string(), {true});
     ASSERT_TRUE(writer) << writer.Error().what;

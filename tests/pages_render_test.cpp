@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "pages/render.h"
 #include "pages/stock.h"
+#include "printing/pagejob.h"
 #include "support/poppler.h"
 #include "support/tempdir.h"
 
@@ -22,11 +24,49 @@
 #endif
 
 using pages::kPointsPerMm;
-using pages::Output;
 using pages::RenderOptions;
 using pages::Template;
 
 namespace {
+
+// Where a test's job goes: the file at path as the page commands write it (SVG and PNG: one per
+// page), or, where sink is set, a byte sink that takes the bytes while it says true.
+struct Output {
+    pages::Format format = pages::Format::Pdf;
+    std::string path;
+    std::function<bool(std::string_view)> sink;
+};
+
+// A test's receiver as a byte sink; false is a failure of the receiving end.
+class TestSink final : public platform::ByteSink, public pages::PageSinks {
+public:
+    explicit TestSink(std::function<bool(std::string_view)> take) : take_(std::move(take)) {}
+    platform::Result<void> Write(std::string_view bytes) override {
+        if (take_(bytes)) return {};
+        return platform::Error{EIO, "the receiving end failed"};
+    }
+    platform::Result<void> Commit() override { return {}; }
+    platform::Result<platform::ByteSink*> Page(long) override { return this; }
+
+private:
+    std::function<bool(std::string_view)> take_;
+};
+
+platform::Result<pages::RenderSummary> RenderTo(const pages::Template& t,
+                                                const pages::RenderOptions& options,
+                                                const Output& output,
+                                                const std::vector<labels::Label>& labels,
+                                                int copies = 1) {
+    const auto draw = [&](const pages::Output& out) {
+        return pages::RenderLabels(t, options, out, labels, copies);
+    };
+    if (output.sink) {
+        TestSink sink(output.sink);
+        return draw({output.format, &sink, &sink});
+    }
+    dos::Files files;
+    return printing::DrawToFiles(files, output.path, output.format, options.previewPage > 0, draw);
+}
 
 using Word = PdfWord;
 std::vector<Word> Words(const std::string& pdf) { return PdfWords(pdf); }
@@ -73,7 +113,7 @@ protected:
                                 const Output& output, int count, int copies = 1) {
         std::vector<labels::Label> job;
         for (int i = 0; i < count; ++i) job.push_back(Numbered(i));
-        return Ok(pages::RenderLabels(t, options, output, job, copies));
+        return Ok(RenderTo(t, options, output, job, copies));
     }
 
     TempDir tmp_;
@@ -180,7 +220,7 @@ TEST_F(PagesRender, OneFontSizeFitsTheLongestLine) {
     EXPECT_LT(fitted, 12);
     EXPECT_GE(fitted, 6);
     const std::string pdf = Path("fit.pdf");
-    auto summary = Ok(pages::RenderLabels(l7160, {}, {pages::Format::Pdf, pdf, {}}, job));
+    auto summary = Ok(RenderTo(l7160, {}, {pages::Format::Pdf, pdf, {}}, job));
     EXPECT_EQ(summary.fontSize, fitted);
     auto words = ByText(Words(pdf));
     const auto& grid = l7160.layouts[0];
@@ -224,13 +264,13 @@ TEST_F(PagesRender, FontFamiliesAreThoseFontconfigHas) {
 TEST_F(PagesRender, LabelBytesAreCodePage437) {
     NeedPoppler();
     const std::string pdf = Path("cp437.pdf");
-    Ok(pages::RenderLabels(Sheet("Avery L7163"), {}, {pages::Format::Pdf, pdf, {}},
-                           {{"M\x81ller",
-                             "Stra\xE1"
-                             "e 5",
-                             "\x9B"
-                             "12",
-                             "\x01"}}));
+    Ok(RenderTo(Sheet("Avery L7163"), {}, {pages::Format::Pdf, pdf, {}},
+                {{"M\x81ller",
+                  "Stra\xE1"
+                  "e 5",
+                  "\x9B"
+                  "12",
+                  "\x01"}}));
     auto words = ByText(Words(pdf));
     for (const char* w : {"Müller", "Straße", "¢12", "☺"}) EXPECT_TRUE(words.count(w)) << w;
 }
@@ -253,12 +293,11 @@ TEST_F(PagesRender, StreamsToByteSinks) {
     }
     // A receiver that stops ends the job with an error.
     std::vector<labels::Label> job(30, labels::Label{"A", "B", "C", "D"});
-    auto failed = pages::RenderLabels(
-        t, {}, {pages::Format::Pdf, "", [](std::string_view) { return false; }}, job);
+    auto failed =
+        RenderTo(t, {}, {pages::Format::Pdf, "", [](std::string_view) { return false; }}, job);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(Fault(failed), "cannot write the pages: the receiving end failed");
-    auto svg = pages::PageWriter::Open(
-        t, {}, 10, {pages::Format::Svg, "", [](std::string_view) { return true; }});
+    EXPECT_EQ(Fault(failed), "the receiving end failed");
+    auto svg = pages::PageWriter::Open(t, {}, 10, {pages::Format::Svg, nullptr, nullptr});
     ASSERT_FALSE(svg);
     EXPECT_EQ(Fault(svg), "SVG and PNG pages are written to files, one per page");
 }
@@ -278,15 +317,15 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
     tmp_.Write("keep.png", "old");
     RenderOptions preview;
     preview.previewPage = 3;
-    auto past = pages::RenderLabels(t, preview, {pages::Format::Png, Path("keep.png"), {}},
-                                    std::vector<labels::Label>(11));
+    auto past = RenderTo(t, preview, {pages::Format::Png, Path("keep.png"), {}},
+                         std::vector<labels::Label>(11));
     ASSERT_FALSE(past);
     EXPECT_EQ(Fault(past), "page 3 is past the last page (2)");
     EXPECT_EQ(tmp_.Read("keep.png"), "old");
-    auto none = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("none.pdf"), {}}, {});
+    auto none = RenderTo(t, {}, {pages::Format::Pdf, Path("none.pdf"), {}}, {});
     EXPECT_EQ(Fault(none), "there are no labels to print");
-    auto missing = pages::RenderLabels(t, {}, {pages::Format::Pdf, Path("no/such/dir.pdf"), {}},
-                                       std::vector<labels::Label>(1));
+    auto missing = RenderTo(t, {}, {pages::Format::Pdf, Path("no/such/dir.pdf"), {}},
+                            std::vector<labels::Label>(1));
     EXPECT_EQ(Fault(missing),
               Path("no/such/dir.pdf") + ": cannot be written (No such file or directory)");
     std::vector<std::string> names;
@@ -311,8 +350,7 @@ TEST_F(PagesRender, AStoppedJobWritesNothing) {
         const Output output{format, Path(name), {}};
         // A run that is not stopped tells how often the job asks.
         TempDir whole;
-        ASSERT_TRUE(
-            pages::RenderLabels(t, options, {format, (whole.Path() / name).string(), {}}, job));
+        ASSERT_TRUE(RenderTo(t, options, {format, (whole.Path() / name).string(), {}}, job));
         const int asks = asked;
         ASSERT_GT(asks, 2);
         for (int at : {1, asks / 2, asks}) {
@@ -320,7 +358,7 @@ TEST_F(PagesRender, AStoppedJobWritesNothing) {
             tmp_.Write(name, "old");
             asked = 0;
             stopAt = at;
-            auto stopped = pages::RenderLabels(t, options, output, job);
+            auto stopped = RenderTo(t, options, output, job);
             ASSERT_FALSE(stopped);
             EXPECT_EQ(stopped.Error().code, EINTR);
             std::vector<std::string> names;
@@ -421,9 +459,8 @@ TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
             const char* ending = format == pages::Format::Pdf   ? "pdf"
                                  : format == pages::Format::Svg ? "svg"
                                                                 : "png";
-            fontSize = Ok(pages::RenderLabels(
-                              t, {}, {format, Path(std::string("job.") + ending), {}}, job))
-                           .fontSize;
+            fontSize =
+                Ok(RenderTo(t, {}, {format, Path(std::string("job.") + ending), {}}, job)).fontSize;
         }
         RunForOutput("pdftoppm -r " + dpi + " -f 1 -l 1 -png '" + Path("job.pdf") + "' '" +
                      Path("poppler") + "'");
@@ -499,9 +536,8 @@ TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
 
 TEST(PagesRenderStandIn, SaysThisBuildHasNoPages) {
     EXPECT_FALSE(pages::HavePageSupport());
-    auto result =
-        pages::RenderLabels(pages::RollTemplate(50, 25), {}, {pages::Format::Pdf, "x.pdf", {}},
-                            std::vector<labels::Label>(1));
+    auto result = RenderTo(pages::RollTemplate(50, 25), {}, {pages::Format::Pdf, "x.pdf", {}},
+                           std::vector<labels::Label>(1));
     EXPECT_EQ(Fault(result), pages::kNoPageSupport);
 }
 

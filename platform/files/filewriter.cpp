@@ -26,11 +26,9 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-platform::Error Refused(int err, const std::string& path, std::string why = {}) {
-    platform::Error e = platform::SystemError(err);
-    if (!why.empty()) e.what = std::move(why);
-    e.file = path;
-    return e;
+platform::Error Refused(int err, const std::string& path, const std::string& why = {}) {
+    return platform::Error{err, CannotWrite(path, why.empty() ? platform::ErrorText(err) : why),
+                           path};
 }
 
 // What a link at path points to, for "a link to X, which does not exist".
@@ -42,6 +40,10 @@ std::string LinkText(const std::string& path) {
 }
 
 }  // namespace
+
+std::string CannotWrite(const std::string& path, const std::string& why) {
+    return platform::Quoted(path) + ": cannot be written (" + why + ")";
+}
 
 platform::Result<std::unique_ptr<FileWriter>> FileWriter::Open(Files& layer,
                                                                const std::string& path,

@@ -22,8 +22,12 @@ struct FileWrite {
     bool throughLinks = false;
 };
 
-// One file written through a temporary beside it. The errors carry the error number, its
-// words (or what the name is, for a link to nothing) and the path named.
+// "FILE: cannot be written (why)", the name quoted.
+std::string CannotWrite(const std::string& path, const std::string& why);
+
+// One file written through a temporary beside it. The errors carry the error number, the path
+// named, and as their words CannotWrite of the path and the error's words (or, for a link to
+// nothing, what the link names).
 class FileWriter final : public platform::ByteSink {
 public:
     // Refused before anything is made: a folder (EISDIR, also a name ending in "/"), a socket

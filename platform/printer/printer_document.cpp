@@ -1,5 +1,5 @@
 // Documents sent to a port: a file replaced whole, a CUPS job of the document's type, the bytes
-// of a device, FIFO or command, each streamed as it is written.
+// of a device, FIFO or command, each streamed as it is written; and a run kept in memory.
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -8,26 +8,10 @@
 #include "platform/files/filewriter.h"
 #include "platform/printer/printer_kinds.h"
 #include "platform/printer/printerdev.h"
-#include "platform/text/shellquote.h"
 
 namespace prn {
 
 namespace {
-
-// A file replaced whole once the document is committed; the errors name the file.
-class FileDocument final : public platform::ByteSink {
-public:
-    explicit FileDocument(std::unique_ptr<dos::FileWriter> writer) : writer_(std::move(writer)) {}
-    Result<void> Write(std::string_view bytes) override { return Named(writer_->Write(bytes)); }
-    Result<void> Commit() override { return Named(writer_->Commit()); }
-
-private:
-    Result<void> Named(Result<void> r) const {
-        if (r) return r;
-        return Error{r.Error().code, CannotWrite(writer_->Path(), r.Error().what)};
-    }
-    std::unique_ptr<dos::FileWriter> writer_;
-};
 
 // A print run that takes the document: a printer that takes nothing for the whole wait gives
 // the document up, as does a stop; given up, the run is cancelled.
@@ -58,10 +42,27 @@ private:
     DocumentWait wait_;
 };
 
+// A ready destination that keeps every byte.
+class StringDestination final : public Destination {
+public:
+    explicit StringDestination(std::string& bytes) : bytes_(bytes) {}
+    uint8_t Status(std::string&) override { return kReady; }
+    int Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+        bytes_.append(bytes);
+        sent = bytes.size();
+        return 0;
+    }
+    Result<void> Finish(const GiveUpTest&) override { return {}; }
+    void Cancel() override {}
+
+private:
+    std::string& bytes_;
+};
+
 }  // namespace
 
-std::string CannotWrite(const std::string& path, const std::string& why) {
-    return platform::Quoted(path) + ": cannot be written (" + why + ")";
+std::unique_ptr<Printer> PrinterIntoString(Port port, std::string& bytes) {
+    return std::make_unique<Printer>(port, std::make_unique<StringDestination>(bytes));
 }
 
 DocumentTarget Ports::DocumentTargetOf(Port port) const {
@@ -96,10 +97,8 @@ Result<std::unique_ptr<platform::ByteSink>> Ports::OpenDocument(Port port, const
     const DocumentTarget target = DocumentTargetOf(port);
     if (target.kind == DocumentTarget::Kind::File) {
         auto writer = dos::FileWriter::Open(files, target.where, {true});
-        if (!writer)
-            return Error{writer.Error().code, CannotWrite(target.where, writer.Error().what)};
-        return std::unique_ptr<platform::ByteSink>(
-            std::make_unique<FileDocument>(std::move(writer).Value()));
+        if (!writer) return writer.Error();
+        return std::unique_ptr<platform::ByteSink>(std::move(writer).Value());
     }
     Result<std::unique_ptr<Destination>> d =
         target.kind == DocumentTarget::Kind::Queue

@@ -262,8 +262,8 @@ private:
     Printer* openRun_ = nullptr;
 };
 
-// "FILE: cannot be written (why)", the name quoted.
-std::string CannotWrite(const std::string& path, const std::string& why);
+// A run on port that keeps every byte in bytes, always ready (the print command's -o).
+std::unique_ptr<Printer> PrinterIntoString(Port port, std::string& bytes);
 
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();

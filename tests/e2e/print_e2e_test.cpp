@@ -449,7 +449,7 @@ TEST_F(PrintBinary, AStopWhilePagesAreDrawnWritesNothing) {
         bool drawing = false;
         int status = 0;
         for (int i = 0; i < 2000 && !drawing; ++i, usleep(5000)) {
-            drawing = NamesStartingWith(dir, "out.pdf.").size() == 1;
+            drawing = NamesStartingWith(dir, ".vantorel.tmp").size() == 1;
             if (!drawing && waitpid(pid, &status, WNOHANG) == pid) {
                 if (Said().find("no page support") != std::string::npos)
                     GTEST_SKIP() << "this build has no page support";
@@ -464,6 +464,7 @@ TEST_F(PrintBinary, AStopWhilePagesAreDrawnWritesNothing) {
         EXPECT_EQ(Said(), "vantorel: stopped; nothing written to " + out.string() + "\n");
         EXPECT_EQ(e2e::ReadBytes(out.string()), "old");
         EXPECT_EQ(NamesStartingWith(dir, "out.pdf"), std::vector<std::string>{"out.pdf"});
+        EXPECT_TRUE(NamesStartingWith(dir, ".vantorel.").empty());
     }
 }
 
