@@ -63,15 +63,15 @@ constexpr std::size_t kDelimiterSample = 16 * 1024;
 
 // Copies what a stream holds (start, then the rest of reader) to an unnamed file in TMPDIR:
 // its descriptor, or the message.
-std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::HostReader& reader,
-                                               const std::string& start, bool named) {
+std::variant<platform::Fd, std::string> CopyToTemporary(const std::string& path,
+                                                        dos::HostReader& reader,
+                                                        const std::string& start, bool named) {
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantorel-list-XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return dos::CannotWrite(pattern, platform::ErrorText(errno));
+    platform::Fd fd(mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd) return dos::CannotWrite(pattern, platform::ErrorText(errno));
     unlink(pattern.c_str());  // gone with the descriptor
-    auto fail = [&](std::string message) -> std::variant<int, std::string> {
-        close(fd);
+    auto fail = [](std::string message) -> std::variant<platform::Fd, std::string> {
         return message;
     };
     std::uint64_t total = 0;
@@ -94,16 +94,12 @@ std::variant<int, std::string> CopyToTemporary(const std::string& path, dos::Hos
                 return fail(platform::Quoted(path) + ":" + std::to_string(row) +
                             ": a NUL byte, which no text list holds");
         }
-        for (std::size_t done = 0; done < bytes.size();) {
-            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fail(dos::CannotWrite(pattern, platform::ErrorText(errno)));
-            done += static_cast<std::size_t>(n);
-        }
+        if (const int err = platform::WriteAll(fd.Get(), bytes))
+            return fail(dos::CannotWrite(pattern, platform::ErrorText(err)));
         bytes.clear();
         auto got = reader.Read(bytes, kChunk, e);
         if (!got) return fail(CannotRead(path, e));
-        if (*got == 0) return fd;
+        if (*got == 0) return std::move(fd);
     }
 }
 
@@ -113,27 +109,6 @@ std::string CannotRead(const std::string& path, int err) {
     return platform::Quoted(path) + ": cannot be read (" + platform::ErrorText(err) + ")";
 }
 
-ListSource::ListSource(ListSource&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      charset_(std::move(other.charset_)),
-      delimiter_(other.delimiter_) {}
-
-ListSource& ListSource::operator=(ListSource&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) close(fd_);
-        path_ = std::move(other.path_);
-        fd_ = std::exchange(other.fd_, -1);
-        charset_ = std::move(other.charset_);
-        delimiter_ = other.delimiter_;
-    }
-    return *this;
-}
-
-ListSource::~ListSource() {
-    if (fd_ >= 0) close(fd_);
-}
-
 std::variant<ListSource, std::string> ListSource::Open(const std::string& path,
                                                        dos::HostReader reader, std::string start,
                                                        bool named, std::function<bool()> stopped) {
@@ -141,22 +116,22 @@ std::variant<ListSource, std::string> ListSource::Open(const std::string& path,
     const bool standardInput = path == "-";
     if ((standardInput ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) == 0 &&
         S_ISREG(st.st_mode)) {
-        int fd = standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                               : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return CannotRead(path, errno);
-        return ListSource(path, fd, std::move(stopped));
+        platform::Fd fd(standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                      : open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd) return CannotRead(path, errno);
+        return ListSource(path, std::move(fd), std::move(stopped));
     }
     auto copied = CopyToTemporary(path, reader, start, named);
     if (auto* problem = std::get_if<std::string>(&copied)) return std::move(*problem);
-    return ListSource(path, std::get<int>(copied), std::move(stopped));
+    return ListSource(path, std::get<platform::Fd>(std::move(copied)), std::move(stopped));
 }
 
 std::optional<std::string> ListSource::ReadAll(const std::function<bool(std::string_view)>& feed) {
-    if (lseek(fd_, 0, SEEK_SET) < 0) return CannotRead(path_, errno);
+    if (lseek(fd_.Get(), 0, SEEK_SET) < 0) return CannotRead(path_, errno);
     std::string buffer(kChunk, '\0');
     for (;;) {
         if (stopped_ && stopped_()) return CannotRead(path_, EINTR);
-        ssize_t n = read(fd_, buffer.data(), buffer.size());
+        ssize_t n = read(fd_.Get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return CannotRead(path_, errno);
         if (n == 0 || !feed(std::string_view(buffer.data(), static_cast<std::size_t>(n))))

@@ -14,6 +14,7 @@
 #include "lists/charset.h"
 #include "lists/delimiter.h"
 #include "lists/labelrows.h"
+#include "platform/files/fd.h"
 #include "platform/files/hoststream.h"
 
 namespace app {
@@ -35,11 +36,10 @@ struct ListCheck {
 // first pass chooses the charset and the delimiter, and the second reads with them.
 class ListSource {
 public:
-    ListSource(ListSource&& other) noexcept;
-    ListSource& operator=(ListSource&& other) noexcept;
+    ListSource(ListSource&& other) noexcept = default;
+    ListSource& operator=(ListSource&& other) noexcept = default;
     ListSource(const ListSource&) = delete;
     ListSource& operator=(const ListSource&) = delete;
-    ~ListSource();
 
     // The list, or the message when it cannot be read or copied. start: bytes already read
     // from reader. A stream holding a NUL byte is refused unless it starts with a UTF-16 or
@@ -65,8 +65,8 @@ public:
                                     const std::function<bool(lists::LabelRow&&)>& sink);
 
 private:
-    ListSource(std::string path, int fd, std::function<bool()> stopped)
-        : path_(std::move(path)), fd_(fd), stopped_(std::move(stopped)) {}
+    ListSource(std::string path, platform::Fd fd, std::function<bool()> stopped)
+        : path_(std::move(path)), fd_(std::move(fd)), stopped_(std::move(stopped)) {}
     // Feeds the bytes from the start; the message when reading fails.
     std::optional<std::string> ReadAll(const std::function<bool(std::string_view)>& feed);
     // One pass over the rows with the charset chosen; rows that pass go to sink.
@@ -74,7 +74,7 @@ private:
                                     const std::function<bool(lists::LabelRow&&)>& sink);
 
     std::string path_;
-    int fd_ = -1;
+    platform::Fd fd_;
     std::function<bool()> stopped_;
     std::optional<lists::Charset> charset_;
     std::optional<lists::Delimiter> delimiter_;

@@ -20,6 +20,7 @@
 #include "pages/picture.h"
 #include "pages/render.h"
 #include "pages/renderer.h"
+#include "platform/files/fd.h"
 #include "platform/files/hoststream.h"
 #include "platform/process/exitcodes.h"
 #include "platform/process/stopsignals.h"
@@ -143,26 +144,18 @@ int NotPrinted(CommandGuard& guard, prn::Port port) {
 
 // Shows the picture on the terminal where it shows kitty or sixel pictures; false elsewhere.
 bool ViewInTerminal(const pages::Picture& picture) {
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return false;
-    const con::image::ImageSupport support = con::image::ProbeImageSupport(tty);
+    const platform::Fd tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!tty) return false;
+    const con::image::ImageSupport support = con::image::ProbeImageSupport(tty.Get());
     const con::image::PixelBuffer pixels{picture.rgb.data(), picture.width, picture.height,
                                          picture.width * 3, con::image::PixelFormat::Rgb};
     std::string sequence = support.kitty   ? con::image::KittyImage(pixels)
                            : support.sixel ? con::image::SixelImage(pixels)
                                            : std::string();
-    bool shown = !sequence.empty();
-    if (shown) {
-        sequence += "\r\n";
-        for (std::size_t at = 0; at < sequence.size();) {
-            const ssize_t n = ::write(tty, sequence.data() + at, sequence.size() - at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            at += static_cast<std::size_t>(n);
-        }
-    }
-    close(tty);
-    return shown;
+    if (sequence.empty()) return false;
+    // A picture cut short by a failing terminal is shown all the same as far as it went.
+    (void)platform::WriteAll(tty.Get(), sequence + "\r\n");
+    return true;
 }
 
 // A template's name, or a part of it, as a message or the listing shows it (UTF-8).
