@@ -75,7 +75,7 @@ bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
         });
     if (!ended) return back;
     ending_ = Ending::Failed;
-    printer.AskStatus(failure_);
+    failure_ = printer.AskStatus().reason;
     if (failure_.empty()) failure_ = reason;
     return false;
 }
@@ -115,11 +115,10 @@ std::unique_ptr<prn::Printer> CommandGuard::Open(prn::Ports& ports, prn::Port po
 
 bool CommandGuard::AwaitReady(prn::Ports& ports, prn::Port port) {
     const Clock::time_point start = Clock::now();
-    std::string why;
-    if (prn::IsReady(ports.Status(port, why))) return true;
-    const std::string first = why;
-    return WaitFor(port, ports.DestinationOf(port), first, start,
-                   [&] { return prn::IsReady(ports.Status(port, why)); });
+    const prn::PrinterStatus first = ports.Status(port);
+    if (first.Ready()) return true;
+    return WaitFor(port, ports.DestinationOf(port), first.reason, start,
+                   [&] { return ports.Status(port).Ready(); });
 }
 
 prn::Result<void> CommandGuard::Finish(prn::Printer& printer) {

@@ -91,10 +91,9 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     const std::string destination = ports.DestinationOf(port);
     const prn::DocumentTarget target = ports.DocumentTargetOf(port);
     // A queue that is stopped or held would take the job and keep it.
-    std::string why;
-    while (target.kind == prn::DocumentTarget::Kind::Queue &&
-           !prn::IsReady(ports.Status(port, why)))
-        if (!AskPrinterFixed(port, destination, why)) return kNothingSent;
+    for (prn::PrinterStatus status;
+         target.kind == prn::DocumentTarget::Kind::Queue && !(status = ports.Status(port)).Ready();)
+        if (!AskPrinterFixed(port, destination, status.reason)) return kNothingSent;
     platform::Result<pages::Format> format = PortFormat(ports, port, std::nullopt);
     while (!format) {
         if (!AskPrinterFixed(port, destination, format.Error().what)) return kNothingSent;

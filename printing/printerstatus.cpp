@@ -4,11 +4,10 @@
 
 namespace printing {
 
-bool PrinterReady(prn::Printer& printer) { return prn::IsReady(printer.Status()); }
+bool PrinterReady(prn::Printer& printer) { return printer.Status().Ready(); }
 
 bool PrinterNotBusySelected(prn::Ports& ports, prn::Port port) {
-    std::string why;
-    return prn::IsNotBusySelected(ports.Status(port, why));
+    return ports.Status(port).state == prn::PrinterState::Ready;
 }
 
 }  // namespace printing

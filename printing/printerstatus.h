@@ -5,12 +5,11 @@
 
 namespace printing {
 
-// True when the status of an open run is ready (prn::IsReady).
+// True when the status of an open run is ready or busy (prn::PrinterStatus::Ready).
 bool PrinterReady(prn::Printer& printer);
 
-// True when the port is not busy and selected, with no paper or I/O fault
-// (prn::IsNotBusySelected): the test of the documentation printout. Always asks the printer
-// afresh.
+// True when the port is ready and not busy: the stricter test of the documentation printout.
+// Always asks the printer afresh.
 bool PrinterNotBusySelected(prn::Ports& ports, prn::Port port);
 
 }  // namespace printing

@@ -824,7 +824,8 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     // ready again at the next look.
     fake.refusedWrites = {3};
     fake.refusedTakes = 2;
-    fake.statuses = {prn::kReady, prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
+    fake.statuses = {prn::PrinterState::Ready, prn::PrinterState::Ready, prn::PrinterState::Ready,
+                     prn::PrinterState::OutOfPaper, prn::PrinterState::Ready};
     prn::FakePrinterScope scope(fake, {"test printer", ""});
     Outcome r = RunVantorel({"print", "-2", file}, &scope.Ports());
     EXPECT_EQ(r.status, 0);

@@ -245,7 +245,7 @@ TEST_F(DocViewer, PrintoutWaitsForNotBusyAndSelected) {
     Doc(numbered(3));
     prn::FakePrinter fake;
     // Busy (no not-busy bit) passes the guard's test but not this one; then a fault; then ready.
-    fake.statuses = {0x10, prn::kFault, prn::kReady};
+    fake.statuses = {prn::PrinterState::Busy, prn::PrinterState::Fault, prn::PrinterState::Ready};
     prn::FakePrinterScope scope(fake);
     con::ScriptBackend s;
     s.Type("1").Type(" ").Type("a").Type("b").Check([](const con::Screen& sc) {

@@ -105,10 +105,7 @@ protected:
         ports_.emplace(std::array<std::string, 2>{destination, ""}, nullptr, prn::RunLimits{limit});
     }
     prn::Ports& Ports() { return *ports_; }
-    bool Ready() {
-        std::string why;
-        return prn::IsReady(Ports().Status(prn::Port::Lpt1, why));
-    }
+    bool Ready() { return Ports().Status(prn::Port::Lpt1).Ready(); }
     std::optional<prn::Ports> ports_;
 
     static bool FindLpadmin() {

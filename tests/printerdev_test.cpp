@@ -72,10 +72,9 @@ protected:
         return r.substr(0, r.find_last_not_of(' ') + 1);
     }
     // Waits (up to five seconds) until the status of LPT1 is the given one.
-    static bool StatusBecomes(prn::Ports& ports, uint8_t want) {
-        std::string why;
+    static bool StatusBecomes(prn::Ports& ports, prn::PrinterState want) {
         for (int i = 0; i < 500; ++i) {
-            if (ports.Status(prn::Port::Lpt1, why) == want) return true;
+            if (ports.Status(prn::Port::Lpt1).state == want) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -83,43 +82,48 @@ protected:
 
     // The ready test of the full screen on port, asked afresh; why tells why it is not ready.
     static bool Ready(prn::Ports& ports, prn::Port port, std::string* why = nullptr) {
-        std::string reason;
-        const bool ready = prn::IsReady(ports.Status(port, reason));
-        if (why) *why = reason;
-        return ready;
+        const prn::PrinterStatus status = ports.Status(port);
+        if (why) *why = status.reason;
+        return status.Ready();
     }
 
     TempDir dir;
     con::ScriptBackend script;
 };
 
-TEST(PrinterStatus, DriverStatusBytesBecomeTheBiosMeaning) {
+TEST(PrinterStatus, DriverStatusBecomesANamedState) {
+    using State = prn::PrinterState;
     struct Case {
         int value;
-        uint8_t bios;
-    } lp[] = {{0xD8, 0x90},   // idle, selected, no error
-              {0x58, 0x10},   // busy
-              {0xD0, 0x98},   // error line low
-              {0xF0, 0xB8},   // paper out (with error)
-              {0x98, 0xD0}},  // acknowledge pulse
-        usb[] = {{0x18, 0x90}, {0x38, 0xB0}, {0x10, 0x98}, {0x08, 0x80}, {0x00, 0x88}};
-    for (const Case& c : lp) EXPECT_EQ(prn::StatusFromLp(c.value), c.bios) << c.value;
-    for (const Case& c : usb) EXPECT_EQ(prn::StatusFromUsb(c.value), c.bios) << c.value;
+        State state;
+    } lp[] = {{0xD8, State::Ready},       // idle, selected, no error
+              {0x58, State::Busy},        // busy
+              {0xD0, State::Fault},       // error line low
+              {0xC0, State::OffLine},     // error line low, deselected
+              {0xF0, State::OutOfPaper},  // paper out (with error)
+              {0x98, State::Ready}},      // acknowledge pulse
+        usb[] = {{0x18, State::Ready},
+                 {0x38, State::OutOfPaper},
+                 {0x10, State::Fault},
+                 {0x08, State::Busy},
+                 {0x00, State::OffLine}};
+    for (const Case& c : lp) EXPECT_EQ(prn::StatusFromLp(c.value).state, c.state) << c.value;
+    for (const Case& c : usb) EXPECT_EQ(prn::StatusFromUsb(c.value).state, c.state) << c.value;
 
     struct CupsCase {
         int state;
         const char* reasons;
-        uint8_t bios;
-    } cups[] = {{3, "none", prn::kReady},
-                {4, "", prn::kReady},
-                {3, "toner-low-warning", prn::kReady},
-                {5, "paused", prn::kFault},
-                {3, "offline-report", prn::kFault},
-                {4, "cover-open-error", prn::kFault},
-                {3, "media-empty-error", prn::kPaperOut},
-                {5, "paused,media-needed", prn::kPaperOut}};
+        State bios;
+    } cups[] = {{3, "none", prn::PrinterState::Ready},
+                {4, "", prn::PrinterState::Ready},
+                {3, "toner-low-warning", prn::PrinterState::Ready},
+                {5, "paused", prn::PrinterState::Fault},
+                {3, "offline-report", prn::PrinterState::OffLine},
+                {4, "cover-open-error", prn::PrinterState::Fault},
+                {3, "media-empty-error", prn::PrinterState::OutOfPaper},
+                {5, "paused,media-needed", prn::PrinterState::OutOfPaper}};
     for (const CupsCase& c : cups)
-        EXPECT_EQ(prn::StatusFromCups(c.state, c.reasons), c.bios) << c.state << c.reasons;
+        EXPECT_EQ(prn::StatusFromCups(c.state, c.reasons).state, c.bios) << c.state << c.reasons;
 }
 
 TEST_F(Destinations, AFileIsAppendedToByEachRun) {
@@ -274,7 +278,7 @@ TEST_F(Destinations, AReaderThatEndsEarlyIsARefusedWrite) {
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
         ASSERT_TRUE(run.WriteLine("first", 0));
-        ASSERT_TRUE(StatusBecomes(ports, prn::kFault));  // the command has ended
+        ASSERT_TRUE(StatusBecomes(ports, prn::PrinterState::Fault));  // the command has ended
         EXPECT_FALSE(run.WriteLine("second", 0));
         run.Close();
     }));
@@ -294,7 +298,7 @@ TEST_F(Destinations, TheReasonOfACommandThatEndedIsShown) {
     ASSERT_TRUE(Play([&] {
         ScreenRun run(ports);
         ASSERT_TRUE(run.Opened());
-        ASSERT_TRUE(StatusBecomes(ports, prn::kFault));
+        ASSERT_TRUE(StatusBecomes(ports, prn::PrinterState::Fault));
         EXPECT_FALSE(run.WriteLine("one", 0));
         run.Close();
     }));
@@ -459,7 +463,7 @@ TEST_F(Destinations, ANamedPipesReaderOutlivesTheStatusTest) {
     char* argv[] = {sh.data(), dashc.data(), cmd.data(), nullptr};
     pid_t cat = 0;
     ASSERT_EQ(posix_spawn(&cat, "/bin/sh", nullptr, nullptr, argv, environ), 0);
-    EXPECT_TRUE(StatusBecomes(ports, prn::kReady));  // once cat has opened its end
+    EXPECT_TRUE(StatusBecomes(ports, prn::PrinterState::Ready));  // once cat has opened its end
     EXPECT_TRUE(Ready(ports, prn::Port::Lpt1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the user readies the paper
     bool opened = false;

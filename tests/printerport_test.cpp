@@ -86,20 +86,21 @@ protected:
     int prompts = 0;
 };
 
-TEST_F(Guard, ReadyRuleLooksAtTheErrorAndPaperBitsOnly) {
+TEST_F(Guard, ABusyPrinterIsReadyForARunButNotForThePrintout) {
+    using State = prn::PrinterState;
     struct Case {
-        uint8_t status;
+        State status;
         bool ready, notBusySelected;
-    } cases[] = {{0x00, true, false},  {0x01, true, false},  {0x90, true, true},
-                 {0xD7, true, true},   {0x08, false, false}, {0x20, false, false},
-                 {0x28, false, false}, {0xB0, false, false}, {0x98, false, false},
-                 {0x10, true, false}};
+    } cases[] = {{State::Ready, true, true},
+                 {State::Busy, true, false},
+                 {State::OutOfPaper, false, false},
+                 {State::OffLine, false, false},
+                 {State::Fault, false, false}};
     for (const Case& c : cases) {
         printer.statuses = {c.status};
         Play([&] {
-            std::string why;
-            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt1, why)), c.ready) << int(c.status);
-            EXPECT_EQ(prn::IsReady(Ports().Status(prn::Port::Lpt2, why)), c.ready) << int(c.status);
+            EXPECT_EQ(Ports().Status(prn::Port::Lpt1).Ready(), c.ready) << int(c.status);
+            EXPECT_EQ(Ports().Status(prn::Port::Lpt2).Ready(), c.ready) << int(c.status);
             EXPECT_EQ(printing::PrinterNotBusySelected(Ports(), prn::Port::Lpt1), c.notBusySelected)
                 << int(c.status);
         });
@@ -213,7 +214,8 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
     } cases[] = {{"x", Lines({1, 2, 3}), false}, {"\x1b", Lines({1}), true}};
     for (const Case& c : cases) {
         printer = {};
-        printer.statuses = {prn::kReady, prn::kFault, prn::kReady};
+        printer.statuses = {prn::PrinterState::Ready, prn::PrinterState::Fault,
+                            prn::PrinterState::Ready};
         script = {};
         script.Check(PromptShown()).Type(c.answer);
         prompts = 0;
@@ -229,10 +231,12 @@ TEST_F(Guard, NotReadyPromptAndItsAnswers) {
 TEST_F(Guard, ThePauseAndTheNotReadyPromptGiveBackThePictureUnderThem) {
     struct Case {
         const char* name;
-        std::vector<uint8_t> statuses;
+        std::vector<prn::PrinterState> statuses;
         bool pause;
     } cases[] = {{"a pause", {}, true},
-                 {"the not-ready prompt", {prn::kReady, prn::kFault, prn::kReady}, false}};
+                 {"the not-ready prompt",
+                  {prn::PrinterState::Ready, prn::PrinterState::Fault, prn::PrinterState::Ready},
+                  false}};
     for (const Case& c : cases) {
         printer = {};
         printer.statuses = c.statuses;
@@ -258,7 +262,7 @@ TEST_F(Guard, ThePauseAndTheNotReadyPromptGiveBackThePictureUnderThem) {
 }
 
 TEST_F(Guard, OutOfPaperIsNotReadyToo) {
-    printer.statuses = {prn::kPaperOut, prn::kReady};
+    printer.statuses = {prn::PrinterState::OutOfPaper, prn::PrinterState::Ready};
     script.Check(PromptShown()).Type("x");
     ASSERT_TRUE(Play([&] { PrintLines(Ports(), 2); }));
     EXPECT_EQ(prompts, 1);
@@ -266,7 +270,8 @@ TEST_F(Guard, OutOfPaperIsNotReadyToo) {
 }
 
 TEST_F(Guard, EscWhileNotReadyStopsWhateverAnswersThePrompt) {
-    printer.statuses = {prn::kReady, prn::kFault, prn::kReady};
+    printer.statuses = {prn::PrinterState::Ready, prn::PrinterState::Fault,
+                        prn::PrinterState::Ready};
     script.TypeAtPoll(2, "\x1b").Check(PromptShown()).Type("x");
     PrintRun r;
     ASSERT_TRUE(Play([&] { r = PrintLines(Ports(), 3); }));
@@ -312,9 +317,12 @@ TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
         printer = {};
         printer.refusedWrites = c.refused;
         printer.refusedTakes = c.takes;
-        printer.statuses = {prn::kReady, prn::kReady, prn::kFault, prn::kReady};
+        printer.statuses = {prn::PrinterState::Ready, prn::PrinterState::Ready,
+                            prn::PrinterState::Fault, prn::PrinterState::Ready};
         if (c.refused.size() > 1)
-            printer.statuses = {prn::kReady, prn::kReady, prn::kFault, prn::kFault, prn::kReady};
+            printer.statuses = {prn::PrinterState::Ready, prn::PrinterState::Ready,
+                                prn::PrinterState::Fault, prn::PrinterState::Fault,
+                                prn::PrinterState::Ready};
         script = {};
         for (const std::string& a : c.answers) script.Check(PromptShown()).Type(a);
         prompts = 0;
@@ -330,7 +338,8 @@ TEST_F(Guard, WhatARefusedWriteLeftGoesFirstWhenThePrinterIsFixed) {
 TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
     printer.refusedWrites = {2};
     printer.refusedTakes = 2;
-    printer.statuses = {prn::kReady, prn::kReady, prn::kPaperOut, prn::kReady};
+    printer.statuses = {prn::PrinterState::Ready, prn::PrinterState::Ready,
+                        prn::PrinterState::OutOfPaper, prn::PrinterState::Ready};
     script.Check(PromptShown()).Type("x");
     ASSERT_TRUE(Play([&] {
         ScreenRun run(Ports());
@@ -344,7 +353,7 @@ TEST_F(Guard, ACutLineIsCompletedAfterTheFix) {
 
 TEST_F(Guard, StatusIsReusedButAskedAfreshAfterThePrompt) {
     printer.reuseStatus = true;
-    printer.statuses = {prn::kFault, prn::kReady};
+    printer.statuses = {prn::PrinterState::Fault, prn::PrinterState::Ready};
     script.Check(PromptShown()).Type("x");
     ASSERT_TRUE(Play([&] { PrintLines(Ports(), 200); }));
     EXPECT_EQ(prompts, 1);  // the answered prompt did not leave the old answer standing
@@ -386,21 +395,22 @@ TEST_F(Guard, TheReasonIsShownUnderThePromptWhereItIsKnown) {
     struct Case {
         std::string destination;
         int failingOpens;
-        uint8_t status;
+        prn::PrinterState status;
         std::string line;  // row 12 while the prompt is up; empty: row 12 is left alone
     } cases[] = {
-        {"/home/ann/out/labels.prn", 1, prn::kReady,
+        {"/home/ann/out/labels.prn", 1, prn::PrinterState::Ready,
          "LPT1 = /home/ann/out/labels.prn: the printer cannot be reached"},
-        {"/srv/labels.prn", 0, prn::kPaperOut, "LPT1 = /srv/labels.prn: out of paper"},
-        {"/srv/" + std::string(80, 'd'), 0, prn::kPaperOut,
+        {"/srv/labels.prn", 0, prn::PrinterState::OutOfPaper,
+         "LPT1 = /srv/labels.prn: out of paper"},
+        {"/srv/" + std::string(80, 'd'), 0, prn::PrinterState::OutOfPaper,
          ("LPT1 = /srv/" + std::string(80, 'd')).substr(0, 76)},
-        {"/srv/labels.prn", 0, prn::kFault, ""},
+        {"/srv/labels.prn", 0, prn::PrinterState::Fault, ""},
     };
     for (const Case& c : cases) {
         texts = {c.destination, ""};
         printer = {};
         printer.failingOpens = c.failingOpens;
-        printer.statuses = {c.status, prn::kReady};
+        printer.statuses = {c.status, prn::PrinterState::Ready};
         script = {};
         script.Check([&](const con::Screen& s) {
             EXPECT_EQ(s.Text(10, 3, 2 + int(kNotReady1.size())), kNotReady1);

@@ -23,7 +23,7 @@ using printing::Stock;
 // which take kTaken bytes first. Each status query gives the next scripted status (the last
 // repeats), with reason while it is not ready.
 struct Recorder {
-    std::vector<uint8_t> statuses{prn::kReady};
+    std::vector<prn::PrinterState> statuses{prn::PrinterState::Ready};
     std::string reason;
     std::set<int> refused, waits;  // write calls counted from 1
     std::size_t taken = 0;         // what a refused or waiting write takes first
@@ -35,10 +35,10 @@ struct Recorder {
 class RecordingDestination : public prn::Destination {
 public:
     explicit RecordingDestination(Recorder& r) : r_(r) {}
-    uint8_t Status(std::string& why) override {
+    prn::PrinterStatus Status() override {
         const std::size_t i = std::min<std::size_t>(r_.queries++, r_.statuses.size() - 1);
-        if (r_.statuses[i] != prn::kReady) why = r_.reason;
-        return r_.statuses[i];
+        if (r_.statuses[i] != prn::PrinterState::Ready) return {r_.statuses[i], r_.reason};
+        return {};
     }
     int Write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
         ++r_.writes;
@@ -189,10 +189,10 @@ TEST(PrintRun, AStopSendsNothingMoreFromThatWriteOn) {
 // Guarded writes of L1, L2, L3 and what reaches the paper when the printer is not ready, a write
 // is refused or a write has to wait.
 TEST(GuardedPrinter, NotReadyRefusedAndWaitingWrites) {
-    const uint8_t R = prn::kReady, F = prn::kFault;
+    const prn::PrinterState R = prn::PrinterState::Ready, F = prn::PrinterState::Fault;
     struct Case {
         const char* what;
-        std::vector<uint8_t> statuses;
+        std::vector<prn::PrinterState> statuses;
         std::set<int> refused, waits, stopAt;
         std::size_t taken;
         std::vector<bool> fixes;

@@ -242,15 +242,16 @@ private:
         prn::FakePrinter& f = *fake_;
         switch (Pick(6)) {
             case 0:  // ready again
-                f.statuses = {prn::kReady};
+                f.statuses = {prn::PrinterState::Ready};
                 f.statusQueries = 0;
                 break;
             case 1:  // out of paper for a while
-                f.statuses = {prn::kPaperOut, prn::kPaperOut, prn::kPaperOut, prn::kReady};
+                f.statuses = {prn::PrinterState::OutOfPaper, prn::PrinterState::OutOfPaper,
+                              prn::PrinterState::OutOfPaper, prn::PrinterState::Ready};
                 f.statusQueries = 0;
                 break;
             case 2:  // switched off until further notice
-                f.statuses = {prn::kFault};
+                f.statuses = {prn::PrinterState::Fault};
                 f.statusQueries = 0;
                 break;
             case 3:  // unplugged in the middle of a run: the next writes are refused

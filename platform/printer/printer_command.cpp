@@ -30,10 +30,9 @@ public:
     ~CommandDestination() override {
         if (!reaped_) Cancel();
     }
-    uint8_t Status(std::string& why) override {
-        if (!Exited()) return kReady;
-        why = HowItEnded();
-        return kFault;
+    PrinterStatus Status() override {
+        if (!Exited()) return {};
+        return {PrinterState::Fault, HowItEnded()};
     }
     int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;

@@ -140,18 +140,15 @@ private:
 };
 
 // The status of a queue from its state, state reasons (comma separated) and whether it
-// accepts jobs; why tells what is wrong.
-uint8_t StatusOf(int state, const std::string& reasons, bool accepting, std::string& why) {
-    if (!accepting) {
-        why = "the queue does not accept jobs";
-        return kFault;
-    }
-    const uint8_t s = StatusFromCups(state, reasons);
-    if (s == kReady) return s;
+// accepts jobs, with what is wrong.
+PrinterStatus StatusOf(int state, const std::string& reasons, bool accepting) {
+    if (!accepting) return {PrinterState::Fault, "the queue does not accept jobs"};
+    PrinterStatus s = StatusFromCups(state, reasons);
+    if (s.Ready()) return s;
     if (!reasons.empty() && reasons != "none" && reasons != "paused")
-        why = "the printer reports " + reasons;
+        s.reason = "the printer reports " + reasons;
     else if (state == 5)
-        why = "the queue is stopped";
+        s.reason = "the queue is stopped";
     return s;
 }
 
@@ -167,7 +164,7 @@ ipp_t* AskQueue(const CupsLib& c, http_t* http, const char* uri) {
 }
 
 // The status of a queue as the spooler's answer about it gives it.
-uint8_t StatusOf(const CupsLib& c, ipp_t* answer, std::string& why) {
+PrinterStatus StatusOf(const CupsLib& c, ipp_t* answer) {
     ipp_attribute_t* state = c.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
     ipp_attribute_t* reasons = c.ippFindAttribute(answer, "printer-state-reasons", IPP_TAG_KEYWORD);
     ipp_attribute_t* accepting =
@@ -179,7 +176,7 @@ uint8_t StatusOf(const CupsLib& c, ipp_t* answer, std::string& why) {
         all += r ? r : "";
     }
     return StatusOf(state ? c.ippGetInteger(state, 0) : 3, all,
-                    !accepting || c.ippGetBoolean(accepting, 0), why);
+                    !accepting || c.ippGetBoolean(accepting, 0));
 }
 
 // A queue on a connection of its own: the spooler's answer about it, its description for the
@@ -258,11 +255,8 @@ public:
         Release();
     }
 
-    uint8_t Status(std::string& why) override {
-        if (broken_) {
-            why = brokenWhy_;
-            return kFault;
-        }
+    PrinterStatus Status() override {
+        if (broken_) return {PrinterState::Fault, brokenWhy_};
         http_t* ctl = Control();
         const char* uri =
             c_.cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
@@ -270,10 +264,10 @@ public:
         if (!answer || c_.ippGetStatusCode(answer) > IPP_STATUS_OK_CONFLICTING) {
             if (answer) c_.ippDelete(answer);
             DropControl();  // it may have given up mid-request: connect afresh next time
-            why = std::string("the print spooler does not answer: ") + c_.cupsLastErrorString();
-            return kFault;
+            return {PrinterState::Fault,
+                    std::string("the print spooler does not answer: ") + c_.cupsLastErrorString()};
         }
-        const uint8_t s = StatusOf(c_, answer, why);
+        const PrinterStatus s = StatusOf(c_, answer);
         c_.ippDelete(answer);
         return s;
     }
@@ -452,15 +446,12 @@ Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string& queue,
     return d;
 }
 
-uint8_t detail::ProbeCups(const std::string& queue, std::chrono::milliseconds answerLimit,
-                          std::string& why) {
+PrinterStatus detail::ProbeCups(const std::string& queue, std::chrono::milliseconds answerLimit) {
     AnswerWait wait(answerLimit);
     CupsQueue q;
-    if (Result<void> opened = q.Open(queue, wait, false); !opened) {
-        why = opened.Error().what;
-        return kFault;
-    }
-    return StatusOf(*q.c, q.answer, why);
+    if (Result<void> opened = q.Open(queue, wait, false); !opened)
+        return {PrinterState::Fault, opened.Error().what};
+    return StatusOf(*q.c, q.answer);
 }
 
 bool CupsAvailable() {
@@ -492,9 +483,8 @@ Result<std::unique_ptr<Destination>> detail::OpenCups(const std::string&, std::c
                                                       const DocumentType*) {
     return Error{0, kNoCups};
 }
-uint8_t detail::ProbeCups(const std::string&, std::chrono::milliseconds, std::string& why) {
-    why = kNoCups;
-    return kFault;
+PrinterStatus detail::ProbeCups(const std::string&, std::chrono::milliseconds) {
+    return {PrinterState::Fault, kNoCups};
 }
 bool CupsAvailable() { return false; }
 
@@ -509,20 +499,22 @@ Result<std::vector<std::string>> detail::CupsDocumentTypes(const std::string&,
 
 namespace prn {
 
-uint8_t StatusFromCups(int state, std::string_view reasons) {
-    bool paper = false, fault = state == 5;  // stopped (paused or disabled)
+PrinterStatus StatusFromCups(int state, std::string_view reasons) {
+    bool paper = false, offline = false, fault = state == 5;  // stopped (paused or disabled)
     while (!reasons.empty()) {
         std::size_t comma = reasons.find(',');
         std::string_view r = reasons.substr(0, comma);
         reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
         if (r.rfind("media-empty", 0) == 0 || r.rfind("media-needed", 0) == 0)
             paper = true;
-        else if (r.rfind("offline", 0) == 0 || r == "paused" ||
-                 (r.size() > 6 && r.substr(r.size() - 6) == "-error"))
+        else if (r.rfind("offline", 0) == 0)
+            offline = true;
+        else if (r == "paused" || (r.size() > 6 && r.substr(r.size() - 6) == "-error"))
             fault = true;
     }
-    if (paper) return kPaperOut;
-    return fault ? kFault : kReady;
+    if (paper) return {PrinterState::OutOfPaper, {}};
+    if (offline) return {PrinterState::OffLine, {}};
+    return {fault ? PrinterState::Fault : PrinterState::Ready, {}};
 }
 
 }  // namespace prn

@@ -16,12 +16,13 @@ namespace {
 
 constexpr unsigned kUsblpMajor = 180;
 
-uint8_t DeviceStatus(int fd, std::string& why) {
+PrinterStatus DeviceStatus(int fd) {
     struct stat st {};
     const bool usb = fstat(fd, &st) == 0 && major(st.st_rdev) == kUsblpMajor;
     int value = 0;  // old drivers fill one byte only
     if (ioctl(fd, LPGETSTATUS, &value) != 0)
-        return errno == ENOTTY || errno == EINVAL ? kReady : Failed(kFault, errno, why);
+        return errno == ENOTTY || errno == EINVAL ? PrinterStatus{}
+                                                  : Failed(PrinterState::Fault, errno);
     return usb ? StatusFromUsb(value) : StatusFromLp(value);
 }
 
@@ -71,9 +72,9 @@ public:
     DeviceDestination(std::string path, Fd fd) : FdDestination(std::move(path), std::move(fd)) {
         Prepare();
     }
-    uint8_t Status(std::string& why) override {
-        if (!fd_ && !Reopen()) return Failed(kFault, errno, why);
-        return DeviceStatus(fd_.Get(), why);
+    PrinterStatus Status() override {
+        if (!fd_ && !Reopen()) return Failed(PrinterState::Fault, errno);
+        return DeviceStatus(fd_.Get());
     }
     int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
@@ -130,28 +131,36 @@ void RestoreLineFromSignal() {
     if (const int fd = savedLine.fd; fd >= 0) tcsetattr(fd, TCSANOW, &savedLine.modes);
 }
 
-uint8_t ProbeDevice(const std::string& path, std::string& why) {
+PrinterStatus ProbeDevice(const std::string& path) {
     Fd fd = OpenPath(path, O_NONBLOCK);
-    if (!fd) return Failed(errno == ENOSPC ? kPaperOut : kFault, errno, why);
-    return DeviceStatus(fd.Get(), why);
+    if (!fd) return Failed(errno == ENOSPC ? PrinterState::OutOfPaper : PrinterState::Fault, errno);
+    return DeviceStatus(fd.Get());
 }
 
 }  // namespace detail
 
-uint8_t StatusFromLp(int reg) {
-    // The register has the error line active low and acknowledge active low; the BIOS byte
-    // turns both round and leaves bits 0 to 2 clear.
-    return static_cast<uint8_t>((reg ^ (LP_PERRORP | LP_PACK)) & 0xF8);
+namespace {
+
+// A printer's lines as a state: paper out and an error first (an error while deselected is a
+// printer off line), then busy or deselected, which still take bytes when they can.
+PrinterStatus StateOfLines(bool notBusy, bool selected, bool paperOut, bool error) {
+    if (paperOut) return {PrinterState::OutOfPaper, {}};
+    if (error) return {selected ? PrinterState::Fault : PrinterState::OffLine, {}};
+    if (!notBusy || !selected) return {PrinterState::Busy, {}};
+    return {};
 }
 
-uint8_t StatusFromUsb(int usb) {
+}  // namespace
+
+PrinterStatus StatusFromLp(int reg) {
+    // The busy line is inverted (set: not busy); the error line is active low.
+    return StateOfLines(reg & LP_PBUSY, reg & LP_PSELECD, reg & LP_POUTPA, !(reg & LP_PERRORP));
+}
+
+PrinterStatus StatusFromUsb(int usb) {
     // The USB printer class bits; there is no busy line.
     constexpr int kUsbNoError = 0x08, kUsbSelected = 0x10, kUsbPaperEmpty = 0x20;
-    uint8_t s = kNotBusy;
-    if (!(usb & kUsbNoError)) s |= kIoError;
-    if (usb & kUsbSelected) s |= kSelected;
-    if (usb & kUsbPaperEmpty) s |= kNoPaper;
-    return s;
+    return StateOfLines(true, usb & kUsbSelected, usb & kUsbPaperEmpty, !(usb & kUsbNoError));
 }
 
 }  // namespace prn

@@ -46,7 +46,7 @@ private:
 class StringDestination final : public Destination {
 public:
     explicit StringDestination(std::string& bytes) : bytes_(bytes) {}
-    uint8_t Status(std::string&) override { return kReady; }
+    PrinterStatus Status() override { return {}; }
     int Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
         bytes_.append(bytes);
         sent = bytes.size();

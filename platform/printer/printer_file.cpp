@@ -14,11 +14,11 @@ namespace {
 constexpr const char* kNoReader = "no program reads this named pipe";
 
 // Free space of the file system an open file or directory lives on: out of paper when full.
-uint8_t SpaceStatus(int fd, std::string& why) {
+PrinterStatus SpaceStatus(int fd) {
     struct statvfs vfs {};
-    if (fstatvfs(fd, &vfs) != 0) return Failed(kFault, errno, why);
+    if (fstatvfs(fd, &vfs) != 0) return Failed(PrinterState::Fault, errno);
     const auto free = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
-    return free == 0 ? Failed(kPaperOut, ENOSPC, why) : kReady;
+    return free == 0 ? Failed(PrinterState::OutOfPaper, ENOSPC) : PrinterStatus{};
 }
 
 // write() with SIGPIPE held back: a pipe whose reader went away refuses with EPIPE.
@@ -53,16 +53,15 @@ bool NoReader(int fd) {
 }
 
 // Why a named pipe cannot be opened for writing, from the error number of the open.
-uint8_t NoFifo(int err, std::string& why) {
-    why = err == ENXIO ? kNoReader : ErrorText(err);
-    return kFault;
+PrinterStatus NoFifo(int err) {
+    return {PrinterState::Fault, err == ENXIO ? kNoReader : ErrorText(err)};
 }
 
-uint8_t ProbeFifo(HeldFifo& h, const std::string& path, std::string& why) {
+PrinterStatus ProbeFifo(HeldFifo& h, const std::string& path) {
     if (h.path != path) h = {path, Fd()};
     if (h.fd && NoReader(h.fd.Get())) h.fd.Reset();
     if (!h.fd) h.fd = OpenForAppend(path, 0);
-    return h.fd ? kReady : NoFifo(errno, why);
+    return h.fd ? PrinterStatus{} : NoFifo(errno);
 }
 
 // The descriptor a status test of the named pipe path left open, while someone reads it.
@@ -79,9 +78,9 @@ public:
         struct stat st {};
         fifo_ = fstat(fd_.Get(), &st) == 0 && S_ISFIFO(st.st_mode);
     }
-    uint8_t Status(std::string& why) override {
-        if (!fifo_) return SpaceStatus(fd_.Get(), why);
-        return fd_ || Reopen() ? kReady : NoFifo(errno, why);
+    PrinterStatus Status() override {
+        if (!fifo_) return SpaceStatus(fd_.Get());
+        return fd_ || Reopen() ? PrinterStatus{} : NoFifo(errno);
     }
     int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         if (!fifo_) return WriteFd(fd_.Get(), bytes, sent, wait);
@@ -114,21 +113,21 @@ Result<std::unique_ptr<Destination>> OpenFile(HeldFifo& held, const std::string&
     return std::make_unique<FileDestination>(path, std::move(fd));
 }
 
-uint8_t ProbeFile(HeldFifo& held, const std::string& path, std::string& why) {
+PrinterStatus ProbeFile(HeldFifo& held, const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return Failed(kFault, EISDIR, why);
-        if (S_ISFIFO(st.st_mode)) return ProbeFifo(held, path, why);
+        if (S_ISDIR(st.st_mode)) return Failed(PrinterState::Fault, EISDIR);
+        if (S_ISFIFO(st.st_mode)) return ProbeFifo(held, path);
         Fd fd = OpenForAppend(path, 0);
-        return fd ? SpaceStatus(fd.Get(), why) : Failed(kFault, errno, why);
+        return fd ? SpaceStatus(fd.Get()) : Failed(PrinterState::Fault, errno);
     }
-    if (errno != ENOENT) return Failed(kFault, errno, why);
+    if (errno != ENOENT) return Failed(PrinterState::Fault, errno);
     // Not there yet: the run would create it in its directory.
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     if (dir.empty()) dir = ".";
-    if (access(dir.c_str(), W_OK | X_OK) != 0) return Failed(kFault, errno, why);
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return Failed(PrinterState::Fault, errno);
     Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd ? SpaceStatus(fd.Get(), why) : Failed(kFault, errno, why);
+    return fd ? SpaceStatus(fd.Get()) : Failed(PrinterState::Fault, errno);
 }
 
 }  // namespace prn::detail

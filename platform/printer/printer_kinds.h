@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,7 +32,7 @@ Target TargetOf(std::string destination);
 bool IsFifo(const std::string& path);
 
 // A status that is not ready, with the error number that tells why.
-uint8_t Failed(uint8_t status, int err, std::string& why);
+PrinterStatus Failed(PrinterState state, int err);
 
 using platform::Fd;
 
@@ -92,7 +91,7 @@ protected:
 
 // A character device (printer_device.cpp).
 Result<std::unique_ptr<Destination>> OpenDevice(const std::string& path);
-uint8_t ProbeDevice(const std::string& path, std::string& why);
+PrinterStatus ProbeDevice(const std::string& path);
 // Gives the terminal line of an open run its modes back; async-signal-safe.
 void RestoreLineFromSignal();
 
@@ -105,7 +104,7 @@ struct HeldFifo {
 
 // A regular file or a named pipe (printer_file.cpp); held is the port's held named pipe.
 Result<std::unique_ptr<Destination>> OpenFile(HeldFifo& held, const std::string& path);
-uint8_t ProbeFile(HeldFifo& held, const std::string& path, std::string& why);
+PrinterStatus ProbeFile(HeldFifo& held, const std::string& path);
 
 // "|command" (printer_command.cpp).
 Result<std::unique_ptr<Destination>> StartCommand(const std::string& command);
@@ -121,7 +120,6 @@ Result<std::unique_ptr<Destination>> OpenCups(const std::string& queue,
 // The document types (MIME types) the queue takes, or why they cannot be asked.
 Result<std::vector<std::string>> CupsDocumentTypes(const std::string& queue,
                                                    std::chrono::milliseconds answerLimit);
-uint8_t ProbeCups(const std::string& queue, std::chrono::milliseconds answerLimit,
-                  std::string& why);
+PrinterStatus ProbeCups(const std::string& queue, std::chrono::milliseconds answerLimit);
 
 }  // namespace prn::detail

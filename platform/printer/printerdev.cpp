@@ -15,10 +15,7 @@
 namespace prn {
 namespace detail {
 
-uint8_t Failed(uint8_t status, int err, std::string& why) {
-    why = ErrorText(err);
-    return status;
-}
+PrinterStatus Failed(PrinterState state, int err) { return {state, ErrorText(err)}; }
 
 void NoWaiting(int fd) {
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -69,6 +66,16 @@ void EndRunFromSignal(void*) {
 
 std::size_t IndexOf(Port port) { return port == Port::Lpt1 ? 0 : 1; }
 
+// A status as the printer layer tells it: no reason when ready, and "out of paper" where the
+// destination gave none.
+PrinterStatus Told(PrinterStatus s) {
+    if (s.Ready())
+        s.reason.clear();
+    else if (s.reason.empty() && s.state == PrinterState::OutOfPaper)
+        s.reason = "out of paper";
+    return s;
+}
+
 }  // namespace
 
 // The destinations the ports' texts name, with the named pipes held open for each port.
@@ -90,23 +97,20 @@ public:
         }
         return Error{0, t.where};
     }
-    uint8_t Status(Port port, std::string& why) override {
+    PrinterStatus Status(Port port) override {
         Target t = TargetOf(ports_.DestinationOf(port));
-        if (!t.missing.empty()) {
-            why = t.missing;
-            return kFault;
-        }
+        if (!t.missing.empty()) return {PrinterState::Fault, t.missing};
         switch (t.kind) {
             case Kind::Device:
-                return detail::ProbeDevice(t.where, why);
+                return detail::ProbeDevice(t.where);
             case Kind::File:
-                return detail::ProbeFile(heldFifos_[IndexOf(port)], t.where, why);
+                return detail::ProbeFile(heldFifos_[IndexOf(port)], t.where);
             case Kind::Command:
-                return kReady;  // the command starts with the run
+                return {};  // the command starts with the run
             case Kind::Cups:
-                return detail::ProbeCups(t.where, ports_.AnswerLimit(), why);
+                return detail::ProbeCups(t.where, ports_.AnswerLimit());
         }
-        return kFault;
+        return {PrinterState::Fault, {}};
     }
 
 private:
@@ -165,20 +169,12 @@ std::unique_ptr<Printer> Ports::Run(Port port, std::unique_ptr<prn::Destination>
     return printer;
 }
 
-uint8_t Ports::Status(Port port, std::string& why) {
-    why.clear();
+PrinterStatus Ports::Status(Port port) {
     if (openRun_ && openRun_->Port() == port) {
         openRun_->ForgetStatus();
-        const uint8_t s = openRun_->Status();
-        why = openRun_->Trouble();
-        return s;
+        return openRun_->Status();
     }
-    const uint8_t s = destinations_.Status(port, why);
-    if (IsReady(s))
-        why.clear();
-    else if (why.empty() && (s & kNoPaper))
-        why = "out of paper";
-    return s;
+    return Told(destinations_.Status(port));
 }
 
 Printer::Printer(prn::Port port, std::unique_ptr<prn::Destination> d, std::string destination,
@@ -198,32 +194,26 @@ void Printer::Closed() {
     statusValid_ = false;
 }
 
-uint8_t Printer::AskStatus(std::string& why) {
-    if (!dest_) return kFault;
-    const uint8_t s = dest_->Status(why);
+PrinterStatus Printer::AskStatus() {
+    if (!dest_) return {PrinterState::Fault, {}};
+    PrinterStatus s = dest_->Status();
     // What the destination says of itself comes first (out of paper tells more).
-    if ((!refused_ && !stalled_) || !IsReady(s)) return s;
-    if (why.empty())
-        why = refused_ ? detail::ErrorText(refused_) : "the printer has stopped taking bytes";
-    return s | kIoError;
+    if ((!refused_ && !stalled_) || !s.Ready()) return s;
+    if (s.reason.empty())
+        s.reason = refused_ ? detail::ErrorText(refused_) : "the printer has stopped taking bytes";
+    s.state = PrinterState::Fault;
+    return s;
 }
 
-uint8_t Printer::Status() {
+PrinterStatus Printer::Status() {
     const long long reuseNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(limits_.statusReuse).count();
     const long long now = reuseNs > 0 ? platform::CheapClockNs() : 0;
     if (statusValid_ && now - statusAtNs_ < reuseNs) return status_;
-    std::string why;
-    const uint8_t s = AskStatus(why);
-    if (IsReady(s))
-        why.clear();
-    else if (why.empty() && (s & kNoPaper))
-        why = "out of paper";
+    status_ = Told(AskStatus());
     statusValid_ = reuseNs > 0;
-    status_ = s;
     statusAtNs_ = now;
-    trouble_ = std::move(why);
-    return s;
+    return status_;
 }
 
 Result<void> Printer::Write(std::string_view bytes, bool (*keyWaiting)()) {

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,26 +34,29 @@ using platform::Result;
 // Asked while a print run ends slowly (a command finishing its work): true gives the wait up.
 using GiveUpTest = std::function<bool()>;
 
-// Status bytes in the PC BIOS encoding.
-constexpr uint8_t kTimeout = 0x01, kIoError = 0x08, kSelected = 0x10, kNoPaper = 0x20,
-                  kAcknowledge = 0x40, kNotBusy = 0x80;
-constexpr uint8_t kReady = kNotBusy | kSelected;
-constexpr uint8_t kFault = kNotBusy | kIoError;
-constexpr uint8_t kPaperOut = kNotBusy | kSelected | kNoPaper;
-// Ready: neither the I/O error bit nor the out-of-paper bit is set, whatever the others say.
-constexpr bool IsReady(uint8_t status) { return (status & (kIoError | kNoPaper)) == 0; }
-// The stricter test: not busy and selected, with no paper or I/O fault.
-constexpr bool IsNotBusySelected(uint8_t status) {
-    return (status & (kNotBusy | kSelected | kNoPaper | kIoError)) == kReady;
-}
+// What a printer says of itself, by name, as a spooler names its reasons.
+enum class PrinterState {
+    Ready,
+    Busy,        // on line but not free now: it takes the bytes when it can
+    OutOfPaper,  // a file system that is full too
+    OffLine,
+    Fault,  // any other trouble: an I/O error, a queue that takes no jobs, a command that ended
+};
 
-// The status register of the parallel-port lp driver (LPGETSTATUS) as a BIOS status byte.
-uint8_t StatusFromLp(int reg);
-// The USB printer class status byte of usblp (LPGETSTATUS) as a BIOS status byte.
-uint8_t StatusFromUsb(int usb);
+struct PrinterStatus {
+    PrinterState state = PrinterState::Ready;
+    std::string reason;  // why it is not ready, where that is known; empty otherwise
+    // Ready or busy: a run may go on.
+    bool Ready() const { return state == PrinterState::Ready || state == PrinterState::Busy; }
+};
+
+// The status register of the parallel-port lp driver (LPGETSTATUS).
+PrinterStatus StatusFromLp(int reg);
+// The USB printer class status byte of usblp (LPGETSTATUS).
+PrinterStatus StatusFromUsb(int usb);
 // A CUPS printer's state (3 idle, 4 processing, 5 stopped) and its state reasons (comma
-// separated) as a BIOS status byte.
-uint8_t StatusFromCups(int state, std::string_view reasons);
+// separated); the reason is left to the caller, who knows the queue.
+PrinterStatus StatusFromCups(int state, std::string_view reasons);
 
 // The two printer ports.
 enum class Port { Lpt1 = 1, Lpt2 = 2 };
@@ -97,8 +99,8 @@ private:
 class Destination {
 public:
     virtual ~Destination() = default;
-    // The status; when it is not ready and the destination knows why, the reason goes to why.
-    virtual uint8_t Status(std::string& why) = 0;
+    // The status, with the reason where it is not ready and the destination knows why.
+    virtual PrinterStatus Status() = 0;
     // Sends the bytes on at once and tells in sent how many went: 0 when all went, EAGAIN when
     // the destination took no more before wait gave up, or the error number of a refusal.
     virtual int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
@@ -136,16 +138,15 @@ public:
     // The status, asked of the destination at most once in the status reuse time. A
     // destination that refused a write, or stalled one, is not ready until it takes bytes
     // again, even when it says it is ready (/dev/full, a terminal line: they have no status):
-    // an I/O error, with the refusal's reason.
-    uint8_t Status();
+    // a fault, with the refusal's reason.
+    PrinterStatus Status();
     // Why the latest status was not ready, where that is known (out of paper, a command that
     // has ended); empty otherwise.
-    const std::string& Trouble() const { return trouble_; }
+    const std::string& Trouble() const { return status_.reason; }
     // The next Status() asks the destination afresh (the user says the printer is fixed).
     void ForgetStatus() { statusValid_ = false; }
-    // The status asked of the destination now, past the held answer; why as for Trouble
-    // (unless ready).
-    uint8_t AskStatus(std::string& why);
+    // The status asked of the destination now, past the held answer.
+    PrinterStatus AskStatus();
     // Sends what an earlier write left behind, then bytes. Fails with code EAGAIN when the
     // destination took no more before a key was waiting (keyWaiting, may be null) or the stall
     // limit passed; any other code is a refusal. Either way the unsent rest is kept and goes
@@ -170,9 +171,8 @@ private:
     bool stalled_ = false;
     int refused_ = 0;  // the error of the latest refused write, until bytes go again
     bool statusValid_ = false;
-    uint8_t status_ = 0;
+    PrinterStatus status_;
     long long statusAtNs_ = 0;
-    std::string trouble_;
 };
 
 // A document as a destination takes it: its type and page size.
@@ -202,8 +202,8 @@ public:
     virtual ~Destinations() = default;
     // Opens the destination of a run on port, or says why it cannot.
     virtual Result<std::unique_ptr<Destination>> Open(Port port) = 0;
-    // The status of port without opening a run; why as for Destination::Status.
-    virtual uint8_t Status(Port port, std::string& why) = 0;
+    // The status of port without opening a run.
+    virtual PrinterStatus Status(Port port) = 0;
 };
 
 // The two printer ports of the program: their destinations, the named pipes held open
@@ -228,8 +228,8 @@ public:
     // answer limit with the code ETIMEDOUT, one given up for a stop signal with EINTR.
     Result<std::unique_ptr<Printer>> Open(Port port);
     // The status of port, asked afresh: of the open run on that port, otherwise of the
-    // destination without opening a run. why: as for Printer::Trouble.
-    uint8_t Status(Port port, std::string& why);
+    // destination without opening a run; the reason as for Printer::Trouble.
+    PrinterStatus Status(Port port);
     // How long an exchange with a print spooler waits for its answers (the command line's
     // --wait); the runs opened later keep it.
     std::chrono::milliseconds AnswerLimit() const { return limits_.answerLimit; }

@@ -6,16 +6,16 @@
 namespace prn {
 namespace {
 
-uint8_t NextStatus(FakePrinter& f) {
+PrinterStatus NextStatus(FakePrinter& f) {
     const std::size_t i = static_cast<std::size_t>(f.statusQueries++);
-    if (f.statuses.empty()) return kReady;
-    return f.statuses[std::min(i, f.statuses.size() - 1)];
+    if (f.statuses.empty()) return {};
+    return {f.statuses[std::min(i, f.statuses.size() - 1)], {}};
 }
 
 class FakeDestination final : public Destination {
 public:
     explicit FakeDestination(FakePrinter& f) : f_(f) {}
-    uint8_t Status(std::string&) override { return NextStatus(f_); }
+    PrinterStatus Status() override { return NextStatus(f_); }
     int Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
         sent = 0;
         if (f_.refusedWrites.count(++f_.writes)) {
@@ -54,6 +54,6 @@ Result<std::unique_ptr<Destination>> FakePrinterScope::FakeDestinations::Open(Po
     return std::make_unique<FakeDestination>(fake_);
 }
 
-uint8_t FakePrinterScope::FakeDestinations::Status(Port, std::string&) { return NextStatus(fake_); }
+PrinterStatus FakePrinterScope::FakeDestinations::Status(Port) { return NextStatus(fake_); }
 
 }  // namespace prn

@@ -2,7 +2,6 @@
 // FakePrinterScope's ports, and records what the program did with them.
 #pragma once
 
-#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@ namespace prn {
 
 struct FakePrinter {
     // Each status query takes the next status; the last one repeats.
-    std::vector<uint8_t> statuses{kReady};
+    std::vector<PrinterState> statuses{PrinterState::Ready};
     // Writes (counted from 1 over the scope's life) that are refused with EIO.
     std::set<int> refusedWrites;
     std::size_t refusedTakes = 0;  // the bytes a refused write takes before it refuses
@@ -42,7 +41,7 @@ private:
     public:
         explicit FakeDestinations(FakePrinter& f) : fake_(f) {}
         Result<std::unique_ptr<Destination>> Open(Port port) override;
-        uint8_t Status(Port port, std::string& why) override;
+        PrinterStatus Status(Port port) override;
 
     private:
         FakePrinter& fake_;
