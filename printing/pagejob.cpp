@@ -120,7 +120,8 @@ platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std:
     const bool toThePath = pages::IsOneDocument(format) || preview;
     if (struct stat st;
         (toThePath || path.ends_with('/')) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return platform::Error{EISDIR, "cannot write " + path + ": " + platform::ErrorText(EISDIR)};
+        return platform::Error{
+            EISDIR, "cannot write " + platform::Quoted(path) + ": " + platform::ErrorText(EISDIR)};
     pages::Output output;
     output.format = format;
     if (!pages::IsOneDocument(format)) {
