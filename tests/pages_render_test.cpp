@@ -335,6 +335,20 @@ TEST_F(PagesRender, FilesAreWholeOrLeftAsTheyWere) {
     EXPECT_EQ(names, (std::vector<std::string>{"keep.pdf", "keep.png", "out-1.svg", "out-2.svg"}));
 }
 
+// The pages of SVG and PNG are put in place together: a page that cannot be written leaves none.
+TEST_F(PagesRender, PageFilesArePutInPlaceTogether) {
+    Template t = Sheet("Avery 5163");  // 10 labels a sheet
+    std::filesystem::create_directory(tmp_ / "out-2.png");
+    auto failed = RenderTo(t, {}, {pages::Format::Png, Path("out.png"), {}},
+                           std::vector<labels::Label>(11, Numbered(1)));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(Fault(failed), Path("out-2.png") + ": cannot be written (Is a directory)");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tmp_.Path()))
+        names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"out-2.png"});
+}
+
 // A stop, whenever it is asked for (as the labels are read, as a page begins, before the files
 // are put in place), gives the job up with nothing written and no temporary left.
 TEST_F(PagesRender, AStoppedJobWritesNothing) {
