@@ -99,7 +99,7 @@ std::variant<platform::Fd, std::string> CopyToTemporary(const std::string& path,
         bytes.clear();
         auto got = reader.Read(bytes, kChunk, e);
         if (!got) return fail(CannotRead(path, e));
-        if (*got == 0) return std::move(fd);
+        if (*got == 0) return fd;
     }
 }
 

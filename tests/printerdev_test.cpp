@@ -165,7 +165,9 @@ TEST_F(Destinations, ADocumentFileIsReplacedOnlyWhenCommitted) {
         auto doc = ports.OpenDocument(prn::Port::Lpt1, pdf, files);
         ASSERT_TRUE(doc) << doc.Error().what;
         ASSERT_TRUE(doc.Value()->Write("%PDF new"));
-        if (commit) ASSERT_TRUE(doc.Value()->Commit());
+        if (commit) {
+            ASSERT_TRUE(doc.Value()->Commit());
+        }
         EXPECT_EQ(dir.Read("sheet.pdf"), commit ? "%PDF new" : "old");
     }
     auto piped = ports.OpenDocument(prn::Port::Lpt2, pdf, files);

@@ -32,16 +32,16 @@ bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::str
 Target TargetOf(std::string d) {
     if (d.rfind('|', 0) == 0)
         return Blank(d.substr(1)) ? Target{Kind::Command, {}, "no command is given"}
-                                  : Target{Kind::Command, d.substr(1)};
+                                  : Target{Kind::Command, d.substr(1), {}};
     if (d.rfind("cups:", 0) == 0)
         return Blank(d.substr(5)) ? Target{Kind::Cups, {}, "no queue is named"}
-                                  : Target{Kind::Cups, d.substr(5)};
+                                  : Target{Kind::Cups, d.substr(5), {}};
     if (d[0] != '/' && !dos::WorkingDirectory().empty()) d = dos::WorkingDirectory() + "/" + d;
     struct stat st {};
     // Nothing is ever created below /dev: a missing device stays missing.
     if (d.rfind("/dev/", 0) == 0 || (stat(d.c_str(), &st) == 0 && S_ISCHR(st.st_mode)))
-        return {Kind::Device, d};
-    return {Kind::File, d};
+        return {Kind::Device, d, {}};
+    return {Kind::File, d, {}};
 }
 
 bool IsFifo(const std::string& path) {
