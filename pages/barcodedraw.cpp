@@ -1,10 +1,14 @@
 #include "pages/barcodedraw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "platform/text/utf8.h"
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <zint.h>
@@ -72,6 +76,8 @@ struct Encoded {
     std::string fault;
 };
 
+// A 2D code is drawn from zint's matrix of modules, so it is encoded without the vector output
+// (which takes three times as long as the encoding); a linear code from its vector output.
 Encoded EncodeOnce(Symbology symbology, std::string_view data) {
     Encoded e{SymbolPtr(ZBarcode_Create()), {}};
     zint_symbol* s = e.symbol.get();
@@ -79,18 +85,21 @@ Encoded EncodeOnce(Symbology symbology, std::string_view data) {
         e.fault = "out of memory";
         return e;
     }
+    const bool matrix = InfoOf(symbology).matrix;
     s->symbology = ZintSymbology(symbology);
     s->input_mode = UNICODE_MODE;
     s->output_options = BARCODE_QUIET_ZONES | COMPLIANT_HEIGHT;
     s->show_hrt = InfoOf(symbology).digits ? 1 : 0;
     if (symbology == Symbology::DataMatrix) s->option_3 = DM_SQUARE;
-    // QR: one fixed mask (any mask is to standard) instead of trying all eight, which takes
-    // ten times as long as the rest of the encoding.
+    // QR: one fixed mask (any mask is read alike) instead of trying all eight, which takes ten
+    // times as long as the rest of the encoding.
     if (symbology == Symbology::Qr) s->option_3 = kQrMask;
     if (symbology == Symbology::Code128) s->height = 40;  // 10 mm at 0.25 mm a module
-    const int status = ZBarcode_Encode_and_Buffer_Vector(
-        s, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()), 0);
-    if (status >= ZINT_ERROR || status == ZINT_WARN_NONCOMPLIANT || !s->vector)
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const int length = static_cast<int>(data.size());
+    const int status = matrix ? ZBarcode_Encode(s, bytes, length)
+                              : ZBarcode_Encode_and_Buffer_Vector(s, bytes, length, 0);
+    if (status >= ZINT_ERROR || status == ZINT_WARN_NONCOMPLIANT || (!matrix && !s->vector))
         e.fault = Reason(s->errtxt);
     return e;
 }
@@ -113,26 +122,113 @@ Encoded Encode(Symbology symbology, std::string_view data) {
     return e;
 }
 
-// How the drawing sits in the strip: its scale (points a unit) and whether it is turned to
-// run upwards (a linear code at the left or right).
+// The quiet zone zint puts round a 2D code, in modules.
+int QuietModules(Symbology symbology) { return symbology == Symbology::Qr ? 4 : 1; }
+
+// How the drawing sits in the strip: its scale (points a unit: a module of a 2D code, a unit of
+// the vector output of a linear one) and whether it is turned to run upwards (a linear code at
+// the left or right).
 struct Fit {
     double scale = 0;
     bool turned = false;
-    double length = 0, depth = 0;  // in points, along and across the bars' run
+    double length = 0, depth = 0;  // in points, along and across the bars' run, quiet zones in
 };
 
-Fit FitOf(const BarcodeSpec& spec, const zint_vector& v, const Rect& strip) {
+Fit FitOf(const BarcodeSpec& spec, const zint_symbol& s, const Rect& strip) {
     const SymbologyInfo& info = InfoOf(spec.symbology);
     Fit f;
+    double width = 0, height = 0;  // in units
     if (info.matrix) {
-        f.scale = std::min(strip.width, strip.height) / v.width;
+        const int quiet = 2 * QuietModules(spec.symbology);
+        width = s.width + quiet;
+        height = s.rows + quiet;
+        f.scale = std::min(strip.width, strip.height) / std::max(width, height);
     } else {
+        width = s.vector->width;
+        height = s.vector->height;
         f.scale = info.unitMm * kPointsPerMm;
         f.turned = spec.place == BarcodePlace::Left || spec.place == BarcodePlace::Right;
     }
-    f.length = v.width * f.scale;
-    f.depth = v.height * f.scale;
+    f.length = width * f.scale;
+    f.depth = height * f.scale;
     return f;
+}
+
+// The module of a 2D code of width modules (its quiet zone in) in the strip, in points.
+double ModuleIn(const Rect& strip, int width) {
+    return std::min(strip.width, strip.height) / width;
+}
+
+// QR at error correction level L holds this many data codewords, versions 1 to 40.
+constexpr std::array<short, 40> kQrDataCodewords{
+    19,   34,   55,   80,   108,  136,  156,  194,  232,  274,  324,  370,  428,  461,
+    523,  589,  647,  721,  795,  861,  932,  1006, 1094, 1174, 1276, 1370, 1468, 1531,
+    1631, 1735, 1843, 1955, 2071, 2191, 2306, 2434, 2566, 2702, 2812, 2956};
+
+// The widest QR, in modules, that zint can make of the data: its UTF-8 bytes all in byte mode
+// behind an ECI, at level L (zint packs data at least as tightly and raises the level only
+// where the size stays). Nothing for data past the largest QR or not UTF-8.
+std::optional<int> QrWidthAtMost(std::string_view data) {
+    bool cut = false;
+    if (platform::Utf8Prefix(data, cut) != data.size()) return std::nullopt;
+    for (std::size_t version = 1; version <= kQrDataCodewords.size(); ++version) {
+        const std::size_t countBits = version < 10 ? 8 : 16;
+        const std::size_t bits = 12 + 4 + countBits + 8 * data.size();
+        if (bits <= 8 * std::size_t(kQrDataCodewords[version - 1]))
+            return 17 + 4 * static_cast<int>(version);
+    }
+    return std::nullopt;
+}
+
+bool Dark(const zint_symbol& s, int row, int column) {
+    return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1;
+}
+
+// A 2D code's dark modules in module units, as lines one module thick through their middles,
+// one stroke for them all: each row's runs of two or more modules, then down the columns the
+// runs of dark modules that hold one left alone in its row. A PDF or PostScript stroke is a
+// move and a line a run, a fill of rectangles twice that.
+void DrawModules(cairo_t* cr, const zint_symbol& s) {
+    const int rows = s.rows, width = s.width;
+    std::vector<char> covered(std::size_t(rows) * std::size_t(width), 0);
+    const auto at = [width](int row, int column) { return std::size_t(row) * width + column; };
+    cairo_new_path(cr);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < width;) {
+            if (!Dark(s, row, column)) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;
+            while (end < width && Dark(s, row, end)) ++end;
+            if (end - column >= 2) {
+                cairo_move_to(cr, column, row + 0.5);
+                cairo_line_to(cr, end, row + 0.5);
+                std::fill(covered.begin() + long(at(row, column)),
+                          covered.begin() + long(at(row, end - 1)) + 1, 1);
+            }
+            column = end;
+        }
+    }
+    for (int column = 0; column < width; ++column) {
+        for (int row = 0; row < rows;) {
+            if (!Dark(s, row, column)) {
+                ++row;
+                continue;
+            }
+            int end = row;
+            bool alone = false;
+            for (; end < rows && Dark(s, end, column); ++end) alone |= !covered[at(end, column)];
+            if (alone) {
+                cairo_move_to(cr, column + 0.5, row);
+                cairo_line_to(cr, column + 0.5, end);
+            }
+            row = end;
+        }
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
 }
 
 // The encoder's rectangles, each as a line of its thickness along its longer side: a PDF or
@@ -176,14 +272,20 @@ std::string Mm(double points) {
 
 std::string BarcodeFault(const BarcodeSpec& spec, std::string_view data, const Rect& strip) {
     if (std::string fault = DataFault(spec.symbology, data); !fault.empty()) return fault;
+    const bool matrix = InfoOf(spec.symbology).matrix;
+    const double minModule = kMinMatrixModuleMm * kPointsPerMm;
+    // Most QR codes are settled by their length alone, without encoding them.
+    if (spec.symbology == Symbology::Qr)
+        if (const std::optional<int> width = QrWidthAtMost(CodeData(data));
+            width && ModuleIn(strip, *width + 2 * QuietModules(Symbology::Qr)) >= minModule)
+            return {};
     Encoded e = Encode(spec.symbology, data);
     if (!e.fault.empty()) return e.fault;
-    const Fit f = FitOf(spec, *e.symbol->vector, strip);
-    if (InfoOf(spec.symbology).matrix) {
-        const double module = 2 * f.scale;
-        if (module < kMinMatrixModuleMm * kPointsPerMm)
-            return "too much data for the strip: its modules would be " + Mm(module) +
-                   " mm, at least " + Mm(kMinMatrixModuleMm * kPointsPerMm) + " mm are read";
+    const Fit f = FitOf(spec, *e.symbol, strip);
+    if (matrix) {
+        if (f.scale < minModule)
+            return "too much data for the strip: its modules would be " + Mm(f.scale) +
+                   " mm, at least " + Mm(minModule) + " mm are read";
         return {};
     }
     const double room = f.turned ? strip.height : strip.width;
@@ -196,8 +298,8 @@ void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, co
                  const std::string& fontFamily) {
     Encoded e = Encode(spec.symbology, data);
     if (!e.fault.empty()) return;
-    const zint_vector& v = *e.symbol->vector;
-    const Fit f = FitOf(spec, v, strip);
+    const zint_symbol& symbol = *e.symbol;
+    const Fit f = FitOf(spec, symbol, strip);
     cairo_save(cr);
     if (f.turned) {
         // Turned a quarter to the left: the code runs up the strip, its bars across it.
@@ -210,6 +312,14 @@ void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, co
     }
     cairo_scale(cr, f.scale, f.scale);
     cairo_set_source_rgb(cr, 0, 0, 0);
+    if (InfoOf(spec.symbology).matrix) {
+        const int quiet = QuietModules(spec.symbology);
+        cairo_translate(cr, quiet, quiet);
+        DrawModules(cr, symbol);
+        cairo_restore(cr);
+        return;
+    }
+    const zint_vector& v = *symbol.vector;
     DrawRectangles(cr, v);
     if (v.strings) {
         PangoLayout* layout = pango_cairo_create_layout(cr);

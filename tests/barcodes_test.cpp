@@ -10,10 +10,15 @@
 
 #include "app/commands.h"
 #include "pages/barcode.h"
+#include "pages/barcodedraw.h"
 #include "pages/layout.h"
 #include "pages/render.h"
 #include "tests/support/poppler.h"
 #include "tests/support/tempdir.h"
+
+#ifdef VANTOREL_HAVE_PAGES
+#include <zint.h>
+#endif
 
 namespace {
 
@@ -301,5 +306,49 @@ TEST(BarcodesCommand, ListsEveryCodeWithItsData) {
               std::string::npos)
         << listing;
 }
+
+#ifdef VANTOREL_HAVE_PAGES
+// The check passes a QR by its length where it can; it must agree with what zint makes of the
+// data, on either side of each version's capacity, for the strip that just holds that version.
+TEST(BarcodeFault, AQrFitsTheStripExactlyWhenZintsSymbolDoes) {
+    const int dataCodewords[] = {19,   34,   55,   80,   108,  136,  156,  194,  232,  274,
+                                 324,  370,  428,  461,  523,  589,  647,  721,  795,  861,
+                                 932,  1006, 1094, 1174, 1276, 1370, 1468, 1531, 1631, 1735,
+                                 1843, 1955, 2071, 2191, 2306, 2434, 2566, 2702, 2812, 2956};
+    const auto zintWidth = [](const std::string& data) {
+        zint_symbol* s = ZBarcode_Create();
+        s->symbology = BARCODE_QRCODE;
+        s->input_mode = UNICODE_MODE;
+        s->option_3 = 1 << 8;  // one mask: the size is the same for all
+        const int status = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(data.data()),
+                                           int(data.size()));
+        const int width = status < ZINT_ERROR ? s->width : 0;
+        ZBarcode_Delete(s);
+        return width;
+    };
+    const double minModule = pages::kMinMatrixModuleMm * pages::kPointsPerMm;
+    for (int version = 1; version <= 40; ++version) {
+        const int width = 17 + 4 * version, countBits = version < 10 ? 8 : 16;
+        const double side = (width + 8) * minModule + 0.001;  // the quiet zone's 4 modules a side
+        // Bytes zint cannot pack tighter than byte mode, with characters past Latin-1 (an ECI)
+        // and without.
+        for (const char* unit : {"a", "\xC3\xA9", "\xE2\x82\xAC"}) {
+            const std::size_t unitBytes = std::char_traits<char>::length(unit);
+            const int most = (8 * dataCodewords[version - 1] - 4 - countBits) / 8;
+            for (const int bytes : {most - 12, most, most + 1}) {
+                std::string data;
+                while (data.size() + unitBytes <= std::size_t(bytes)) data += unit;
+                SCOPED_TRACE("version " + std::to_string(version) + ", " +
+                             std::to_string(data.size()) + " bytes of " + unit);
+                const int made = zintWidth(data);
+                const bool fits = made > 0 && made <= width;
+                const std::string fault =
+                    pages::BarcodeFault({pages::Symbology::Qr}, data, {0, 0, side, side});
+                EXPECT_EQ(fault.empty(), fits) << fault << " (zint: " << made << " modules)";
+            }
+        }
+    }
+}
+#endif
 
 }  // namespace
