@@ -115,7 +115,7 @@ std::string PrintOnPages(prn::Ports& ports, const labels::CurrentLabel& current,
     if (!run.Ready()) return run.Fault();
     if (run.IsSheet()) run.AskStart();
     AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
-    PrintingScreen(current.label, SheetGeometry(run.Sheet(), run.First(), copies));
+    PrintingScreen(current.label, SheetGeometry(run.Sheet(), run.First(), copies, run.Strip()));
     Progress progress(current.fileName, copies);
     if (!run.Add(current.label, copies, [&progress](long copy) { progress.Show(copy); }))
         return kNothingSent;

@@ -131,7 +131,8 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
                                                           : std::string();
 }
 
-ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long count) {
+ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long count,
+                                const std::optional<pages::Rect>& strip) {
     ui::StockGeometry g;
     g.pageWidth = Mm(sheet.pageWidth);
     g.pageHeight = Mm(sheet.pageHeight);
@@ -141,6 +142,8 @@ ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long co
             g.cells.push_back({Mm(r.x), Mm(r.y), Mm(r.width), Mm(r.height)});
     g.ink.left = Mm(sheet.textBox.x);
     g.ink.top = Mm(sheet.textBox.y);
+    if (strip)
+        g.strip = ui::MmRect{Mm(strip->x), Mm(strip->y), Mm(strip->width), Mm(strip->height)};
     ui::MarkRun(g, first,
                 static_cast<int>(std::min<long>(count, static_cast<long>(g.cells.size()))));
     return g;

@@ -3,6 +3,7 @@
 // the port's destination, with the not-ready prompt where the destination cannot take it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     // "Start at label (1-N)": asked until a label of the sheet is typed (empty: 1).
     void AskStart();
     int First() const { return first_; }
+    // The barcode's strip in each label (points from its corner), when the run prints one.
+    std::optional<pages::Rect> Strip() const {
+        return barcode_ ? std::optional<pages::Rect>(strip_) : std::nullopt;
+    }
     void SetOutline(bool outline) { outline_ = outline; }
 
     // Copies of a label in the next cells; false once Esc stops the run between labels.
@@ -61,8 +66,10 @@ private:
 };
 
 // The picture of a run's stock for the Printing screen: the sheet's grid with count labels from
-// first marked, or (continuous) the tractor strip with one label or a pair.
-ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long count);
+// first marked, with the barcode's strip where the run prints one, or (continuous) the tractor
+// strip with one label or a pair.
+ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long count,
+                                const std::optional<pages::Rect>& strip = std::nullopt);
 ui::StockGeometry ContinuousGeometry(bool twoUp, long copies);
 // Draws it in the Printing box's empty rows 9 to 15, with the label's lines as ink.
 void DrawPreview(const ui::StockGeometry& geometry, const labels::Label& label);

@@ -155,9 +155,10 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
 // 4-connected runs of pixels that are neither the box's black nor the paper's light grey, in
 // the order of their top left pixel (across, then down). Each label's colour, or -1 for a run
 // of more than one colour (two labels run together).
-std::vector<int> CountedLabels(const con::Screen& screen, int right) {
-    const int kW = right - 2, kH = 14, kBlack = 0, kPaper = 7;
-    std::vector<int> pixel(kW * kH);
+// The picture's pixels (14 rows of right - 2) as their colours, row by row.
+std::vector<int> PicturePixels(const con::Screen& screen, int right) {
+    const int kW = right - 2;
+    std::vector<int> pixel(kW * 14);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < kW; ++x) {
             const con::Cell c = screen.At(2 + x, 9 + y);
@@ -167,6 +168,12 @@ std::vector<int> CountedLabels(const con::Screen& screen, int right) {
             pixel[2 * y * kW + x] = upperFore ? fore : back;
             pixel[(2 * y + 1) * kW + x] = lowerFore ? fore : back;
         }
+    return pixel;
+}
+
+std::vector<int> CountedLabels(const con::Screen& screen, int right) {
+    const int kW = right - 2, kH = 14, kBlack = 0, kPaper = 7;
+    const std::vector<int> pixel = PicturePixels(screen, right);
     std::vector<bool> seen(pixel.size(), false);
     std::vector<std::pair<std::pair<int, int>, int>> labels;  // (top, left) and colour
     for (int start = 0; start < kW * kH; ++start) {
@@ -219,6 +226,54 @@ TEST_F(ScreenPages, PictureOfASheetShowsEachLabelSkippedPrintedOrFree) {
     EXPECT_EQ(std::set<int>({skipped, printed, free}).size(), 3u);
     for (const char* word : {"2 skipped", "4 printed now", "15 free"})
         EXPECT_NE(key.find(word), std::string::npos) << word << "\n" << key;
+}
+
+TEST_F(ScreenPages, PictureMarksTheBarcodeStripOfThePrintedLabelsOnPageStockOnly) {
+    const int printed = ui::kShadeColours[std::size_t(ui::Shade::Printed)];
+    const int code = ui::kShadeColours[std::size_t(ui::Shade::Code)];
+    struct Case {
+        const char* stock;
+        std::string keys;
+        bool strip;
+    } cases[] = {
+        // Avery L7173: 2 across, 5 down, two pixel rows a label; the strip takes the lower.
+        {"sheet:\"Avery L7173\"", "2\r1\r", true},
+        {"continuous", "2\r", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stock);
+        printing::PortStocks stocks = StocksOf(c.stock);
+        stocks.barcode = {pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Bottom},
+                          "{line1}"};
+        con::ScriptBackend s;
+        std::vector<int> pixels;
+        std::string key;
+        s.Key(Enter).Type(c.keys).Type(" ").TypeAtPoll(1, "P");
+        s.Check([&](const con::Screen& sc) {
+            for (int y = 9; y <= 15; ++y) key += sc.Text(y, 2, 79) + "\n";
+            // Left of the key, whose swatches stand three columns before its words.
+            const std::size_t word = key.find("printed now");
+            const int right = word == std::string::npos ? 80 : 2 + int(word % 79) - 5;
+            pixels = PicturePixels(sc, right);
+        });
+        s.Type(" ").Key(Down).Key(Enter);
+        ASSERT_TRUE(RunDialog(s, [&] {
+            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp,
+                                  stocks, files);
+        }));
+        ASSERT_FALSE(pixels.empty());
+        const int width = int(pixels.size()) / 14;
+        int strip = 0;
+        for (std::size_t p = 0; p < pixels.size(); ++p) {
+            if (pixels[p] != code) continue;
+            ++strip;
+            // The code at the foot of a printed label, whose state shows above it.
+            ASSERT_GE(p, std::size_t(width));
+            EXPECT_EQ(pixels[p - width], printed) << "pixel " << p;
+        }
+        EXPECT_EQ(strip > 0, c.strip) << key;
+        EXPECT_EQ(key.find("barcode") != std::string::npos, c.strip) << key;
+    }
 }
 
 TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {

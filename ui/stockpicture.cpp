@@ -102,6 +102,20 @@ std::vector<Span> AxisSpans(const std::vector<std::pair<double, double>>& cells,
     return out;
 }
 
+// The pixels [begin, end) of span whose middles lie in [from, to), a part of length of the
+// span's own length in mm.
+Span PartOf(const Span& span, double length, double from, double to) {
+    const int n = span.end - span.begin;
+    Span part{span.end, span.begin};
+    for (int i = 0; i < n; ++i) {
+        const double middle = (i + 0.5) / n * length;
+        if (middle < from || middle >= to) continue;
+        part.begin = std::min(part.begin, span.begin + i);
+        part.end = std::max(part.end, span.begin + i + 1);
+    }
+    return part;
+}
+
 // Marks the characters of one line as ink on pixel row `row`, only where the cell's Printed
 // shade is (so the ink stays inside its label); left is the cell's first pixel column.
 void InkLine(PixelPicture& pic, int left, int row, double sx, const InkLayout& ink,
@@ -199,6 +213,20 @@ PixelPicture RenderStock(const StockGeometry& geometry, const LabelLines& lines,
             for (int px = columns[i].begin; px < columns[i].end; ++px) at(ox + px, oy + py) = shade;
     }
 
+    if (const std::optional<MmRect>& strip = geometry.strip) {
+        for (std::size_t i = 0; i < geometry.cells.size(); ++i) {
+            if (stateOf(i) != LabelState::Printed) continue;
+            const MmRect& cell = geometry.cells[i];
+            const Span x = PartOf(columns[i], cell.width, strip->x, strip->x + strip->width);
+            const Span y = PartOf(rows[i], cell.height, strip->y, strip->y + strip->height);
+            const bool whole = x.begin == columns[i].begin && x.end == columns[i].end &&
+                               y.begin == rows[i].begin && y.end == rows[i].end;
+            if (whole) continue;
+            for (int py = y.begin; py < y.end; ++py)
+                for (int px = x.begin; px < x.end; ++px) at(ox + px, oy + py) = Shade::Code;
+        }
+    }
+
     const InkLayout& ink = geometry.ink;
     if (ink.lineHeight * sy < 1) return pic;  // lines would merge into a solid block
     for (std::size_t i = 0; i < geometry.cells.size(); ++i) {
@@ -253,12 +281,14 @@ void DrawStockPicture(con::Screen& screen, int x1, int y1, int x2, int y2,
         {LabelState::Printed, Shade::Printed, " printed now"},
         {LabelState::Free, Shade::Free, " free"}};
     std::vector<std::pair<Shade, std::string>> key;
-    std::size_t width = 0;
     for (const auto& [state, shade, word] : kKey)
-        if (const std::size_t n = counts[std::size_t(state)]) {
+        if (const std::size_t n = counts[std::size_t(state)])
             key.emplace_back(shade, std::to_string(n) + std::string(word));
-            width = std::max(width, 3 + key.back().second.size());  // a swatch and a space first
-        }
+    if (std::find(pic.pixels.begin(), pic.pixels.end(), Shade::Code) != pic.pixels.end())
+        key.emplace_back(Shade::Code, "barcode");
+    std::size_t width = 0;
+    for (const auto& entry : key)
+        width = std::max(width, 3 + entry.second.size());  // a swatch and a space first
     const int keyX = x1 + pageEnd + 3, keyY = y1 + (y2 - y1 + 1 - int(key.size())) / 2;
     if (pageEnd < 0 || keyX + int(width) - 1 > x2 || y2 - y1 + 1 < int(key.size())) return;
     for (std::size_t i = 0; i < key.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct StockGeometry {
     std::vector<LabelState> states;        // one per cell; missing entries count as free
     std::vector<MmRect> holes;
     InkLayout ink;
+    std::optional<MmRect> strip;  // a barcode's in each label, from the cell's corner; or none
 };
 
 // Continuous stock: 3.5 in x 15/16 in labels on a 1 in pitch, rows of them down a tractor
@@ -51,12 +53,12 @@ StockGeometry ContinuousStock(bool twoUp, int rows = 1);
 void MarkRun(StockGeometry& geometry, int first, int count);
 
 // What a pixel of the picture shows.
-enum class Shade : uint8_t { Background, Paper, Free, Skipped, Printed, Ink };
+enum class Shade : uint8_t { Background, Paper, Free, Skipped, Printed, Ink, Code };
 
 // The console colour of each shade: Background is the Printing box's black. Of the colours that
 // meet in one cell at most one is a bright one (8 to 15), which can only be a foreground, so
 // that every pair of them shows as itself.
-constexpr std::array<int, 6> kShadeColours = {0, 7, 15, 6, 3, 1};
+constexpr std::array<int, 7> kShadeColours = {0, 7, 15, 6, 3, 1, 5};
 
 struct PixelPicture {
     int width = 0, height = 0;
@@ -70,7 +72,9 @@ using LabelLines = std::array<std::string_view, 4>;
 // The geometry drawn into width x height square pixels: scaled to fit with its aspect kept
 // and centred, the rest Background. The labels of a row or column that lie on an even pitch
 // keep it in whole pixels, with at least one pixel of paper between two labels where the
-// pixels allow it (labels that touch on the sheet too), so that they can be counted. Ink marks
+// pixels allow it (labels that touch on the sheet too), so that they can be counted. A printed
+// label's barcode strip is Code on the pixels whose middles lie in it, unless it would take the
+// whole label: its state shows first. Ink marks
 // the characters of lines on printed cells, one pixel row per line, where the scale gives each
 // line a row of its own.
 PixelPicture RenderStock(const StockGeometry& geometry, const LabelLines& lines, int width,
@@ -82,7 +86,7 @@ con::Cell HalfBlockCell(int upper, int lower);
 // Draws the picture into the screen's cells x1..x2, rows y1..y2 (1-based, inclusive), every
 // cell of the rectangle written. Where the page leaves room on its right, a key tells the
 // colours of the states its labels have, with their counts ("2 skipped", "4 printed now",
-// "15 free").
+// "15 free"), and the barcode's ("barcode") where the picture shows one.
 void DrawStockPicture(con::Screen& screen, int x1, int y1, int x2, int y2,
                       const StockGeometry& geometry, const LabelLines& lines);
 
