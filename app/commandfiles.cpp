@@ -223,9 +223,10 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     charset_ = std::get<lists::Charset>(chosen);
     if (charset_->Guessed() && !reading.quiet)
         check.notices.push_back(lists::CharsetNotice(platform::Quoted(path_), *charset_));
-    lists::RowLabeler labeler(
-        path_, templates, wantCopies,
-        {reading.strict, reading.cut, reading.keepEmptyLines, reading.code.get()}, check.problems);
+    lists::RowLabeler labeler(path_, templates, wantCopies,
+                              {reading.strict, reading.cut, reading.keepEmptyLines,
+                               reading.code.get(), reading.lines.get()},
+                              check.problems);
     const std::size_t before = check.problems.size();
     auto failure = Pass(reading, labeler, [&](lists::LabelRow&& row) {
         check.labels += row.copies.value_or(copies);
@@ -254,9 +255,10 @@ std::optional<std::string> ListSource::Rows(const ListReading& reading,
                                             const lists::LineTemplates& templates, bool wantCopies,
                                             const std::function<bool(lists::LabelRow&&)>& sink) {
     std::vector<std::string> problems;
-    lists::RowLabeler labeler(
-        path_, templates, wantCopies,
-        {reading.strict, reading.cut, reading.keepEmptyLines, reading.code.get()}, problems);
+    lists::RowLabeler labeler(path_, templates, wantCopies,
+                              {reading.strict, reading.cut, reading.keepEmptyLines,
+                               reading.code.get(), reading.lines.get()},
+                              problems);
     if (auto failure = Pass(reading, labeler, sink)) return failure;
     if (!problems.empty()) return platform::Quoted(path_) + ": changed while it was read";
     return std::nullopt;

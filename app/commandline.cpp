@@ -95,6 +95,11 @@ constexpr const char* kPageOptions =
     "                       to FILE instead of the port; - is standard output (PDF, PS)\n"
     "      --format F       pdf, ps, svg or png (default: by FILE's ending, else pdf)\n"
     "      --font NAME      a font family that fc-list names (default DejaVu Sans Mono)\n"
+    "      --font-size PT   the text's size, 6 to 72 points (default: the largest at which\n"
+    "                       the job's lines fit, at most 12); a line that does not fit the\n"
+    "                       label at PT is the fault of its row\n"
+    "      --align A        each line left (default), centre (or center) or right\n"
+    "      --valign V       the lines top (default), middle or bottom in the label\n"
     "      --first N        start on label N of the first sheet (across, then down)\n"
     "      --outline        draw each label's outline\n"
     "      --offset X,Y     move everything X mm right and Y mm down\n"
@@ -298,19 +303,25 @@ std::optional<long> ParseCount(const std::string& text) {
     return n;
 }
 
+std::string SizeText(double points) { return std::to_string(int(points)); }
+
 // The options of sheets and rolls that print and show share.
 struct PageOptionTexts {
     PageOptions pages;
-    std::string first, offset, format, barcode, symbology, place;
+    std::string first, offset, format, barcode, symbology, place, fontSize, align, valign;
     CLI::Option *stock = nullptr, *font = nullptr, *firstGiven = nullptr, *outline = nullptr,
                 *offsetGiven = nullptr, *formatGiven = nullptr, *barcodeGiven = nullptr,
-                *symbologyGiven = nullptr, *placeGiven = nullptr;
+                *symbologyGiven = nullptr, *placeGiven = nullptr, *fontSizeGiven = nullptr,
+                *alignGiven = nullptr, *valignGiven = nullptr;
 
     void Add(CLI::App& command) {
         stock = command.add_option("--stock", pages.stock)->type_name("STOCK");
         command.add_option("-o,--output", pages.output)->type_name("FILE");
         formatGiven = command.add_option("--format", format)->type_name("F");
         font = command.add_option("--font", pages.font)->type_name("NAME");
+        fontSizeGiven = command.add_option("--font-size", fontSize)->type_name("PT");
+        alignGiven = command.add_option("--align", align)->type_name("A");
+        valignGiven = command.add_option("--valign", valign)->type_name("V");
         firstGiven = command.add_option("--first", first)->type_name("N");
         outline = command.add_flag("--outline", pages.outline);
         offsetGiven = command.add_option("--offset", offset)->type_name("X,Y");
@@ -357,11 +368,29 @@ struct PageOptionTexts {
             if (!pages.barcodePlace)
                 return "--barcode-place " + Shown(place) + " is not bottom, right, top or left";
         }
+        if (fontSizeGiven->count()) {
+            pages.fontSize = ParseSeconds(fontSize);  // digits with an optional fraction
+            if (!pages.fontSize || *pages.fontSize < pages::kLeastFixedSize ||
+                *pages.fontSize > pages::kMostFixedSize)
+                return "--font-size " + Shown(fontSize) + " is not a size from " +
+                       SizeText(pages::kLeastFixedSize) + " to " + SizeText(pages::kMostFixedSize) +
+                       " points";
+        }
+        if (alignGiven->count()) {
+            pages.align = pages::AlignOfName(align);
+            if (!pages.align) return "--align " + Shown(align) + " is not left, centre or right";
+        }
+        if (valignGiven->count()) {
+            pages.valign = pages::VAlignOfName(valign);
+            if (!pages.valign) return "--valign " + Shown(valign) + " is not top, middle or bottom";
+        }
         const std::pair<CLI::Option*, const char*> pageOnly[] = {
-            {formatGiven, "--format"},       {font, "--font"},
-            {firstGiven, "--first"},         {outline, "--outline"},
-            {offsetGiven, "--offset"},       {barcodeGiven, "--barcode"},
-            {symbologyGiven, "--symbology"}, {placeGiven, "--barcode-place"}};
+            {formatGiven, "--format"},      {font, "--font"},
+            {fontSizeGiven, "--font-size"}, {alignGiven, "--align"},
+            {valignGiven, "--valign"},      {firstGiven, "--first"},
+            {outline, "--outline"},         {offsetGiven, "--offset"},
+            {barcodeGiven, "--barcode"},    {symbologyGiven, "--symbology"},
+            {placeGiven, "--barcode-place"}};
         for (const auto& [option, name] : pageOnly)
             if (option->count()) pages.pageOnly.push_back(name);
         if (pages.output == "-" && pages.format && !pages::IsOneDocument(*pages.format))

@@ -29,6 +29,8 @@ struct ListReading {
     bool quiet = false;           // no notices (charset, replacements, cuts)
     // The barcode's data for each row and its check, on sheet and roll stock; null: none.
     std::shared_ptr<const lists::CodeRule> code;
+    // The check of each label's lines at a fixed font size, on sheet and roll stock; null: none.
+    std::shared_ptr<const lists::LinesCheck> lines;
 };
 
 struct FullScreen {
@@ -39,8 +41,15 @@ struct FullScreen {
 // know them.
 struct PageOptions {
     std::string stock;  // --stock, checked; empty: the port's stock, then stock.kind
-    std::string font;   // --font; empty: the default face
-    long first = 1;     // --first: the label of the first sheet the job starts on
+    std::string font;   // --font; empty: the settings' page.font, else the default face
+    // --font-size, --align and --valign; nothing: the settings', else the defaults (the
+    // fitted size, left, top).
+    std::optional<double> fontSize;
+    std::optional<pages::Align> align;
+    std::optional<pages::VAlign> valign;
+    // What named the font, for its fault: "--font", or the setting and where it was set.
+    std::string fontNamedBy = "--font";
+    long first = 1;  // --first: the label of the first sheet the job starts on
     bool outline = false;
     double offsetXMm = 0, offsetYMm = 0;  // --offset X,Y
     std::optional<pages::Format> format;  // --format

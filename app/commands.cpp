@@ -93,7 +93,13 @@ CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& template
             checked.problems.push_back(std::move(*problem));
         } else if (auto* label = std::get_if<labels::Label>(&read)) {
             std::string code, fault;
-            if (print.lists.code) code = LabelCode(*print.lists.code, *label, file, fault);
+            if (print.lists.lines)
+                if (std::string why = (*print.lists.lines)(
+                        {label->name, label->first, label->second, label->third});
+                    !why.empty())
+                    fault = platform::Quoted(file) + ": " + why;
+            if (print.lists.code && fault.empty())
+                code = LabelCode(*print.lists.code, *label, file, fault);
             if (!fault.empty()) checked.problems.push_back(std::move(fault));
             checked.sources.push_back(
                 {PrintJob{std::move(*label), print.copies, std::move(code)}, std::nullopt});
@@ -272,6 +278,7 @@ int RunPagePreview(const Show& show, dos::Files& files, std::ostream& out, std::
     if (const int status = AddBarcodeRule("show", std::get<pages::Template>(sheet), print, err);
         status != kExitOk)
         return status;
+    AddTextRule(std::get<pages::Template>(sheet), print);
     platform::StopSignals signals;  // a stop while the list is read or the page drawn
     std::vector<std::string> notices;
     auto collected = CollectPrintJobs(print, &notices);
@@ -449,6 +456,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
                 AddBarcodeRule("print", std::get<pages::Template>(sheet), coded, err);
             status != kExitOk)
             return status;
+        AddTextRule(std::get<pages::Template>(sheet), coded);
         std::vector<std::string> notices;
         PrintJobs collected = CollectPrintJobs(coded, &notices);
         if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
@@ -592,6 +600,7 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
             Print named = print;
             if (named.port == 0) named.port = context.settings.defaultPort;
             AddBarcodeSettings(named.pages, context.settings);
+            AddTextSettings(named.pages, context.settings);
             if (named.files.empty()) {
                 if (context.inIsTerminal) {
                     err << UsageFault("print",
@@ -608,6 +617,7 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
             if (show.pages.output.empty() && !show.view) return RunShow(show, out, err);
             Show coded = show;
             AddBarcodeSettings(coded.pages, context.settings);
+            AddTextSettings(coded.pages, context.settings);
             return RunPagePreview(coded, files, out, err, context);
         }
         int operator()(const Sheets& sheets) { return RunSheets(sheets, context, out, err); }

@@ -62,6 +62,9 @@ pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
     pages::RenderOptions options;
     options.stopped = StopCaught;
     if (!o.font.empty()) options.fontFamily = o.font;
+    if (o.fontSize) options.text.fontSize = *o.fontSize;
+    if (o.align) options.text.align = *o.align;
+    if (o.valign) options.text.valign = *o.valign;
     options.placement = {static_cast<int>(o.first), o.offsetXMm, o.offsetYMm};
     options.outline = o.outline;
     options.barcode = BarcodeOf(o);
@@ -242,7 +245,32 @@ int CheckFont(const std::string& command, const PageOptions& options, std::ostre
     auto renderer = pages::LoadRenderer();
     if (!renderer) return kExitOk;
     const std::string fault = renderer.Value()->fontFamilyFault(options.font);
-    return fault.empty() ? kExitOk : Usage(err, command, "--font " + fault);
+    return fault.empty() ? kExitOk : Usage(err, command, options.fontNamedBy + " " + fault);
+}
+
+void AddTextSettings(PageOptions& options, const Settings& settings) {
+    if (options.font.empty() && !settings.pageFont.empty()) {
+        options.font = settings.pageFont;
+        auto origin = settings.origins.find("page.font");
+        options.fontNamedBy =
+            origin == settings.origins.end() ? "page.font" : origin->second + ": page.font";
+    }
+    if (!options.fontSize && settings.pageText.fontSize > 0)
+        options.fontSize = settings.pageText.fontSize;
+    if (!options.align) options.align = settings.pageText.align;
+    if (!options.valign) options.valign = settings.pageText.valign;
+}
+
+void AddTextRule(const pages::Template& sheet, Print& print) {
+    auto renderer = pages::LoadRenderer();
+    // Without the renderer nothing is drawn: the page job says it is missing.
+    if (!renderer || !renderer.Value()->textCheck) return;
+    pages::LabelTextCheck check = renderer.Value()->textCheck(sheet, RenderOptionsOf(print.pages));
+    if (!check) return;
+    print.lists.lines =
+        std::make_shared<const lists::LinesCheck>([check](const std::array<std::string, 4>& lines) {
+            return check(labels::Label{lines[0], lines[1], lines[2], lines[3]});
+        });
 }
 
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env) {
@@ -253,6 +281,8 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
             stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = *s;
     }
     stocks.userTemplates = ConfigFilePath("templates.xml", env);
+    stocks.font = settings.pageFont;
+    stocks.text = settings.pageText;
     if (!settings.barcodeTemplate.empty())
         stocks.barcode = {pages::BarcodeSpec{settings.barcodeSymbology, settings.barcodePlace},
                           settings.barcodeTemplate};

@@ -26,6 +26,13 @@ std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& opti
 // family that fontconfig does not have.
 int CheckFont(const std::string& command, const PageOptions& options, std::ostream& err);
 
+// The settings' [page] font, size and alignment where the command line gives none.
+void AddTextSettings(PageOptions& options, const Settings& settings);
+
+// At a fixed font size, sets print.lists.lines to the check that each label's lines fit the
+// sheet's labels: a line that does not is the fault of its row, before anything is printed.
+void AddTextRule(const pages::Template& sheet, Print& print);
+
 // What each port prints on for the full screen (a stock that cannot be read: continuous).
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env);
 

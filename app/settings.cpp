@@ -11,6 +11,7 @@
 #include <toml++/toml.h>
 
 #include "lists/labelrows.h"
+#include "pages/render.h"
 #include "pages/stock.h"
 #include "platform/files/hoststream.h"
 #include "platform/text/shellquote.h"
@@ -161,6 +162,36 @@ private:
                     Set("barcode.place", line, s.barcodePlace, *place);
                 else
                     Fault(line, key + " must be \"bottom\", \"right\", \"top\" or \"left\"");
+            }
+        } else if (table == "page" && name == "font") {
+            if (auto text = String(key, value, line)) {
+                if (text->empty())
+                    Fault(line, key + " must name a font family");
+                else
+                    Set("page.font", line, s.pageFont, *text);
+            }
+        } else if (table == "page" && name == "font_size") {
+            const std::optional<double> size = value.value<double>();
+            if (value.is_number() && size && *size >= pages::kLeastFixedSize &&
+                *size <= pages::kMostFixedSize)
+                Set("page.font_size", line, s.pageText.fontSize, *size);
+            else
+                Fault(line, key + " must be a number of points from " +
+                                std::to_string(int(pages::kLeastFixedSize)) + " to " +
+                                std::to_string(int(pages::kMostFixedSize)));
+        } else if (table == "page" && name == "align") {
+            if (auto text = String(key, value, line)) {
+                if (auto align = pages::AlignOfName(*text))
+                    Set("page.align", line, s.pageText.align, *align);
+                else
+                    Fault(line, key + " must be \"left\", \"centre\" or \"right\"");
+            }
+        } else if (table == "page" && name == "valign") {
+            if (auto text = String(key, value, line)) {
+                if (auto valign = pages::VAlignOfName(*text))
+                    Set("page.valign", line, s.pageText.valign, *valign);
+                else
+                    Fault(line, key + " must be \"top\", \"middle\" or \"bottom\"");
             }
         } else if (table == "lists" && name == "encoding") {
             if (auto text = String(key, value, line)) {
@@ -401,6 +432,17 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
         << from("barcode.symbology") << "\n";
     out << "place = " << TomlString(pages::PlaceName(s.barcodePlace)) << "  "
         << from("barcode.place") << "\n";
+    out << "[page]\n";
+    out << "font = " << TomlString(s.pageFont.empty() ? pages::kDefaultFontFamily : s.pageFont)
+        << "  " << from("page.font") << "\n";
+    if (s.pageText.fontSize > 0)
+        out << "font_size = " << s.pageText.fontSize << "  " << from("page.font_size") << "\n";
+    else
+        out << "# font_size not set: the largest at which the lines fit, at most 12  # default\n";
+    out << "align = " << TomlString(pages::AlignName(s.pageText.align)) << "  "
+        << from("page.align") << "\n";
+    out << "valign = " << TomlString(pages::VAlignName(s.pageText.valign)) << "  "
+        << from("page.valign") << "\n";
     return out.str();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/barcode.h"
+#include "pages/layout.h"
 
 namespace app {
 
@@ -36,6 +37,10 @@ struct Settings {
     std::string barcodeTemplate;
     pages::Symbology barcodeSymbology = pages::Symbology::Qr;
     pages::BarcodePlace barcodePlace = pages::BarcodePlace::Bottom;
+    // The text on sheet and roll stock ([page]): the font family (empty: the built-in face),
+    // its size (0: fitted) and the lines' place, where the command line says none.
+    std::string pageFont;
+    pages::TextPlace pageText;
 
     // Where each setting in force came from, by its key ("ports.LPT1"): "FILE:LINE" or the
     // variable's name; a key not listed is the built-in default.

@@ -108,6 +108,7 @@ void BatchPrintingScreen() {
 std::string PrintBatchOnPages(prn::Ports& ports, const BatchState& b, prn::Port port,
                               const printing::PortStocks& pageStocks, dos::Files& files) {
     printing::PageRun run(pageStocks.Of(port), pageStocks.userTemplates, pageStocks.barcode);
+    run.SetText(pageStocks.font, pageStocks.text);
     if (!run.Ready()) return run.Fault();
     if (run.IsSheet()) run.AskStart();
     BatchPrintingScreen();

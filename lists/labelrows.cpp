@@ -532,6 +532,9 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
         }
     }
     if (c.file) row.file = std::string(FieldAt(record.fields, *c.file));
+    if (faults.empty() && rules_.lines && *rules_.lines)
+        if (std::string fault = (*rules_.lines)(row.lines); !fault.empty())
+            faults.push_back(std::move(fault));
     if (faults.empty() && rules_.code) {
         row.code = ExpandCode(rules_.code->data, row.lines, c.header, record.fields);
         if (std::string fault = rules_.code->fault(row.code); !fault.empty())

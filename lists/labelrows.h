@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,10 @@ struct LabelRows {
 
 struct CodeRule;
 
+// Why a row's label lines cannot be printed as the job is set (they do not fit the label at
+// its font size); empty when they can.
+using LinesCheck = std::function<std::string(const std::array<std::string, 4>& lines)>;
+
 // How a list's cells become label lines.
 struct RowRules {
     bool strict = false;          // a character CP437 lacks is a fault, not its nearest text
@@ -94,6 +99,8 @@ struct RowRules {
     // A barcode's data for each row, checked: a column it names that the header lacks is a
     // fault of the list, data the code cannot carry a fault of the row.
     const CodeRule* code = nullptr;
+    // The page's check of each row's lines; a fault of the row. Null: none.
+    const LinesCheck* lines = nullptr;
 };
 
 // Turns a list's records into labels one at a time, so that a list of any length is checked

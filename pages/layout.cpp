@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/ascii.h"
 #include "platform/text/shellquote.h"
 
 namespace pages {
@@ -17,6 +18,43 @@ std::variant<Placement, std::string> ParseOffset(std::string_view text) {
     p.offsetXMm = xy->first;
     p.offsetYMm = xy->second;
     return p;
+}
+
+std::optional<Align> AlignOfName(std::string_view name) {
+    if (platform::EqualsIgnoringCase(name, "center")) return Align::Centre;
+    for (Align align : {Align::Left, Align::Centre, Align::Right})
+        if (platform::EqualsIgnoringCase(name, AlignName(align))) return align;
+    return std::nullopt;
+}
+
+std::optional<VAlign> VAlignOfName(std::string_view name) {
+    for (VAlign valign : {VAlign::Top, VAlign::Middle, VAlign::Bottom})
+        if (platform::EqualsIgnoringCase(name, VAlignName(valign))) return valign;
+    return std::nullopt;
+}
+
+std::string_view AlignName(Align align) {
+    switch (align) {
+        case Align::Centre:
+            return "centre";
+        case Align::Right:
+            return "right";
+        case Align::Left:
+            break;
+    }
+    return "left";
+}
+
+std::string_view VAlignName(VAlign valign) {
+    switch (valign) {
+        case VAlign::Middle:
+            return "middle";
+        case VAlign::Bottom:
+            return "bottom";
+        case VAlign::Top:
+            break;
+    }
+    return "top";
 }
 
 std::variant<PageLayout, std::string> PageLayout::Make(const Template& t,

@@ -2,6 +2,7 @@
 // on a partly used sheet, and the printer's offset.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +19,26 @@ struct Placement {
 
 // "X,Y" in mm (e.g. "1.5,-2"), or the error.
 std::variant<Placement, std::string> ParseOffset(std::string_view text);
+
+// Where a label's lines sit in its text box: each line across it, the block of lines down it.
+enum class Align { Left, Centre, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+// How every label's text is set: the font's size and the lines' place.
+struct TextPlace {
+    double fontSize = 0;  // points; 0: the largest at which the job's lines fit
+    Align align = Align::Left;
+    VAlign valign = VAlign::Top;
+};
+
+// The sizes a fixed font size may take, in points.
+constexpr double kLeastFixedSize = 6, kMostFixedSize = 72;
+
+// "left", "centre" (or "center"), "right"; "top", "middle", "bottom": in any case.
+std::optional<Align> AlignOfName(std::string_view name);
+std::optional<VAlign> VAlignOfName(std::string_view name);
+std::string_view AlignName(Align align);
+std::string_view VAlignName(VAlign valign);
 
 class PageLayout {
 public:

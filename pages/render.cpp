@@ -38,18 +38,36 @@ platform::Error JobStopped() { return platform::Error{EINTR, "stopped"}; }
 bool AskStopped(const RenderOptions& options) { return options.stopped && options.stopped(); }
 }  // namespace
 
+namespace {
+// The template with the text box that the job leaves its lines: a code takes a strip of it.
+std::variant<Template, std::string> TextTemplate(const Template& t, const RenderOptions& options) {
+    Template coded = t;
+    if (options.barcode) {
+        auto split = SplitForBarcode(t.textBox, *options.barcode);
+        if (auto* fault = std::get_if<std::string>(&split)) return *fault;
+        coded.textBox = std::get<BarcodeStrip>(split).text;
+    }
+    return coded;
+}
+}  // namespace
+
+LabelTextCheck TextCheck(const Template& t, const RenderOptions& options) {
+    auto coded = TextTemplate(t, options);
+    // A code that leaves no room is the job's fault, told once by the job itself.
+    if (options.text.fontSize <= 0 || !std::holds_alternative<Template>(coded)) return nullptr;
+    auto fit = std::make_shared<FontFit>(std::get<Template>(coded), options.fontFamily,
+                                         options.text.fontSize);
+    return [fit](const labels::Label& label) { return fit->Fault(label); };
+}
+
 platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions& options,
                                           const Output& output, const LabelSource& source) {
     // A stop ends the work on the label it comes at; the rest of the source is passed over.
     bool stopped = false;
     // A code takes a strip of the text box: the text is fitted to the rest.
-    Template coded = t;
-    if (options.barcode) {
-        auto split = SplitForBarcode(t.textBox, *options.barcode);
-        if (auto* fault = std::get_if<std::string>(&split)) return JobFault(*fault);
-        coded.textBox = std::get<BarcodeStrip>(split).text;
-    }
-    FontFit fit(coded, options.fontFamily);
+    auto coded = TextTemplate(t, options);
+    if (auto* fault = std::get_if<std::string>(&coded)) return JobFault(*fault);
+    FontFit fit(std::get<Template>(coded), options.fontFamily, options.text.fontSize);
     source([&](const labels::Label& label, int, std::string_view) {
         if (!stopped && !(stopped = AskStopped(options))) fit.Add(label);
     });
@@ -257,17 +275,41 @@ std::string FontFamilyFault(std::string_view family) {
 struct FontFit::Impl {
     Template t;
     std::string family;
+    double fixedSize = 0;  // 0: fitted
     ContextPtr context;
     LayoutPtr layout;
     double lineHeight = 0;  // at the reference size
     double widest = 0;
     std::string widestLine;
+    int mostLines = 0;  // the most lines a label takes, to its last one with text
+
+    // The labels the job prints on and the room they have, as a fault names them.
+    std::string Labels() const {
+        const Rect& box = t.textBox;
+        return "the labels of " + Shown(t.Name(), platform::Plain::Bare) + " (" + Mm(box.width) +
+               " x " + Mm(box.height) + " mm for text)";
+    }
+    std::string AtFixedSize() const {
+        char size[32];
+        std::snprintf(size, sizeof size, "%g", fixedSize);
+        return Labels() + " at " + size + " pt";
+    }
+    bool FitsAcross(double width) const {
+        return width * fixedSize / kReferenceSize <= t.textBox.width;
+    }
+    bool FitsDown(int lines) const {
+        return lines * lineHeight * fixedSize / kReferenceSize <= t.textBox.height;
+    }
+    static std::string LinesDoNotFit(int lines) {
+        return std::to_string(lines) + (lines == 1 ? " line does" : " lines do") + " not fit ";
+    }
 };
 
-FontFit::FontFit(const Template& t, const std::string& fontFamily)
+FontFit::FontFit(const Template& t, const std::string& fontFamily, double fixedSize)
     : impl_(std::make_unique<Impl>()) {
     impl_->t = t;
     impl_->family = fontFamily;
+    impl_->fixedSize = fixedSize;
     impl_->context = PointContext();
     FontDescriptionPtr font = Font(fontFamily, kReferenceSize);
     impl_->layout.reset(pango_layout_new(impl_->context.get()));
@@ -278,9 +320,11 @@ FontFit::FontFit(const Template& t, const std::string& fontFamily)
 FontFit::~FontFit() = default;
 
 void FontFit::Add(const labels::Label& label) {
-    for (const std::string* line : labels::LinesOf(label)) {
-        std::string text = LineText(*line);
+    const auto lines = labels::LinesOf(label);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string text = LineText(*lines[i]);
         if (text.empty()) continue;
+        impl_->mostLines = std::max(impl_->mostLines, int(i) + 1);
         double w = TextWidth(impl_->layout.get(), text);
         if (w > impl_->widest) {
             impl_->widest = w;
@@ -289,21 +333,43 @@ void FontFit::Add(const labels::Label& label) {
     }
 }
 
+std::string FontFit::Fault(const labels::Label& label) {
+    if (impl_->fixedSize <= 0) return {};
+    const auto lines = labels::LinesOf(label);
+    int used = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string text = LineText(*lines[i]);
+        if (text.empty()) continue;
+        used = int(i) + 1;
+        if (!impl_->FitsAcross(TextWidth(impl_->layout.get(), text)))
+            return "line " + std::to_string(i + 1) + " " + Shown(text) + " does not fit " +
+                   impl_->AtFixedSize();
+    }
+    if (!impl_->FitsDown(used)) return Impl::LinesDoNotFit(used) + impl_->AtFixedSize();
+    return {};
+}
+
 platform::Result<double> FontFit::Size() const {
     const Rect& box = impl_->t.textBox;
+    if (impl_->fixedSize > 0) {
+        if (!impl_->FitsAcross(impl_->widest))
+            return JobFault("the line " + Shown(impl_->widestLine) + " does not fit " +
+                            impl_->AtFixedSize());
+        if (!impl_->FitsDown(impl_->mostLines))
+            return JobFault(Impl::LinesDoNotFit(impl_->mostLines) + impl_->AtFixedSize());
+        return impl_->fixedSize;
+    }
     double byHeight = box.height * kReferenceSize / (4 * impl_->lineHeight);
     double byWidth = impl_->widest > 0 ? box.width * kReferenceSize / impl_->widest : kMaxFontSize;
     // A tenth of a point down, so that rounding never lets a line touch the edge.
     double size = std::floor(std::min({kMaxFontSize, byHeight, byWidth}) * 10) / 10;
     if (size >= kMinFontSize) return size;
-    const std::string label = Shown(impl_->t.Name(), platform::Plain::Bare) + " (" + Mm(box.width) +
-                              " x " + Mm(box.height) + " mm for text)";
+    const std::string labels = impl_->Labels();
     if (byWidth < kMinFontSize)
-        return JobFault("the line " + Shown(impl_->widestLine) + " does not fit the labels of " +
-                        label + " in " + std::to_string(int(kMinFontSize)) + " pt or more");
-    return JobFault("four lines do not fit the labels of " + label + " in " +
-                    std::to_string(int(kMinFontSize)) + " pt or more (the longest line is " +
-                    Shown(impl_->widestLine) + ")");
+        return JobFault("the line " + Shown(impl_->widestLine) + " does not fit " + labels +
+                        " in " + std::to_string(int(kMinFontSize)) + " pt or more");
+    return JobFault("four lines do not fit " + labels + " in " + std::to_string(int(kMinFontSize)) +
+                    " pt or more (the longest line is " + Shown(impl_->widestLine) + ")");
 }
 
 struct PageWriter::Impl {
@@ -510,11 +576,27 @@ struct PageWriter::Impl {
                         {cell.x + strip.x, cell.y + strip.y, strip.width, strip.height},
                         options.fontFamily);
         cairo_set_source_rgb(cr.get(), 0, 0, 0);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Rect& box = t.textBox;
+        // The block is the label's lines down to its last with text; each line is placed
+        // across the box on its own.
+        std::size_t used = lines.size();
+        while (used > 0 && lines[used - 1].empty()) --used;
+        const double room = box.height - double(used) * lineHeight;
+        const double top = options.text.valign == VAlign::Top      ? 0
+                           : options.text.valign == VAlign::Middle ? room / 2
+                                                                   : room;
+        for (std::size_t i = 0; i < used; ++i) {
             if (lines[i].empty()) continue;
             pango_layout_set_text(text.get(), lines[i].data(), static_cast<int>(lines[i].size()));
-            cairo_move_to(cr.get(), cell.x + t.textBox.x,
-                          cell.y + t.textBox.y + double(i) * lineHeight);
+            double left = 0;
+            if (options.text.align != Align::Left) {
+                PangoRectangle logical;
+                pango_layout_get_extents(text.get(), nullptr, &logical);
+                const double spare = box.width - double(logical.width) / PANGO_SCALE;
+                left = options.text.align == Align::Centre ? spare / 2 : spare;
+            }
+            cairo_move_to(cr.get(), cell.x + box.x + left,
+                          cell.y + box.y + top + double(i) * lineHeight);
             pango_cairo_show_layout(cr.get(), text.get());
         }
     }
@@ -598,9 +680,10 @@ bool HavePageSupport() { return false; }
 std::string FontFamilyFault(std::string_view) { return {}; }
 
 struct FontFit::Impl {};
-FontFit::FontFit(const Template&, const std::string&) {}
+FontFit::FontFit(const Template&, const std::string&, double) {}
 FontFit::~FontFit() = default;
 void FontFit::Add(const labels::Label&) {}
+std::string FontFit::Fault(const labels::Label&) { return {}; }
 platform::Result<double> FontFit::Size() const { return JobFault(kNoPageSupport); }
 
 struct PageWriter::Impl {};

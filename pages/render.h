@@ -1,5 +1,6 @@
 // Labels set on pages (PDF, PostScript, SVG, PNG) with pango on cairo: the four lines of each
-// label left-aligned in its cell's text box, one font size for the whole job. A job is read
+// label placed in its cell's text box as asked (left and top unless told), one font size for
+// the whole job. A job is read
 // twice: once to find the font size, once to draw, page by page as the labels come, so that
 // no more than one page is held.
 #pragma once
@@ -63,6 +64,7 @@ struct Output {
 
 struct RenderOptions {
     std::string fontFamily = kDefaultFontFamily;
+    TextPlace text;  // the size (fitted unless fixed) and where the lines sit in the text box
     Placement placement;
     bool outline = false;  // draw each label's outline (the alignment test for sheets)
     // A code in a strip of each label, its data given with the label; the text fits the rest.
@@ -75,22 +77,33 @@ struct RenderOptions {
 };
 
 // Pass one: the largest size (at most 12 pt) at which the job's longest line fits the text
-// box's width and four lines its height.
+// box's width and four lines its height; or a fixed size, at which every line must fit the
+// width and each label's lines the height.
 class FontFit {
 public:
-    FontFit(const Template& t, const std::string& fontFamily);
+    FontFit(const Template& t, const std::string& fontFamily, double fixedSize = 0);
     ~FontFit();
     FontFit(const FontFit&) = delete;
     FontFit& operator=(const FontFit&) = delete;
 
     void Add(const labels::Label& label);
-    // The size in points, or the fault (below 6 pt) naming the longest line.
+    // The size in points, or the fault (below 6 pt, or past the box at the fixed size) naming
+    // the longest line.
     platform::Result<double> Size() const;
+    // At the fixed size: why this label's lines do not fit (the line, or how many lines);
+    // empty when they do.
+    std::string Fault(const labels::Label& label);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Why a label's text cannot be drawn; empty when it can.
+using LabelTextCheck = std::function<std::string(const labels::Label& label)>;
+// At the options' fixed font size, the check of each label's lines against the text box that
+// the job leaves them (a barcode's strip taken); null without a fixed size.
+LabelTextCheck TextCheck(const Template& t, const RenderOptions& options);
 
 struct RenderSummary {
     long labels = 0;  // copies counted

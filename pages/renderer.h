@@ -31,6 +31,9 @@ struct Renderer {
     // Why data cannot be the job's code in the label's strip; empty when it can.
     std::string (*barcodeFault)(const BarcodeSpec& spec, std::string_view data,
                                 const Rect& strip) = nullptr;
+    // At the options' fixed font size: why a label's lines do not fit the text box the job
+    // leaves them (the barcode's strip taken); empty when they do. Null without a fixed size.
+    LabelTextCheck (*textCheck)(const Template& t, const RenderOptions& options) = nullptr;
 };
 
 inline constexpr const char* kRendererFile = "vantorel-pages.so";

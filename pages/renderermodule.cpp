@@ -3,8 +3,8 @@
 #include "pages/renderer.h"
 
 extern "C" __attribute__((visibility("default"))) const pages::Renderer* VantorelPagesRenderer() {
-    static const pages::Renderer renderer{pages::kRendererVersion, VANTOREL_VERSION,
-                                          &pages::RenderJob,       &pages::ScaledPng,
-                                          &pages::FontFamilyFault, &pages::BarcodeFault};
+    static const pages::Renderer renderer{
+        pages::kRendererVersion, VANTOREL_VERSION,     &pages::RenderJob, &pages::ScaledPng,
+        &pages::FontFamilyFault, &pages::BarcodeFault, &pages::TextCheck};
     return &renderer;
 }

@@ -42,6 +42,7 @@ std::string PrintOnPages(prn::Ports& ports, prn::Port port, const PortStocks& pa
     PageRun run(pageStocks.Of(port), pageStocks.userTemplates);
     if (!run.Ready()) return run.Fault();
     run.SetOutline(true);
+    run.SetText(pageStocks.font, pageStocks.text);
     const std::string line(kPattern);
     (void)run.Add({line, line, line, line}, run.Sheet().LabelsPerSheet(), {});
     return run.Send(ports, port, files);

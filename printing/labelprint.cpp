@@ -112,6 +112,7 @@ std::string PrintCopies(prn::Ports& ports, const labels::CurrentLabel& current, 
 std::string PrintOnPages(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
                          prn::Port port, const PortStocks& pageStocks, dos::Files& files) {
     PageRun run(pageStocks.Of(port), pageStocks.userTemplates, pageStocks.barcode);
+    run.SetText(pageStocks.font, pageStocks.text);
     if (!run.Ready()) return run.Fault();
     if (run.IsSheet()) run.AskStart();
     AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);

@@ -40,6 +40,8 @@ struct PortStocks {
     std::array<pages::PageStock, 2> stocks;  // LPT1, LPT2
     std::string userTemplates;               // the user's templates.xml; empty: none
     PortBarcode barcode;
+    std::string font;       // the settings' font family; empty: the built-in face
+    pages::TextPlace text;  // the settings' font size and alignment
     const pages::PageStock& Of(prn::Port port) const {
         return stocks[port == prn::Port::Lpt2 ? 1 : 0];
     }

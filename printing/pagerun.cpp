@@ -103,6 +103,8 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
     options.placement.first = first_;
     options.outline = outline_;
     options.barcode = barcode_;
+    if (!font_.empty()) options.fontFamily = font_;
+    options.text = text_;
     std::string document;
     const auto source = [this](const pages::LabelVisitor& visit) {
         for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies), job.code);

@@ -45,6 +45,11 @@ public:
         return barcode_ ? std::optional<pages::Rect>(strip_) : std::nullopt;
     }
     void SetOutline(bool outline) { outline_ = outline; }
+    // The font (empty: the built-in face), its size and the lines' place in each label.
+    void SetText(const std::string& font, const pages::TextPlace& text) {
+        font_ = font;
+        text_ = text;
+    }
 
     // Copies of a label in the next cells; false once Esc stops the run between labels.
     bool Add(const labels::Label& label, long copies,
@@ -58,6 +63,8 @@ private:
     std::string fault_;
     bool isSheet_ = false, outline_ = false;
     int first_ = 1;
+    std::string font_;
+    pages::TextPlace text_;
     std::vector<PrintJob> jobs_;
     std::optional<pages::BarcodeSpec> barcode_;
     std::optional<lists::LineTemplate> codeData_;
