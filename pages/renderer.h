@@ -16,7 +16,7 @@ namespace pages {
 
 // Raised whenever Renderer or a type it passes changes, so that a module of another build is
 // refused rather than called.
-inline constexpr int kRendererVersion = 3;
+inline constexpr int kRendererVersion = 4;
 
 // What the module offers. version and program keep their place in every version, so that a
 // mismatched module can always be told apart.
