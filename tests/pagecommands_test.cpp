@@ -3,14 +3,18 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include "labels/labelfile.h"
 #include "pages/layout.h"
 #include "pages/render.h"
+#include "pages/stock.h"
+#include "printing/pagejob.h"
 #include "tests/support/poppler.h"
 #include "tests/support/tempdir.h"
 
@@ -73,6 +77,12 @@ std::vector<pages::Rect> L7160Cells() {
     const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
     auto layout = pages::PageLayout::Make(*set.Find("Avery L7160"), {});
     return std::get<pages::PageLayout>(layout).Cells();
+}
+
+// L7160 as the commands find it: the template database's where that is installed.
+pages::Template CommandSheet() {
+    return std::get<pages::Template>(
+        printing::TemplateOf(std::get<pages::PageStock>(pages::ParseStock(kL7160)), ""));
 }
 
 bool Inside(const PdfWord& w, const pages::Rect& r, double dx = 0, double dy = 0) {
@@ -159,6 +169,17 @@ TEST_F(PageCommands, UsageErrorsOnEitherStock) {
         {{"show", "-o", "x.png", list}, "vantorel: the picture is of sheet and roll stock"},
         {{"print", "--font", "DejaVu Sans Mono", "-o", "x.prn", list},
          "vantorel: --font is for sheet and roll stock"},
+        {{"print", "--font-size", "10", list}, "vantorel: --font-size is for sheet and roll stock"},
+        {{"print", "--align", "center", list}, "vantorel: --align is for sheet and roll stock"},
+        {{"print", "--valign", "top", list}, "vantorel: --valign is for sheet and roll stock"},
+        {{"print", "--stock", kL7160, "--font-size", "5.9", list},
+         "vantorel: --font-size \"5.9\" is not a size from 6 to 72 points"},
+        {{"show", "--stock", kL7160, "--font-size", "12pt", "-o", "x.png", list},
+         "vantorel: --font-size \"12pt\" is not a size from 6 to 72 points"},
+        {{"print", "--stock", kL7160, "--align", "middle", list},
+         "vantorel: --align \"middle\" is not left, centre or right"},
+        {{"print", "--stock", kL7160, "--valign", "centre", list},
+         "vantorel: --valign \"centre\" is not top, middle or bottom"},
         // The font is checked before the list is read: this one is not there.
         {{"print", "--stock", kL7160, "--font", "DejaVu Sans Mon", Path("absent.csv")},
          "vantorel: --font \"DejaVu Sans Mon\" is not an installed font family; the closest are "
@@ -184,6 +205,78 @@ TEST_F(PageCommands, UsageErrorsOnEitherStock) {
         EXPECT_EQ(r.status, app::kExitUsage) << stock;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The text's place and size come from the command line, else from the settings' [page].
+TEST_F(PageCommands, TheTextIsPlacedAsTheCommandLineOrTheSettingsSay) {
+    const std::string list = List(1), pdf = Path("placed.pdf");
+    const pages::Template t = CommandSheet();
+    const pages::Rect cell = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {})).Cells()[0];
+    const double left = cell.x + t.textBox.x, right = left + t.textBox.width;
+    const double bottom = cell.y + t.textBox.y + t.textBox.height;
+    auto word = [&](const std::vector<std::string>& options, const std::string& text) {
+        std::vector<std::string> args = {"print", "-q", "--stock", kL7160, "-o", pdf};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(list);
+        const Outcome r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const PdfWord& w : PdfWords(pdf))
+            if (w.text == text) return w;
+        ADD_FAILURE() << text << " not drawn";
+        return PdfWord{};
+    };
+    EXPECT_NEAR(word({}, "N000").xMin, left, 0.5);
+    context.settings.pageText = {14, pages::Align::Right, pages::VAlign::Bottom};
+    const PdfWord fromSettings = word({}, "T000");
+    EXPECT_NEAR(fromSettings.xMax, right, 1);
+    EXPECT_NEAR(fromSettings.yMax, bottom, 1);
+    EXPECT_NEAR(fromSettings.yMax - fromSettings.yMin, 14 * 1.16, 0.5);  // the line at 14 pt
+    const PdfWord asked = word({"--align", "left", "--font-size", "8"}, "T000");
+    EXPECT_NEAR(asked.xMin, left, 1);
+    EXPECT_NEAR(asked.yMax, bottom, 1);
+    EXPECT_NEAR(asked.yMax - asked.yMin, 8 * 1.16, 0.5);
+    // A face the settings name that fontconfig lacks is told with its line.
+    context.settings.pageFont = "No Such Face";
+    context.settings.origins["page.font"] = "f.toml:2";
+    const Outcome r = Run({"print", "--stock", kL7160, "-o", pdf, list});
+    EXPECT_EQ(r.status, app::kExitUsage);
+    EXPECT_EQ(r.err.rfind("vantorel: f.toml:2: page.font \"No Such Face\" is not an installed", 0),
+              0u)
+        << r.err;
+}
+
+// At a fixed size, a label whose line does not fit is the fault of its row (of its file for a
+// label file), told before anything is written; the size fitted to the job never is.
+TEST_F(PageCommands, ALineThatDoesNotFitAtTheFixedSizeIsTheFaultOfItsRow) {
+    const std::string list = dir.Write("wide.csv",
+                                       "name,street\n"
+                                       "Ann,1 Main St\n"
+                                       "Bob,22 Very Long Avenue Road\n")
+                                 .string();
+    const std::string label =
+        dir.Write("WIDE.LBL", labels::EncodeLabel({"Cyril Wide-Named Person", "", "", ""}))
+            .string();
+    const pages::Rect& box = CommandSheet().textBox;
+    char room[128];
+    std::snprintf(room, sizeof room, "the labels of Avery L7160 (%g x %g mm for text) at 20 pt",
+                  std::round(box.width / pages::kPointsPerMm * 10) / 10,
+                  std::round(box.height / pages::kPointsPerMm * 10) / 10);
+    for (const std::string& command : {"print", "show"}) {
+        SCOPED_TRACE(command);
+        const std::string out = Path(command == "print" ? "wide.pdf" : "wide.png");
+        const Outcome r = Run({command, "--stock", kL7160, "--font-size", "20", "--line1", "{name}",
+                               "--line2", "{street}", "-o", out, list, label});
+        EXPECT_EQ(r.status, app::kExitFailed);
+        EXPECT_EQ(r.err, "vantorel: " + list +
+                             ":3: line 2 \"22 Very Long Avenue Road\" does not fit " + room +
+                             "\nvantorel: " + label +
+                             ": line 1 \"Cyril Wide-Named Person\" does not fit " + room + "\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_EQ(Run({"print", "-q", "--stock", kL7160, "--line1", "{name}", "--line2", "{street}",
+                   "-o", Path("fitted.pdf"), list, label})
+                  .status,
+              0);
 }
 
 TEST_F(PageCommands, ThePortsFileIsReplacedWholeAndACommandGetsTheBytes) {

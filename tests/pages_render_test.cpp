@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <utility>
 
@@ -247,6 +248,118 @@ TEST_F(PagesRender, OneFontSizeFitsTheLongestLine) {
               "(the longest line is \"Main St\")");
 }
 
+// A fixed size is the job's size where every line fits at it; a label whose line is too wide,
+// or whose lines are too many, is told by the check of its own lines and by the job.
+TEST_F(PagesRender, AFixedSizeIsKeptOrTheLabelThatDoesNotFitIsTold) {
+    const Template roll = pages::RollTemplate(60, 30);  // 56 x 26 mm for text
+    const std::string room = "the labels of Roll 60x30 (56 x 26 mm for text)";
+    struct Case {
+        double size;
+        labels::Label label;
+        std::string fault;  // empty: it fits
+    } cases[] = {
+        {20, {"Ann Smith", "Main St 1", "", ""}, ""},
+        {20,
+         {"Ann", "Long Street Name 1", "", ""},
+         "line 2 \"Long Street Name 1\" does not fit " + room + " at 20 pt"},
+        {20, {"A", "B", "C", ""}, ""},
+        {20, {"A", "B", "C", "D"}, "4 lines do not fit " + room + " at 20 pt"},
+        // Empty lines at the end are no lines; one above a line with text is.
+        {40, {"", "A", "", ""}, "2 lines do not fit " + room + " at 40 pt"},
+        {40, {"Ab", "", "", ""}, ""},
+        {7.5,
+         {std::string(40, 'W'), "B", "C", "D"},
+         "line 1 \"" + std::string(40, 'W') + "\" does not fit " + room + " at 7.5 pt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.name + "/" + c.label.first);
+        RenderOptions options;
+        options.text.fontSize = c.size;
+        const pages::LabelTextCheck check = pages::TextCheck(roll, options);
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check(c.label), c.fault);
+        auto job = RenderTo(roll, options, {pages::Format::Pdf, Path("fixed.pdf"), {}},
+                            {{"A", "", "", ""}, c.label});
+        if (c.fault.empty()) {
+            EXPECT_EQ(Ok(std::move(job)).fontSize, c.size);
+        } else {
+            ASSERT_FALSE(job);
+            EXPECT_NE(Fault(job).find("not fit " + room), std::string::npos) << Fault(job);
+            EXPECT_FALSE(std::filesystem::exists(Path("fixed.pdf")));
+        }
+        std::filesystem::remove(Path("fixed.pdf"));
+    }
+    // A code's strip is not the text's: the check is of what the code leaves.
+    RenderOptions coded;
+    coded.text.fontSize = 20;
+    coded.barcode = pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Right};
+    EXPECT_NE(pages::TextCheck(roll, coded)({"Ann Smith", "", "", ""}), "");
+    EXPECT_FALSE(pages::TextCheck(roll, {}));  // the fitted size needs no check
+}
+
+// Each align and valign puts the block of a label's lines where asked in the text box that
+// its cell leaves it (an offset moving the cells, a code's strip taken), within a point.
+TEST_F(PagesRender, AlignAndValignPlaceTheLinesInTheTextBox) {
+    NeedPoppler();
+    struct Stock {
+        Template t;
+        pages::Placement placement;
+        std::optional<pages::BarcodeSpec> code;
+        double size;
+    };
+    const Stock stocks[] = {
+        {Sheet("Avery L7160"), {1, 1.5, -2}, std::nullopt, 0},
+        {pages::RollTemplate(89, 36),
+         {},
+         pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Left},
+         10},
+    };
+    using pages::Align;
+    using pages::VAlign;
+    for (const Stock& stock : stocks) {
+        SCOPED_TRACE(stock.t.Name());
+        pages::Rect box = stock.t.textBox;
+        if (stock.code)
+            box = std::get<pages::BarcodeStrip>(pages::SplitForBarcode(box, *stock.code)).text;
+        // The job's second label: its cell is not the page's first on a sheet.
+        auto layout =
+            std::get<pages::PageLayout>(pages::PageLayout::Make(stock.t, stock.placement));
+        const pages::Rect& cell = layout.Cells()[1 % layout.Cells().size()];
+        const double left = cell.x + box.x, top = cell.y + box.y;
+        const double right = left + box.width, bottom = top + box.height;
+        for (Align align : {Align::Left, Align::Centre, Align::Right})
+            for (VAlign valign : {VAlign::Top, VAlign::Middle, VAlign::Bottom}) {
+                SCOPED_TRACE(std::string(pages::AlignName(align)) + " " +
+                             std::string(pages::VAlignName(valign)));
+                RenderOptions options;
+                options.placement = stock.placement;
+                options.barcode = stock.code;
+                options.text = {stock.size, align, valign};
+                const std::string pdf = Path("placed.pdf");
+                Ok(RenderTo(stock.t, options, {pages::Format::Pdf, pdf, {}},
+                            {{"X", "", "", ""}, {"A1", "B1-LONGER", "", ""}}));
+                std::map<std::string, Word> words;
+                for (const Word& w : Words(pdf))
+                    if (w.page == (stock.t.LabelsPerSheet() == 1 ? 1 : 0)) words.emplace(w.text, w);
+                ASSERT_EQ(words.count("A1") + words.count("B1-LONGER"), 2u);
+                const Word &first = words.at("A1"), &second = words.at("B1-LONGER");
+                for (const Word& w : {first, second}) {
+                    const double want = align == Align::Left ? w.xMin - left
+                                        : align == Align::Centre
+                                            ? (w.xMin + w.xMax) / 2 - (left + right) / 2
+                                            : w.xMax - right;
+                    EXPECT_NEAR(want, 0, 1) << w.text;
+                }
+                const double off = valign == VAlign::Top ? first.yMin - top
+                                   : valign == VAlign::Middle
+                                       ? (first.yMin + second.yMax) / 2 - (top + bottom) / 2
+                                       : second.yMax - bottom;
+                EXPECT_NEAR(off, 0, 1);
+                EXPECT_LT(first.yMax, second.yMax);
+            }
+    }
+}
+
 TEST_F(PagesRender, FontFamiliesAreThoseFontconfigHas) {
     // fontconfig's own comparison: case and blanks aside; its generic names are families too.
     for (const char* known : {"DejaVu Sans Mono", "dejavusansmono", "DEJAVU SANS", "monospace"})
@@ -455,14 +568,19 @@ TEST_F(PagesRender, PngPagesHaveTheTextInsideTheTextBox) {
     EXPECT_LE(dark[3], Px(box.y + box.height));
 }
 
-// The PNG of a job draws what its PDF and SVG draw: the same rows of text in every label, as
-// poppler and librsvg draw those documents at the same resolution.
+// The PNG of a job draws what its PDF and SVG draw: the same rows of text in every label, each
+// as wide and in the same place (lines centred in the middle too), as poppler and librsvg draw
+// those documents at the same resolution.
 TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
     if (!HaveTool("pdftoppm") || !HaveTool("rsvg-convert"))
         GTEST_SKIP() << "no pdftoppm (poppler-utils) or rsvg-convert (librsvg2-bin)";
     const std::string dpi = std::to_string(int(pages::kPngDpi));
-    for (const Template& t : {Sheet("Avery L7160"), pages::RollTemplate(89, 28)}) {
-        SCOPED_TRACE(t.Name());
+    RenderOptions centred;
+    centred.text = {9, pages::Align::Centre, pages::VAlign::Middle};
+    for (const auto& [t, options] : {std::pair{Sheet("Avery L7160"), RenderOptions{}},
+                                     {pages::RollTemplate(89, 28), RenderOptions{}},
+                                     {Sheet("Avery L7160"), centred}}) {
+        SCOPED_TRACE(t.Name() + (options.text.fontSize > 0 ? " centred" : ""));
         // Capitals and digits only: no descender reaches the next line's row.
         std::vector<labels::Label> job;
         for (int i = 0; i < 3; ++i)
@@ -474,7 +592,8 @@ TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
                                  : format == pages::Format::Svg ? "svg"
                                                                 : "png";
             fontSize =
-                Ok(RenderTo(t, {}, {format, Path(std::string("job.") + ending), {}}, job)).fontSize;
+                Ok(RenderTo(t, options, {format, Path(std::string("job.") + ending), {}}, job))
+                    .fontSize;
         }
         RunForOutput("pdftoppm -r " + dpi + " -f 1 -l 1 -png '" + Path("job.pdf") + "' '" +
                      Path("poppler") + "'");
@@ -499,12 +618,32 @@ TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
             // A line's pitch is about 1.2 times the font's size.
             EXPECT_GE(pitch, Px(fontSize));
             EXPECT_LE(pitch, Px(fontSize * 1.5));
+            // The columns of ink of a line's row.
+            auto across = [&](const Picture& p, const std::pair<int, int>& row) {
+                auto ink = p.Dark(128, Px(c.x), row.first, Px(c.x + c.width), row.second + 1);
+                return std::pair{ink[0], ink[2]};
+            };
             for (const auto& [name, got] : {std::pair{"PNG", rows(png)}, {"SVG", rows(svg)}}) {
                 ASSERT_EQ(got.size(), want.size()) << name;
+                const Picture& drawn = std::string(name) == "PNG" ? png : svg;
                 for (std::size_t i = 0; i < want.size(); ++i) {
                     EXPECT_NEAR(got[i].first, want[i].first, 3) << name << " line " << i + 1;
                     EXPECT_NEAR(got[i].second, want[i].second, 3) << name << " line " << i + 1;
+                    const auto [x0, x1] = across(drawn, got[i]);
+                    const auto [w0, w1] = across(pdf, want[i]);
+                    EXPECT_NEAR(x0, w0, 3) << name << " line " << i + 1;
+                    EXPECT_NEAR(x1, w1, 3) << name << " line " << i + 1;
                 }
+            }
+            if (options.text.align == pages::Align::Centre) {
+                // Each line's ink is centred in the text box, the block in its height.
+                const double middleX = c.x + t.textBox.x + t.textBox.width / 2;
+                for (const auto& row : want) {
+                    const auto [x0, x1] = across(pdf, row);
+                    EXPECT_NEAR((x0 + x1) / 2.0, Px(middleX), Px(1.5));
+                }
+                EXPECT_NEAR((want.front().first + want.back().second) / 2.0,
+                            Px(c.y + t.textBox.y + t.textBox.height / 2), Px(1.5));
             }
         }
     }

@@ -95,6 +95,47 @@ TEST_F(ScreenPages, RollAsksNoStartAndPrintsAPagePerLabel) {
     EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "2");
 }
 
+// The settings' [page] text reaches the screen's runs and the batch: the lines at the size
+// and in the place they name.
+TEST_F(ScreenPages, TheSettingsPlaceTheTextOfTheScreenAndTheBatch) {
+    const pages::Template roll = pages::RollTemplate(89, 36);
+    const double right = roll.textBox.x + roll.textBox.width,
+                 bottom = roll.textBox.y + roll.textBox.height;
+    printing::PortStocks stocks = StocksOf("roll:89x36");
+    stocks.text = {16, pages::Align::Right, pages::VAlign::Bottom};
+    auto lastLine = [&](const std::string& pdf, const std::string& text) {
+        for (const PdfWord& w : PdfWords(pdf)) {
+            if (w.text != text) continue;
+            EXPECT_NEAR(w.xMax, right, 1) << text;
+            EXPECT_NEAR(w.yMax, bottom, 1) << text;
+            EXPECT_NEAR(w.yMax - w.yMin, 16 * 1.16, 0.5) << text;
+            return;
+        }
+        ADD_FAILURE() << text << " not drawn";
+    };
+    con::ScriptBackend s;
+    std::string note;
+    s.Key(Enter).Type("1\r").Type(" ");
+    Done(s, note);
+    ASSERT_TRUE(RunDialog(s, [&] {
+        printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp,
+                              stocks, files);
+    }));
+    lastLine(printer.Path(), "Town");
+
+    BatchFolder f("/labels");
+    f.Label("labels/ONE.LBL", {"Ann", "12 Elm Street", "", ""});
+    batch::BatchState b;
+    b.list.Add({"ONE.LBL", 1});
+    con::ScriptBackend batchScript;
+    batchScript.Type(" ");
+    ASSERT_TRUE(RunDialog(batchScript, [&] {
+        note = batch::PrintBatch(f.Ports(), b, prn::Port::Lpt1, printing::Stock::OneUp, stocks,
+                                 f.Files());
+    }));
+    lastLine(f.Ports().DestinationOf(prn::Port::Lpt1), "Street");
+}
+
 TEST_F(ScreenPages, EscBetweenLabelsSendsNothing) {
     con::ScriptBackend s;
     std::string note;

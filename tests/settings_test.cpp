@@ -112,6 +112,15 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
          "vantorel: f.toml:2: lists.delimiter must be one ASCII character (\"\\t\" for a tab)"},
         {"[lists]\nencoding = \"NO-SUCH-CHARSET\"\n",
          "vantorel: f.toml:2: lists.encoding \"NO-SUCH-CHARSET\" is not a charset iconv knows"},
+        {"[page]\nfont_size = 5.5\n",
+         "vantorel: f.toml:2: page.font_size must be a number of points from 6 to 72"},
+        {"[page]\nfont_size = \"10\"\n",
+         "vantorel: f.toml:2: page.font_size must be a number of points from 6 to 72"},
+        {"[page]\nalign = \"middle\"\n",
+         "vantorel: f.toml:2: page.align must be \"left\", \"centre\" or \"right\""},
+        {"[page]\nvalign = \"centre\"\n",
+         "vantorel: f.toml:2: page.valign must be \"top\", \"middle\" or \"bottom\""},
+        {"[page]\nfont = \"\"\n", "vantorel: f.toml:2: page.font must name a font family"},
     };
     for (const Case& c : cases) {
         app::LoadedSettings loaded = app::ParseSettings(c.text, kFile, Env({}));
@@ -234,6 +243,43 @@ TEST(Settings, InForceAsTomlWithOrigins) {
     app::LoadedSettings again = app::ParseSettings(toml, "again", Env({}));
     EXPECT_TRUE(again.problems.empty()) << again.problems[0];
     EXPECT_EQ(again.settings.ports[1], "cups:Office");
+}
+
+// The text of sheets and rolls: the defaults as they print, each value of [page] with its
+// line, and --settings' listing read back as the same settings.
+TEST(Settings, PageTextAndItsDefaults) {
+    const auto shown = [](const app::LoadedSettings& loaded) {
+        return app::SettingsAsToml(loaded, [](int) { return "/dev/lp0"; });
+    };
+    const std::string defaults = shown(app::ParseSettings("", kFile, Env({})));
+    EXPECT_NE(defaults.find("[page]\nfont = \"DejaVu Sans Mono\"  # default\n# font_size not set: "
+                            "the largest at which the lines fit, at most 12  # default\n"
+                            "align = \"left\"  # default\nvalign = \"top\"  # default\n"),
+              std::string::npos)
+        << defaults;
+    for (const char* size : {"14", "10.5"}) {
+        app::LoadedSettings loaded =
+            app::ParseSettings(std::string("[page]\nfont = \"DejaVu Serif\"\nfont_size = ") + size +
+                                   "\nalign = \"Center\"\nvalign = \"bottom\"\n",
+                               kFile, Env({}));
+        ASSERT_TRUE(loaded.problems.empty()) << loaded.problems[0];
+        const app::Settings& s = loaded.settings;
+        EXPECT_EQ(s.pageFont, "DejaVu Serif");
+        EXPECT_EQ(s.pageText.fontSize, std::stod(size));
+        EXPECT_EQ(s.pageText.align, pages::Align::Centre);
+        EXPECT_EQ(s.pageText.valign, pages::VAlign::Bottom);
+        EXPECT_EQ(s.origins.at("page.valign"), "f.toml:5");
+        const std::string toml = shown(loaded);
+        EXPECT_NE(toml.find(std::string("font_size = ") + size + "  # from f.toml:3\n"),
+                  std::string::npos)
+            << toml;
+        EXPECT_NE(toml.find("align = \"centre\"  # from f.toml:4\n"), std::string::npos) << toml;
+        const app::Settings again = app::ParseSettings(toml, "again", Env({})).settings;
+        EXPECT_EQ(again.pageFont, s.pageFont);
+        EXPECT_EQ(again.pageText.fontSize, s.pageText.fontSize);
+        EXPECT_EQ(again.pageText.align, s.pageText.align);
+        EXPECT_EQ(again.pageText.valign, s.pageText.valign);
+    }
 }
 
 }  // namespace
