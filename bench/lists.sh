@@ -46,13 +46,13 @@ timed() {
     awk -v s="$start" -v e="$end" '{ printf "%.4f %.2f %s\n", e - s, $1 + $2, $3 }' "$into.raw" >"$into"
 }
 
-# vantorel ARGS...: its "wall cpu peak-kB".
+# vantorel ARGS...: its "wall cpu peak-kB", or nothing when it fails (its errors on stderr).
 ours() {
-    timed "$work/ours" "$vantorel" "$@" >/dev/null 2>"$work/stderr" || {
+    if timed "$work/ours" "$vantorel" "$@" >/dev/null 2>"$work/stderr"; then
+        cat "$work/ours"
+    else
         cat "$work/stderr" >&2
-        return 1
-    }
-    cat "$work/ours"
+    fi
 }
 
 # The continuous floor on a list: iconv and the splitter each timed; the wall is the pipeline's,
@@ -80,7 +80,10 @@ printf '%-28s %8s %8s %8s %8s %8s %6s %6s %8s %8s %8s\n' case rows "ours s" "our
 # no measurable time is "-".
 row() {
     awk -v name="$1" -v n="$2" -v ours="$3" -v floor="${4:-}" 'BEGIN {
-        split(ours, o, " ")
+        if (split(ours, o, " ") < 3) {
+            printf "%-28s %8s  failed\n", name, n
+            exit
+        }
         fw = fc = rw = rc = fm = "-"
         if (floor != "") {
             split(floor, f, " ")

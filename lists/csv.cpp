@@ -15,39 +15,57 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kEmptyFirstRow = "the first row is empty (it names the columns)";
 
 // Collects the parser's fields and records; blank lines are reported by the parser too, so
-// that every line break outside quotes counts as a record.
+// that every line break outside quotes counts as a record. A streamed record's fields are
+// reused for the next one, strings and all, so that a steady list allocates nothing per row.
 struct Collector {
     CsvTable table;
     std::size_t number = 0;  // records finished so far
     std::vector<std::string> fields;
+    std::size_t used = 0;  // fields of the record being read, the rest spare
     bool lastEndedByCr = false;
     bool emptyFirstRecord = false;
     CsvReader::RecordSink sink;
+    CsvRecord record;      // what the sink is handed, its fields swapped with ours
     bool tooLong = false;  // a field longer than kMaxCsvField was met
 
     void Field(const void* data, std::size_t size) {
         if (size > kMaxCsvField) tooLong = true;
-        fields.emplace_back(size ? static_cast<const char*>(data) : "", size);
+        const char* bytes = size ? static_cast<const char*>(data) : "";
+        if (used < fields.size())
+            fields[used].assign(bytes, size);
+        else
+            fields.emplace_back(bytes, size);
+        ++used;
     }
 
     void Record(int terminator) {
         // The LF of a CR LF pair arrives as a record of its own with no fields.
-        bool lfAfterCr = fields.empty() && terminator == '\n' && lastEndedByCr;
+        bool lfAfterCr = used == 0 && terminator == '\n' && lastEndedByCr;
         lastEndedByCr = terminator == '\r';
         if (lfAfterCr) return;
         ++number;
-        bool empty = std::all_of(fields.begin(), fields.end(),
+        const std::size_t count = used;
+        used = 0;
+        bool empty = std::all_of(fields.begin(), fields.begin() + count,
                                  [](const std::string& f) { return f.empty(); });
         if (number == 1) {
             emptyFirstRecord = empty;
-            if (sink && !empty) sink(CsvRecord{number, fields});
-            table.header = CsvRecord{number, std::move(fields)};
+            table.header = CsvRecord{number, {fields.begin(), fields.begin() + count}};
+            if (sink && !empty) sink(CsvRecord(table.header));
         } else if (!empty && sink) {
-            sink(CsvRecord{number, std::move(fields)});
+            Hand(count);
         } else if (!empty) {
-            table.records.push_back(CsvRecord{number, std::move(fields)});
+            table.records.push_back(CsvRecord{number, {fields.begin(), fields.begin() + count}});
         }
-        fields.clear();
+    }
+
+    // Hands the record's first count fields to the sink, swapped with the strings it was
+    // handed last time (which the next record's fields are read into); the sink may keep them.
+    void Hand(std::size_t count) {
+        record.fields.resize(count);
+        for (std::size_t i = 0; i < count; ++i) record.fields[i].swap(fields[i]);
+        record.number = number;
+        sink(std::move(record));
     }
 };
 
@@ -131,7 +149,7 @@ struct CsvReader::State {
         if (used != bytes.size())
             error = ParserError();
         else if (collector.tooLong)
-            error = CsvError{collector.number + (collector.fields.empty() ? 0 : 1), FieldTooLong()};
+            error = CsvError{collector.number + (collector.used == 0 ? 0 : 1), FieldTooLong()};
         else if (collector.emptyFirstRecord)
             error = CsvError{1, kEmptyFirstRow};
         return !error;

@@ -288,6 +288,15 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+std::vector<LineTemplate::Part> LineTemplate::Resolve(
+    const std::vector<std::string>& header) const {
+    std::vector<Part> parts;
+    for (const auto& piece : pieces_)
+        parts.push_back({piece.text, piece.column,
+                         piece.column ? FindColumn(header, piece.text) : std::nullopt});
+    return parts;
+}
+
 std::vector<std::string> LineTemplate::Columns() const {
     std::vector<std::string> names;
     for (const auto& piece : pieces_)
@@ -297,47 +306,51 @@ std::vector<std::string> LineTemplate::Columns() const {
 
 namespace {
 
-// A piece of a label line and the column it came from (none: a template's literal text).
+// A label line and the column it came from (none: a template's literal text, or more than one
+// column). Every line holds one cell or one template's text, or a part of it between its line
+// breaks.
 struct Piece {
     std::string_view text;
     std::optional<std::size_t> column;
 };
-using Line = std::vector<Piece>;
 
-bool Blank(const Line& line) {
-    for (const Piece& piece : line)
-        if (piece.text.find_first_not_of(' ') != std::string_view::npos) return false;
-    return true;
+bool Blank(const Piece& line) { return line.text.find_first_not_of(' ') == std::string_view::npos; }
+
+bool HasBreak(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
-// The one column a line's text comes from, when only one does.
-std::optional<std::size_t> SoleColumn(const Line& line) {
+// Splits a piece at its line breaks (CR LF, LF or CR) into lines, appended to lines.
+void SplitLines(Piece piece, std::vector<Piece>& lines) {
+    std::string_view& text = piece.text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lines.push_back({text.substr(0, i), piece.column});
+        text.remove_prefix(i +
+                           (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1));
+        i = static_cast<std::size_t>(-1);
+    }
+    lines.push_back(piece);
+}
+
+// A line template resolved against the header: its literal texts and column indices, the
+// columns it reads in order, and the column that names it in messages when it has one only.
+struct ResolvedTemplate {
+    std::vector<LineTemplate::Part> parts;
+    std::vector<std::size_t> columns;
     std::optional<std::size_t> sole;
-    for (const Piece& piece : line) {
-        if (piece.text.empty()) continue;
-        if (!piece.column || (sole && *sole != *piece.column)) return std::nullopt;
-        sole = piece.column;
-    }
-    return sole;
-}
 
-// Splits pieces at their line breaks (CR LF, LF or CR) into lines, appended to lines.
-void SplitLines(const Line& pieces, std::vector<Line>& lines) {
-    lines.emplace_back();
-    for (const Piece& piece : pieces) {
-        std::string_view text = piece.text;
-        for (;;) {
-            std::size_t brk = text.find_first_of("\r\n");
-            if (brk == std::string_view::npos) break;
-            lines.back().push_back({text.substr(0, brk), piece.column});
-            std::size_t next =
-                brk + (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n' ? 2 : 1);
-            text.remove_prefix(next);
-            lines.emplace_back();
+    // The line for a record, in out (cleared first).
+    void Expand(const std::vector<std::string>& fields, std::string& out) const {
+        out.clear();
+        for (const LineTemplate::Part& part : parts) {
+            if (!part.isColumn)
+                out += part.literal;
+            else if (part.column)
+                out += FieldAt(fields, *part.column);
         }
-        lines.back().push_back({text, piece.column});
     }
-}
+};
 
 // The columns a row's line breaks came from, as a fault of too many lines starts:
 // "column \"Address\": ", "columns \"Street\", \"Town\": " (nothing when none did).
@@ -374,8 +387,13 @@ struct RowLabeler::Columns {
     bool exact = false;  // the export's own columns: cell for line
     std::array<std::optional<std::size_t>, 4> lines;
     std::optional<std::size_t> copies, file;
+    std::array<std::optional<ResolvedTemplate>, 4> templates;
     bool headerSeen = false, headerOk = false;
     std::optional<RowProblems> faults;
+    // A row's working space, kept from row to row so that steady rows allocate nothing here.
+    std::array<std::string, 4> expanded;  // the templates' texts, which the lines point into
+    std::vector<Piece> split;             // the lines a row's cells and templates make
+    std::string bytes;                    // a line's CP437 bytes as they are made
 };
 
 RowLabeler::RowLabeler(std::string_view fileName, const LineTemplates& templates, bool wantCopies,
@@ -420,45 +438,52 @@ bool RowLabeler::Header(const CsvRecord& header) {
     c.headerOk = true;
     c.copies = wantCopies_ ? FindColumn(c.header, "copies") : std::nullopt;
     c.file = FindColumn(c.header, "file");
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!templates_[i]) continue;
+        ResolvedTemplate& t = c.templates[i].emplace();
+        t.parts = templates_[i]->Resolve(c.header);
+        std::size_t named = 0;
+        for (const LineTemplate::Part& part : t.parts) {
+            if (!part.isColumn) continue;
+            ++named;
+            if (part.column) t.columns.push_back(*part.column);
+        }
+        // A template of one column and nothing else names that column in messages.
+        if (named == 1) t.sole = t.columns.empty() ? std::nullopt : std::optional(t.columns[0]);
+    }
     return true;
 }
 
 std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
-    const Columns& c = *columns_;
+    Columns& c = *columns_;
     ++rows_;
     std::vector<std::string> faults;
-    // The texts the templates make live here while the lines point into them.
-    std::array<std::string, 4> expanded;
-    std::vector<Line> lines;
+    std::vector<Piece>& lines = c.split;
+    lines.clear();
     std::vector<std::size_t> broken;  // the columns whose cells hold line breaks
     auto noteBreaks = [&](std::size_t column) {
-        if (FieldAt(record.fields, column).find_first_of("\r\n") != std::string_view::npos &&
+        if (HasBreak(FieldAt(record.fields, column)) &&
             std::find(broken.begin(), broken.end(), column) == broken.end())
             broken.push_back(column);
     };
     for (std::size_t i = 0; i < 4; ++i) {
-        Line pieces;
+        Piece piece;
         if (c.anyTemplate) {
-            if (templates_[i]) {
-                auto line = templates_[i]->Expand(c.header, record.fields);
-                expanded[i] = std::move(line.text);
-                // A template of one column and nothing else names that column in messages.
-                auto used = templates_[i]->Columns();
-                for (const std::string& name : used)
-                    if (auto index = FindColumn(c.header, name)) noteBreaks(*index);
-                std::optional<std::size_t> column;
-                if (used.size() == 1) column = FindColumn(c.header, used[0]);
-                if (column && expanded[i] != FieldAt(record.fields, *column)) column.reset();
-                pieces.push_back({expanded[i], column});
+            if (const auto& t = c.templates[i]) {
+                t->Expand(record.fields, c.expanded[i]);
+                for (std::size_t column : t->columns) noteBreaks(column);
+                std::optional<std::size_t> column = t->sole;
+                if (column && c.expanded[i] != FieldAt(record.fields, *column)) column.reset();
+                piece = {c.expanded[i], column};
             }
         } else if (c.lines[i]) {
-            pieces.push_back({FieldAt(record.fields, *c.lines[i]), c.lines[i]});
+            piece = {FieldAt(record.fields, *c.lines[i]), c.lines[i]};
             noteBreaks(*c.lines[i]);
         }
         if (c.exact)
-            lines.push_back(std::move(pieces));
+            lines.push_back(piece);
         else
-            SplitLines(pieces, lines);
+            SplitLines(piece, lines);
     }
     if (!c.exact && !rules_.keepEmptyLines)
         lines.erase(std::remove_if(lines.begin(), lines.end(), Blank), lines.end());
@@ -470,45 +495,52 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     row.record = record.number;
     std::size_t replaced = 0, cut = 0;
     for (std::size_t i = 0; i < lines.size() && i < 4; ++i) {
-        const Line& line = lines[i];
-        const std::optional<std::size_t> sole = SoleColumn(line);
+        const Piece& line = lines[i];
+        // The column that names the line in messages.
+        std::optional<std::size_t> sole;
+        if (!line.text.empty()) sole = line.column;
         auto where = [&](std::optional<std::size_t> column) {
             std::string text;
             if (column) text = "column " + Cell(TrimSpaces(c.header[*column])) + ": ";
             return text + "line " + std::to_string(i + 1);
         };
-        std::string& bytes = row.lines[i];
+        std::string& bytes = c.bytes;
+        bytes.clear();
         bool bad = false;
-        for (const Piece& piece : line) {
-            std::string_view text = piece.text;
-            while (!text.empty() && !bad) {
-                auto decoded = DecodeUtf8(text);
-                if (!decoded) {
-                    faults.push_back(where(piece.column) + ": byte 0x" +
-                                     Hex(static_cast<unsigned char>(text[0]), 2) + " is not UTF-8");
-                    bad = true;
-                    break;
-                }
-                auto [cp, len] = *decoded;
-                int own = cp == 0 ? -1 : con::cp437::FromCodePoint(cp);
-                // A control byte never reaches the printer, though CP437 draws a glyph for it;
-                // only the export's own columns give it back, for an exact round trip.
-                bool printable = own >= 0x20 && own != 0x7F;
-                if (own >= 0 && (printable || c.exact)) {
-                    bytes += static_cast<char>(own);
-                } else if (rules_.strict) {
-                    faults.push_back(where(piece.column) + ": " +
-                                     ShowCharacter(cp, text.substr(0, len)) +
-                                     " has no character in the label set");
-                    bad = true;
-                } else {
-                    auto nearest = con::cp437::NearestText(cp);
-                    bytes += printable || own < 0 ? nearest.bytes : std::string_view("?");
-                    ++replaced;
-                }
-                text.remove_prefix(len);
+        std::string_view text = line.text;
+        while (!text.empty()) {
+            // Printable ASCII is its own CP437 byte: a run of it is copied at once.
+            std::size_t ascii = 0;
+            while (ascii < text.size() && text[ascii] >= 0x20 && text[ascii] < 0x7F) ++ascii;
+            bytes.append(text.data(), ascii);
+            text.remove_prefix(ascii);
+            if (text.empty()) break;
+            auto decoded = DecodeUtf8(text);
+            if (!decoded) {
+                faults.push_back(where(line.column) + ": byte 0x" +
+                                 Hex(static_cast<unsigned char>(text[0]), 2) + " is not UTF-8");
+                bad = true;
+                break;
             }
-            if (bad) break;
+            auto [cp, len] = *decoded;
+            int own = cp == 0 ? -1 : con::cp437::FromCodePoint(cp);
+            // A control byte never reaches the printer, though CP437 draws a glyph for it;
+            // only the export's own columns give it back, for an exact round trip.
+            bool printable = own >= 0x20 && own != 0x7F;
+            if (own >= 0 && (printable || c.exact)) {
+                bytes += static_cast<char>(own);
+            } else if (rules_.strict) {
+                faults.push_back(where(line.column) + ": " +
+                                 ShowCharacter(cp, text.substr(0, len)) +
+                                 " has no character in the label set");
+                bad = true;
+                break;
+            } else {
+                auto nearest = con::cp437::NearestText(cp);
+                bytes += printable || own < 0 ? nearest.bytes : std::string_view("?");
+                ++replaced;
+            }
+            text.remove_prefix(len);
         }
         if (bad) continue;
         if (bytes.size() > labels::kLineSize) {
@@ -521,6 +553,7 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                                  std::to_string(labels::kLineSize) + " fit");
             }
         }
+        row.lines[i] = bytes;
     }
     if (c.copies) {
         std::string_view value = FieldAt(record.fields, *c.copies);

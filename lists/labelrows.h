@@ -37,6 +37,14 @@ public:
                     const std::vector<std::string>& fields) const;
     // The column names it uses, in order.
     std::vector<std::string> Columns() const;
+    // Its pieces with their columns found in the header once, for every row of a list: literal
+    // text, or a column's index (none when the header lacks it).
+    struct Part {
+        std::string_view literal;
+        bool isColumn = false;
+        std::optional<std::size_t> column;
+    };
+    std::vector<Part> Resolve(const std::vector<std::string>& header) const;
 
 private:
     struct Piece {

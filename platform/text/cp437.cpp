@@ -1,5 +1,6 @@
 #include "platform/text/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace con::cp437 {
@@ -147,29 +148,53 @@ char PlainLineDrawing(char letter) {
     }
 }
 
+namespace {
+
+// A code point and the byte whose glyph it is.
+struct Glyph {
+    char32_t cp;
+    uint8_t byte;
+};
+
+// Characters that look the same as a PC glyph but have their own code point.
+constexpr Glyph kLookAlikes[] = {
+    {0x03B2, 0xE1},  // beta, drawn as the sharp s
+    {0x03BC, 0xE6},  // mu
+    {0x2126, 0xEA},  // ohm sign
+    {0x2211, 0xE4},  // n-ary sum
+    {0x2208, 0xEE},  // element of
+};
+
+// Every glyph but ASCII's, in the order a code point drawn twice is looked up: the look-alikes,
+// the upper half, the house, the control bytes' glyphs.
+constexpr std::array<Glyph, 5 + 128 + 1 + 31> GlyphsInOrder() {
+    std::array<Glyph, 5 + 128 + 1 + 31> glyphs{};
+    std::size_t n = 0;
+    for (const Glyph& g : kLookAlikes) glyphs[n++] = g;
+    for (int b = 0x80; b < 0x100; ++b) glyphs[n++] = {kHigh[b - 0x80], static_cast<uint8_t>(b)};
+    glyphs[n++] = {0x2302, 0x7F};
+    for (int b = 1; b < 0x20; ++b) glyphs[n++] = {kLow[b], static_cast<uint8_t>(b)};
+    return glyphs;
+}
+
+// The glyphs sorted by code point, the first of each code point in lookup order kept: a binary
+// search finds a character's byte.
+constexpr auto kByCodePoint = [] {
+    auto glyphs = GlyphsInOrder();
+    // An insertion sort, which keeps equal code points in order.
+    for (std::size_t i = 1; i < glyphs.size(); ++i)
+        for (std::size_t j = i; j > 0 && glyphs[j - 1].cp > glyphs[j].cp; --j)
+            std::swap(glyphs[j - 1], glyphs[j]);
+    return glyphs;
+}();
+
+}  // namespace
+
 int FromCodePoint(char32_t cp) {
     if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
-    // Characters that look the same as a PC glyph but have their own code point.
-    switch (cp) {
-        case 0x03B2:
-            return 0xE1;  // beta, drawn as the sharp s
-        case 0x03BC:
-            return 0xE6;  // mu
-        case 0x2126:
-            return 0xEA;  // ohm sign
-        case 0x2211:
-            return 0xE4;  // n-ary sum
-        case 0x2208:
-            return 0xEE;  // element of
-        default:
-            break;
-    }
-    for (int b = 0x80; b < 0x100; ++b)
-        if (kHigh[b - 0x80] == cp) return b;
-    if (cp == 0x2302) return 0x7F;
-    for (int b = 1; b < 0x20; ++b)
-        if (kLow[b] == cp) return b;
-    return -1;
+    auto found = std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), cp,
+                                  [](const Glyph& g, char32_t c) { return g.cp < c; });
+    return found != kByCodePoint.end() && found->cp == cp ? found->byte : -1;
 }
 
 }  // namespace con::cp437
