@@ -188,10 +188,20 @@ constexpr auto kByCodePoint = [] {
     return glyphs;
 }();
 
+// The byte of each code point below 0x100 (-1: none), where most of a list's letters are.
+constexpr auto kLatin = [] {
+    std::array<int16_t, 0x100> bytes{};
+    bytes.fill(-1);
+    for (auto g = kByCodePoint.rbegin(); g != kByCodePoint.rend(); ++g)
+        if (g->cp < 0x100) bytes[g->cp] = g->byte;
+    for (int cp = 0x20; cp < 0x7F; ++cp) bytes[cp] = static_cast<int16_t>(cp);
+    return bytes;
+}();
+
 }  // namespace
 
 int FromCodePoint(char32_t cp) {
-    if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+    if (cp < 0x100) return kLatin[cp];
     auto found = std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), cp,
                                   [](const Glyph& g, char32_t c) { return g.cp < c; });
     return found != kByCodePoint.end() && found->cp == cp ? found->byte : -1;

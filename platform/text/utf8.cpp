@@ -1,5 +1,8 @@
 #include "platform/text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 Utf8Step NextUtf8(std::string_view s) {
@@ -35,6 +38,15 @@ std::size_t Utf8Prefix(std::string_view s, bool& cut) {
     cut = false;
     std::size_t i = 0;
     while (i < s.size()) {
+        // ASCII eight bytes at a time: no byte has its high bit set.
+        std::uint64_t word;
+        if (s.size() - i >= sizeof word) {
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
