@@ -51,6 +51,10 @@ TEST(CsvRead, FieldsRecordsAndTheirNumbers) {
         {"tab", "a\tb,c\n1\t\"2\t3\"\n", '\t', {"1:a|b,c", "2:1|2\t3"}},
         {"tabs are fields, not spaces", "a\tb\n x \t\t\n", '\t', {"1:a|b", "2:x||"}},
         {"semicolon", "a;b\n1,5;2\n", ';', {"1:a|b", "2:1,5|2"}},
+        {"rows shorter and longer than the header",
+         "a,b,c\n1\n2,33333333333333333333,4,5\n6,7\n",
+         ',',
+         {"1:a|b|c", "2:1", "3:2|33333333333333333333|4|5", "4:6|7"}},
         {"UTF-8 passes through", "n\n\xE2\x82\xAC\n", ',', {"1:n", "2:\xE2\x82\xAC"}},
         {"a quote inside a bare field is a character",
          "pos,n\n37\xC2\xB0"
@@ -66,6 +70,22 @@ TEST(CsvRead, FieldsRecordsAndTheirNumbers) {
         auto* table = std::get_if<CsvTable>(&result);
         ASSERT_TRUE(table) << std::get<CsvError>(result).what;
         EXPECT_EQ(Dump(*table), c.expected);
+        // Streamed, the records come out the same whether the sink keeps them or copies them.
+        for (bool keep : {false, true}) {
+            CsvTable streamed;
+            lists::CsvReader reader(c.delimiter);
+            reader.StreamRecords([&](lists::CsvRecord&& record) {
+                if (streamed.header.number == 0)
+                    streamed.header = record;
+                else if (keep)
+                    streamed.records.push_back(std::move(record));
+                else
+                    streamed.records.push_back(record);
+            });
+            reader.Feed(c.input);
+            ASSERT_TRUE(std::holds_alternative<CsvTable>(reader.Finish()));
+            EXPECT_EQ(Dump(streamed), c.expected) << (keep ? "kept" : "copied");
+        }
     }
 }
 
