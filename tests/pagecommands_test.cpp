@@ -261,7 +261,7 @@ TEST_F(PageCommands, ALineThatDoesNotFitAtTheFixedSizeIsTheFaultOfItsRow) {
     std::snprintf(room, sizeof room, "the labels of Avery L7160 (%g x %g mm for text) at 20 pt",
                   std::round(box.width / pages::kPointsPerMm * 10) / 10,
                   std::round(box.height / pages::kPointsPerMm * 10) / 10);
-    for (const std::string& command : {"print", "show"}) {
+    for (const std::string command : {"print", "show"}) {
         SCOPED_TRACE(command);
         const std::string out = Path(command == "print" ? "wide.pdf" : "wide.png");
         const Outcome r = Run({command, "--stock", kL7160, "--font-size", "20", "--line1", "{name}",
