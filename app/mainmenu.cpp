@@ -49,10 +49,14 @@ ui::MenuRequest MainMenuRequest() {
     return m;
 }
 
+// What a print run of the state's port needs.
+printing::PrintSetup SetupOf(const ProgramState& state, prn::Ports& ports, dos::Files& files) {
+    return {ports, state.port, state.stock, state.pageStocks, files};
+}
+
 printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& ports,
                                      dos::Files& files) {
-    return printing::PrintLabels(ports, state.current, state.port, state.stock, state.pageStocks,
-                                 files);
+    return printing::PrintLabels(SetupOf(state, ports, files), state.current);
 }
 
 // Choice 1: new labels typed, each offered for saving and printing, until no more are wanted.
@@ -113,7 +117,7 @@ ProgramState StartUp(prn::Port port, int across, const printing::PortStocks& pag
     ProgramState state;
     state.port = port;
     state.pageStocks = pageStocks;
-    if (pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous) {
+    if (printing::AsksAcross(pageStocks, port)) {
         state.stock =
             ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
         con::ClrScr();
@@ -136,13 +140,13 @@ void MainMenu(ProgramState& state, prn::Ports& ports, dos::Files& files) {
             PrintSaved(state, ports, files);
             break;
         case MainChoice::Batch:
-            batch::RunBatch(ports, state.port, state.stock, state.pageStocks, files);
+            batch::RunBatch(SetupOf(state, ports, files));
             break;
         case MainChoice::Port:
             state.port = printing::AskForPort(ports, state.pageStocks);
             break;
         case MainChoice::Alignment:
-            printing::PrintAlignmentTest(ports, state.port, state.stock, state.pageStocks, files);
+            printing::PrintAlignmentTest(SetupOf(state, ports, files));
             break;
         case MainChoice::Manual:
             manual::ShowManualMenu(ports, state.port, files);

@@ -7,9 +7,8 @@
 #include "batch/batcheditor.h"
 #include "labels/labelfile.h"
 #include "platform/terminal/console.h"
-#include "printing/pagerun.h"
+#include "printing/labelrun.h"
 #include "printing/printerport.h"
-#include "printing/printrun.h"
 #include "ui/colours.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
@@ -37,9 +36,6 @@ void BoxMessage(int y, std::string line) {
 // The rows of the skip message and of the key hint: in the printing box, clear of the guard's
 // rows 10 and 11.
 constexpr int kSkipRow = 12, kHintRow = 8;
-
-// What became of one entry in the run.
-enum class Printed { All, Skipped, Stopped };
 
 // Every entry that cannot be read is named on the skip row as the run reaches it; at the end of
 // the run their number is told on the hint row and a key awaited, as the closing menu would
@@ -73,17 +69,6 @@ std::optional<labels::Label> StartEntry(const BatchEntry& entry, const dos::File
     return read.Value();
 }
 
-// Prints every copy of one entry.
-Printed PrintEntry(prn::Printer& printer, const BatchEntry& entry, printing::Stock stock,
-                   const dos::Files& files) {
-    const std::optional<labels::Label> label = StartEntry(entry, files);
-    if (!label) return Printed::Skipped;
-    printing::ScreenGuard guard([&entry](std::size_t, long copy) { ProgressLine(copy, entry); });
-    const printing::RunResult result = printing::RunPrint(printer, {{*label, entry.copies}}, stock,
-                                                          printing::Pairing::AlwaysPairs, guard);
-    return result.completed ? Printed::All : Printed::Stopped;
-}
-
 // The topics of the closing menu, in their order.
 enum class AgainChoice { Again = 1, MainMenu };
 
@@ -104,51 +89,30 @@ void BatchPrintingScreen() {
     ui::OpenDialog(1, 1, 80, 13, kBatchLook);
 }
 
-// The batch on sheet or roll stock: the labels collected entry by entry, then one document.
-std::string PrintBatchOnPages(prn::Ports& ports, const BatchState& b, prn::Port port,
-                              const printing::PortStocks& pageStocks, dos::Files& files) {
-    printing::PageRun run(pageStocks.Of(port), pageStocks.userTemplates, pageStocks.barcode);
-    run.SetText(pageStocks.font, pageStocks.text);
-    if (!run.Ready()) return run.Fault();
-    if (run.IsSheet()) run.AskStart();
+}  // namespace
+
+std::string PrintBatch(const printing::PrintSetup& setup, const BatchState& b) {
+    const std::unique_ptr<printing::LabelRun> run = printing::MakeRun(setup);
+    if (std::string fault = run->Begin(printing::RunOf::Labels); !fault.empty()) return fault;
+    if (!run->Open()) return printing::kNothingSent;  // given up at the not-ready prompt
     BatchPrintingScreen();
     int skipped = 0;
     for (const BatchEntry& entry : b.list) {
-        const std::optional<labels::Label> label = StartEntry(entry, files);
+        const std::optional<labels::Label> label = StartEntry(entry, setup.files);
         if (!label) {
             ++skipped;
             continue;
         }
-        if (!run.Add(*label, entry.copies, [&entry](long copy) { ProgressLine(copy, entry); }))
-            return printing::kNothingSent;
+        if (!run->Add(*label, entry.copies, printing::Pairing::AlwaysPairs,
+                      [&entry](long copy) { ProgressLine(copy, entry); }))
+            break;
     }
     if (skipped > 0) TellSkipped(skipped);
-    return run.Send(ports, port, files);
+    return run->Finish();
 }
 
-}  // namespace
-
-std::string PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port,
-                       printing::Stock stock, const printing::PortStocks& pageStocks,
-                       dos::Files& files) {
-    if (pageStocks.Of(port).kind != pages::PageStock::Kind::Continuous)
-        return PrintBatchOnPages(ports, b, port, pageStocks, files);
-    const std::unique_ptr<prn::Printer> printer = printing::OpenPrinter(ports, port);
-    if (!printer) return printing::kNothingSent;  // given up at the not-ready prompt
-    BatchPrintingScreen();
-    int skipped = 0;
-    for (const BatchEntry& entry : b.list) {
-        const Printed printed = PrintEntry(*printer, entry, stock, files);
-        if (printed == Printed::Stopped) break;
-        if (printed == Printed::Skipped) ++skipped;
-    }
-    printing::ClosePrinter(*printer);
-    if (skipped > 0) TellSkipped(skipped);
-    return printer->File().empty() ? std::string() : printing::PrintedToFile(printer->File());
-}
-
-void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock,
-              const printing::PortStocks& pageStocks, dos::Files& files) {
+void RunBatch(const printing::PrintSetup& setup) {
+    dos::Files& files = setup.files;
     BatchState b;
     b.lastPath = StartingPath(files);
     EnterBatchList(b, files);
@@ -157,8 +121,7 @@ void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock,
         const BatchChoice choice = EditBatch(b, files);
         if (choice == BatchChoice::Abort) return;
         note.clear();
-        if (choice == BatchChoice::Print)
-            note = PrintBatch(ports, b, port, stock, pageStocks, files);
+        if (choice == BatchChoice::Print) note = PrintBatch(setup, b);
     } while (AskAgain(note));
 }
 

@@ -5,10 +5,7 @@
 #include <string>
 
 #include "batch/batchlist.h"
-#include "platform/files/dospath.h"
-#include "platform/printer/printerdev.h"
-#include "printing/pagejob.h"
-#include "printing/stock.h"
+#include "printing/labelrun.h"
 
 namespace batch {
 
@@ -18,12 +15,9 @@ namespace batch {
 // cannot be read is skipped with a message, and a run that skipped any tells their number at
 // its end and waits for a key. The answer is what the closing menu says of the run: where a
 // file got it, or that nothing was sent.
-std::string PrintBatch(prn::Ports& ports, const BatchState& b, prn::Port port,
-                       printing::Stock stock, const printing::PortStocks& pageStocks,
-                       dos::Files& files);
+std::string PrintBatch(const printing::PrintSetup& setup, const BatchState& b);
 
 // The main menu's batch choice: a new batch from an empty list.
-void RunBatch(prn::Ports& ports, prn::Port port, printing::Stock stock,
-              const printing::PortStocks& pageStocks, dos::Files& files);
+void RunBatch(const printing::PrintSetup& setup);
 
 }  // namespace batch

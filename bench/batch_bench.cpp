@@ -117,9 +117,11 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         script.Type(" ");  // the printer prompt
         con::BackendScope scope(script);
         state.ResumeTiming();
-        batch::PrintBatch(folder.Ports(), b, prn::Port::Lpt1,
-                          twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
-                          printing::PortStocks{}, files);
+        const printing::PortStocks continuous;
+        batch::PrintBatch(
+            {folder.Ports(), prn::Port::Lpt1,
+             twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, continuous, files},
+            b);
         state.PauseTiming();
         const bool right = folder.Printed() == pitches * bytesPerPitch;
         state.ResumeTiming();

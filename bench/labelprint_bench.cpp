@@ -119,8 +119,10 @@ void BM_PrintLabels32767OneUp(benchmark::State& state) {
         script.Key(con::key::Down).Key(con::key::Enter);
         con::BackendScope scope(script);
         dos::Files files;
-        printing::PrintLabels(printer.Ports(), {kLabel, ""}, prn::Port::Lpt1,
-                              printing::Stock::OneUp, printing::PortStocks{}, files);
+        const printing::PortStocks continuous;
+        printing::PrintLabels(
+            {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, continuous, files},
+            {kLabel, ""});
     });
 }
 BENCHMARK(BM_PrintLabels32767OneUp)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,16 +1,13 @@
 // The alignment test: a block of X one label pitch high, printed until the user is satisfied.
 #pragma once
 
-#include "platform/files/dospath.h"
-#include "platform/printer/printerdev.h"
-#include "printing/pagejob.h"
-#include "printing/stock.h"
+#include "printing/labelrun.h"
 
 namespace printing {
 
-// On the port's sheet or roll: one page of label outlines with the pattern's text in each.
-// The question after each printout says where a file got it, or that nothing was sent.
-void PrintAlignmentTest(prn::Ports& ports, prn::Port port, Stock stock,
-                        const PortStocks& pageStocks, dos::Files& files);
+// On continuous stock a pitch of the pattern (side by side on 2-up); on the port's sheet or
+// roll one page of label outlines with the pattern's text in each. The question after each
+// printout says where a file got it, or that nothing was sent.
+void PrintAlignmentTest(const PrintSetup& setup);
 
 }  // namespace printing

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/terminal/console.h"
+#include "printing/labelrun.h"
 #include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
@@ -93,34 +94,18 @@ void PrintingScreen(const labels::Label& label, const ui::StockGeometry& stock) 
     DrawPreview(stock, label);
 }
 
-// The print run of copies of the label on continuous stock: the closing screen's note.
-std::string PrintCopies(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
-                        prn::Port port, Stock stock) {
+// The run of copies of the label: on a sheet the start label asked, the printer prompt, the
+// Printing screen with its picture of the stock, then the copies. The closing screen's note.
+std::string PrintCopies(const PrintSetup& setup, const labels::CurrentLabel& current, long copies) {
+    const std::unique_ptr<LabelRun> run = MakeRun(setup);
+    if (std::string fault = run->Begin(RunOf::Labels); !fault.empty()) return fault;
     AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
-    const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
-    if (!printer) return kNothingSent;  // given up at the not-ready prompt
-    PrintingScreen(current.label, ContinuousGeometry(stock == Stock::TwoUp, copies));
+    if (!run->Open()) return kNothingSent;  // given up at the not-ready prompt
+    PrintingScreen(current.label, run->Geometry(copies));
     Progress progress(current.fileName, copies);
-    ScreenGuard guard([&progress](std::size_t, long copy) { progress.Show(copy); });
-    RunPrint(*printer, {{current.label, copies}}, stock, Pairing::OddLastAlone, guard);
-    ClosePrinter(*printer);
-    return printer->File().empty() ? std::string() : PrintedToFile(printer->File());
-}
-
-// The run on sheet or roll stock: the start label asked on a sheet, the labels collected on
-// the Printing screen, then the document sent. The closing screen's note.
-std::string PrintOnPages(prn::Ports& ports, const labels::CurrentLabel& current, long copies,
-                         prn::Port port, const PortStocks& pageStocks, dos::Files& files) {
-    PageRun run(pageStocks.Of(port), pageStocks.userTemplates, pageStocks.barcode);
-    run.SetText(pageStocks.font, pageStocks.text);
-    if (!run.Ready()) return run.Fault();
-    if (run.IsSheet()) run.AskStart();
-    AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
-    PrintingScreen(current.label, SheetGeometry(run.Sheet(), run.First(), copies, run.Strip()));
-    Progress progress(current.fileName, copies);
-    if (!run.Add(current.label, copies, [&progress](long copy) { progress.Show(copy); }))
-        return kNothingSent;
-    return run.Send(ports, port, files);
+    (void)run->Add(current.label, copies, Pairing::OddLastAlone,
+                   [&progress](long copy) { progress.Show(copy); });
+    return run->Finish();
 }
 
 // The topics of the closing question, in their order.
@@ -165,8 +150,7 @@ CopiesAnswer ParseCopies(std::string_view typed) {
     return CopiesAnswer{static_cast<int16_t>(negative ? -value : value), 0};
 }
 
-AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current, prn::Port port,
-                          Stock stock, const PortStocks& pageStocks, dos::Files& files) {
+AfterPrinting PrintLabels(const PrintSetup& setup, const labels::CurrentLabel& current) {
     for (;;) {
         ShowLabel(current.label);
         std::string note;
@@ -177,9 +161,7 @@ AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current
             // the label typed stays, to be printed again.
             if (copies >= 1) {
                 try {
-                    note = pageStocks.Of(port).kind == pages::PageStock::Kind::Continuous
-                               ? PrintCopies(ports, current, copies, port, stock)
-                               : PrintOnPages(ports, current, copies, port, pageStocks, files);
+                    note = PrintCopies(setup, current, copies);
                 } catch (const std::bad_alloc&) {
                     note = "Not printed: out of memory";
                 } catch (const std::exception& e) {

@@ -5,10 +5,7 @@
 #include <string_view>
 
 #include "labels/labelfile.h"
-#include "platform/files/dospath.h"
-#include "platform/printer/printerdev.h"
-#include "printing/pagejob.h"
-#include "printing/stock.h"
+#include "printing/labelrun.h"
 
 namespace printing {
 
@@ -27,11 +24,11 @@ CopiesAnswer ParseCopies(std::string_view typed);
 // The answer to "Would you like to save/print more labels?": "No" or "Yes".
 enum class AfterPrinting { Done, Another };
 
-// Shows the label, asks for copies and prints them on port: on continuous stock in pairs on
-// 2-up with an odd last copy alone; on the port's sheet or roll as one document (a sheet asks
-// where to start). Then asks for more labels, saying under the question where a file got the
-// printout or that nothing was sent. "More of the SAME label" starts over with the same label.
-AfterPrinting PrintLabels(prn::Ports& ports, const labels::CurrentLabel& current, prn::Port port,
-                          Stock stock, const PortStocks& pageStocks, dos::Files& files);
+// Shows the label, asks for copies and prints them in one run of setup's port: on continuous
+// stock in pairs on 2-up with an odd last copy alone; on the port's sheet or roll as one
+// document (a sheet asks where to start). Then asks for more labels, saying under the question
+// where a file got the printout or that nothing was sent. "More of the SAME label" starts over
+// with the same label.
+AfterPrinting PrintLabels(const PrintSetup& setup, const labels::CurrentLabel& current);
 
 }  // namespace printing

@@ -1,6 +1,7 @@
 #include "printing/pagerun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "lists/codetemplate.h"
@@ -20,29 +21,72 @@ constexpr std::size_t kChunk = 255;  // the most a guarded write takes at once
 
 double Mm(double points) { return points / pages::kPointsPerMm; }
 
+// A sink that tells the destination's refusal (a full disk, a spooler gone) from the drawing's
+// own faults.
+class WatchedSink final : public platform::ByteSink {
+public:
+    explicit WatchedSink(platform::ByteSink& to) : to_(to) {}
+    platform::Result<void> Write(std::string_view bytes) override {
+        return Watch(to_.Write(bytes));
+    }
+    platform::Result<void> Commit() override { return Watch(to_.Commit()); }
+    bool Refused() const { return refused_; }
+
+private:
+    platform::Result<void> Watch(platform::Result<void> done) {
+        if (!done) refused_ = true;
+        return done;
+    }
+    platform::ByteSink& to_;
+    bool refused_ = false;
+};
+
+// The guarded printer as a sink: the document in writes of at most kChunk bytes, each asked of
+// the guard first (P pauses, Esc stops, the not-ready prompt).
+class GuardedSink final : public platform::ByteSink {
+public:
+    explicit GuardedSink(GuardedPrinter& out) : out_(out) {}
+    platform::Result<void> Write(std::string_view bytes) override {
+        for (std::size_t at = 0; at < bytes.size(); at += kChunk)
+            if (!out_.Write(bytes.substr(at, kChunk), 0)) {
+                stopped_ = true;
+                return platform::Error{EINTR, "stopped"};
+            }
+        return {};
+    }
+    platform::Result<void> Commit() override { return {}; }
+    bool Stopped() const { return stopped_; }
+
+private:
+    GuardedPrinter& out_;
+    bool stopped_ = false;
+};
+
 }  // namespace
 
-std::string PrintedToFile(const std::string& file) { return "Printed to " + file; }
-
-PageRun::PageRun(const pages::PageStock& stock, const std::string& userTemplates,
-                 const PortBarcode& barcode) {
-    auto t = TemplateOf(stock, userTemplates);
-    if (auto* why = std::get_if<std::string>(&t)) {
-        fault_ = "Not printed: " + *why;
-        return;
-    }
+std::string PageRun::Begin(RunOf what) {
+    const pages::PageStock& stock = setup_.stocks.Of(setup_.port);
+    auto t = TemplateOf(stock, setup_.stocks.userTemplates);
+    if (auto* why = std::get_if<std::string>(&t)) return "Not printed: " + *why;
     sheet_ = std::get<pages::Template>(std::move(t));
-    isSheet_ = stock.kind == pages::PageStock::Kind::Sheet;
-    if (!barcode.spec || barcode.data.empty()) return;
-    auto split = pages::SplitForBarcode(sheet_.textBox, *barcode.spec);
-    auto parsed = lists::LineTemplate::Parse(barcode.data);
-    if (auto* why = std::get_if<std::string>(&split)) {
-        fault_ = "Not printed: the barcode: " + *why;
-    } else if (auto* data = std::get_if<lists::LineTemplate>(&parsed)) {
-        barcode_ = barcode.spec;
-        codeData_ = std::move(*data);
-        strip_ = std::get<pages::BarcodeStrip>(split).strip;
+    if (what == RunOf::Pattern) {
+        outline_ = true;
+        return {};
     }
+    const PortBarcode& barcode = setup_.stocks.barcode;
+    if (barcode.spec && !barcode.data.empty()) {
+        auto split = pages::SplitForBarcode(sheet_.textBox, *barcode.spec);
+        auto parsed = lists::LineTemplate::Parse(barcode.data);
+        if (auto* why = std::get_if<std::string>(&split))
+            return "Not printed: the barcode: " + *why;
+        if (auto* data = std::get_if<lists::LineTemplate>(&parsed)) {
+            barcode_ = barcode.spec;
+            codeData_ = std::move(*data);
+            strip_ = std::get<pages::BarcodeStrip>(split).strip;
+        }
+    }
+    if (stock.kind == pages::PageStock::Kind::Sheet) AskStart();
+    return {};
 }
 
 void PageRun::AskStart() {
@@ -64,11 +108,18 @@ void PageRun::AskStart() {
     }
 }
 
-bool PageRun::Add(const labels::Label& label, long copies,
-                  const std::function<void(long copy)>& progress) {
+ui::StockGeometry PageRun::Geometry(long copies) const {
+    return SheetGeometry(sheet_, first_, copies,
+                         barcode_ ? std::optional<pages::Rect>(strip_) : std::nullopt);
+}
+
+bool PageRun::Add(const labels::Label& label, long copies, Pairing, const Progress& progress) {
     for (long copy = 1; copy <= copies; ++copy) {
         if (progress) progress(copy);
-        if (!GoOnAfterKeys()) return false;
+        if (!GoOnAfterKeys()) {
+            stopped_ = true;
+            return false;
+        }
     }
     std::string code;
     if (barcode_) {
@@ -85,9 +136,18 @@ bool PageRun::Add(const labels::Label& label, long copies,
     return true;
 }
 
-std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) const {
-    if (!Ready()) return fault_;
+bool PageRun::AddPattern(std::string_view line) {
+    const std::string text(line);
+    jobs_.push_back({{text, text, text, text}, sheet_.LabelsPerSheet()});
+    return true;
+}
+
+std::string PageRun::Finish() { return stopped_ ? kNothingSent : Send(); }
+
+std::string PageRun::Send() {
     if (!codeFault_.empty()) return codeFault_;
+    prn::Ports& ports = setup_.ports;
+    const prn::Port port = setup_.port;
     const std::string destination = ports.DestinationOf(port);
     const prn::DocumentTarget target = ports.DocumentTargetOf(port);
     // A queue that is stopped or held would take the job and keep it.
@@ -99,34 +159,53 @@ std::string PageRun::Send(prn::Ports& ports, prn::Port port, dos::Files& files) 
         if (!AskPrinterFixed(port, destination, format.Error().what)) return kNothingSent;
         format = PortFormat(ports, port, std::nullopt);
     }
+    auto renderer = pages::LoadRenderer();
+    if (!renderer) return "Not printed: " + renderer.Error().what;
     pages::RenderOptions options;
     options.placement.first = first_;
     options.outline = outline_;
     options.barcode = barcode_;
-    if (!font_.empty()) options.fontFamily = font_;
-    options.text = text_;
-    std::string document;
+    if (!setup_.stocks.font.empty()) options.fontFamily = setup_.stocks.font;
+    options.text = setup_.stocks.text;
     const auto source = [this](const pages::LabelVisitor& visit) {
         for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies), job.code);
     };
-    auto rendered = RenderDocument(sheet_, options, format.Value(), source, document);
-    if (!rendered) return "Not printed: " + rendered.Error().what;
+    // The pages go into sink as they are drawn.
+    const auto draw = [&](platform::ByteSink& sink) {
+        pages::Output output;
+        output.format = format.Value();
+        output.document = &sink;
+        return renderer.Value()->renderJob(sheet_, options, output, source);
+    };
 
     if (target.kind == prn::DocumentTarget::Kind::Stream) {
+        // Dropped unfinished, the printer gives the run up (a command's group ended).
         const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
         if (!printer) return kNothingSent;
         ScreenGuard guard;
         GuardedPrinter out(*printer, guard);
-        for (std::size_t at = 0; at < document.size(); at += kChunk)
-            if (!out.Write(std::string_view(document).substr(at, kChunk), 0))
-                return "Printing stopped: the printer did not get the whole document.";
+        GuardedSink sink(out);
+        if (auto drawn = draw(sink); !drawn)
+            return sink.Stopped() ? "Printing stopped: the printer did not get the whole document."
+                                  : "Not printed: " + drawn.Error().what;
         ClosePrinter(*printer);
         return {};
     }
     for (;;) {
+        auto opened =
+            ports.OpenDocument(port, DocumentTypeOf(sheet_, format.Value()), setup_.files);
+        if (!opened) {
+            if (!AskPrinterFixed(port, destination, opened.Error().what)) return kNothingSent;
+            continue;
+        }
+        // Dropped uncommitted, the document is given up: a file keeps its old contents, a job
+        // is cancelled.
+        WatchedSink sink(*opened.Value());
+        auto drawn = draw(sink);
         const platform::Result<void> sent =
-            SendDocument(ports, port, files, sheet_, document, format.Value());
+            drawn ? sink.Commit() : platform::Result<void>(drawn.Error());
         if (sent) break;
+        if (!sink.Refused()) return "Not printed: " + sent.Error().what;
         if (!AskPrinterFixed(port, destination, sent.Error().what)) return kNothingSent;
     }
     return target.kind == prn::DocumentTarget::Kind::File ? PrintedToFile(target.where)

@@ -34,9 +34,11 @@ protected:
     }
     bool Run(con::ScriptBackend& s, bool twoUp, PrinterFile& to) {
         return RunDialog(s, [this, twoUp, &to] {
-            printing::PrintAlignmentTest(to.Ports(), prn::Port::Lpt1,
-                                         twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
-                                         {}, files);
+            printing::PrintAlignmentTest({to.Ports(),
+                                          prn::Port::Lpt1,
+                                          twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
+                                          {},
+                                          files});
         });
     }
     PrinterFile printer;

@@ -649,7 +649,7 @@ std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) 
     script.Key(con::key::Down).Key(con::key::Enter);
     EXPECT_TRUE(RunDialog(script, [&] {
         dos::Files files;
-        printing::PrintLabels(scope.Ports(), {label, ""}, prn::Port::Lpt1, stock, {}, files);
+        printing::PrintLabels({scope.Ports(), prn::Port::Lpt1, stock, {}, files}, {label, ""});
     }));
     return printer.output;
 }

@@ -86,7 +86,7 @@ protected:
     }
     bool Run(con::ScriptBackend& s, prn::Ports& ports) {
         return RunDialog(s, [&] {
-            answer = printing::PrintLabels(ports, current, prn::Port::Lpt1, stock, {}, files);
+            answer = printing::PrintLabels({ports, prn::Port::Lpt1, stock, {}, files}, current);
         });
     }
 

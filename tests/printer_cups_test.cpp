@@ -402,8 +402,8 @@ TEST_F(Cups, TheFullScreenPromptsForAStoppedQueueOnPageStock) {
     script.Check([&](const con::Screen& s) { note = s.Text(22); }).Key(con::key::Down);
     script.Key(con::key::Enter);
     ASSERT_TRUE(Play([&] {
-        printing::PrintLabels(Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp, stocks,
-                              files);
+        printing::PrintLabels({Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files},
+                              current);
     }));
     EXPECT_NE(trouble.find("LPT1 = cups:labels: the queue is stopped"), std::string::npos)
         << trouble;

@@ -53,8 +53,9 @@ protected:
     }
     bool Run(con::ScriptBackend& s, const std::string& stock) {
         return RunDialog(s, [&] {
-            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp,
-                                  StocksOf(stock), files);
+            const printing::PortStocks stocks = StocksOf(stock);
+            printing::PrintLabels(
+                {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files}, current);
         });
     }
     // "No" to more labels, with what the closing screen says of the run.
@@ -118,8 +119,8 @@ TEST_F(ScreenPages, TheSettingsPlaceTheTextOfTheScreenAndTheBatch) {
     s.Key(Enter).Type("1\r").Type(" ");
     Done(s, note);
     ASSERT_TRUE(RunDialog(s, [&] {
-        printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp,
-                              stocks, files);
+        printing::PrintLabels(
+            {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files}, current);
     }));
     lastLine(printer.Path(), "Town");
 
@@ -130,8 +131,8 @@ TEST_F(ScreenPages, TheSettingsPlaceTheTextOfTheScreenAndTheBatch) {
     con::ScriptBackend batchScript;
     batchScript.Type(" ");
     ASSERT_TRUE(RunDialog(batchScript, [&] {
-        note = batch::PrintBatch(f.Ports(), b, prn::Port::Lpt1, printing::Stock::OneUp, stocks,
-                                 f.Files());
+        note = batch::PrintBatch(
+            {f.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, f.Files()}, b);
     }));
     lastLine(f.Ports().DestinationOf(prn::Port::Lpt1), "Street");
 }
@@ -167,9 +168,11 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
             [&](const con::Screen& sc) { shown = PictureShows(sc, c.expected, current.label); });
         s.Type(" ").Key(Down).Key(Enter);
         ASSERT_TRUE(RunDialog(s, [&] {
-            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1,
-                                  c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
-                                  StocksOf(c.stock), files);
+            const printing::PortStocks stocks = StocksOf(c.stock);
+            printing::PrintLabels(
+                {printer.Ports(), prn::Port::Lpt1,
+                 c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, stocks, files},
+                current);
         }));
         EXPECT_TRUE(shown);
     }
@@ -299,8 +302,8 @@ TEST_F(ScreenPages, PictureMarksTheBarcodeStripOfThePrintedLabelsOnPageStockOnly
         });
         s.Type(" ").Key(Down).Key(Enter);
         ASSERT_TRUE(RunDialog(s, [&] {
-            printing::PrintLabels(printer.Ports(), current, prn::Port::Lpt1, printing::Stock::OneUp,
-                                  stocks, files);
+            printing::PrintLabels(
+                {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files}, current);
         }));
         ASSERT_FALSE(pixels.empty());
         const int width = int(pixels.size()) / 14;
@@ -329,8 +332,9 @@ TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
     std::string note;
     s.Type("21\r").Type(" ").Type(" ");  // the start, the printer prompt, the skip told
     ASSERT_TRUE(RunDialog(s, [&] {
-        note = batch::PrintBatch(f.Ports(), b, prn::Port::Lpt1, printing::Stock::OneUp,
-                                 StocksOf("sheet:\"Avery L7160\""), f.Files());
+        const printing::PortStocks stocks = StocksOf("sheet:\"Avery L7160\"");
+        note = batch::PrintBatch(
+            {f.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, f.Files()}, b);
     }));
     EXPECT_EQ(note, printing::PrintedToFile(f.Ports().DestinationOf(prn::Port::Lpt1)));
     const std::string pdf = f.Ports().DestinationOf(prn::Port::Lpt1);
@@ -347,8 +351,9 @@ TEST_F(ScreenPages, AlignmentOnASheetFillsEveryCellWithThePattern) {
     s.Type(" ").Check([&note](const con::Screen& sc) { note = sc.Text(22); });
     s.Key(Down).Key(Enter);
     ASSERT_TRUE(RunDialog(s, [&] {
-        printing::PrintAlignmentTest(printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp,
-                                     StocksOf("sheet:\"Avery L7160\""), files);
+        const printing::PortStocks stocks = StocksOf("sheet:\"Avery L7160\"");
+        printing::PrintAlignmentTest(
+            {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files});
     }));
     EXPECT_NE(note.find("Printed to "), std::string::npos) << note;
     EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "1");
