@@ -339,41 +339,47 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
         }
         format = chosen.Value();
     }
-    const std::string path = toPort ? "-" : o.output;
-    const bool collected = Collected(path, format, false);
     auto renderer = pages::LoadRenderer();
     if (!renderer) return Failed(err, renderer.Error().what);
-    auto rendered = DrawOutput(files, path, format, false, document, [&](const pages::Output& out) {
+    const printing::DrawJob draw = [&](const pages::Output& out) {
         return renderer.Value()->renderJob(sheet, RenderOptionsOf(o), out, SourceOf(jobs));
-    });
-    // A stop before the output was written or sent: the files are as they were.
-    if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
-        return SayStopped(err, sig, NothingDone(o.output));
-    if (!rendered) return Failed(err, rendered.Error().what);
-    const auto& summary = rendered.Value();
-
+    };
     std::string where, fault;
+    std::optional<pages::RenderSummary> summary;
     if (!toPort) {
+        const bool collected = Collected(o.output, format, false);
+        auto rendered = DrawOutput(files, o.output, format, false, document, draw);
+        // A stop before the output was written: the files are as they were.
+        if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
+            return SayStopped(err, sig, NothingDone(o.output));
+        if (!rendered) return Failed(err, rendered.Error().what);
+        summary = rendered.Value();
         if (collected) fault = WriteOutput(files, o.output, document, context, out);
         where = o.output == "-" ? "standard output" : o.output;
     } else {
+        // The pages go to the port as they are drawn; a job given up is not printed.
         const std::string portName(prn::PortName(port));
         where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
-        const prn::Result<void> sent = printing::SendDocument(
-            ports, port, files, sheet, document, format, {print.waitSeconds, StopCaught});
-        if (!sent && SpoolerSilent(sent.Error())) {
+        const printing::DocumentSent sent = printing::SendDrawn(
+            ports, port, files, sheet, format, draw, {print.waitSeconds, StopCaught});
+        if (!sent.summary && sent.refused && SpoolerSilent(sent.summary.Error())) {
             guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
-                                    platform::Quoted(sent.Error().what)));
+                                    platform::Quoted(sent.summary.Error().what)));
             return NotPrinted(guard, port);
         }
-        if (const int sig = platform::StopSignals::Caught(); sig && !sent)
-            return SayStopped(err, sig, where + " did not get the whole document");
-        if (!sent)
+        if (const int sig = platform::StopSignals::Caught(); sig && !sent.summary)
+            return SayStopped(
+                err, sig,
+                sent.begun ? where + " did not get the whole document" : NothingDone(o.output));
+        if (!sent.summary && !sent.refused) return Failed(err, sent.summary.Error().what);
+        if (!sent.summary)
             fault = prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
-                                  platform::Quoted(sent.Error().what));
+                                  platform::Quoted(sent.summary.Error().what));
+        else
+            summary = sent.summary.Value();
     }
     if (!fault.empty()) return Failed(err, fault);
-    const std::string done = LabelsOnPages(summary) + (toPort ? " printed on " : " written to ") +
+    const std::string done = LabelsOnPages(*summary) + (toPort ? " printed on " : " written to ") +
                              (toPort ? where : platform::Quoted(where));
     if (const int sig = platform::StopSignals::Caught()) return SayStopped(err, sig, done);
     if (!print.quiet) err << kPrefix << done << '\n';

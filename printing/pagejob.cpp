@@ -39,6 +39,26 @@ std::string MediaOf(const pages::Template& t) {
     return "custom_" + w + "x" + h + "mm_" + w + "x" + h + "mm";
 }
 
+// A sink that tells the destination's refusal (a full disk, a spooler gone) from the drawing's
+// own faults.
+class WatchedSink final : public platform::ByteSink {
+public:
+    explicit WatchedSink(platform::ByteSink& to) : to_(to) {}
+    platform::Result<void> Write(std::string_view bytes) override {
+        return Watch(to_.Write(bytes));
+    }
+    platform::Result<void> Commit() override { return Watch(to_.Commit()); }
+    bool Refused() const { return refused_; }
+
+private:
+    platform::Result<void> Watch(platform::Result<void> done) {
+        if (!done) refused_ = true;
+        return done;
+    }
+    platform::ByteSink& to_;
+    bool refused_ = false;
+};
+
 }  // namespace
 
 std::variant<pages::PageStock, std::string> StockInForce(
@@ -144,20 +164,6 @@ platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std:
     return drawn;
 }
 
-platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,
-                                                      const pages::RenderOptions& options,
-                                                      pages::Format format,
-                                                      const pages::LabelSource& source,
-                                                      std::string& document) {
-    platform::StringSink sink(document);
-    pages::Output output;
-    output.format = format;
-    output.document = &sink;
-    auto renderer = pages::LoadRenderer();
-    if (!renderer) return renderer.Error();
-    return renderer.Value()->renderJob(sheet, options, output, source);
-}
-
 platform::Result<pages::Format> PortFormat(const prn::Ports& ports, prn::Port port,
                                            std::optional<pages::Format> asked) {
     auto types = ports.DocumentTypes(port);
@@ -194,17 +200,21 @@ platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
     return done.Error();
 }
 
-platform::Result<void> SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
-                                    const pages::Template& sheet, std::string_view document,
-                                    pages::Format format, prn::DocumentWait wait) {
-    auto sink = ports.OpenDocument(port, DocumentTypeOf(sheet, format), files, wait);
-    if (!sink) return sink.Error();
-    // In pieces, so that a stop or a stalled printer is seen between them.
-    constexpr std::size_t kPiece = 64 * 1024;
-    for (std::size_t at = 0; at < document.size(); at += kPiece)
-        if (auto written = sink.Value()->Write(document.substr(at, kPiece)); !written)
-            return written;
-    return sink.Value()->Commit();
+DocumentSent SendDrawn(prn::Ports& ports, prn::Port port, dos::Files& files,
+                       const pages::Template& sheet, pages::Format format, const DrawJob& draw,
+                       prn::DocumentWait wait) {
+    auto opened = ports.OpenDocument(port, DocumentTypeOf(sheet, format), files, wait);
+    if (!opened) return {opened.Error(), true};
+    WatchedSink sink(*opened.Value());
+    pages::Output output;
+    output.format = format;
+    output.document = &sink;
+    DocumentSent sent{draw(output)};
+    if (sent.summary)
+        if (auto committed = sink.Commit(); !committed) sent.summary = committed.Error();
+    sent.refused = sink.Refused();
+    sent.begun = true;
+    return sent;
 }
 
 }  // namespace printing

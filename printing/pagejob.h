@@ -1,7 +1,7 @@
 // Labels on sheet and roll stock, shared by the command line and the full screen: the stock in
-// force for a port, the template it prints on, a document of labels made in memory, and that
-// document sent to a port's destination (a file replaced whole, a |command or device, a CUPS
-// queue as a document job with the page size).
+// force for a port, the template it prints on, and a document of labels drawn into a port's
+// destination as it is made (a file replaced whole, a |command or device, a CUPS queue as a
+// document job with the page size).
 #pragma once
 
 #include <array>
@@ -90,13 +90,6 @@ platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std:
                                                    pages::Format format, bool preview,
                                                    const DrawJob& draw);
 
-// The job rendered whole into document in format (PDF or PostScript).
-platform::Result<pages::RenderSummary> RenderDocument(const pages::Template& sheet,
-                                                      const pages::RenderOptions& options,
-                                                      pages::Format format,
-                                                      const pages::LabelSource& source,
-                                                      std::string& document);
-
 // The document format for the port: PDF, or for a CUPS queue what the queue takes (PDF, else
 // PostScript, or the one asked for); the error names what the queue takes, or has the code
 // ETIMEDOUT for a spooler that did not answer (EINTR: a stop signal ended the wait).
@@ -111,9 +104,20 @@ prn::DocumentType DocumentTypeOf(const pages::Template& sheet, pages::Format for
 platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
                                    std::string_view bytes);
 
-// Sends the document to the port's destination (Ports::OpenDocument) and commits it.
-platform::Result<void> SendDocument(prn::Ports& ports, prn::Port port, dos::Files& files,
-                                    const pages::Template& sheet, std::string_view document,
-                                    pages::Format format, prn::DocumentWait wait = {});
+// What became of a job drawn into a port's destination: its summary, or the fault and whether
+// the destination gave it (opening, taking or keeping the document) rather than the drawing,
+// and whether the destination had begun to take it.
+struct DocumentSent {
+    platform::Result<pages::RenderSummary> summary;
+    bool refused = false;
+    bool begun = false;  // the destination was open and taking it
+};
+
+// The job drawn page by page straight into the port's destination (Ports::OpenDocument) as a
+// document of format, and committed once whole. On any fault it is given up: a file keeps its
+// old contents, a spooled job is cancelled, a command's group is ended.
+DocumentSent SendDrawn(prn::Ports& ports, prn::Port port, dos::Files& files,
+                       const pages::Template& sheet, pages::Format format, const DrawJob& draw,
+                       prn::DocumentWait wait = {});
 
 }  // namespace printing

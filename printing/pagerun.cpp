@@ -21,26 +21,6 @@ constexpr std::size_t kChunk = 255;  // the most a guarded write takes at once
 
 double Mm(double points) { return points / pages::kPointsPerMm; }
 
-// A sink that tells the destination's refusal (a full disk, a spooler gone) from the drawing's
-// own faults.
-class WatchedSink final : public platform::ByteSink {
-public:
-    explicit WatchedSink(platform::ByteSink& to) : to_(to) {}
-    platform::Result<void> Write(std::string_view bytes) override {
-        return Watch(to_.Write(bytes));
-    }
-    platform::Result<void> Commit() override { return Watch(to_.Commit()); }
-    bool Refused() const { return refused_; }
-
-private:
-    platform::Result<void> Watch(platform::Result<void> done) {
-        if (!done) refused_ = true;
-        return done;
-    }
-    platform::ByteSink& to_;
-    bool refused_ = false;
-};
-
 // The guarded printer as a sink: the document in writes of at most kChunk bytes, each asked of
 // the guard first (P pauses, Esc stops, the not-ready prompt).
 class GuardedSink final : public platform::ByteSink {
@@ -170,11 +150,7 @@ std::string PageRun::Send() {
     const auto source = [this](const pages::LabelVisitor& visit) {
         for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies), job.code);
     };
-    // The pages go into sink as they are drawn.
-    const auto draw = [&](platform::ByteSink& sink) {
-        pages::Output output;
-        output.format = format.Value();
-        output.document = &sink;
+    const DrawJob draw = [&](const pages::Output& output) {
         return renderer.Value()->renderJob(sheet_, options, output, source);
     };
 
@@ -185,28 +161,21 @@ std::string PageRun::Send() {
         ScreenGuard guard;
         GuardedPrinter out(*printer, guard);
         GuardedSink sink(out);
-        if (auto drawn = draw(sink); !drawn)
+        pages::Output output;
+        output.format = format.Value();
+        output.document = &sink;
+        if (auto drawn = draw(output); !drawn)
             return sink.Stopped() ? "Printing stopped: the printer did not get the whole document."
                                   : "Not printed: " + drawn.Error().what;
         ClosePrinter(*printer);
         return {};
     }
     for (;;) {
-        auto opened =
-            ports.OpenDocument(port, DocumentTypeOf(sheet_, format.Value()), setup_.files);
-        if (!opened) {
-            if (!AskPrinterFixed(port, destination, opened.Error().what)) return kNothingSent;
-            continue;
-        }
-        // Dropped uncommitted, the document is given up: a file keeps its old contents, a job
-        // is cancelled.
-        WatchedSink sink(*opened.Value());
-        auto drawn = draw(sink);
-        const platform::Result<void> sent =
-            drawn ? sink.Commit() : platform::Result<void>(drawn.Error());
-        if (sent) break;
-        if (!sink.Refused()) return "Not printed: " + sent.Error().what;
-        if (!AskPrinterFixed(port, destination, sent.Error().what)) return kNothingSent;
+        const DocumentSent sent =
+            SendDrawn(ports, port, setup_.files, sheet_, format.Value(), draw);
+        if (sent.summary) break;
+        if (!sent.refused) return "Not printed: " + sent.summary.Error().what;
+        if (!AskPrinterFixed(port, destination, sent.summary.Error().what)) return kNothingSent;
     }
     return target.kind == prn::DocumentTarget::Kind::File ? PrintedToFile(target.where)
                                                           : std::string();
