@@ -31,14 +31,14 @@ int AddBarcodeRule(const std::string& command, const pages::Template& sheet, Pri
     const std::optional<pages::BarcodeSpec> spec = BarcodeOf(print.pages);
     if (!spec) return platform::kExitOk;
     auto split = pages::SplitForBarcode(sheet.textBox, *spec);
-    if (auto* fault = std::get_if<std::string>(&split)) {
-        err << UsageFault(command, "--barcode: " + *fault).text;
+    if (!split) {
+        err << UsageFault(command, "--barcode: " + split.Error().what).text;
         return platform::kExitUsage;
     }
-    const pages::Rect strip = std::get<pages::BarcodeStrip>(split).strip;
+    const pages::Rect strip = split.Value().strip;
     auto parsed = lists::LineTemplate::Parse(*print.pages.barcode);  // checked when read
     auto rule = std::make_shared<lists::CodeRule>(
-        lists::CodeRule{std::get<lists::LineTemplate>(std::move(parsed)),
+        lists::CodeRule{std::move(parsed).Value(),
                         "--barcode " +
                             platform::Quoted(*print.pages.barcode, platform::Plain::InQuotes,
                                              platform::From::Utf8) +

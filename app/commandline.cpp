@@ -285,8 +285,9 @@ struct ListOptions {
         for (int i = 0; i < 4; ++i) {
             if (given[i]->count() == 0) continue;
             auto parsed = lists::LineTemplate::Parse(templates[i]);
-            if (auto* error = std::get_if<std::string>(&parsed))
-                return "--line" + std::to_string(i + 1) + " " + Shown(templates[i]) + ": " + *error;
+            if (!parsed)
+                return "--line" + std::to_string(i + 1) + " " + Shown(templates[i]) + ": " +
+                       parsed.Error().what;
             templatesOut[i] = templates[i];
         }
         return std::nullopt;
@@ -334,7 +335,7 @@ struct PageOptionTexts {
     std::optional<std::string> Check(PageOptions& out) {
         if (stock->count()) {
             auto parsed = pages::ParseStock(pages.stock);
-            if (auto* error = std::get_if<std::string>(&parsed)) return "--stock: " + *error;
+            if (!parsed) return "--stock: " + parsed.Error().what;
         }
         if (formatGiven->count()) {
             pages.format = pages::FormatOfName(format);
@@ -347,14 +348,14 @@ struct PageOptionTexts {
         }
         if (offsetGiven->count()) {
             auto parsed = pages::ParseOffset(offset);
-            if (auto* error = std::get_if<std::string>(&parsed)) return "--offset: " + *error;
-            const auto& placement = std::get<pages::Placement>(parsed);
+            if (!parsed) return "--offset: " + parsed.Error().what;
+            const pages::Placement& placement = parsed.Value();
             pages.offsetXMm = placement.offsetXMm;
             pages.offsetYMm = placement.offsetYMm;
         }
         if (barcodeGiven->count()) {
             auto parsed = lists::LineTemplate::Parse(barcode);
-            if (auto* error = std::get_if<std::string>(&parsed)) return "--barcode: " + *error;
+            if (!parsed) return "--barcode: " + parsed.Error().what;
             pages.barcode = barcode;
         }
         if (symbologyGiven->count()) {

@@ -61,8 +61,7 @@ lists::LineTemplates ParsedTemplates(const TemplateTexts& texts) {
         if (!texts[i]) continue;
         // The command line has checked them already.
         auto parsed = lists::LineTemplate::Parse(*texts[i]);
-        if (auto* lineTemplate = std::get_if<lists::LineTemplate>(&parsed))
-            templates[i] = std::move(*lineTemplate);
+        if (parsed) templates[i] = std::move(parsed).Value();
     }
     return templates;
 }
@@ -258,17 +257,17 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
 int RunPagePreview(const Show& show, dos::Files& files, std::ostream& out, std::ostream& err,
                    const CommandContext& context) {
     auto stock = StockInForce(show.pages, context.settings.defaultPort, context.settings);
-    if (auto* error = std::get_if<std::string>(&stock)) {
-        err << UsageFault("show", *error).text;
+    if (!stock) {
+        err << UsageFault("show", stock.Error().what).text;
         return kExitUsage;
     }
-    if (std::get<pages::PageStock>(stock).kind == pages::PageStock::Kind::Continuous) {
+    if (stock.Value().kind == pages::PageStock::Kind::Continuous) {
         err << UsageFault("show", "the picture is of sheet and roll stock; name one with --stock")
                    .text;
         return kExitUsage;
     }
     if (const int status = CheckFont("show", show.pages, err); status != kExitOk) return status;
-    auto sheet = PreviewTemplate(show, std::get<pages::PageStock>(stock), context, err);
+    auto sheet = PreviewTemplate(show, stock.Value(), context, err);
     if (auto* status = std::get_if<int>(&sheet)) return *status;
     Print print;
     print.files = show.files;
@@ -407,12 +406,11 @@ std::string Labels(long count) { return platform::Counted(count, "label"); }
 int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std::ostream& out,
              std::ostream& err, const CommandContext& context) {
     auto pageStock = StockInForce(print.pages, print.port, context.settings);
-    if (auto* error = std::get_if<std::string>(&pageStock)) {
-        err << UsageFault("print", *error).text;
+    if (!pageStock) {
+        err << UsageFault("print", pageStock.Error().what).text;
         return kExitUsage;
     }
-    const bool onPages =
-        std::get<pages::PageStock>(pageStock).kind != pages::PageStock::Kind::Continuous;
+    const bool onPages = pageStock.Value().kind != pages::PageStock::Kind::Continuous;
     const std::string& output = print.pages.output;
     if (!onPages) {
         std::string wrong = !print.pages.pageOnly.empty() ? print.pages.pageOnly.front()
@@ -449,7 +447,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     platform::StopSignals signals;
     const auto stoppedEarly = [&](int sig) { return SayStopped(err, sig, NothingDone(output)); };
     if (onPages) {
-        auto sheet = PagePrintTemplate(print, std::get<pages::PageStock>(pageStock), context, err);
+        auto sheet = PagePrintTemplate(print, pageStock.Value(), context, err);
         if (auto* status = std::get_if<int>(&sheet)) return *status;
         Print coded = print;
         if (const int status =

@@ -78,14 +78,12 @@ std::variant<pages::Template, int> StockTemplate(const std::string& command,
                                                  const CommandContext& context, std::ostream& err) {
     const pages::TemplateSet set = LoadTemplates(context, err);
     auto t = pages::StockTemplate(stock, set);
-    if (auto* error = std::get_if<std::string>(&t))
-        return options.stock.empty() ? Failed(err, *error)
-                                     : Usage(err, command, "--stock: " + *error);
-    auto layout =
-        pages::PageLayout::Make(std::get<pages::Template>(t), RenderOptionsOf(options).placement);
-    if (auto* error = std::get_if<std::string>(&layout))
-        return Usage(err, command, "--first: " + *error);
-    return std::get<pages::Template>(std::move(t));
+    if (!t)
+        return options.stock.empty() ? Failed(err, t.Error().what)
+                                     : Usage(err, command, "--stock: " + t.Error().what);
+    auto layout = pages::PageLayout::Make(t.Value(), RenderOptionsOf(options).placement);
+    if (!layout) return Usage(err, command, "--first: " + layout.Error().what);
+    return std::move(t).Value();
 }
 
 pages::LabelSource SourceOf(const std::vector<PrintJob>& jobs) {
@@ -233,8 +231,8 @@ std::string NothingDone(const std::string& output) {
     return output.empty() ? "nothing printed" : "nothing written to " + platform::Quoted(output);
 }
 
-std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
-                                                         const Settings& settings) {
+platform::Result<pages::PageStock> StockInForce(const PageOptions& options, int port,
+                                                const Settings& settings) {
     return printing::StockInForce(options.stock, settings.portStocks, settings.stockKind,
                                   port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
 }
@@ -277,8 +275,7 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
     printing::PortStocks stocks;
     for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2}) {
         auto stock = printing::StockInForce({}, settings.portStocks, settings.stockKind, port);
-        if (auto* s = std::get_if<pages::PageStock>(&stock))
-            stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = *s;
+        if (stock) stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = stock.Value();
     }
     stocks.userTemplates = ConfigFilePath("templates.xml", env);
     stocks.font = settings.pageFont;
@@ -431,8 +428,8 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
         return kExitOk;
     }
     auto picture = renderer.Value()->scaledPng(document, kViewWidth);
-    if (auto* why = std::get_if<std::string>(&picture)) return Failed(err, *why);
-    if (!ViewInTerminal(std::get<pages::Picture>(picture)))
+    if (!picture) return Failed(err, picture.Error().what);
+    if (!ViewInTerminal(picture.Value()))
         return Failed(err,
                       "this terminal shows no pictures (kitty or sixel); write the page to a file "
                       "with -o preview.png");

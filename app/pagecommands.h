@@ -19,8 +19,8 @@ namespace app {
 // The stock a command prints on: --stock, else the port's (ports.LPT1_stock), else stock.kind.
 // The answer or the error text (a stock setting is checked when read, --stock on the command
 // line, so an error is only for a stock that cannot be).
-std::variant<pages::PageStock, std::string> StockInForce(const PageOptions& options, int port,
-                                                         const Settings& settings);
+platform::Result<pages::PageStock> StockInForce(const PageOptions& options, int port,
+                                                const Settings& settings);
 
 // --font, checked before any list is read: kExitOk, or the usage error (told on err) of a
 // family that fontconfig does not have.

@@ -141,8 +141,8 @@ private:
         } else if (table == "barcode" && name == "template") {
             if (auto text = String(key, value, line)) {
                 auto parsed = lists::LineTemplate::Parse(*text);
-                if (auto* error = std::get_if<std::string>(&parsed))
-                    Fault(line, key + ": " + *error);
+                if (!parsed)
+                    Fault(line, key + ": " + parsed.Error().what);
                 else
                     Set("barcode.template", line, s.barcodeTemplate, *text);
             }
@@ -224,8 +224,8 @@ private:
         auto text = String(key, value, line);
         if (!text) return std::nullopt;
         auto parsed = pages::ParseStock(*text);
-        if (auto* error = std::get_if<std::string>(&parsed)) {
-            Fault(line, key + ": " + *error);
+        if (!parsed) {
+            Fault(line, key + ": " + parsed.Error().what);
             return std::nullopt;
         }
         return text;

@@ -210,7 +210,7 @@ std::optional<int> ParseCopies(std::string_view text) {
     return value;
 }
 
-std::variant<LineTemplate, std::string> LineTemplate::Parse(std::string_view text) {
+platform::Result<LineTemplate> LineTemplate::Parse(std::string_view text) {
     LineTemplate result;
     std::string literal;
     auto flush = [&] {
@@ -223,12 +223,12 @@ std::variant<LineTemplate, std::string> LineTemplate::Parse(std::string_view tex
             literal += c;
             ++i;
         } else if (c == '}') {
-            return "a lone \"}\" (write \"}}\" for a brace)";
+            return platform::Refusal("a lone \"}\" (write \"}}\" for a brace)");
         } else if (c == '{') {
             std::size_t close = text.find_first_of("{}", i + 1);
             if (close == std::string_view::npos || text[close] != '}')
-                return "a \"{\" without its \"}\" (write \"{{\" for a brace)";
-            if (close == i + 1) return "\"{}\" names no column";
+                return platform::Refusal("a \"{\" without its \"}\" (write \"{{\" for a brace)");
+            if (close == i + 1) return platform::Refusal("\"{}\" names no column");
             flush();
             result.pieces_.push_back({std::string(text.substr(i + 1, close - i - 1)), true});
             i = close;
@@ -258,24 +258,18 @@ LineTemplate::Expanded LineTemplate::Expand(const std::vector<std::string>& head
     return out;
 }
 
-std::optional<std::string> Utf8ToCp437(std::string_view utf8, std::string* problem) {
+platform::Result<std::string> Utf8ToCp437(std::string_view utf8) {
     std::string out;
     while (!utf8.empty()) {
         auto decoded = DecodeUtf8(utf8);
-        if (!decoded) {
-            if (problem)
-                *problem =
-                    "byte 0x" + Hex(static_cast<unsigned char>(utf8[0]), 2) + " is not UTF-8";
-            return std::nullopt;
-        }
+        if (!decoded)
+            return platform::Refusal("byte 0x" + Hex(static_cast<unsigned char>(utf8[0]), 2) +
+                                     " is not UTF-8");
         auto [cp, len] = *decoded;
         int byte = cp == 0 ? -1 : con::cp437::FromCodePoint(cp);
-        if (byte < 0) {
-            if (problem)
-                *problem =
-                    ShowCharacter(cp, utf8.substr(0, len)) + " has no character in the label set";
-            return std::nullopt;
-        }
+        if (byte < 0)
+            return platform::Refusal(ShowCharacter(cp, utf8.substr(0, len)) +
+                                     " has no character in the label set");
         out += static_cast<char>(byte);
         utf8.remove_prefix(len);
     }

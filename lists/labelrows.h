@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "lists/csv.h"
+#include "platform/process/error.h"
 
 namespace lists {
 
@@ -26,7 +26,7 @@ std::optional<int> ParseCopies(std::string_view text);
 class LineTemplate {
 public:
     // The parsed template, or what is wrong with it (a lone brace or an unclosed "{").
-    static std::variant<LineTemplate, std::string> Parse(std::string_view text);
+    static platform::Result<LineTemplate> Parse(std::string_view text);
 
     // The line for one record (UTF-8), or the name of the first column the header lacks.
     struct Expanded {
@@ -58,9 +58,9 @@ private:
 // line4 or else from the first four columns.
 using LineTemplates = std::array<std::optional<LineTemplate>, 4>;
 
-// The CP437 bytes of UTF-8 text, or nothing when a character has no byte; problem then says
-// which (e.g. "€" has no character in the label set).
-std::optional<std::string> Utf8ToCp437(std::string_view utf8, std::string* problem = nullptr);
+// The CP437 bytes of UTF-8 text, or the Error saying which character has no byte (e.g. "€"
+// has no character in the label set).
+platform::Result<std::string> Utf8ToCp437(std::string_view utf8);
 // The UTF-8 text of CP437 bytes; Utf8ToCp437 gives back every byte from 1 to 255.
 std::string Cp437ToUtf8(std::string_view cp437);
 

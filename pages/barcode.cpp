@@ -94,7 +94,7 @@ std::string_view PlaceName(BarcodePlace place) {
     return "bottom";
 }
 
-std::variant<BarcodeStrip, std::string> SplitForBarcode(const Rect& box, const BarcodeSpec& spec) {
+platform::Result<BarcodeStrip> SplitForBarcode(const Rect& box, const BarcodeSpec& spec) {
     const SymbologyInfo& info = InfoOf(spec.symbology);
     const bool across = spec.place == BarcodePlace::Bottom || spec.place == BarcodePlace::Top;
     const double along = across ? box.height : box.width;  // the side the strip takes from
@@ -102,14 +102,15 @@ std::variant<BarcodeStrip, std::string> SplitForBarcode(const Rect& box, const B
     const double gap = kGapMm * kPointsPerMm, minText = kMinTextMm * kPointsPerMm;
     double depth = info.matrix ? std::min(along / 2, other) : info.depthMm * kPointsPerMm;
     if (depth + gap + minText > along)
-        return std::string(info.name) + " needs a strip " + Mm(depth) + " mm " +
-               (across ? "high" : "wide") + " at the label's " +
-               std::string(PlaceName(spec.place)) + " and " + Mm(gap + minText) +
-               " mm for text, the labels have " + Mm(along) + " mm";
+        return platform::Refusal(std::string(info.name) + " needs a strip " + Mm(depth) + " mm " +
+                                 (across ? "high" : "wide") + " at the label's " +
+                                 std::string(PlaceName(spec.place)) + " and " + Mm(gap + minText) +
+                                 " mm for text, the labels have " + Mm(along) + " mm");
     const double length = info.lengthMm * kPointsPerMm;
     if (length > other + 0.01)
-        return std::string(info.name) + " is " + Mm(length) + " mm long, the labels have " +
-               Mm(other) + " mm " + (across ? "across" : "up") + " for it";
+        return platform::Refusal(std::string(info.name) + " is " + Mm(length) +
+                                 " mm long, the labels have " + Mm(other) + " mm " +
+                                 (across ? "across" : "up") + " for it");
     BarcodeStrip split{box, box};
     const double rest = along - depth - gap;
     switch (spec.place) {

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "pages/templates.h"
+#include "platform/process/error.h"
 
 namespace pages {
 
@@ -70,8 +70,7 @@ struct BarcodeStrip {
 // The strip at the box's edge the place names: as deep as the code's standard depth (linear
 // codes on the left and right are turned to run upwards), a 2D code's half the box, at most
 // the box's other side. The fault when the box cannot hold the code and some text beside it.
-std::variant<BarcodeStrip, std::string> SplitForBarcode(const Rect& textBox,
-                                                        const BarcodeSpec& spec);
+platform::Result<BarcodeStrip> SplitForBarcode(const Rect& textBox, const BarcodeSpec& spec);
 
 // The faults of data that the encoder would take but should not, and of data no code takes: an
 // empty one, a line break in a linear or postal code, an EAN-13 of other than 12 or 13 digits

@@ -8,12 +8,12 @@
 
 namespace pages {
 
-std::variant<Placement, std::string> ParseOffset(std::string_view text) {
+platform::Result<Placement> ParseOffset(std::string_view text) {
     auto xy = ParseNumberPair(text, ",");
     const std::string shown = platform::Quoted(text, platform::Plain::InQuotes);
-    if (!xy) return "offset " + shown + " is not X,Y in mm, e.g. 1.5,-2";
+    if (!xy) return platform::Refusal("offset " + shown + " is not X,Y in mm, e.g. 1.5,-2");
     if (std::abs(xy->first) > 100 || std::abs(xy->second) > 100)
-        return "offset " + shown + " is more than 100 mm";
+        return platform::Refusal("offset " + shown + " is more than 100 mm");
     Placement p;
     p.offsetXMm = xy->first;
     p.offsetYMm = xy->second;
@@ -57,8 +57,7 @@ std::string_view VAlignName(VAlign valign) {
     return "top";
 }
 
-std::variant<PageLayout, std::string> PageLayout::Make(const Template& t,
-                                                       const Placement& placement) {
+platform::Result<PageLayout> PageLayout::Make(const Template& t, const Placement& placement) {
     PageLayout layout;
     const double ox = placement.offsetXMm * kPointsPerMm, oy = placement.offsetYMm * kPointsPerMm;
     for (const Layout& l : t.layouts)
@@ -72,10 +71,11 @@ std::variant<PageLayout, std::string> PageLayout::Make(const Template& t,
         if (std::abs(a.y - b.y) >= 0.5) return a.y < b.y;
         return a.x < b.x;
     });
-    if (layout.cells_.empty()) return t.Name() + " has no labels";
+    if (layout.cells_.empty()) return platform::Refusal(t.Name() + " has no labels");
     if (placement.first < 1 || placement.first > layout.CellsPerPage())
-        return "the first label must be 1 to " + std::to_string(layout.CellsPerPage()) + " on " +
-               t.Name() + ", not " + std::to_string(placement.first);
+        return platform::Refusal("the first label must be 1 to " +
+                                 std::to_string(layout.CellsPerPage()) + " on " + t.Name() +
+                                 ", not " + std::to_string(placement.first));
     layout.first_ = placement.first;
     return layout;
 }

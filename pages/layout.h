@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "pages/templates.h"
+#include "platform/process/error.h"
 
 namespace pages {
 
@@ -18,7 +18,7 @@ struct Placement {
 };
 
 // "X,Y" in mm (e.g. "1.5,-2"), or the error.
-std::variant<Placement, std::string> ParseOffset(std::string_view text);
+platform::Result<Placement> ParseOffset(std::string_view text);
 
 // Where a label's lines sit in its text box: each line across it, the block of lines down it.
 enum class Align { Left, Centre, Right };
@@ -43,8 +43,7 @@ std::string_view VAlignName(VAlign valign);
 class PageLayout {
 public:
     // The layout, or an error when first is not a label of the page.
-    static std::variant<PageLayout, std::string> Make(const Template& t,
-                                                      const Placement& placement);
+    static platform::Result<PageLayout> Make(const Template& t, const Placement& placement);
 
     // Every label of a page, offset applied, across then down over all the template's grids.
     const std::vector<Rect>& Cells() const { return cells_; }

@@ -35,15 +35,15 @@ struct PngReader {
 
 }  // namespace
 
-std::variant<Picture, std::string> ScaledPng(std::string_view png, int width) {
+platform::Result<Picture> ScaledPng(std::string_view png, int width) {
     PngReader reader{png};
     SurfacePtr source(cairo_image_surface_create_from_png_stream(PngReader::Read, &reader));
     if (cairo_surface_status(source.get()) != CAIRO_STATUS_SUCCESS)
-        return std::string("the picture cannot be read: ") +
-               cairo_status_to_string(cairo_surface_status(source.get()));
+        return platform::Refusal(std::string("the picture cannot be read: ") +
+                                 cairo_status_to_string(cairo_surface_status(source.get())));
     const int sw = cairo_image_surface_get_width(source.get());
     const int sh = cairo_image_surface_get_height(source.get());
-    if (sw <= 0 || sh <= 0 || width <= 0) return std::string("the picture has no pixels");
+    if (sw <= 0 || sh <= 0 || width <= 0) return platform::Refusal("the picture has no pixels");
     const double scale = std::min(1.0, double(width) / sw);
     Picture picture;
     picture.width = std::max(1, int(std::lround(sw * scale)));
@@ -74,8 +74,8 @@ std::variant<Picture, std::string> ScaledPng(std::string_view png, int width) {
 
 #else
 
-std::variant<Picture, std::string> ScaledPng(std::string_view, int) {
-    return std::string(kNoPageSupport);
+platform::Result<Picture> ScaledPng(std::string_view, int) {
+    return platform::Refusal(kNoPageSupport);
 }
 
 #endif

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "platform/process/error.h"
 
 namespace pages {
 
@@ -17,6 +18,6 @@ struct Picture {
 
 // The PNG image scaled to width pixels (its height in proportion; a narrower image keeps its
 // size), or why it cannot be read.
-std::variant<Picture, std::string> ScaledPng(std::string_view png, int width);
+platform::Result<Picture> ScaledPng(std::string_view png, int width);
 
 }  // namespace pages

@@ -40,12 +40,12 @@ bool AskStopped(const RenderOptions& options) { return options.stopped && option
 
 namespace {
 // The template with the text box that the job leaves its lines: a code takes a strip of it.
-std::variant<Template, std::string> TextTemplate(const Template& t, const RenderOptions& options) {
+platform::Result<Template> TextTemplate(const Template& t, const RenderOptions& options) {
     Template coded = t;
     if (options.barcode) {
         auto split = SplitForBarcode(t.textBox, *options.barcode);
-        if (auto* fault = std::get_if<std::string>(&split)) return *fault;
-        coded.textBox = std::get<BarcodeStrip>(split).text;
+        if (!split) return split.Error();
+        coded.textBox = split.Value().text;
     }
     return coded;
 }
@@ -54,9 +54,8 @@ std::variant<Template, std::string> TextTemplate(const Template& t, const Render
 LabelTextCheck TextCheck(const Template& t, const RenderOptions& options) {
     auto coded = TextTemplate(t, options);
     // A code that leaves no room is the job's fault, told once by the job itself.
-    if (options.text.fontSize <= 0 || !std::holds_alternative<Template>(coded)) return nullptr;
-    auto fit = std::make_shared<FontFit>(std::get<Template>(coded), options.fontFamily,
-                                         options.text.fontSize);
+    if (options.text.fontSize <= 0 || !coded) return nullptr;
+    auto fit = std::make_shared<FontFit>(coded.Value(), options.fontFamily, options.text.fontSize);
     return [fit](const labels::Label& label) { return fit->Fault(label); };
 }
 
@@ -66,8 +65,8 @@ platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions
     bool stopped = false;
     // A code takes a strip of the text box: the text is fitted to the rest.
     auto coded = TextTemplate(t, options);
-    if (auto* fault = std::get_if<std::string>(&coded)) return JobFault(*fault);
-    FontFit fit(std::get<Template>(coded), options.fontFamily, options.text.fontSize);
+    if (!coded) return JobFault(coded.Error().what);
+    FontFit fit(coded.Value(), options.fontFamily, options.text.fontSize);
     source([&](const labels::Label& label, int, std::string_view) {
         if (!stopped && !(stopped = AskStopped(options))) fit.Add(label);
     });
@@ -396,9 +395,9 @@ struct PageWriter::Impl {
         : t(tmpl), options(opts), fontSize(size), output(std::move(out)), layout(std::move(l)) {
         if (!options.barcode) return;
         auto split = SplitForBarcode(t.textBox, *options.barcode);
-        if (auto* parts = std::get_if<BarcodeStrip>(&split)) {
-            strip = parts->strip;
-            t.textBox = parts->text;
+        if (split) {
+            strip = split.Value().strip;
+            t.textBox = split.Value().text;
         }
     }
 
@@ -661,9 +660,9 @@ platform::Result<std::unique_ptr<PageWriter>> PageWriter::Open(const Template& t
                             : "SVG and PNG pages are written to files, one per page");
     if (options.previewPage < 0) return JobFault("pages are counted from 1");
     auto layout = PageLayout::Make(t, options.placement);
-    if (auto* error = std::get_if<std::string>(&layout)) return JobFault(*error);
-    auto impl = std::make_unique<Impl>(t, options, fontSize, std::move(output),
-                                       std::get<PageLayout>(std::move(layout)));
+    if (!layout) return JobFault(layout.Error().what);
+    auto impl =
+        std::make_unique<Impl>(t, options, fontSize, std::move(output), std::move(layout).Value());
     return std::unique_ptr<PageWriter>(new PageWriter(std::move(impl)));
 }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "pages/barcode.h"
@@ -26,7 +25,7 @@ struct Renderer {
     platform::Result<RenderSummary> (*renderJob)(const Template& t, const RenderOptions& options,
                                                  const Output& output,
                                                  const LabelSource& source) = nullptr;
-    std::variant<Picture, std::string> (*scaledPng)(std::string_view png, int width) = nullptr;
+    platform::Result<Picture> (*scaledPng)(std::string_view png, int width) = nullptr;
     std::string (*fontFamilyFault)(std::string_view family) = nullptr;
     // Why data cannot be the job's code in the label's strip; empty when it can.
     std::string (*barcodeFault)(const BarcodeSpec& spec, std::string_view data,

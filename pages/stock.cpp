@@ -29,7 +29,7 @@ std::string Shown(std::string_view text) {
 
 }  // namespace
 
-std::variant<PageStock, std::string> ParseStock(std::string_view text) {
+platform::Result<PageStock> ParseStock(std::string_view text) {
     text = Trim(text);
     PageStock stock;
     if (FoldName(text) == "continuous") return stock;
@@ -39,7 +39,7 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
             name.back() == name.front())
             name = Trim(name.substr(1, name.size() - 2));
         if (name.empty())
-            return std::string(
+            return platform::Refusal(
                 "sheet: needs a template's brand and part, e.g. 'sheet:Avery L7160'");
         stock.kind = PageStock::Kind::Sheet;
         stock.sheet = std::string(name);
@@ -48,20 +48,22 @@ std::variant<PageStock, std::string> ParseStock(std::string_view text) {
     if (platform::StartsWithIgnoringCase(text, "roll:")) {
         std::string_view size = Trim(text.substr(5));
         auto wh = ParseNumberPair(size, "xX");
-        if (!wh) return "roll size " + Shown(size) + " is not WxH in mm, e.g. roll:89x28";
+        if (!wh)
+            return platform::Refusal("roll size " + Shown(size) +
+                                     " is not WxH in mm, e.g. roll:89x28");
         for (double side : {wh->first, wh->second})
             if (!(side >= kMinRollMm && side <= kMaxRollMm)) {
                 std::ostringstream error;
                 error << "roll size " << Shown(size) << ": each side must be " << kMinRollMm
                       << " to " << kMaxRollMm << " mm";
-                return error.str();
+                return platform::Refusal(error.str());
             }
         stock.kind = PageStock::Kind::Roll;
         stock.rollWidthMm = wh->first;
         stock.rollHeightMm = wh->second;
         return stock;
     }
-    return "unknown stock " + Shown(text) + ": " + kStockForms;
+    return platform::Refusal("unknown stock " + Shown(text) + ": " + kStockForms);
 }
 
 Template RollTemplate(double widthMm, double heightMm) {
@@ -81,20 +83,21 @@ Template RollTemplate(double widthMm, double heightMm) {
     return t;
 }
 
-std::variant<Template, std::string> StockTemplate(const PageStock& stock, const TemplateSet& set) {
+platform::Result<Template> StockTemplate(const PageStock& stock, const TemplateSet& set) {
     switch (stock.kind) {
         case PageStock::Kind::Continuous:
-            return std::string("continuous stock has no pages");
+            return platform::Refusal("continuous stock has no pages");
         case PageStock::Kind::Roll:
             return RollTemplate(stock.rollWidthMm, stock.rollHeightMm);
         case PageStock::Kind::Sheet:
             break;
     }
     auto found = set.Lookup(stock.sheet);
-    if (auto* error = std::get_if<std::string>(&found)) return *error;
-    const Template& t = *std::get<const Template*>(found);
+    if (!found) return found.Error();
+    const Template& t = *found.Value();
     if (std::string shape = UnsupportedShapeName(t.shape); !shape.empty())
-        return t.Name() + ": " + shape + " labels are not supported (rectangles only)";
+        return platform::Refusal(t.Name() + ": " + shape +
+                                 " labels are not supported (rectangles only)");
     return t;
 }
 

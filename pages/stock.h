@@ -4,9 +4,9 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "pages/templates.h"
+#include "platform/process/error.h"
 
 namespace pages {
 
@@ -22,7 +22,7 @@ constexpr double kMinRollMm = 5, kMaxRollMm = 1000;
 
 // "continuous", "sheet:TEMPLATE" (the name may be in quotes) or "roll:WxH" in mm; the error
 // says what is wrong and how to write it.
-std::variant<PageStock, std::string> ParseStock(std::string_view text);
+platform::Result<PageStock> ParseStock(std::string_view text);
 
 // The roll as a template of one label per page, its text 2 mm inside the edge where the
 // label is large enough for that.
@@ -30,6 +30,6 @@ Template RollTemplate(double widthMm, double heightMm);
 
 // The template a page stock prints on: the named sheet or the roll; an error for a sheet that
 // is not known (naming the closest ones) or whose labels are not rectangles.
-std::variant<Template, std::string> StockTemplate(const PageStock& stock, const TemplateSet& set);
+platform::Result<Template> StockTemplate(const PageStock& stock, const TemplateSet& set);
 
 }  // namespace pages

@@ -498,7 +498,7 @@ std::vector<std::string> TemplateSet::Closest(std::string_view name, std::size_t
     return names;
 }
 
-std::variant<const Template*, std::string> TemplateSet::Lookup(std::string_view name) const& {
+platform::Result<const Template*> TemplateSet::Lookup(std::string_view name) const& {
     if (const Template* t = Find(name)) return t;
     const std::vector<const Template*> ofPart = WithPart(name);
     if (ofPart.size() == 1) return ofPart.front();
@@ -509,13 +509,13 @@ std::variant<const Template*, std::string> TemplateSet::Lookup(std::string_view 
             error +=
                 (i == 0 ? "" : ", ") +
                 platform::Quoted(ofPart[i]->Name(), platform::Plain::Bare, platform::From::Utf8);
-        return error + "; name the brand too";
+        return platform::Refusal(error + "; name the brand too");
     }
     std::string error = "unknown sheet " + platform::Quoted(name, platform::Plain::InQuotes);
     std::vector<std::string> closest = Closest(name);
     for (std::size_t i = 0; i < closest.size(); ++i)
         error += (i == 0 ? "; the closest are " : ", ") + Shown(closest[i]);
-    return error;
+    return platform::Refusal(error);
 }
 
 std::vector<SheetListing> TemplateSet::List(std::string_view word) const {

@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "platform/process/error.h"
 
 namespace pages {
 
@@ -103,8 +104,8 @@ public:
     std::vector<std::string> Closest(std::string_view name, std::size_t count = 3) const;
     // The sheet named "Brand Part", or by its part alone where one brand has that part; else
     // the error naming the sheets of that part, or the closest ones.
-    std::variant<const Template*, std::string> Lookup(std::string_view name) const&;
-    std::variant<const Template*, std::string> Lookup(std::string_view name) const&& = delete;
+    platform::Result<const Template*> Lookup(std::string_view name) const&;
+    platform::Result<const Template*> Lookup(std::string_view name) const&& = delete;
     // Every sheet whose brand, part, paper or description holds word (any case), by name.
     std::vector<SheetListing> List(std::string_view word = {}) const;
 
@@ -118,7 +119,7 @@ private:
 
 struct TemplateSet::Loaded {
     TemplateSet set;
-    std::vector<std::string> problems;
+    platform::Faults problems;
 };
 
 // The folded form of a sheet name: lower case, single blanks, none at the ends.

@@ -61,9 +61,9 @@ private:
 
 }  // namespace
 
-std::variant<pages::PageStock, std::string> StockInForce(
-    std::string_view asked, const std::array<std::string, 2>& portStocks, std::string_view kind,
-    prn::Port port) {
+platform::Result<pages::PageStock> StockInForce(std::string_view asked,
+                                                const std::array<std::string, 2>& portStocks,
+                                                std::string_view kind, prn::Port port) {
     const std::string& portStock = portStocks[port == prn::Port::Lpt2 ? 1 : 0];
     const std::string_view text = !asked.empty()       ? asked
                                   : !portStock.empty() ? std::string_view(portStock)
@@ -85,7 +85,7 @@ std::string StockName(const pages::PageStock& stock) {
     return size;
 }
 
-pages::TemplateSet LoadTemplates(const std::string& userFile, std::vector<std::string>& problems) {
+pages::TemplateSet LoadTemplates(const std::string& userFile, platform::Faults& problems) {
     auto loaded = pages::TemplateSet::Load({pages::kTemplateDatabaseDir, userFile});
     for (std::string& problem : loaded.problems)
         if (!userFile.empty() && problem.rfind(userFile, 0) == 0)
@@ -93,9 +93,9 @@ pages::TemplateSet LoadTemplates(const std::string& userFile, std::vector<std::s
     return std::move(loaded.set);
 }
 
-std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& stock,
-                                                      const std::string& userFile) {
-    std::vector<std::string> problems;
+platform::Result<pages::Template> TemplateOf(const pages::PageStock& stock,
+                                             const std::string& userFile) {
+    platform::Faults problems;
     const pages::TemplateSet set = stock.kind == pages::PageStock::Kind::Sheet
                                        ? LoadTemplates(userFile, problems)
                                        : pages::TemplateSet::BuiltIn();

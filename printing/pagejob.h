@@ -23,9 +23,9 @@ namespace printing {
 
 // The stock text in force: asked (the command's --stock), else the port's own, else kind;
 // the stock or the error.
-std::variant<pages::PageStock, std::string> StockInForce(
-    std::string_view asked, const std::array<std::string, 2>& portStocks, std::string_view kind,
-    prn::Port port);
+platform::Result<pages::PageStock> StockInForce(std::string_view asked,
+                                                const std::array<std::string, 2>& portStocks,
+                                                std::string_view kind, prn::Port port);
 
 // The settings' barcode for the full screen's page runs: the code and its data template
 // ({line1} to {line4}); no spec: none.
@@ -52,11 +52,11 @@ std::string StockName(const pages::PageStock& stock);
 
 // The built-in sheets, the template database and the user's file; problems gets the faults of
 // the user's file only (the database is not the user's to mend).
-pages::TemplateSet LoadTemplates(const std::string& userFile, std::vector<std::string>& problems);
+pages::TemplateSet LoadTemplates(const std::string& userFile, platform::Faults& problems);
 
 // The template of a page stock with the templates of userFile, or the error.
-std::variant<pages::Template, std::string> TemplateOf(const pages::PageStock& stock,
-                                                      const std::string& userFile);
+platform::Result<pages::Template> TemplateOf(const pages::PageStock& stock,
+                                             const std::string& userFile);
 
 // The pages of SVG and PNG as files of their own, each closed as the next begins and all put
 // in place together by Commit: "out.png" gives out-1.png, out-2.png, ...; a preview's one page

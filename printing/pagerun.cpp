@@ -47,8 +47,8 @@ private:
 std::string PageRun::Begin(RunOf what) {
     const pages::PageStock& stock = setup_.stocks.Of(setup_.port);
     auto t = TemplateOf(stock, setup_.stocks.userTemplates);
-    if (auto* why = std::get_if<std::string>(&t)) return "Not printed: " + *why;
-    sheet_ = std::get<pages::Template>(std::move(t));
+    if (!t) return "Not printed: " + t.Error().what;
+    sheet_ = std::move(t).Value();
     if (what == RunOf::Pattern) {
         outline_ = true;
         return {};
@@ -57,12 +57,11 @@ std::string PageRun::Begin(RunOf what) {
     if (barcode.spec && !barcode.data.empty()) {
         auto split = pages::SplitForBarcode(sheet_.textBox, *barcode.spec);
         auto parsed = lists::LineTemplate::Parse(barcode.data);
-        if (auto* why = std::get_if<std::string>(&split))
-            return "Not printed: the barcode: " + *why;
-        if (auto* data = std::get_if<lists::LineTemplate>(&parsed)) {
+        if (!split) return "Not printed: the barcode: " + split.Error().what;
+        if (parsed) {
             barcode_ = barcode.spec;
-            codeData_ = std::move(*data);
-            strip_ = std::get<pages::BarcodeStrip>(split).strip;
+            codeData_ = std::move(parsed).Value();
+            strip_ = split.Value().strip;
         }
     }
     if (stock.kind == pages::PageStock::Kind::Sheet) AskStart();
@@ -186,9 +185,8 @@ ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long co
     ui::StockGeometry g;
     g.pageWidth = Mm(sheet.pageWidth);
     g.pageHeight = Mm(sheet.pageHeight);
-    if (auto layout = pages::PageLayout::Make(sheet, {});
-        auto* l = std::get_if<pages::PageLayout>(&layout))
-        for (const pages::Rect& r : l->Cells())
+    if (auto layout = pages::PageLayout::Make(sheet, {}); layout)
+        for (const pages::Rect& r : layout.Value().Cells())
             g.cells.push_back({Mm(r.x), Mm(r.y), Mm(r.width), Mm(r.height)});
     g.ink.left = Mm(sheet.textBox.x);
     g.ink.top = Mm(sheet.textBox.y);

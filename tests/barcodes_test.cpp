@@ -54,7 +54,7 @@ protected:
     std::string FirstLabelPng(const std::string& pdf, const std::string& sheet, int dpi) {
         const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
         auto layout = pages::PageLayout::Make(*set.Find(sheet), {});
-        const pages::Rect cell = std::get<pages::PageLayout>(layout).Cells()[0];
+        const pages::Rect cell = layout.Value().Cells()[0];
         const auto px = [dpi](double points) { return std::to_string(int(points * dpi / 72)); };
         const std::string stem = Path("label");
         RunForOutput("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile -f 1 -l 1 -x " +
@@ -163,9 +163,9 @@ TEST_F(Barcodes, IntelligentMailBarsAreThePublishedExampleAtTheirStandardSize) {
     const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
     const pages::Template& t = *set.Find("Avery L7163");
     auto layout = pages::PageLayout::Make(t, {});
-    const pages::Rect cell = std::get<pages::PageLayout>(layout).Cells()[0];
+    const pages::Rect cell = layout.Value().Cells()[0];
     auto split = pages::SplitForBarcode(t.textBox, {pages::Symbology::Imb});
-    const pages::Rect strip = std::get<pages::BarcodeStrip>(split).strip;
+    const pages::Rect strip = split.Value().strip;
     constexpr int kDpi = 600;
     const auto px = [](double points) { return std::to_string(int(points * kDpi / 72)); };
     RunForOutput("pdftoppm -r " + std::to_string(kDpi) + " -gray -singlefile -f 1 -l 1 -x " +
@@ -274,9 +274,9 @@ TEST_F(Barcodes, TheSettingsCodeTakesTheLabelsOwnLinesAndEveryPlaceKeepsTheTextB
         const pages::Template& t = *set.Find("Avery L7160");
         auto split =
             pages::SplitForBarcode(t.textBox, {pages::Symbology::Qr, *pages::PlaceOfName(place)});
-        const pages::Rect strip = std::get<pages::BarcodeStrip>(split).strip;
+        const pages::Rect strip = split.Value().strip;
         auto layout = pages::PageLayout::Make(t, {});
-        const pages::Rect cell = std::get<pages::PageLayout>(layout).Cells()[0];
+        const pages::Rect cell = layout.Value().Cells()[0];
         for (const PdfWord& w : PdfWords(pdf)) {
             if (w.text != "Lovelace") continue;
             const bool clear =

@@ -12,8 +12,8 @@ namespace {
 
 LineTemplate Parsed(std::string_view text) {
     auto parsed = LineTemplate::Parse(text);
-    EXPECT_TRUE(std::holds_alternative<LineTemplate>(parsed)) << text;
-    return std::get<LineTemplate>(std::move(parsed));
+    EXPECT_TRUE(parsed) << text;
+    return std::move(parsed).Value();
 }
 
 lists::CsvTable Table(const std::string& csv) {
@@ -51,8 +51,8 @@ TEST(LabelRowsTemplate, LoneOrUnclosedBracesAreErrors) {
     for (const char* text : {"{", "}", "a}b", "{First", "{a{b}}", "x {} y", "}}}"}) {
         SCOPED_TRACE(text);
         auto parsed = LineTemplate::Parse(text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-        EXPECT_FALSE(std::get<std::string>(parsed).empty());
+        ASSERT_FALSE(parsed);
+        EXPECT_FALSE(parsed.Error().what.empty());
     }
 }
 
@@ -60,7 +60,9 @@ TEST(LabelRowsCp437, EveryByteSurvivesTheRoundTrip) {
     for (int b = 1; b < 256; ++b) {
         std::string byte(1, static_cast<char>(b));
         std::string utf8 = lists::Cp437ToUtf8(byte);
-        EXPECT_EQ(lists::Utf8ToCp437(utf8), byte) << "byte " << b << " as " << utf8;
+        auto bytes = lists::Utf8ToCp437(utf8);
+        ASSERT_TRUE(bytes) << "byte " << b << " as " << utf8;
+        EXPECT_EQ(bytes.Value(), byte) << "byte " << b << " as " << utf8;
     }
 }
 
@@ -77,11 +79,13 @@ TEST(LabelRowsCp437, CharactersWithoutAByteAreNamed) {
         {"cut \xE2\x82", "byte 0xE2 is not UTF-8"},
     };
     for (const auto& c : cases) {
-        std::string problem;
-        EXPECT_FALSE(lists::Utf8ToCp437(c.utf8, &problem)) << c.utf8;
-        EXPECT_EQ(problem, c.problem);
+        auto bytes = lists::Utf8ToCp437(c.utf8);
+        ASSERT_FALSE(bytes) << c.utf8;
+        EXPECT_EQ(bytes.Error().what, c.problem);
     }
-    EXPECT_EQ(lists::Utf8ToCp437("Caf\xC3\xA9 \xC3\x9F"), "Caf\x82 \xE1");
+    auto bytes = lists::Utf8ToCp437("Caf\xC3\xA9 \xC3\x9F");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes.Value(), "Caf\x82 \xE1");
 }
 
 std::vector<std::string> Lines(const lists::LabelRow& row) {

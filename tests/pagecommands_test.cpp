@@ -76,13 +76,12 @@ const char* const kL7160 = "sheet:\"Avery L7160\"";
 std::vector<pages::Rect> L7160Cells() {
     const pages::TemplateSet set = pages::TemplateSet::BuiltIn();
     auto layout = pages::PageLayout::Make(*set.Find("Avery L7160"), {});
-    return std::get<pages::PageLayout>(layout).Cells();
+    return layout.Value().Cells();
 }
 
 // L7160 as the commands find it: the template database's where that is installed.
 pages::Template CommandSheet() {
-    return std::get<pages::Template>(
-        printing::TemplateOf(std::get<pages::PageStock>(pages::ParseStock(kL7160)), ""));
+    return printing::TemplateOf(pages::ParseStock(kL7160).Value(), "").Value();
 }
 
 bool Inside(const PdfWord& w, const pages::Rect& r, double dx = 0, double dy = 0) {
@@ -211,7 +210,7 @@ TEST_F(PageCommands, UsageErrorsOnEitherStock) {
 TEST_F(PageCommands, TheTextIsPlacedAsTheCommandLineOrTheSettingsSay) {
     const std::string list = List(1), pdf = Path("placed.pdf");
     const pages::Template t = CommandSheet();
-    const pages::Rect cell = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {})).Cells()[0];
+    const pages::Rect cell = pages::PageLayout::Make(t, {}).Value().Cells()[0];
     const double left = cell.x + t.textBox.x, right = left + t.textBox.width;
     const double bottom = cell.y + t.textBox.y + t.textBox.height;
     auto word = [&](const std::vector<std::string>& options, const std::string& text) {

@@ -150,7 +150,7 @@ TEST_F(PagesRender, EveryLabelLiesInItsCellOnItsPage) {
         EXPECT_NEAR(width, t.pageWidth, 0.01);
         EXPECT_NEAR(height, t.pageHeight, 0.01);
 
-        auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {}));
+        auto layout = pages::PageLayout::Make(t, {}).Value();
         std::vector<Word> all = Words(pdf);
         ASSERT_EQ(all.size(), std::size_t(count) * 4);  // N..., S... Street, T...
         auto words = ByText(all);
@@ -319,11 +319,9 @@ TEST_F(PagesRender, AlignAndValignPlaceTheLinesInTheTextBox) {
     for (const Stock& stock : stocks) {
         SCOPED_TRACE(stock.t.Name());
         pages::Rect box = stock.t.textBox;
-        if (stock.code)
-            box = std::get<pages::BarcodeStrip>(pages::SplitForBarcode(box, *stock.code)).text;
+        if (stock.code) box = pages::SplitForBarcode(box, *stock.code).Value().text;
         // The job's second label: its cell is not the page's first on a sheet.
-        auto layout =
-            std::get<pages::PageLayout>(pages::PageLayout::Make(stock.t, stock.placement));
+        auto layout = pages::PageLayout::Make(stock.t, stock.placement).Value();
         const pages::Rect& cell = layout.Cells()[1 % layout.Cells().size()];
         const double left = cell.x + box.x, top = cell.y + box.y;
         const double right = left + box.width, bottom = top + box.height;
@@ -604,7 +602,7 @@ TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
         ASSERT_EQ(pdf.Width(), png.Width());
         ASSERT_EQ(svg.Height(), png.Height());
 
-        auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {}));
+        auto layout = pages::PageLayout::Make(t, {}).Value();
         const int onPage = std::min<int>(int(job.size()), t.LabelsPerSheet());
         for (int cell = 0; cell < onPage; ++cell) {
             SCOPED_TRACE(cell);
@@ -651,7 +649,7 @@ TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
 
 TEST_F(PagesRender, PreviewAndOutlinesShowTheCells) {
     Template t = Sheet("Avery L7160");
-    auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(t, {}));
+    auto layout = pages::PageLayout::Make(t, {}).Value();
     auto cellInside = [&](const Picture& png, int cell) {
         const pages::Rect& c = layout.Cells()[cell];
         const int in = Px(t.round) + 4;  // clear of the rounded corners' outline

@@ -11,8 +11,8 @@ namespace {
 
 PageLayout LayoutOf(const pages::Template& t, pages::Placement placement = {}) {
     auto made = PageLayout::Make(t, placement);
-    EXPECT_TRUE(std::holds_alternative<PageLayout>(made));
-    return std::get<PageLayout>(std::move(made));
+    EXPECT_TRUE(made);
+    return std::move(made).Value();
 }
 
 TEST(PagesStock, ParsesTheThreeKinds) {
@@ -34,8 +34,8 @@ TEST(PagesStock, ParsesTheThreeKinds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto parsed = pages::ParseStock(c.text);
-        ASSERT_TRUE(std::holds_alternative<PageStock>(parsed)) << std::get<std::string>(parsed);
-        const auto& stock = std::get<PageStock>(parsed);
+        ASSERT_TRUE(parsed) << parsed.Error().what;
+        const auto& stock = parsed.Value();
         EXPECT_EQ(stock.kind, c.kind);
         EXPECT_EQ(stock.sheet, c.sheet);
         EXPECT_DOUBLE_EQ(stock.rollWidthMm, c.w);
@@ -63,36 +63,32 @@ TEST(PagesStock, ErrorsSayWhatIsWrong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto parsed = pages::ParseStock(c.text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-        EXPECT_NE(std::get<std::string>(parsed).find(c.says), std::string::npos)
-            << std::get<std::string>(parsed);
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(parsed.Error().what.find(c.says), std::string::npos) << parsed.Error().what;
     }
 }
 
 TEST(PagesStock, TemplatesOfRollsAndSheets) {
     auto set = pages::TemplateSet::BuiltIn();
-    auto roll = std::get<pages::Template>(
-        pages::StockTemplate(std::get<PageStock>(pages::ParseStock("roll:89x28")), set));
+    auto roll = pages::StockTemplate(pages::ParseStock("roll:89x28").Value(), set).Value();
     EXPECT_NEAR(roll.pageWidth, 89 * kPointsPerMm, 1e-9);
     EXPECT_NEAR(roll.pageHeight, 28 * kPointsPerMm, 1e-9);
     EXPECT_EQ(roll.LabelsPerSheet(), 1);
     EXPECT_GT(roll.textBox.x, 0);
     EXPECT_NEAR(roll.textBox.x + roll.textBox.width, roll.labelWidth - roll.textBox.x, 1e-9);
 
-    auto sheet =
-        pages::StockTemplate(std::get<PageStock>(pages::ParseStock("sheet:avery l7160")), set);
-    ASSERT_TRUE(std::holds_alternative<pages::Template>(sheet));
-    EXPECT_EQ(std::get<pages::Template>(sheet).Name(), "Avery L7160");
+    auto sheet = pages::StockTemplate(pages::ParseStock("sheet:avery l7160").Value(), set);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet.Value().Name(), "Avery L7160");
 
-    auto unknown =
-        pages::StockTemplate(std::get<PageStock>(pages::ParseStock("sheet:Avery L716")), set);
-    ASSERT_TRUE(std::holds_alternative<std::string>(unknown));
-    EXPECT_EQ(std::get<std::string>(unknown).rfind(
-                  "unknown sheet \"Avery L716\"; the closest are Avery L716", 0),
-              0u)
-        << std::get<std::string>(unknown);
+    auto unknown = pages::StockTemplate(pages::ParseStock("sheet:Avery L716").Value(), set);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(
+        unknown.Error().what.rfind("unknown sheet \"Avery L716\"; the closest are Avery L716", 0),
+        0u)
+        << unknown.Error().what;
 
-    EXPECT_TRUE(std::holds_alternative<std::string>(pages::StockTemplate(PageStock{}, set)));
+    EXPECT_FALSE(pages::StockTemplate(PageStock{}, set));
 }
 
 TEST(PagesLayout, CellsGoAcrossThenDown) {
@@ -151,8 +147,8 @@ TEST(PagesLayout, FirstAndOffsetPlaceTheJob) {
     }
     for (int first : {0, -1, 22}) {
         auto made = PageLayout::Make(*l7160, {first, 0, 0});
-        ASSERT_TRUE(std::holds_alternative<std::string>(made)) << first;
-        EXPECT_EQ(std::get<std::string>(made),
+        ASSERT_FALSE(made) << first;
+        EXPECT_EQ(made.Error().what,
                   "the first label must be 1 to 21 on Avery L7160, not " + std::to_string(first));
     }
 }
@@ -170,10 +166,10 @@ TEST(PagesLayout, ParsesOffsets) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto parsed = pages::ParseOffset(c.text);
-        ASSERT_EQ(std::holds_alternative<pages::Placement>(parsed), c.ok);
+        ASSERT_EQ(parsed.Ok(), c.ok);
         if (!c.ok) continue;
-        EXPECT_DOUBLE_EQ(std::get<pages::Placement>(parsed).offsetXMm, c.x);
-        EXPECT_DOUBLE_EQ(std::get<pages::Placement>(parsed).offsetYMm, c.y);
+        EXPECT_DOUBLE_EQ(parsed.Value().offsetXMm, c.x);
+        EXPECT_DOUBLE_EQ(parsed.Value().offsetYMm, c.y);
     }
 }
 

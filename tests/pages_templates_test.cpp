@@ -80,7 +80,7 @@ TEST(PagesTemplates, BuiltInSheetsHaveTheirPublishedSizes) {
         EXPECT_NEAR(t->labelHeight / kPointsPerMm, c.height, 0.01);
         // Every label lies on the paper, clear of its neighbours, and the grid is centred
         // across the sheet.
-        auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(*t, {}));
+        auto layout = pages::PageLayout::Make(*t, {}).Value();
         const auto& cells = layout.Cells();
         for (std::size_t i = 0; i < cells.size(); ++i) {
             EXPECT_GE(cells[i].x, -1e-6);
@@ -102,8 +102,8 @@ TEST(PagesTemplates, LookupIgnoresCaseAndNamesTheClosest) {
     EXPECT_EQ(set.Find("  avery   l7160 ")->Name(), "Avery L7160");
     EXPECT_FALSE(set.Find("Avery L716"));
     auto found = set.Lookup("Avery 516");
-    ASSERT_TRUE(std::holds_alternative<std::string>(found));
-    const std::string& error = std::get<std::string>(found);
+    ASSERT_FALSE(found);
+    const std::string& error = found.Error().what;
     EXPECT_EQ(error.rfind("unknown sheet \"Avery 516\"; the closest are Avery 516", 0), 0u)
         << error;
     // Without its brand, the part alone still finds its sheet first.
@@ -228,12 +228,11 @@ TEST_F(PagesTemplateFiles, APartAloneNamesItsSheetWhereOneBrandHasIt) {
         SCOPED_TRACE(c.name);
         auto found = loaded.set.Lookup(c.name);
         if (c.found) {
-            ASSERT_TRUE(std::holds_alternative<const Template*>(found))
-                << std::get<std::string>(found);
-            EXPECT_EQ(std::get<const Template*>(found)->Name(), c.found);
+            ASSERT_TRUE(found) << found.Error().what;
+            EXPECT_EQ(found.Value()->Name(), c.found);
         } else {
-            ASSERT_TRUE(std::holds_alternative<std::string>(found));
-            EXPECT_EQ(std::get<std::string>(found).substr(0, std::string(c.error).size()), c.error);
+            ASSERT_FALSE(found);
+            EXPECT_EQ(found.Error().what.substr(0, std::string(c.error).size()), c.error);
         }
     }
 }
@@ -385,8 +384,8 @@ TEST(PagesTemplateDatabase, EveryInstalledTemplateIsRead) {
         const double mm = kPointsPerMm;
         EXPECT_NEAR(fromDb->labelWidth, ours->labelWidth, 1 * mm);
         EXPECT_NEAR(fromDb->labelHeight, ours->labelHeight, 0.1 * mm);
-        auto a = std::get<pages::PageLayout>(pages::PageLayout::Make(*fromDb, {}));
-        auto b = std::get<pages::PageLayout>(pages::PageLayout::Make(*ours, {}));
+        auto a = pages::PageLayout::Make(*fromDb, {}).Value();
+        auto b = pages::PageLayout::Make(*ours, {}).Value();
         ASSERT_EQ(a.CellsPerPage(), b.CellsPerPage());
         for (long i = 0; i < a.CellsPerPage(); ++i) {
             EXPECT_NEAR(a.Cells()[i].x, b.Cells()[i].x, 1 * mm) << i;

@@ -390,7 +390,7 @@ TEST_F(Cups, TheFullScreenPromptsForAStoppedQueueOnPageStock) {
     if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
     ASSERT_EQ(Sh("cupsdisable labels"), 0);
     printing::PortStocks stocks;
-    stocks.stocks[0] = std::get<pages::PageStock>(pages::ParseStock("roll:89x28"));
+    stocks.stocks[0] = pages::ParseStock("roll:89x28").Value();
     labels::CurrentLabel current{{"Jo", "1 Main St", "Town", ""}, "C:\\JO.LBL"};
     dos::Files files;
     std::string trouble, note;

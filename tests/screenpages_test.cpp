@@ -27,7 +27,7 @@ using namespace con::key;
 
 printing::PortStocks StocksOf(const std::string& stock) {
     printing::PortStocks stocks;
-    stocks.stocks[0] = std::get<pages::PageStock>(pages::ParseStock(stock));
+    stocks.stocks[0] = pages::ParseStock(stock).Value();
     return stocks;
 }
 
@@ -177,8 +177,8 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
         EXPECT_TRUE(shown);
     }
     // A sheet: the cells this run fills, from the start label.
-    const pages::Template sheet = std::get<pages::Template>(printing::TemplateOf(
-        std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
+    const pages::Template sheet =
+        printing::TemplateOf(pages::ParseStock("sheet:\"Avery L7160\"").Value(), "").Value();
     ui::StockGeometry marked = printing::SheetGeometry(sheet, 4, 2);
     ASSERT_EQ(marked.cells.size(), 21u);
     EXPECT_EQ(std::count(marked.states.begin(), marked.states.end(), ui::LabelState::Printed), 2);
@@ -357,9 +357,9 @@ TEST_F(ScreenPages, AlignmentOnASheetFillsEveryCellWithThePattern) {
     }));
     EXPECT_NE(note.find("Printed to "), std::string::npos) << note;
     EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "1");
-    const pages::Template sheet = std::get<pages::Template>(printing::TemplateOf(
-        std::get<pages::PageStock>(pages::ParseStock("sheet:\"Avery L7160\"")), ""));
-    const auto layout = std::get<pages::PageLayout>(pages::PageLayout::Make(sheet, {}));
+    const pages::Template sheet =
+        printing::TemplateOf(pages::ParseStock("sheet:\"Avery L7160\"").Value(), "").Value();
+    const auto layout = pages::PageLayout::Make(sheet, {}).Value();
     const std::vector<PdfWord> words = PdfWords(printer.Path());
     for (const pages::Rect& cell : layout.Cells()) {
         int inside = 0;

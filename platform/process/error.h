@@ -1,12 +1,14 @@
 // The one error convention below the screens: an Error says what failed (code: an errno value
-// where the system gave one, otherwise nonzero; what: the reason as the user reads it), and a
-// Result<T> holds either the value or the Error.
+// where the system gave one, otherwise 0; what: the reason as the user reads it), a Result<T>
+// holds either the value or the Error, and a check that goes on past its first fault gathers
+// them in Faults.
 #pragma once
 
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/text/errortext.h"
 
@@ -62,5 +64,11 @@ private:
 
 // The Error for an error number: the number and its words.
 inline Error SystemError(int err) { return Error{err, ErrorText(err)}; }
+
+// The Error of a step that refuses what it was given: no error number, the reason.
+inline Error Refusal(std::string reason) { return Error{0, std::move(reason)}; }
+
+// The faults a check gathers, each a line as the user reads it, in the order they were found.
+using Faults = std::vector<std::string>;
 
 }  // namespace platform
