@@ -44,11 +44,10 @@ std::variant<labels::Label, std::string> LabelFromBytes(const std::string& path,
 // Reads until bytes holds want bytes or the file ends; an error message when a read fails.
 std::optional<std::string> ReadUpTo(dos::HostReader& reader, const std::string& path,
                                     std::size_t want, std::string& bytes) {
-    int e = 0;
     while (bytes.size() < want) {
-        auto got = reader.Read(bytes, want - bytes.size(), e);
-        if (!got) return CannotRead(path, e);
-        if (*got == 0) break;
+        auto got = reader.Read(bytes, want - bytes.size());
+        if (!got) return CannotRead(path, got.Error().code);
+        if (got.Value() == 0) break;
     }
     return std::nullopt;
 }
@@ -76,7 +75,6 @@ std::variant<platform::Fd, std::string> CopyToTemporary(const std::string& path,
     };
     std::uint64_t total = 0;
     std::string bytes = start;
-    int e = 0;
     // UTF-16 and UTF-32 lists start with their byte order mark; any other list holding a NUL
     // byte is no text (/dev/zero, /dev/urandom), which ends the copy at once.
     const bool wide = start.rfind("\xFF\xFE", 0) == 0 || start.rfind("\xFE\xFF", 0) == 0 ||
@@ -97,9 +95,9 @@ std::variant<platform::Fd, std::string> CopyToTemporary(const std::string& path,
         if (const int err = platform::WriteAll(fd.Get(), bytes))
             return fail(dos::CannotWrite(pattern, platform::ErrorText(err)));
         bytes.clear();
-        auto got = reader.Read(bytes, kChunk, e);
-        if (!got) return fail(CannotRead(path, e));
-        if (*got == 0) return fd;
+        auto got = reader.Read(bytes, kChunk);
+        if (!got) return fail(CannotRead(path, got.Error().code));
+        if (got.Value() == 0) return fd;
     }
 }
 
@@ -142,9 +140,8 @@ std::optional<std::string> ListSource::ReadAll(const std::function<bool(std::str
 std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::RowLabeler& labeler,
                                             const std::function<bool(lists::LabelRow&&)>& sink) {
     auto opened = lists::Utf8Converter::Open(*charset_);
-    if (auto* problem = std::get_if<std::string>(&opened))
-        return platform::Quoted(path_) + ": " + *problem;
-    lists::Utf8Converter& converter = std::get<lists::Utf8Converter>(opened);
+    if (!opened) return platform::Quoted(path_) + ": " + opened.Error().what;
+    lists::Utf8Converter& converter = opened.Value();
     std::optional<lists::CsvReader> csv;
     std::size_t offset = 0;  // a "sep=" line before the header moves every row number on
     bool header = true, going = true, stopped = false;
@@ -216,11 +213,11 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
         return check;
     }
     auto chosen = detector.Choose({reading.encoding, reading.configuredEncoding});
-    if (auto* problem = std::get_if<std::string>(&chosen)) {
-        check.problems.push_back(platform::Quoted(path_) + ": " + *problem);
+    if (!chosen) {
+        check.problems.push_back(platform::Quoted(path_) + ": " + chosen.Error().what);
         return check;
     }
-    charset_ = std::get<lists::Charset>(chosen);
+    charset_ = chosen.Value();
     if (charset_->Guessed() && !reading.quiet)
         check.notices.push_back(lists::CharsetNotice(platform::Quoted(path_), *charset_));
     lists::RowLabeler labeler(path_, templates, wantCopies,
@@ -266,16 +263,16 @@ std::optional<std::string> ListSource::Rows(const ListReading& reading,
 
 CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCharset,
                             std::function<bool()> stopped) {
-    int e = 0;
-    auto reader = path == "-" ? dos::HostReader::OfStandardInput(e, stopped)
-                              : dos::HostReader::Open(path, e, stopped);
-    if (!reader) return CannotRead(path, e);
+    auto reader = path == "-" ? dos::HostReader::OfStandardInput(stopped)
+                              : dos::HostReader::Open(path, stopped);
+    if (!reader) return CannotRead(path, reader.Error().code);
     const bool labelByName = expect == Expect::Label || IsLabelName(path);
     const bool listByName = !labelByName && IsCsvFile(path);
 
     std::string bytes;
     if (labelByName) {
-        if (auto problem = ReadUpTo(*reader, path, labels::kFileSize, bytes)) return *problem;
+        if (auto problem = ReadUpTo(reader.Value(), path, labels::kFileSize, bytes))
+            return *problem;
         if (expect == Expect::List)
             return platform::Quoted(path) + ": a label file (by its name), not a list";
         auto label = LabelFromBytes(path, bytes);
@@ -284,7 +281,8 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
     }
     if (!listByName) {
         // One byte more than a label file tells a label from a list of about that size.
-        if (auto problem = ReadUpTo(*reader, path, labels::kFileSize + 1, bytes)) return *problem;
+        if (auto problem = ReadUpTo(reader.Value(), path, labels::kFileSize + 1, bytes))
+            return *problem;
         if (bytes.size() == labels::kFileSize) {
             if (auto label = labels::DecodeLabel(bytes).label) {
                 if (expect == Expect::List)
@@ -293,7 +291,7 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
             }
         }
     }
-    auto list = ListSource::Open(path, std::move(*reader), std::move(bytes), namedCharset,
+    auto list = ListSource::Open(path, std::move(reader).Value(), std::move(bytes), namedCharset,
                                  std::move(stopped));
     if (auto* problem = std::get_if<std::string>(&list)) return std::move(*problem);
     return std::get<ListSource>(std::move(list));

@@ -84,10 +84,9 @@ const char* Utf16ByNuls(std::string_view start) {
 // end is left out.
 std::optional<std::string> Decode(const std::string& charset, std::string_view bytes) {
     auto opened = Utf8Converter::Open({charset, CharsetSource::Named, 0});
-    auto* converter = std::get_if<Utf8Converter>(&opened);
-    if (!converter) return std::nullopt;
+    if (!opened) return std::nullopt;
     std::string out;
-    if (converter->Convert(bytes, out)) return std::nullopt;
+    if (opened.Value().Convert(bytes, out)) return std::nullopt;
     return out;
 }
 
@@ -168,12 +167,13 @@ bool CharsetDetector::Settled() const {
     return !utf8_ && sample_.size() >= kSampleLimit;
 }
 
-std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& choice) const {
+platform::Result<Charset> CharsetDetector::Choose(const CharsetChoice& choice) const {
     const Mark* mark = MarkOf(start_);
     if (choice.named) {
         const std::string& name = *choice.named;
         if (!IconvReads(name))
-            return "unknown charset " + Shown(name, kInQuotes) + " (iconv --list names them)";
+            return platform::Refusal("unknown charset " + Shown(name, kInQuotes) +
+                                     " (iconv --list names them)");
         // A mark of the named charset is still not text; "UTF-16" reads its own mark.
         std::size_t skip =
             mark && Canonical(mark->charset) == Canonical(name) ? mark->bytes.size() : 0;
@@ -185,27 +185,28 @@ std::variant<Charset, std::string> CharsetDetector::Choose(const CharsetChoice& 
     if (choice.configured) {
         const std::string& name = *choice.configured;
         if (!IconvReads(name))
-            return "unknown charset " + Shown(name, kInQuotes) + " in lists.encoding";
+            return platform::Refusal("unknown charset " + Shown(name, kInQuotes) +
+                                     " in lists.encoding");
         return Charset{name, CharsetSource::Configured, 0};
     }
     std::unique_ptr<struct uchardet, DetectorDeleter> detector(uchardet_new());
-    if (!detector) return std::string("cannot tell the charset (say --encoding)");
+    if (!detector) return platform::Refusal("cannot tell the charset (say --encoding)");
     uchardet_handle_data(detector.get(), sample_.data(), sample_.size());
     uchardet_data_end(detector.get());
     const char* found = uchardet_get_charset(detector.get());
     std::string name = found ? found : "";
     if (name.empty() || Canonical(name) == "ASCII")
-        return std::string("cannot tell the charset (say --encoding)");
+        return platform::Refusal("cannot tell the charset (say --encoding)");
     // The sample may begin inside a character of a multibyte charset, which only the
     // comparison with Windows-1252 decodes.
     name = PreferWindows1252(name, sample_);
     if (!IconvReads(name))
-        return "looks like " + Shown(name) + ", which iconv cannot read (say --encoding)";
+        return platform::Refusal("looks like " + Shown(name) +
+                                 ", which iconv cannot read (say --encoding)");
     return Charset{name, CharsetSource::Detected, 0};
 }
 
-std::variant<Charset, std::string> ChooseCharset(std::string_view bytes,
-                                                 const CharsetChoice& choice) {
+platform::Result<Charset> ChooseCharset(std::string_view bytes, const CharsetChoice& choice) {
     CharsetDetector detector;
     detector.Feed(bytes);
     return detector.Choose(choice);
@@ -216,10 +217,11 @@ std::string CharsetNotice(std::string_view listName, const Charset& charset) {
            " (say --encoding to choose)";
 }
 
-std::variant<Utf8Converter, std::string> Utf8Converter::Open(const Charset& charset) {
+platform::Result<Utf8Converter> Utf8Converter::Open(const Charset& charset) {
     if (IsUtf8Name(charset.name)) return Utf8Converter(charset.name, charset.bomLength, kNone);
     iconv_t handle = iconv_open("UTF-8", charset.name.c_str());
-    if (handle == kNone) return "unknown charset " + Shown(charset.name, kInQuotes);
+    if (handle == kNone)
+        return platform::Refusal("unknown charset " + Shown(charset.name, kInQuotes));
     return Utf8Converter(charset.name, charset.bomLength, handle);
 }
 

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "platform/process/error.h"
 
 namespace lists {
 
@@ -43,7 +44,7 @@ public:
     // UTF-8 (a sequence cut at the end of the bytes fed counts as UTF-8); else the configured
     // one; else the detector's guess. The error says what is wrong with a name, or that the
     // detector could not tell.
-    std::variant<Charset, std::string> Choose(const CharsetChoice& choice) const;
+    platform::Result<Charset> Choose(const CharsetChoice& choice) const;
 
 private:
     void FeedSample(std::string_view bytes, std::uint64_t offset);
@@ -57,8 +58,7 @@ private:
 };
 
 // The choice for bytes at hand (the list's first bytes or all of it).
-std::variant<Charset, std::string> ChooseCharset(std::string_view bytes,
-                                                 const CharsetChoice& choice);
+platform::Result<Charset> ChooseCharset(std::string_view bytes, const CharsetChoice& choice);
 
 // The notice for a guessed charset: `list.csv read as WINDOWS-1252 (say --encoding to choose)`.
 std::string CharsetNotice(std::string_view listName, const Charset& charset);
@@ -74,7 +74,7 @@ struct ConvertError {
 class Utf8Converter {
 public:
     // The converter, or why iconv cannot read the charset.
-    static std::variant<Utf8Converter, std::string> Open(const Charset& charset);
+    static platform::Result<Utf8Converter> Open(const Charset& charset);
 
     Utf8Converter(Utf8Converter&& other) noexcept;
     Utf8Converter& operator=(Utf8Converter&& other) noexcept;

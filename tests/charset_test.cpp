@@ -105,10 +105,10 @@ std::vector<ChoiceCase> ChoiceCases() {
     };
 }
 
-void ExpectChoice(const ChoiceCase& c, const std::variant<Charset, std::string>& result,
+void ExpectChoice(const ChoiceCase& c, const platform::Result<Charset>& result,
                   const std::string& how) {
-    const Charset* charset = std::get_if<Charset>(&result);
-    ASSERT_TRUE(charset) << c.what << how << ": " << std::get<std::string>(result);
+    ASSERT_TRUE(result) << c.what << how << ": " << result.Error().what;
+    const Charset* charset = &result.Value();
     EXPECT_EQ(charset->name, c.name) << c.what << how;
     EXPECT_EQ(charset->source, c.source) << c.what << how;
     EXPECT_EQ(charset->bomLength, c.bomLength) << c.what << how;
@@ -169,8 +169,8 @@ TEST(Charset, ErrorsNameTheFault) {
     };
     for (const auto& c : cases) {
         auto result = lists::ChooseCharset(c.bytes, c.choice);
-        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.error;
-        EXPECT_EQ(std::get<std::string>(result), c.error);
+        ASSERT_FALSE(result) << c.error;
+        EXPECT_EQ(result.Error().what, c.error);
     }
 }
 
@@ -184,7 +184,7 @@ TEST(Charset, NoticeSaysWhatWasGuessed) {
 std::string ConvertInChunks(const Charset& charset, std::string_view bytes, std::size_t size,
                             std::string* error) {
     auto opened = lists::Utf8Converter::Open(charset);
-    auto& converter = std::get<lists::Utf8Converter>(opened);
+    auto& converter = opened.Value();
     std::string out;
     for (std::size_t at = 0; at < bytes.size(); at += size) {
         if (auto fault = converter.Convert(bytes.substr(at, size), out)) {
@@ -252,8 +252,8 @@ TEST(Charset, ConvertsToUtf8AcrossAnyChunkSize) {
 
 TEST(Charset, OpenRefusesAnUnknownCharset) {
     auto opened = lists::Utf8Converter::Open(Of("NO-SUCH-CHARSET"));
-    ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-    EXPECT_EQ(std::get<std::string>(opened), "unknown charset \"NO-SUCH-CHARSET\"");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.Error().what, "unknown charset \"NO-SUCH-CHARSET\"");
 }
 
 // The whole way from the file's bytes to the text the table reader gets.
@@ -275,8 +275,8 @@ TEST(Charset, SpreadsheetListsComeOutAsUtf8WithTheirDelimiter) {
     };
     for (const auto& c : cases) {
         auto chosen = lists::ChooseCharset(c.bytes, {});
-        ASSERT_TRUE(std::holds_alternative<Charset>(chosen)) << c.what;
-        const Charset& charset = std::get<Charset>(chosen);
+        ASSERT_TRUE(chosen) << c.what;
+        const Charset& charset = chosen.Value();
         EXPECT_EQ(charset.name, c.charset) << c.what;
         std::string error;
         std::string text = ConvertInChunks(charset, c.bytes, 4, &error);

@@ -17,35 +17,26 @@
 
 namespace dos {
 
-std::optional<HostReader> HostReader::Open(const std::string& hostpath, int& err,
-                                           std::function<bool()> stopped) {
+platform::Result<HostReader> HostReader::Open(const std::string& hostpath,
+                                              std::function<bool()> stopped) {
     // Opened without waiting, so that the wait for a FIFO's writer happens in poll(), which a
     // signal always ends (an open() is restarted after a handler).
-    return Checked(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), err,
+    return Checked(::open(hostpath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
                    std::move(stopped));
 }
 
-std::optional<HostReader> HostReader::OfStandardInput(int& err, std::function<bool()> stopped) {
+platform::Result<HostReader> HostReader::OfStandardInput(std::function<bool()> stopped) {
     // A descriptor of its own, left blocking: the open file is shared with the shell, and
     // poll() comes before every read anyway.
-    return Checked(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), err, std::move(stopped));
+    return Checked(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), std::move(stopped));
 }
 
-std::optional<HostReader> HostReader::Checked(int raw, int& err, std::function<bool()> stopped) {
+platform::Result<HostReader> HostReader::Checked(int raw, std::function<bool()> stopped) {
     host::Fd fd(raw);
-    if (fd.Get() < 0) {
-        err = errno;
-        return std::nullopt;
-    }
+    if (fd.Get() < 0) return platform::SystemError(errno);
     struct stat st;
-    if (fstat(fd.Get(), &st) != 0) {
-        err = errno;
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        err = EISDIR;
-        return std::nullopt;
-    }
+    if (fstat(fd.Get(), &st) != 0) return platform::SystemError(errno);
+    if (S_ISDIR(st.st_mode)) return platform::SystemError(EISDIR);
     return HostReader(fd.Release(), std::move(stopped));
 }
 
@@ -65,7 +56,7 @@ HostReader::~HostReader() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::size_t> HostReader::Read(std::string& out, std::size_t max, int& err) {
+platform::Result<std::size_t> HostReader::Read(std::string& out, std::size_t max) {
     const std::size_t start = out.size();
     out.resize(start + max);
     for (;;) {
@@ -73,41 +64,28 @@ std::optional<std::size_t> HostReader::Read(std::string& out, std::size_t max, i
         // its writers are gone it reports the end. With a stop test the wait wakes now and
         // then, so that a stop noted just before poll() is not missed.
         if (stopped_ && stopped_()) {
-            err = EINTR;
             out.resize(start);
-            return std::nullopt;
+            return platform::SystemError(EINTR);
         }
         pollfd p{fd_, POLLIN, 0};
         int ready = ::poll(&p, 1, stopped_ ? 200 : -1);
         if (ready < 0 && errno == EINTR && stopped_) continue;
         if (ready < 0) {
-            err = errno;
+            const int err = errno;
             out.resize(start);
-            return std::nullopt;
+            return platform::SystemError(err);
         }
         if (ready == 0) continue;
         ssize_t n = ::read(fd_, out.data() + start, max);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
-            err = errno;
+            const int err = errno;
             out.resize(start);
-            return std::nullopt;
+            return platform::SystemError(err);
         }
         out.resize(start + static_cast<std::size_t>(n));
         return static_cast<std::size_t>(n);
     }
-}
-
-std::optional<std::string> ReadHostPrefix(const std::string& hostpath, std::size_t max, int& err) {
-    auto reader = HostReader::Open(hostpath, err);
-    if (!reader) return std::nullopt;
-    std::string bytes;
-    while (bytes.size() <= max) {
-        auto got = reader->Read(bytes, max + 1 - bytes.size(), err);
-        if (!got) return std::nullopt;
-        if (*got == 0) break;
-    }
-    return bytes;
 }
 
 namespace {
@@ -161,15 +139,6 @@ platform::Result<std::string> ReadRegularFile(const std::string& hostpath, std::
 bool IsHostStream(const std::string& hostpath) {
     struct stat st;
     return stat(hostpath.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
-}
-
-int WriteHostStream(const std::string& hostpath, std::string_view bytes) {
-    int raw = -1;
-    while ((raw = ::open(hostpath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
-        if (errno != EINTR) return errno;
-    host::Fd fd(raw);
-    if (int e = host::WriteAll(fd.Get(), bytes)) return e;
-    return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
 }  // namespace dos

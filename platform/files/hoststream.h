@@ -16,13 +16,13 @@ namespace dos {
 class HostReader {
 public:
     // Opens the file without waiting: a FIFO with no writer yet opens at once, and the first
-    // Read waits for one. Nothing (err set) when it cannot be opened; EISDIR for a directory.
+    // Read waits for one. The Error when it cannot be opened; EISDIR for a directory.
     // stopped, when given, is asked while a Read waits: true ends the wait with EINTR, and a
     // signal that it does not take for a stop goes on waiting.
-    static std::optional<HostReader> Open(const std::string& hostpath, int& err,
-                                          std::function<bool()> stopped = {});
+    static platform::Result<HostReader> Open(const std::string& hostpath,
+                                             std::function<bool()> stopped = {});
     // Standard input, read through a descriptor of its own ("-" on the command line).
-    static std::optional<HostReader> OfStandardInput(int& err, std::function<bool()> stopped = {});
+    static platform::Result<HostReader> OfStandardInput(std::function<bool()> stopped = {});
 
     HostReader(HostReader&& other) noexcept;
     HostReader& operator=(HostReader&& other) noexcept;
@@ -32,20 +32,16 @@ public:
 
     // Appends up to max bytes to out, waiting for a writer or for data as long as it takes: the
     // number appended, 0 at the end of the file (a FIFO: its last writer has closed it), or
-    // nothing with err set. A signal that has a handler ends the wait with EINTR (with a stop
+    // the Error. A signal that has a handler ends the wait with EINTR (with a stop
     // test: only a stop does).
-    std::optional<std::size_t> Read(std::string& out, std::size_t max, int& err);
+    platform::Result<std::size_t> Read(std::string& out, std::size_t max);
 
 private:
     HostReader(int fd, std::function<bool()> stopped) : fd_(fd), stopped_(std::move(stopped)) {}
-    static std::optional<HostReader> Checked(int fd, int& err, std::function<bool()> stopped);
+    static platform::Result<HostReader> Checked(int fd, std::function<bool()> stopped);
     int fd_ = -1;
     std::function<bool()> stopped_;
 };
-
-// Reads up to max bytes; when the file holds more, one byte beyond max is kept so that the
-// caller can tell "more than max" from "exactly max".
-std::optional<std::string> ReadHostPrefix(const std::string& hostpath, std::size_t max, int& err);
 
 // The whole of a regular file of at most max bytes, for the program's own files (the settings,
 // the sheet templates). Anything else is refused without waiting on it: a directory (EISDIR), a
@@ -55,9 +51,5 @@ platform::Result<std::string> ReadRegularFile(const std::string& hostpath, std::
 // True when the path names (through links) an existing FIFO or character device: something that
 // is written to as it stands, never replaced.
 bool IsHostStream(const std::string& hostpath);
-
-// Writes all bytes to a FIFO or device, waiting for a FIFO's reader as ">" does: 0, or the host
-// error number.
-int WriteHostStream(const std::string& hostpath, std::string_view bytes);
 
 }  // namespace dos
