@@ -251,7 +251,7 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
 std::optional<std::string> ListSource::Rows(const ListReading& reading,
                                             const lists::LineTemplates& templates, bool wantCopies,
                                             const std::function<bool(lists::LabelRow&&)>& sink) {
-    std::vector<std::string> problems;
+    platform::Faults problems;
     lists::RowLabeler labeler(path_, templates, wantCopies,
                               {reading.strict, reading.cut, reading.keepEmptyLines,
                                reading.code.get(), reading.lines.get()},

@@ -16,6 +16,7 @@
 #include "lists/labelrows.h"
 #include "platform/files/fd.h"
 #include "platform/files/hoststream.h"
+#include "platform/process/error.h"
 
 namespace app {
 
@@ -26,7 +27,7 @@ enum class Expect { Label, List, Either };
 // What a list's first pass found: every fault of it, or that it is usable, with the notices to
 // give on standard error (the guessed charset, the replaced characters, the cut lines).
 struct ListCheck {
-    std::vector<std::string> problems;
+    platform::Faults problems;
     std::vector<std::string> notices;
     long labels = 0;  // the copies of all rows
 };

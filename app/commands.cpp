@@ -41,7 +41,7 @@ using platform::ErrorText;
 // Whether a stop signal has come: reading a list ends then.
 bool Stopped() { return platform::StopSignals::Caught() != 0; }
 
-void Report(std::ostream& err, const std::vector<std::string>& problems) {
+void Report(std::ostream& err, const platform::Faults& problems) {
     for (const std::string& problem : problems) err << kPrefix << problem << '\n';
 }
 
@@ -78,7 +78,7 @@ struct PrintSource {
 
 struct CheckedPrint {
     std::vector<PrintSource> sources;
-    std::vector<std::string> problems;
+    platform::Faults problems;
     std::vector<std::string> notices;
     long total = 0;  // labels in all
 };
@@ -139,9 +139,10 @@ std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
 }
 
 // The usable rows of a list, read in two passes, or every problem of it; the notices go to err.
-std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
-    const std::string& path, const ListReading& reading, const TemplateTexts& texts,
-    std::ostream& err) {
+std::variant<std::vector<lists::LabelRow>, platform::Faults> ReadList(const std::string& path,
+                                                                      const ListReading& reading,
+                                                                      const TemplateTexts& texts,
+                                                                      std::ostream& err) {
     auto file = ReadCommandFile(path, Expect::List, reading.encoding.has_value(), Stopped);
     if (auto* problem = std::get_if<std::string>(&file))
         return std::vector<std::string>{std::move(*problem)};
@@ -160,10 +161,10 @@ std::variant<std::vector<lists::LabelRow>, std::vector<std::string>> ReadList(
 }
 
 // Every file's label, or every problem.
-std::variant<std::vector<labels::Label>, std::vector<std::string>> ReadLabels(
+std::variant<std::vector<labels::Label>, platform::Faults> ReadLabels(
     const std::vector<std::string>& files) {
     std::vector<labels::Label> found;
-    std::vector<std::string> problems;
+    platform::Faults problems;
     for (const std::string& file : files) {
         auto label = ReadLabelForCommand(file);
         if (auto* problem = std::get_if<std::string>(&label))
@@ -284,7 +285,7 @@ int RunPagePreview(const Show& show, dos::Files& files, std::ostream& out, std::
     if (const int sig = platform::StopSignals::Caught())
         return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(show.pages.output));
     Report(err, notices);
-    if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
+    if (auto* problems = std::get_if<platform::Faults>(&collected)) {
         Report(err, *problems);
         return kExitFailed;
     }
@@ -294,7 +295,7 @@ int RunPagePreview(const Show& show, dos::Files& files, std::ostream& out, std::
 
 int RunExport(const Export& exportList, dos::Files& files, std::ostream& out, std::ostream& err) {
     auto labels = ReadLabels(exportList.files);
-    if (auto* problems = std::get_if<std::vector<std::string>>(&labels)) {
+    if (auto* problems = std::get_if<platform::Faults>(&labels)) {
         Report(err, *problems);
         return kExitFailed;
     }
@@ -327,7 +328,7 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out, std::o
     };
     auto list = ReadList(import.csvFile, import.lists, import.templates, err);
     if (Stopped()) return stopped();
-    if (auto* problems = std::get_if<std::vector<std::string>>(&list)) {
+    if (auto* problems = std::get_if<platform::Faults>(&list)) {
         Report(err, *problems);
         return kExitFailed;
     }
@@ -349,7 +350,7 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out, std::o
         return !import.force && onDisk.count(platform::AsciiUpper(candidate)) > 0;
     });
     std::vector<dos::GroupFile> files;
-    std::vector<std::string> problems;
+    platform::Faults problems;
     const auto& rows = std::get<std::vector<lists::LabelRow>>(list);
     files.reserve(rows.size());
     for (const lists::LabelRow& row : rows) {
@@ -459,7 +460,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         PrintJobs collected = CollectPrintJobs(coded, &notices);
         if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
         Report(err, notices);
-        if (auto* problems = std::get_if<std::vector<std::string>>(&collected)) {
+        if (auto* problems = std::get_if<platform::Faults>(&collected)) {
             Report(err, *problems);
             return kExitFailed;
         }

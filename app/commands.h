@@ -13,6 +13,7 @@
 #include "labels/labelfile.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
+#include "platform/process/error.h"
 #include "platform/process/exitcodes.h"
 #include "printing/printrun.h"
 
@@ -34,7 +35,7 @@ using PrintJob = printing::PrintJob;
 // What a print command's files hold: every label in order (the files one after another, a
 // list's rows in order), or every problem found, one message each ("FILE: ...",
 // "FILE:ROW: ...").
-using PrintJobs = std::variant<std::vector<PrintJob>, std::vector<std::string>>;
+using PrintJobs = std::variant<std::vector<PrintJob>, platform::Faults>;
 // The notices of reading the lists (their charset, characters replaced, lines cut) go to
 // notices where it is given.
 PrintJobs CollectPrintJobs(const Print& print, std::vector<std::string>* notices = nullptr);

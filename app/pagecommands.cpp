@@ -49,7 +49,7 @@ int Failed(std::ostream& err, const std::string& what) {
 
 // The sheets known to a command: its faults in the user's file are told on err.
 pages::TemplateSet LoadTemplates(const CommandContext& context, std::ostream& err) {
-    std::vector<std::string> problems;
+    platform::Faults problems;
     pages::TemplateSet set =
         printing::LoadTemplates(ConfigFilePath("templates.xml", context.env), problems);
     for (const std::string& problem : problems) err << kPrefix << problem << '\n';

@@ -12,6 +12,7 @@
 
 #include "pages/barcode.h"
 #include "pages/layout.h"
+#include "platform/process/error.h"
 
 namespace app {
 
@@ -61,7 +62,7 @@ std::string ConfigFilePath(const std::string& name, const Environment& env);
 struct LoadedSettings {
     Settings settings;
     // One line for each fault in the settings file, in the program's message form.
-    std::vector<std::string> problems;
+    platform::Faults problems;
     std::string file;  // the settings file as shown to the user; empty: none is read
 };
 

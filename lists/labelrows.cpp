@@ -94,9 +94,9 @@ std::string Cell(std::string_view text) {
 
 // The faults of the header: two columns of one name, a template's column that it lacks. Each is
 // told once, since it would otherwise be the fault of every row.
-std::vector<std::string> HeaderProblems(std::string_view fileName, const CsvRecord& header,
-                                        const LineTemplates& templates) {
-    std::vector<std::string> problems;
+platform::Faults HeaderProblems(std::string_view fileName, const CsvRecord& header,
+                                const LineTemplates& templates) {
+    platform::Faults problems;
     const std::string where = std::string(fileName) + ":" + std::to_string(header.number) + ": ";
     const auto& names = header.fields;
     // Each name's first column, by its folded name: one look-up per column.
@@ -130,7 +130,7 @@ class RowProblems {
 public:
     static constexpr std::size_t kShown = 10;
 
-    RowProblems(std::string_view fileName, std::vector<std::string>& out)
+    RowProblems(std::string_view fileName, platform::Faults& out)
         : fileName_(fileName), out_(out) {}
 
     void Add(std::size_t record, const std::string& what) {
@@ -153,7 +153,7 @@ public:
 
 private:
     std::string fileName_;
-    std::vector<std::string>& out_;
+    platform::Faults& out_;
     std::map<std::string, std::size_t> counts_;
     std::vector<std::string> order_;
 };
@@ -391,7 +391,7 @@ struct RowLabeler::Columns {
 };
 
 RowLabeler::RowLabeler(std::string_view fileName, const LineTemplates& templates, bool wantCopies,
-                       RowRules rules, std::vector<std::string>& problems)
+                       RowRules rules, platform::Faults& problems)
     : fileName_(platform::Quoted(fileName)),
       templates_(templates),
       wantCopies_(wantCopies),

@@ -87,10 +87,10 @@ std::string RowsText(const NamedRows& rows);
 
 struct LabelRows {
     std::vector<LabelRow> rows;
-    std::vector<std::string> problems;  // "FILE:ROW: what is wrong", "FILE: what is wrong"
-    std::size_t replaced = 0;           // characters written as their nearest CP437 text
-    std::size_t cut = 0;                // lines cut to 40 characters
-    NamedRows replacedRows, cutRows;    // the rows that had them
+    platform::Faults problems;        // "FILE:ROW: what is wrong", "FILE: what is wrong"
+    std::size_t replaced = 0;         // characters written as their nearest CP437 text
+    std::size_t cut = 0;              // lines cut to 40 characters
+    NamedRows replacedRows, cutRows;  // the rows that had them
 };
 
 struct CodeRule;
@@ -122,7 +122,7 @@ struct RowRules {
 class RowLabeler {
 public:
     RowLabeler(std::string_view fileName, const LineTemplates& templates, bool wantCopies,
-               RowRules rules, std::vector<std::string>& problems);
+               RowRules rules, platform::Faults& problems);
     ~RowLabeler();
     RowLabeler(const RowLabeler&) = delete;
     RowLabeler& operator=(const RowLabeler&) = delete;
@@ -146,7 +146,7 @@ private:
     const LineTemplates& templates_;
     bool wantCopies_;
     RowRules rules_;
-    std::vector<std::string>& problems_;
+    platform::Faults& problems_;
     std::unique_ptr<Columns> columns_;
     std::size_t rows_ = 0;
     std::size_t replaced_ = 0, cut_ = 0;

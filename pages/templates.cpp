@@ -202,7 +202,7 @@ std::string FoldName(std::string_view name) {
 // aliases ("equiv") are resolved once every file is read, against the sheets that won.
 class TemplateReader {
 public:
-    explicit TemplateReader(std::vector<std::string>& problems) : problems_(problems) {
+    explicit TemplateReader(platform::Faults& problems) : problems_(problems) {
         papers_["a4"] = {kA4Width, kA4Height};
         papers_["us-letter"] = {kLetterWidth, kLetterHeight};
     }
@@ -431,7 +431,7 @@ private:
         sheets_[key] = std::move(t);
     }
 
-    std::vector<std::string>& problems_;
+    platform::Faults& problems_;
     Lines lines_;  // of the file being read
     std::map<std::string, std::pair<double, double>> papers_;
     std::map<std::string, Template> sheets_;
@@ -439,7 +439,7 @@ private:
 };
 
 TemplateSet TemplateSet::BuiltIn() {
-    std::vector<std::string> problems;
+    platform::Faults problems;
     TemplateReader reader(problems);
     for (const BuiltInSheet& s : kBuiltInSheets) reader.Add(FromBuiltIn(s));
     return reader.Finish();
