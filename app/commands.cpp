@@ -22,6 +22,7 @@
 #include "lists/labelrows.h"
 #include "platform/files/dospath.h"
 #include "platform/files/filegroup.h"
+#include "platform/files/filewriter.h"
 #include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/ascii.h"
@@ -476,13 +477,28 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         return kExitFailed;
     }
     const std::string portName(prn::PortName(port));
+    // -o: the printer's bytes go out as they are made, to standard output in place, to a file
+    // through a temporary put in place once the run is whole.
+    std::unique_ptr<platform::ByteSink> sink;
+    std::optional<platform::Error> sinkFault;
+    const bool inPlace = output == "-" || dos::IsHostStream(output);
+    if (output == "-") {
+        sink = std::make_unique<StandardOutput>(out);
+    } else if (!output.empty()) {
+        auto writer = dos::FileWriter::Open(files, output, {true});
+        if (!writer) {
+            err << kPrefix << writer.Error().what << '\n';
+            return kExitFailed;
+        }
+        sink = std::move(writer).Value();
+    }
     CommandGuard guard(checked.total, print.waitSeconds, context.errIsTerminal && !print.quiet,
                        print.quiet, err);
     bool completed = false;
     std::string trouble, file;
-    std::string bytes;  // -o FILE: the printer's bytes, written once the run is done
+    std::optional<std::string> failure;
     if (std::unique_ptr<prn::Printer> printer =
-            output.empty() ? guard.Open(ports, port) : prn::PrinterIntoString(port, bytes)) {
+            !sink ? guard.Open(ports, port) : prn::PrinterIntoSink(port, *sink, sinkFault)) {
         file = printer->File();
         const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
         const printing::Pairing pairing = printing::Pairing::OddLastAlone;
@@ -497,7 +513,7 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
             part.clear();
             return completed;
         };
-        auto failure = EachJob(checked, print, templates, [&](PrintJob&& job) {
+        failure = EachJob(checked, print, templates, [&](PrintJob&& job) {
             part.push_back(std::move(job));
             return part.size() < kPart || printPart();
         });
@@ -511,13 +527,26 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         }
     }
     guard.EndProgress();
-    if (!output.empty()) {
-        if (platform::StopSignals::Caught()) {
-            guard.Say("stopped; nothing written to " + platform::Quoted(output));
-            return 128 + platform::StopSignals::Caught();
+    if (sink) {
+        // A file is put in place only whole; what went out in place stays.
+        const int sig = platform::StopSignals::Caught();
+        platform::Result<void> written = sinkFault ? platform::Result<void>(*sinkFault)
+                                         : !inPlace && (sig || failure) ? platform::Result<void>()
+                                                                        : sink->Commit();
+        if (sig) {
+            guard.Say("stopped; " +
+                      (inPlace ? std::to_string(guard.Printed(false)) + " of " +
+                                     Labels(guard.Total()) + " written to "
+                               : std::string("nothing written to ")) +
+                      platform::Quoted(output));
+            return 128 + sig;
         }
-        if (std::string fault = WriteOutput(files, output, bytes, context, out); !fault.empty()) {
-            guard.Say(fault);
+        if (!written) {
+            guard.Say(written.Error().what);
+            return kExitFailed;
+        }
+        if (failure) {
+            guard.Say(*failure);
             return kExitFailed;
         }
         if (!print.quiet)

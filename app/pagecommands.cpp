@@ -92,10 +92,17 @@ pages::LabelSource SourceOf(const std::vector<PrintJob>& jobs) {
     };
 }
 
-// -o sends a document (or a preview's page) to standard output, a FIFO or a device held whole
-// in memory first, so that a job that fails sends nothing; files get it as it is drawn.
+// -o sends a document (or a preview's page) to a FIFO or a device held whole in memory first,
+// so that a job that fails sends nothing, and a preview's page to standard output too (--view
+// shows it); files get it as it is drawn, standard output a printed document as well.
 bool Collected(const std::string& path, pages::Format format, bool preview) {
-    return (pages::IsOneDocument(format) || preview) && (path == "-" || dos::IsHostStream(path));
+    return (pages::IsOneDocument(format) || preview) &&
+           ((path == "-" && preview) || dos::IsHostStream(path));
+}
+
+// A printed document that goes to standard output as it is drawn.
+bool ToStandardOutput(const std::string& path, pages::Format format, bool preview) {
+    return path == "-" && !preview && pages::IsOneDocument(format);
 }
 
 // Every page into one sink: a preview's one page held in memory.
@@ -108,20 +115,27 @@ private:
     platform::ByteSink& sink_;
 };
 
-// The job drawn to -o's path (or into collected, see Collected).
+// The job drawn to -o's path (or into collected, see Collected; or to out, see
+// ToStandardOutput).
 platform::Result<pages::RenderSummary> DrawOutput(dos::Files& files, const std::string& path,
                                                   pages::Format format, bool preview,
-                                                  std::string& collected,
+                                                  std::string& collected, std::ostream& out,
                                                   const printing::DrawJob& draw) {
-    if (!Collected(path, format, preview))
+    const bool streamed = ToStandardOutput(path, format, preview);
+    if (!streamed && !Collected(path, format, preview))
         return printing::DrawToFiles(files, path, format, preview, draw);
-    platform::StringSink sink(collected);
+    platform::StringSink kept(collected);
+    StandardOutput standard(out);
+    platform::ByteSink& sink = streamed ? static_cast<platform::ByteSink&>(standard) : kept;
     OneSink pages(sink);
     pages::Output output;
     output.format = format;
     output.document = &sink;
     output.pages = &pages;
-    return draw(output);
+    auto drawn = draw(output);
+    if (drawn)
+        if (auto committed = sink.Commit(); !committed) return committed.Error();
+    return drawn;
 }
 
 std::string LabelsOnPages(const pages::RenderSummary& s) {
@@ -286,6 +300,22 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
     return stocks;
 }
 
+platform::Result<void> StandardOutput::Checked() {
+    if (out_) return {};
+    const int code = errno ? errno : EIO;
+    return platform::Error{code, "standard output: " + platform::ErrorText(code)};
+}
+
+platform::Result<void> StandardOutput::Write(std::string_view bytes) {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return Checked();
+}
+
+platform::Result<void> StandardOutput::Commit() {
+    out_.flush();
+    return Checked();
+}
+
 std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,
                         const CommandContext& context, std::ostream& out) {
     if (output != "-") return WriteCommandOutput(files, output, bytes);
@@ -345,10 +375,14 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
     std::optional<pages::RenderSummary> summary;
     if (!toPort) {
         const bool collected = Collected(o.output, format, false);
-        auto rendered = DrawOutput(files, o.output, format, false, document, draw);
-        // A stop before the output was written: the files are as they were.
+        auto rendered = DrawOutput(files, o.output, format, false, document, out, draw);
+        // A stop before the output was written: the files are as they were; standard output
+        // has what was drawn before.
         if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
-            return SayStopped(err, sig, NothingDone(o.output));
+            return SayStopped(err, sig,
+                              ToStandardOutput(o.output, format, false)
+                                  ? "standard output did not get the whole document"
+                                  : NothingDone(o.output));
         if (!rendered) return Failed(err, rendered.Error().what);
         summary = rendered.Value();
         if (collected) fault = WriteOutput(files, o.output, document, context, out);
@@ -410,9 +444,10 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
     const bool collected = Collected(path, format, true);
     auto renderer = pages::LoadRenderer();
     if (!renderer) return Failed(err, renderer.Error().what);
-    auto rendered = DrawOutput(files, path, format, true, document, [&](const pages::Output& out) {
-        return renderer.Value()->renderJob(sheet, options, out, SourceOf(jobs));
-    });
+    auto rendered =
+        DrawOutput(files, path, format, true, document, out, [&](const pages::Output& out) {
+            return renderer.Value()->renderJob(sheet, options, out, SourceOf(jobs));
+        });
     if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
         return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);

@@ -5,12 +5,14 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "pages/stock.h"
+#include "platform/files/bytesink.h"
 #include "platform/printer/printerdev.h"
 #include "printing/pagejob.h"
 
@@ -51,7 +53,7 @@ std::variant<pages::Template, int> PagePrintTemplate(const Print& print,
 
 // print on a sheet or roll: the jobs set on pages and sent to -o or the port's destination.
 // Called while platform::StopSignals lives: a stop ends the drawing and the sending, with
-// nothing written to -o, and is told.
+// nothing written to an -o file (standard output has what went before), and is told.
 int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& ports,
                  dos::Files& files, const std::vector<PrintJob>& jobs,
                  const CommandContext& context, std::ostream& out, std::ostream& err);
@@ -70,6 +72,19 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
 // vantorel sheets [WORD].
 int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream& out,
               std::ostream& err);
+
+// Standard output (a pipe, a file it was sent to) taking a command's output as it is made:
+// written in place, the fault "standard output: why".
+class StandardOutput final : public platform::ByteSink {
+public:
+    explicit StandardOutput(std::ostream& out) : out_(out) {}
+    platform::Result<void> Write(std::string_view bytes) override;
+    platform::Result<void> Commit() override;
+
+private:
+    platform::Result<void> Checked();
+    std::ostream& out_;
+};
 
 // Writes a command's document to -o: "-" is standard output (out), which is refused when it
 // is a terminal; else the file, replaced whole. Empty, or the message.

@@ -1,5 +1,6 @@
 // Documents sent to a port: a file replaced whole, a CUPS job of the document's type, the bytes
-// of a device, FIFO or command, each streamed as it is written; and a run kept in memory.
+// of a device, FIFO or command, each streamed as it is written; and a run into a sink of the
+// caller's.
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -42,13 +43,16 @@ private:
     DocumentWait wait_;
 };
 
-// A ready destination that keeps every byte.
-class StringDestination final : public Destination {
+// A ready destination that hands every byte to a sink as it comes. The sink's first fault is
+// kept and nothing more goes to it, so that the run goes on and its owner tells the fault.
+class SinkDestination final : public Destination {
 public:
-    explicit StringDestination(std::string& bytes) : bytes_(bytes) {}
+    SinkDestination(platform::ByteSink& sink, std::optional<Error>& fault)
+        : sink_(sink), fault_(fault) {}
     PrinterStatus Status() override { return {}; }
     int Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
-        bytes_.append(bytes);
+        if (!fault_)
+            if (Result<void> written = sink_.Write(bytes); !written) fault_ = written.Error();
         sent = bytes.size();
         return 0;
     }
@@ -56,13 +60,15 @@ public:
     void Cancel() override {}
 
 private:
-    std::string& bytes_;
+    platform::ByteSink& sink_;
+    std::optional<Error>& fault_;
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> PrinterIntoString(Port port, std::string& bytes) {
-    return std::make_unique<Printer>(port, std::make_unique<StringDestination>(bytes));
+std::unique_ptr<Printer> PrinterIntoSink(Port port, platform::ByteSink& sink,
+                                         std::optional<Error>& fault) {
+    return std::make_unique<Printer>(port, std::make_unique<SinkDestination>(sink, fault));
 }
 
 DocumentTarget Ports::DocumentTargetOf(Port port) const {

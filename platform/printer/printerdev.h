@@ -262,8 +262,11 @@ private:
     Printer* openRun_ = nullptr;
 };
 
-// A run on port that keeps every byte in bytes, always ready (the print command's -o).
-std::unique_ptr<Printer> PrinterIntoString(Port port, std::string& bytes);
+// A run on port, always ready, that writes every byte into sink as it comes (the print
+// command's -o); the sink's first fault goes into fault and the sink gets nothing after it.
+// The sink is the caller's to commit.
+std::unique_ptr<Printer> PrinterIntoSink(Port port, platform::ByteSink& sink,
+                                         std::optional<Error>& fault);
 
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();
