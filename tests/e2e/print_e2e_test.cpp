@@ -252,6 +252,34 @@ TEST_F(PrintBinary, CtrlCStopsAfterAWholeWrite) {
     }
 }
 
+// -o to a FIFO gets the bytes as they are made, so a stop leaves the pitches sent whole there (and
+// the writes of the one under way) and says how many labels went.
+TEST_F(PrintBinary, AStopWhileAFifoIsWrittenSaysWhatWent) {
+    const Pitch pitch = OneUpPitch({"Ann Smith", "1 Main St", "Springfield", "USA"});
+    std::ofstream(dir / "list.csv")
+        << "line1,line2,line3,line4\nAnn Smith,1 Main St,Springfield,USA\n";
+    const fs::path fifo = dir / "out.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    constexpr long kCopies = 20000;  // far more than a pipe holds
+    const pid_t pid = Start("", {"--stock", "continuous", "-o", fifo.string(), "-n",
+                                 std::to_string(kCopies), (dir / "list.csv").string()});
+    ASSERT_GT(pid, 0);
+    int waitStatus = 0;
+    const std::string got = ReadSlowlyAndStop(reader, pid, SIGINT, waitStatus);
+    close(reader);
+    EXPECT_EQ(ExitStatus(waitStatus), 130);
+    const std::size_t pitches = got.size() / pitch.bytes.size();
+    ASSERT_LT(pitches, static_cast<std::size_t>(kCopies));
+    for (std::size_t i = 0; i < pitches; ++i)
+        ASSERT_EQ(got.compare(i * pitch.bytes.size(), pitch.bytes.size(), pitch.bytes), 0) << i;
+    const std::string rest = got.substr(pitches * pitch.bytes.size());
+    EXPECT_EQ(rest, pitch.bytes.substr(0, rest.size()));
+    EXPECT_EQ(Said(), "vantorel: stopped; " + std::to_string(pitches) + " of " +
+                          std::to_string(kCopies) + " labels written to " + fifo.string() + "\n");
+}
+
 // The process id a printing command wrote to path (waited for up to five seconds), or 0.
 pid_t CommandPid(const fs::path& path) {
     pid_t pid = 0;
