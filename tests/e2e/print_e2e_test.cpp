@@ -211,6 +211,16 @@ std::string ReadSlowlyAndStop(int reader, pid_t pid, int sig, int& waitStatus) {
     return got;
 }
 
+// What follows the whole pitches at the start of got, checked to be the start of one more.
+std::string AfterWholePitches(const std::string& got, const Pitch& pitch) {
+    const std::size_t pitches = got.size() / pitch.bytes.size();
+    for (std::size_t i = 0; i < pitches; ++i)
+        EXPECT_EQ(got.compare(i * pitch.bytes.size(), pitch.bytes.size(), pitch.bytes), 0) << i;
+    std::string rest = got.substr(pitches * pitch.bytes.size());
+    EXPECT_EQ(rest, pitch.bytes.substr(0, rest.size()));
+    return rest;
+}
+
 TEST_F(PrintBinary, CtrlCStopsAfterAWholeWrite) {
     const std::vector<std::string> lines = {"Ann Smith", "1 Main St", "Springfield", "USA"};
     const Pitch pitch = OneUpPitch(lines);
@@ -240,10 +250,7 @@ TEST_F(PrintBinary, CtrlCStopsAfterAWholeWrite) {
         // Whole pitches, then the writes of the pitch under way, each one whole.
         const std::size_t pitches = got.size() / pitch.bytes.size();
         ASSERT_LT(pitches, static_cast<std::size_t>(kCopies));
-        for (std::size_t i = 0; i < pitches; ++i)
-            ASSERT_EQ(got.compare(i * pitch.bytes.size(), pitch.bytes.size(), pitch.bytes), 0) << i;
-        const std::string rest = got.substr(pitches * pitch.bytes.size());
-        EXPECT_EQ(rest, pitch.bytes.substr(0, rest.size()));
+        const std::string rest = AfterWholePitches(got, pitch);
         bool atWriteEnd = rest.empty();
         for (std::size_t end : pitch.writeEnds) atWriteEnd = atWriteEnd || end == rest.size();
         EXPECT_TRUE(atWriteEnd) << rest.size();
@@ -272,10 +279,7 @@ TEST_F(PrintBinary, AStopWhileAFifoIsWrittenSaysWhatWent) {
     EXPECT_EQ(ExitStatus(waitStatus), 130);
     const std::size_t pitches = got.size() / pitch.bytes.size();
     ASSERT_LT(pitches, static_cast<std::size_t>(kCopies));
-    for (std::size_t i = 0; i < pitches; ++i)
-        ASSERT_EQ(got.compare(i * pitch.bytes.size(), pitch.bytes.size(), pitch.bytes), 0) << i;
-    const std::string rest = got.substr(pitches * pitch.bytes.size());
-    EXPECT_EQ(rest, pitch.bytes.substr(0, rest.size()));
+    AfterWholePitches(got, pitch);
     EXPECT_EQ(Said(), "vantorel: stopped; " + std::to_string(pitches) + " of " +
                           std::to_string(kCopies) + " labels written to " + fifo.string() + "\n");
 }
