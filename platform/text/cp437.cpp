@@ -42,7 +42,7 @@ constexpr char32_t TableCodePoint(int b) {
 
 using Utf8Table = std::array<std::array<char, 4>, 256>;
 
-constexpr Utf8Table makeUtf8() {
+constexpr Utf8Table MakeUtf8() {
     Utf8Table t{};
     for (int b = 0; b < 256; ++b) {
         char32_t c = TableCodePoint(b);
@@ -61,7 +61,7 @@ constexpr Utf8Table makeUtf8() {
     return t;
 }
 
-constexpr Utf8Table kUtf8 = makeUtf8();
+constexpr Utf8Table kUtf8 = MakeUtf8();
 
 // Stand-ins without Unicode: A() is a VT100 line-drawing letter, P() a plain ASCII character.
 struct Plain {
