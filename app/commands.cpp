@@ -1,11 +1,8 @@
 #include "app/commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -15,15 +12,13 @@
 
 #include "app/barcodecommands.h"
 #include "app/commandfiles.h"
+#include "app/commandrun.h"
 #include "app/pagecommands.h"
-#include "app/printguard.h"
 #include "lists/csv.h"
 #include "lists/labelnames.h"
 #include "lists/labelrows.h"
 #include "platform/files/dospath.h"
 #include "platform/files/filegroup.h"
-#include "platform/files/filewriter.h"
-#include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/ascii.h"
 #include "platform/text/errortext.h"
@@ -392,46 +387,9 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out, std::o
     return Finish(out, err, kExitOk);
 }
 
-// A host path as the user names it: relative to the working folder when it lies inside it.
-std::string ShownPath(const std::string& path) {
-    char* cwd = ::getcwd(nullptr, 0);
-    std::string here = cwd ? cwd : "";
-    std::free(cwd);
-    if (!here.empty() && here.back() != '/') here += '/';
-    return !here.empty() && path.rfind(here, 0) == 0 ? path.substr(here.size()) : path;
-}
-
-std::string Labels(long count) { return platform::Counted(count, "label"); }
-
-// Prints the jobs as the full screen's label printing does: each label's copies in pairs on
-// 2-up stock, an odd last copy alone.
+// Prints the files' jobs on the stock in force, through the run made for it.
 int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std::ostream& out,
              std::ostream& err, const CommandContext& context) {
-    auto pageStock = StockInForce(print.pages, print.port, context.settings);
-    if (!pageStock) {
-        err << UsageFault("print", pageStock.Error().what).text;
-        return kExitUsage;
-    }
-    const bool onPages = pageStock.Value().kind != pages::PageStock::Kind::Continuous;
-    const std::string& output = print.pages.output;
-    if (!onPages) {
-        std::string wrong = !print.pages.pageOnly.empty() ? print.pages.pageOnly.front()
-                            : pages::FormatOfPath(output) ? "-o " + platform::Quoted(output)
-                                                          : "";
-        if (!wrong.empty()) {
-            err << UsageFault("print", wrong +
-                                           " is for sheet and roll stock (--stock); "
-                                           "continuous stock prints text")
-                       .text;
-            return kExitUsage;
-        }
-        if (output == "-" && context.outIsTerminal) {
-            err << UsageFault("print", kOutputIsTerminal).text;
-            return kExitUsage;
-        }
-    } else if (const int status = CheckFont("print", print.pages, err); status != kExitOk) {
-        return status;
-    }
     const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     // -d: this run's own ports, with DEST in place of the port's destination.
     std::optional<prn::Ports> ownPorts;
@@ -447,138 +405,24 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         std::chrono::milliseconds(static_cast<long long>(std::min(print.waitSeconds, 1e9) * 1000)));
     // A stop while the files are read ends the command before anything is printed.
     platform::StopSignals signals;
-    const auto stoppedEarly = [&](int sig) { return SayStopped(err, sig, NothingDone(output)); };
-    if (onPages) {
-        auto sheet = PagePrintTemplate(print, pageStock.Value(), context, err);
-        if (auto* status = std::get_if<int>(&sheet)) return *status;
-        Print coded = print;
-        if (const int status =
-                AddBarcodeRule("print", std::get<pages::Template>(sheet), coded, err);
-            status != kExitOk)
-            return status;
-        AddTextRule(std::get<pages::Template>(sheet), coded);
-        std::vector<std::string> notices;
-        PrintJobs collected = CollectPrintJobs(coded, &notices);
-        if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
-        Report(err, notices);
-        if (auto* problems = std::get_if<platform::Faults>(&collected)) {
-            Report(err, *problems);
-            return kExitFailed;
-        }
-        return RunPagePrint(print, std::get<pages::Template>(sheet), ports, files,
-                            std::get<std::vector<PrintJob>>(collected), context, out, err);
-    }
-    const lists::LineTemplates templates = ParsedTemplates(print.templates);
-    CheckedPrint checked = CheckPrint(print, templates);
-    if (const int sig = platform::StopSignals::Caught()) return stoppedEarly(sig);
+    auto made = MakeCommandRun(print, ports, files, out, err, context);
+    if (auto* status = std::get_if<int>(&made)) return *status;
+    CommandRun& run = *std::get<std::unique_ptr<CommandRun>>(made);
+    const Print& reading = run.Reading();
+    const lists::LineTemplates templates = ParsedTemplates(reading.templates);
+    CheckedPrint checked = CheckPrint(reading, templates);
+    if (const int sig = platform::StopSignals::Caught())
+        return SayStopped(err, sig, NothingDone(print.pages.output));
     Report(err, checked.notices);
     if (!checked.problems.empty()) {
         Report(err, checked.problems);
         return kExitFailed;
     }
-    const std::string portName(prn::PortName(port));
-    // -o: the printer's bytes go out as they are made, to standard output in place, to a file
-    // through a temporary put in place once the run is whole.
-    std::unique_ptr<platform::ByteSink> sink;
-    std::optional<platform::Error> sinkFault;
-    const bool inPlace = output == "-" || dos::IsHostStream(output);
-    if (output == "-") {
-        sink = std::make_unique<StandardOutput>(out);
-    } else if (!output.empty()) {
-        auto writer = dos::FileWriter::Open(files, output, {true});
-        if (!writer) {
-            err << kPrefix << writer.Error().what << '\n';
-            return kExitFailed;
-        }
-        sink = std::move(writer).Value();
-    }
-    CommandGuard guard(checked.total, print.waitSeconds, context.errIsTerminal && !print.quiet,
-                       print.quiet, err);
-    bool completed = false;
-    std::string trouble, file;
     std::optional<std::string> failure;
-    if (std::unique_ptr<prn::Printer> printer =
-            !sink ? guard.Open(ports, port) : prn::PrinterIntoSink(port, *sink, sinkFault)) {
-        file = printer->File();
-        const printing::Stock stock = print.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
-        const printing::Pairing pairing = printing::Pairing::OddLastAlone;
-        // The jobs go out in parts, so that a list of any length is never held whole; copies
-        // pair up within a job only, so the parts print as one run would.
-        constexpr std::size_t kPart = 1024;
-        std::vector<PrintJob> part;
-        completed = true;
-        auto printPart = [&] {
-            guard.NextJobs(part);
-            completed = printing::RunPrint(*printer, part, stock, pairing, guard).completed;
-            part.clear();
-            return completed;
-        };
-        failure = EachJob(checked, print, templates, [&](PrintJob&& job) {
-            part.push_back(std::move(job));
-            return part.size() < kPart || printPart();
-        });
-        if (completed && !part.empty()) printPart();
-        if (const prn::Result<void> finished = guard.Finish(*printer); !finished)
-            trouble = finished.Error().what;
-        if (failure) {
-            completed = false;
-            // A stop ends the reading too, and is told below.
-            if (trouble.empty() && !Stopped()) trouble = *failure;
-        }
-    }
-    guard.EndProgress();
-    if (sink) {
-        // A file is put in place only whole; what went out in place stays.
-        const int sig = platform::StopSignals::Caught();
-        platform::Result<void> written = sinkFault ? platform::Result<void>(*sinkFault)
-                                         : !inPlace && (sig || failure) ? platform::Result<void>()
-                                                                        : sink->Commit();
-        if (sig) {
-            guard.Say("stopped; " +
-                      (inPlace ? std::to_string(guard.Printed(false)) + " of " +
-                                     Labels(guard.Total()) + " written to "
-                               : std::string("nothing written to ")) +
-                      platform::Quoted(output));
-            return 128 + sig;
-        }
-        if (!written) {
-            guard.Say(written.Error().what);
-            return kExitFailed;
-        }
-        if (failure) {
-            guard.Say(*failure);
-            return kExitFailed;
-        }
-        if (!print.quiet)
-            err << kPrefix << Labels(guard.Total()) << " written to " << platform::Quoted(output)
-                << '\n';
-        return kExitOk;
-    }
-    const std::string counted =
-        std::to_string(guard.Printed(completed)) + " of " + Labels(guard.Total()) + " printed";
-    int status = kExitOk;
-    if (!trouble.empty()) {
-        guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
-                                platform::Quoted(trouble)));
-        status = kExitFailed;
-    }
-    if (guard.EndedAs() == CommandGuard::Ending::GaveUp) {
-        guard.Say(guard.GaveUpLine(port, counted));
-        return kExitNotReady;
-    }
-    if (const int sig = platform::StopSignals::Caught()) {
-        guard.Say("stopped; " + counted);
-        return platform::ExitForSignal(sig);
-    }
-    if (status == kExitFailed && !completed) guard.Say(counted);
-    // A printout that went to a file names it.
-    if (status == kExitOk && !print.quiet && !file.empty())
-        err << kPrefix << Labels(guard.Total()) << " printed to "
-            << platform::Quoted(ShownPath(file)) << '\n';
-    else if (status == kExitOk && !print.quiet)
-        err << kPrefix << Labels(guard.Total()) << " printed on " << portName << " ("
-            << platform::Quoted(ports.DestinationOf(port)) << ")\n";
-    return status;
+    if (run.Open(checked.total))
+        failure = EachJob(checked, reading, templates,
+                          [&run](PrintJob&& job) { return run.Add(std::move(job)); });
+    return run.Finish(failure);
 }
 
 }  // namespace
