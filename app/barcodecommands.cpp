@@ -65,8 +65,8 @@ std::string LabelCode(const lists::CodeRule& rule, const labels::Label& label,
                       const std::string& file, std::string& fault) {
     std::string code =
         lists::ExpandCode(rule.data, {label.name, label.first, label.second, label.third});
-    if (std::string why = rule.fault(code); !why.empty())
-        fault = platform::Quoted(file) + ": " + rule.shown + ": " + why;
+    if (platform::Result<void> why = rule.fault(code); !why)
+        fault = platform::Quoted(file) + ": " + rule.shown + ": " + why.Error().what;
     return code;
 }
 

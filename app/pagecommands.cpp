@@ -256,8 +256,8 @@ int CheckFont(const std::string& command, const PageOptions& options, std::ostre
     // Without the page renderer no font is drawn: the page job itself says it is missing.
     auto renderer = pages::LoadRenderer();
     if (!renderer) return kExitOk;
-    const std::string fault = renderer.Value()->fontFamilyFault(options.font);
-    return fault.empty() ? kExitOk : Usage(err, command, options.fontNamedBy + " " + fault);
+    const platform::Result<void> fault = renderer.Value()->fontFamilyFault(options.font);
+    return fault ? kExitOk : Usage(err, command, options.fontNamedBy + " " + fault.Error().what);
 }
 
 void AddTextSettings(PageOptions& options, const Settings& settings) {

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "lists/labelrows.h"
+#include "platform/process/error.h"
 
 namespace lists {
 
 struct CodeRule {
     LineTemplate data;
     std::string shown;  // how a fault names the code: --barcode "{Zip}": imb
-    // Why data cannot be the code; empty when it can.
-    std::function<std::string(std::string_view data)> fault;
+    // Why data cannot be the code.
+    std::function<platform::Result<void>(std::string_view data)> fault;
 };
 
 // Whether a field names a label line (line1 to line4, any case) rather than a column.

@@ -564,8 +564,8 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
             faults.push_back(std::move(fault));
     if (faults.empty() && rules_.code) {
         row.code = ExpandCode(rules_.code->data, row.lines, c.header, record.fields);
-        if (std::string fault = rules_.code->fault(row.code); !fault.empty())
-            faults.push_back(rules_.code->shown + ": " + fault);
+        if (platform::Result<void> fault = rules_.code->fault(row.code); !fault)
+            faults.push_back(rules_.code->shown + ": " + fault.Error().what);
     }
     if (!faults.empty()) {
         for (const std::string& fault : faults) columns_->faults->Add(record.number, fault);

@@ -138,16 +138,17 @@ platform::Result<BarcodeStrip> SplitForBarcode(const Rect& box, const BarcodeSpe
     return split;
 }
 
-std::string DataFault(Symbology symbology, std::string_view data) {
-    if (data.empty()) return "no data";
+platform::Result<void> DataFault(Symbology symbology, std::string_view data) {
+    if (data.empty()) return platform::Refusal("no data");
     const SymbologyInfo& info = InfoOf(symbology);
     if (!info.matrix && data.find_first_of("\r\n") != std::string_view::npos)
-        return "a line break, which a linear code cannot carry";
-    const auto digits = [&](std::size_t shortest, std::size_t check) -> std::string {
+        return platform::Refusal("a line break, which a linear code cannot carry");
+    const auto digits = [&](std::size_t shortest, std::size_t check) -> platform::Result<void> {
         if (AllDigits(data) && (data.size() == shortest || data.size() == check)) return {};
-        return std::to_string(shortest) + " digits, or " + std::to_string(check) +
-               " with the check digit, not " +
-               platform::Quoted(data, platform::Plain::InQuotes, platform::From::Utf8);
+        return platform::Refusal(
+            std::to_string(shortest) + " digits, or " + std::to_string(check) +
+            " with the check digit, not " +
+            platform::Quoted(data, platform::Plain::InQuotes, platform::From::Utf8));
     };
     switch (symbology) {
         case Symbology::Ean13:

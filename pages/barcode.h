@@ -75,8 +75,8 @@ platform::Result<BarcodeStrip> SplitForBarcode(const Rect& textBox, const Barcod
 // The faults of data that the encoder would take but should not, and of data no code takes: an
 // empty one, a line break in a linear or postal code, an EAN-13 of other than 12 or 13 digits
 // (no EAN-8, no add-on), a UPC-A of other than 11 or 12, a Leitcode of other than 13 or 14, an
-// Identcode of other than 11 or 12. Empty when the encoder is to judge the rest.
-std::string DataFault(Symbology symbology, std::string_view data);
+// Identcode of other than 11 or 12. Ok when the encoder is to judge the rest.
+platform::Result<void> DataFault(Symbology symbology, std::string_view data);
 
 // The data as the code gets it: line breaks (CR LF, CR) as line feeds.
 std::string CodeData(std::string_view data);

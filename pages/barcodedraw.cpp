@@ -270,8 +270,9 @@ std::string Mm(double points) {
 
 }  // namespace
 
-std::string BarcodeFault(const BarcodeSpec& spec, std::string_view data, const Rect& strip) {
-    if (std::string fault = DataFault(spec.symbology, data); !fault.empty()) return fault;
+platform::Result<void> BarcodeFault(const BarcodeSpec& spec, std::string_view data,
+                                    const Rect& strip) {
+    if (platform::Result<void> fault = DataFault(spec.symbology, data); !fault) return fault;
     const bool matrix = InfoOf(spec.symbology).matrix;
     const double minModule = kMinMatrixModuleMm * kPointsPerMm;
     // Most QR codes are settled by their length alone, without encoding them.
@@ -280,17 +281,19 @@ std::string BarcodeFault(const BarcodeSpec& spec, std::string_view data, const R
             width && ModuleIn(strip, *width + 2 * QuietModules(Symbology::Qr)) >= minModule)
             return {};
     Encoded e = Encode(spec.symbology, data);
-    if (!e.fault.empty()) return e.fault;
+    if (!e.fault.empty()) return platform::Refusal(e.fault);
     const Fit f = FitOf(spec, *e.symbol, strip);
     if (matrix) {
         if (f.scale < minModule)
-            return "too much data for the strip: its modules would be " + Mm(f.scale) +
-                   " mm, at least " + Mm(minModule) + " mm are read";
+            return platform::Refusal("too much data for the strip: its modules would be " +
+                                     Mm(f.scale) + " mm, at least " + Mm(minModule) +
+                                     " mm are read");
         return {};
     }
     const double room = f.turned ? strip.height : strip.width;
     if (f.length > room + 0.01)
-        return "the code is " + Mm(f.length) + " mm long, the label has " + Mm(room) + " mm";
+        return platform::Refusal("the code is " + Mm(f.length) + " mm long, the label has " +
+                                 Mm(room) + " mm");
     return {};
 }
 
@@ -351,7 +354,7 @@ void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, co
 
 #else
 
-std::string BarcodeFault(const BarcodeSpec& spec, std::string_view data, const Rect&) {
+platform::Result<void> BarcodeFault(const BarcodeSpec& spec, std::string_view data, const Rect&) {
     return DataFault(spec.symbology, data);
 }
 

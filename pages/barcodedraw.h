@@ -16,9 +16,10 @@ namespace pages {
 
 // Why the data cannot be the code in the strip (in points, from the label's corner): the
 // faults of DataFault, the encoder's own reason, or a code that would not fit the strip at its
-// size. Empty when it can. zint's warning of an ECI (characters past Latin-1) is no fault; its
+// size. Ok when it can. zint's warning of an ECI (characters past Latin-1) is no fault; its
 // warning of a code that is not to standard is.
-std::string BarcodeFault(const BarcodeSpec& spec, std::string_view data, const Rect& strip);
+platform::Result<void> BarcodeFault(const BarcodeSpec& spec, std::string_view data,
+                                    const Rect& strip);
 
 #ifdef VANTOREL_HAVE_PAGES
 // Draws the code of data (checked by BarcodeFault) centred in the strip, in page points; EAN

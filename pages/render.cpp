@@ -234,7 +234,7 @@ std::vector<std::string> FamiliesNamed(const std::string& family) {
 
 }  // namespace
 
-std::string FontFamilyFault(std::string_view family) {
+platform::Result<void> FontFamilyFault(std::string_view family) {
     // The generic families that fontconfig's configuration maps to an installed face.
     static constexpr std::string_view kGeneric[] = {"sans",      "sans-serif", "serif",
                                                     "monospace", "mono",       "system-ui"};
@@ -268,7 +268,7 @@ std::string FontFamilyFault(std::string_view family) {
         fault +=
             (i == 0 ? "; the closest are " : ", ") +
             platform::Quoted(std::get<2>(scored[i]), platform::Plain::Bare, platform::From::Utf8);
-    return fault;
+    return platform::Refusal(std::move(fault));
 }
 
 struct FontFit::Impl {
@@ -676,7 +676,7 @@ platform::Result<RenderSummary> PageWriter::Finish() { return impl_->Finish(); }
 
 bool HavePageSupport() { return false; }
 
-std::string FontFamilyFault(std::string_view) { return {}; }
+platform::Result<void> FontFamilyFault(std::string_view) { return {}; }
 
 struct FontFit::Impl {};
 FontFit::FontFit(const Template&, const std::string&, double) {}

@@ -31,11 +31,11 @@ inline constexpr const char* kNoPageSupport = "this build has no page support";
 // Whether this build draws pages at all.
 bool HavePageSupport();
 
-// Empty when fontconfig has the family (in any case, blanks aside), a face it stands in for the
+// Ok when fontconfig has the family (in any case, blanks aside), a face it stands in for the
 // name (Nimbus Sans for Helvetica) or a generic name such as "monospace"; else why not:
 // "\"NAME\" is not an installed font family; the closest are A, B, C". Without page support
-// it is always empty: no job draws anyway.
-std::string FontFamilyFault(std::string_view family);
+// it is always ok: no job draws anyway.
+platform::Result<void> FontFamilyFault(std::string_view family);
 
 enum class Format { Pdf, PostScript, Svg, Png };
 

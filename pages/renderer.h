@@ -15,7 +15,7 @@ namespace pages {
 
 // Raised whenever Renderer or a type it passes changes, so that a module of another build is
 // refused rather than called.
-inline constexpr int kRendererVersion = 4;
+inline constexpr int kRendererVersion = 5;
 
 // What the module offers. version and program keep their place in every version, so that a
 // mismatched module can always be told apart.
@@ -26,10 +26,10 @@ struct Renderer {
                                                  const Output& output,
                                                  const LabelSource& source) = nullptr;
     platform::Result<Picture> (*scaledPng)(std::string_view png, int width) = nullptr;
-    std::string (*fontFamilyFault)(std::string_view family) = nullptr;
-    // Why data cannot be the job's code in the label's strip; empty when it can.
-    std::string (*barcodeFault)(const BarcodeSpec& spec, std::string_view data,
-                                const Rect& strip) = nullptr;
+    platform::Result<void> (*fontFamilyFault)(std::string_view family) = nullptr;
+    // Why data cannot be the job's code in the label's strip.
+    platform::Result<void> (*barcodeFault)(const BarcodeSpec& spec, std::string_view data,
+                                           const Rect& strip) = nullptr;
     // At the options' fixed font size: why a label's lines do not fit the text box the job
     // leaves them (the barcode's strip taken); empty when they do. Null without a fixed size.
     LabelTextCheck (*textCheck)(const Template& t, const RenderOptions& options) = nullptr;

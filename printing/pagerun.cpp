@@ -104,12 +104,14 @@ bool PageRun::Add(const labels::Label& label, long copies, Pairing, const Progre
     if (barcode_) {
         code = lists::ExpandCode(*codeData_, {label.name, label.first, label.second, label.third});
         auto renderer = pages::LoadRenderer();
-        const std::string why = renderer && renderer.Value()->barcodeFault
-                                    ? renderer.Value()->barcodeFault(*barcode_, code, strip_)
-                                    : pages::DataFault(barcode_->symbology, code);
-        if (!why.empty() && codeFault_.empty())
+        const platform::Result<void> why =
+            renderer && renderer.Value()->barcodeFault
+                ? renderer.Value()->barcodeFault(*barcode_, code, strip_)
+                : pages::DataFault(barcode_->symbology, code);
+        if (!why && codeFault_.empty())
             codeFault_ = "Not printed: the barcode " +
-                         std::string(pages::InfoOf(barcode_->symbology).name) + ": " + why;
+                         std::string(pages::InfoOf(barcode_->symbology).name) + ": " +
+                         why.Error().what;
     }
     jobs_.push_back({label, copies, std::move(code)});
     return true;

@@ -342,9 +342,10 @@ TEST(BarcodeFault, AQrFitsTheStripExactlyWhenZintsSymbolDoes) {
                              std::to_string(data.size()) + " bytes of " + unit);
                 const int made = zintWidth(data);
                 const bool fits = made > 0 && made <= width;
-                const std::string fault =
+                const platform::Result<void> fault =
                     pages::BarcodeFault({pages::Symbology::Qr}, data, {0, 0, side, side});
-                EXPECT_EQ(fault.empty(), fits) << fault << " (zint: " << made << " modules)";
+                EXPECT_EQ(bool(fault), fits)
+                    << (fault ? "" : fault.Error().what) << " (zint: " << made << " modules)";
             }
         }
     }

@@ -361,15 +361,17 @@ TEST_F(PagesRender, AlignAndValignPlaceTheLinesInTheTextBox) {
 TEST_F(PagesRender, FontFamiliesAreThoseFontconfigHas) {
     // fontconfig's own comparison: case and blanks aside; its generic names are families too.
     for (const char* known : {"DejaVu Sans Mono", "dejavusansmono", "DEJAVU SANS", "monospace"})
-        EXPECT_EQ(pages::FontFamilyFault(known), "") << known;
-    EXPECT_EQ(pages::FontFamilyFault("DejaVu Sans Mon")
-                  .rfind("\"DejaVu Sans Mon\" is not an installed font family; the closest are "
-                         "DejaVu Sans Mono, ",
-                         0),
-              0u);
+        EXPECT_TRUE(pages::FontFamilyFault(known)) << known;
+    EXPECT_EQ(
+        pages::FontFamilyFault("DejaVu Sans Mon")
+            .Error()
+            .what.rfind("\"DejaVu Sans Mon\" is not an installed font family; the closest are "
+                        "DejaVu Sans Mono, ",
+                        0),
+        0u);
     // A name with a control character is shown escaped.
-    EXPECT_EQ(pages::FontFamilyFault("Evil\x1b]0;x\x07").rfind("$'Evil\\033]0;x\\a' is not", 0), 0u)
-        << pages::FontFamilyFault("Evil\x1b]0;x\x07");
+    const std::string evil = pages::FontFamilyFault("Evil\x1b]0;x\x07").Error().what;
+    EXPECT_EQ(evil.rfind("$'Evil\\033]0;x\\a' is not", 0), 0u) << evil;
 }
 
 TEST_F(PagesRender, LabelBytesAreCodePage437) {
