@@ -129,15 +129,17 @@ int ReplaceRefusal(const std::string& path, const struct stat& st) {
     return 0;
 }
 
-Fd MakeTemporary(Files& files, const std::string& dir, std::string& path, int& err) {
+Result<Temporary> MakeTemporary(Files& files, const std::string& dir) {
+    Temporary made;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        path = files.FreshName(dir, "tmp");
-        raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        made.path = files.FreshName(dir, "tmp");
+        raw = ::open(made.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) break;
     }
-    if (raw < 0) err = errno;
-    return Fd(raw);
+    if (raw < 0) return SystemError(errno);
+    made.fd = Fd(raw);
+    return made;
 }
 
 }  // namespace host

@@ -65,38 +65,40 @@ private:
     sigset_t previous_;
 };
 
-// Checks one name; the fault's err when it may not be written, and for a link to nothing what
-// it is in reason.
-int Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how, Target& target,
-            std::string& reason) {
+// Checks one name: the error number when it may not be written, and for a link to nothing
+// what it is.
+Result<void> Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how,
+                     Target& target) {
     if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." ||
         file.name == "..")
-        return EINVAL;
+        return SystemError(EINVAL);
     target.path = dir + "/" + file.name;
     target.folder = dir;
     struct stat st;
-    if (lstat(target.path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (!how.replace) return EEXIST;
+    if (lstat(target.path.c_str(), &st) != 0)
+        return errno == ENOENT ? Result<void>() : SystemError(errno);
+    if (!how.replace) return SystemError(EEXIST);
     if (S_ISLNK(st.st_mode)) {
-        if (!how.throughLinks) return ELOOP;
+        if (!how.throughLinks) return SystemError(ELOOP);
         if (stat(target.path.c_str(), &st) != 0) {
             const int e = errno;
             if (e == ENOENT) {
                 std::string to(PATH_MAX, '\0');
                 const ssize_t n = readlink(target.path.c_str(), to.data(), to.size());
                 to.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-                reason = "a link to " + platform::Quoted(to) + ", which does not exist";
+                return platform::Error{
+                    e, "a link to " + platform::Quoted(to) + ", which does not exist"};
             }
-            return e;
+            return SystemError(e);
         }
         char real[PATH_MAX];
-        if (!realpath(target.path.c_str(), real)) return errno;
+        if (!realpath(target.path.c_str(), real)) return SystemError(errno);
         target.path = real;
         target.folder = FolderOf(target.path);
     }
-    if (int e = host::ReplaceRefusal(target.path, st)) return e;
+    if (int e = host::ReplaceRefusal(target.path, st)) return SystemError(e);
     target.existed = true;
-    return 0;
+    return {};
 }
 
 // Makes, fills and closes the temporary file beside the target, keeping the mode it replaces.
@@ -203,10 +205,9 @@ Result<void> WriteFileGroup(Files& layer, const std::string& dir,
     std::vector<Target> targets(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (stopped()) return fault("", EINTR);
-        std::string reason;
-        if (int e = Prepare(dir, files[i], how, targets[i], reason)) {
-            platform::Error error = fault(files[i].name, e);
-            if (!reason.empty()) error.what = std::move(reason);
+        if (Result<void> prepared = Prepare(dir, files[i], how, targets[i]); !prepared) {
+            platform::Error error = prepared.Error();
+            error.file = files[i].name;
             return error;
         }
     }

@@ -79,11 +79,10 @@ platform::Result<std::unique_ptr<FileWriter>> FileWriter::Open(Files& layer,
     if (exists)
         if (const int refused = host::ReplaceRefusal(target, st)) return Refused(refused, path);
     if (const int fault = layer.WriteFault(WriteStep::Create)) return Refused(fault, path);
-    std::string temp;
-    int e = 0;
-    platform::Fd fd = host::MakeTemporary(layer, FolderOf(target), temp, e);
-    if (!fd) return Refused(e, path);
-    std::unique_ptr<FileWriter> writer(new FileWriter(layer, target, temp, std::move(fd)));
+    platform::Result<host::Temporary> temp = host::MakeTemporary(layer, FolderOf(target));
+    if (!temp) return Refused(temp.Error().code, path);
+    std::unique_ptr<FileWriter> writer(
+        new FileWriter(layer, target, temp.Value().path, std::move(temp.Value().fd)));
     if (exists && fchmod(writer->fd_.Get(), st.st_mode & 07777) != 0) return Refused(errno, path);
     return writer;
 }

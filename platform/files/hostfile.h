@@ -11,6 +11,7 @@
 
 #include "platform/files/dospath.h"
 #include "platform/files/fd.h"
+#include "platform/process/error.h"
 
 namespace dos::host {
 
@@ -23,7 +24,11 @@ using platform::WriteAll;
 int ReplaceRefusal(const std::string& path, const struct stat& st);
 
 // A new empty file with a fresh name of files' in the folder dir, made exclusively with mode
-// 0666 less the umask: its descriptor and path, or a closed descriptor and err set.
-Fd MakeTemporary(Files& files, const std::string& dir, std::string& path, int& err);
+// 0666 less the umask: its descriptor and path, or the error number that refused it.
+struct Temporary {
+    Fd fd;
+    std::string path;
+};
+platform::Result<Temporary> MakeTemporary(Files& files, const std::string& dir);
 
 }  // namespace dos::host

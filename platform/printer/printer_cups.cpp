@@ -43,8 +43,8 @@ struct CupsLib {
     std::string error;  // why it could not be loaded
 };
 
-// Loads libcups on first use; nullptr (and the reason) when it is not there.
-const CupsLib* Lib(std::string& reason) {
+// Loads libcups on first use; why not when it is not there.
+Result<const CupsLib*> Lib() {
     static CupsLib lib;
     static bool tried = false;
     if (!tried) {
@@ -63,10 +63,7 @@ const CupsLib* Lib(std::string& reason) {
     }
         VANTOREL_CUPS_FUNCTIONS(VANTOREL_CUPS_LOAD)
     }
-    if (!lib.handle) {
-        reason = lib.error;
-        return nullptr;
-    }
+    if (!lib.handle) return platform::Refusal(lib.error);
     return &lib;
 }
 
@@ -201,9 +198,9 @@ struct CupsQueue {
     // Connects and finds the printer or class queue (and, withInfo, its details), each call
     // bounded by wait.
     Result<void> Open(const std::string& queue, AnswerWait& wait, bool withInfo = true) {
-        std::string reason;
-        c = Lib(reason);
-        if (!c) return Error{0, reason};
+        Result<const CupsLib*> lib = Lib();
+        if (!lib) return lib.Error();
+        c = lib.Value();
         if (queue.find_first_not_of(" \t") == std::string::npos)
             return Error{0, "no queue is named"};
         http = wait.Connect(*c);
@@ -454,10 +451,7 @@ PrinterStatus detail::ProbeCups(const std::string& queue, std::chrono::milliseco
     return StatusOf(*q.c, q.answer);
 }
 
-bool CupsAvailable() {
-    std::string reason;
-    return Lib(reason) != nullptr;
-}
+bool CupsAvailable() { return Lib().Ok(); }
 
 Result<std::vector<std::string>> detail::CupsDocumentTypes(const std::string& queue,
                                                            std::chrono::milliseconds answerLimit) {
