@@ -175,8 +175,8 @@ std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::R
         text.clear();
     };
     auto read = ReadAll([&](std::string_view chunk) {
-        if (auto error = converter.Convert(chunk, text)) {
-            failure = platform::Quoted(path_) + ": " + error->what;
+        if (auto converted = converter.Convert(chunk, text); !converted) {
+            failure = platform::Quoted(path_) + ": " + converted.Error().what;
             return false;
         }
         feedText(false);
@@ -185,8 +185,8 @@ std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::R
     if (read) return read;
     if (failure) return failure;
     if (going) {
-        if (auto error = converter.Finish(text))
-            return platform::Quoted(path_) + ": " + error->what;
+        if (auto finished = converter.Finish(text); !finished)
+            return platform::Quoted(path_) + ": " + finished.Error().what;
         feedText(true);
         if (!csv) start(head, true);
     }

@@ -86,7 +86,7 @@ std::optional<std::string> Decode(const std::string& charset, std::string_view b
     auto opened = Utf8Converter::Open({charset, CharsetSource::Named, 0});
     if (!opened) return std::nullopt;
     std::string out;
-    if (opened.Value().Convert(bytes, out)) return std::nullopt;
+    if (!opened.Value().Convert(bytes, out)) return std::nullopt;
     return out;
 }
 
@@ -254,7 +254,7 @@ void Utf8Converter::Close() {
     handle_ = kNone;
 }
 
-std::optional<ConvertError> Utf8Converter::Convert(std::string_view chunk, std::string& out) {
+platform::Result<void> Utf8Converter::Convert(std::string_view chunk, std::string& out) {
     std::size_t skip = std::min(skip_, chunk.size());
     chunk.remove_prefix(skip);
     skip_ -= skip;
@@ -264,27 +264,27 @@ std::optional<ConvertError> Utf8Converter::Convert(std::string_view chunk, std::
         // Join the cut character with the start of this chunk, then go on in place.
         std::size_t take = std::min(chunk.size(), kJoinLimit);
         std::string joined = pending_ + std::string(chunk.substr(0, take));
-        if (auto error = Run(joined, out, used)) return error;
+        if (auto run = Run(joined, out, used); !run) return run;
         if (used < pending_.size()) {
             if (take < chunk.size())
                 return BadByte(static_cast<unsigned char>(joined[used]), offset_ + used);
             offset_ += used;
             pending_ = joined.substr(used);
-            return std::nullopt;
+            return {};
         }
         chunk.remove_prefix(used - pending_.size());
         offset_ += used;
         pending_.clear();
     }
-    if (auto error = Run(chunk, out, used)) return error;
+    if (auto run = Run(chunk, out, used); !run) return run;
     offset_ += used;
     pending_.assign(chunk.substr(used));
-    return std::nullopt;
+    return {};
 }
 
-std::optional<ConvertError> Utf8Converter::Finish(std::string& out) {
+platform::Result<void> Utf8Converter::Finish(std::string& out) {
     if (!pending_.empty())
-        return ConvertError{offset_, "the file ends inside a character (" + Shown(name_) + ")"};
+        return platform::Refusal("the file ends inside a character (" + Shown(name_) + ")");
     if (handle_ != kNone) {
         // A stateful charset may owe bytes that return it to its initial state.
         char buffer[32];
@@ -293,11 +293,11 @@ std::optional<ConvertError> Utf8Converter::Finish(std::string& out) {
         iconv(handle_, nullptr, nullptr, &to, &left);
         out.append(buffer, static_cast<std::size_t>(to - buffer));
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<ConvertError> Utf8Converter::Run(std::string_view bytes, std::string& out,
-                                               std::size_t& used) {
+platform::Result<void> Utf8Converter::Run(std::string_view bytes, std::string& out,
+                                          std::size_t& used) {
     if (handle_ == kNone) return Validate(bytes, out, used);
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
@@ -311,28 +311,27 @@ std::optional<ConvertError> Utf8Converter::Run(std::string_view bytes, std::stri
         out.resize(static_cast<std::size_t>(to - out.data()));
         used = bytes.size() - inLeft;
         // EINVAL: a character cut at the end, kept for the next chunk.
-        if (result != static_cast<std::size_t>(-1) || error == EINVAL) return std::nullopt;
+        if (result != static_cast<std::size_t>(-1) || error == EINVAL) return {};
         if (error == EILSEQ) return BadByte(static_cast<unsigned char>(*in), offset_ + used);
-        if (error != E2BIG)
-            return ConvertError{offset_ + used, "cannot convert from " + Shown(name_)};
+        if (error != E2BIG) return platform::Refusal("cannot convert from " + Shown(name_));
     }
 }
 
-std::optional<ConvertError> Utf8Converter::Validate(std::string_view bytes, std::string& out,
-                                                    std::size_t& used) {
+platform::Result<void> Utf8Converter::Validate(std::string_view bytes, std::string& out,
+                                               std::size_t& used) {
     bool cut;
     used = Utf8Prefix(bytes, cut);
     out.append(bytes.substr(0, used));
     if (!cut && used < bytes.size())
         return BadByte(static_cast<unsigned char>(bytes[used]), offset_ + used);
-    return std::nullopt;
+    return {};
 }
 
-ConvertError Utf8Converter::BadByte(unsigned char byte, std::uint64_t offset) const {
+platform::Error Utf8Converter::BadByte(unsigned char byte, std::uint64_t offset) const {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte);
-    return ConvertError{offset, "byte " + std::string(hex) + " at offset " +
-                                    std::to_string(offset) + " is not " + Shown(name_)};
+    return platform::Refusal("byte " + std::string(hex) + " at offset " + std::to_string(offset) +
+                             " is not " + Shown(name_));
 }
 
 }  // namespace lists

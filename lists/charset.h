@@ -63,12 +63,6 @@ platform::Result<Charset> ChooseCharset(std::string_view bytes, const CharsetCho
 // The notice for a guessed charset: `list.csv read as WINDOWS-1252 (say --encoding to choose)`.
 std::string CharsetNotice(std::string_view listName, const Charset& charset);
 
-// A byte that is not valid in the charset, with its offset from the start of the file.
-struct ConvertError {
-    std::uint64_t offset = 0;
-    std::string what;  // "byte 0xFC at offset 5 is not UTF-8"
-};
-
 // Turns the list's bytes, fed from the start of the file in chunks of any size, into UTF-8.
 // The byte order mark is dropped; a character cut between two chunks is joined.
 class Utf8Converter {
@@ -82,17 +76,18 @@ public:
     Utf8Converter& operator=(const Utf8Converter&) = delete;
     ~Utf8Converter();
 
-    // Appends the UTF-8 of the chunk to out, up to an incomplete character at its end.
-    std::optional<ConvertError> Convert(std::string_view chunk, std::string& out);
+    // Appends the UTF-8 of the chunk to out, up to an incomplete character at its end. A byte
+    // that is not valid in the charset is refused with its offset from the start of the file
+    // ("byte 0xFC at offset 5 is not UTF-8").
+    platform::Result<void> Convert(std::string_view chunk, std::string& out);
     // At the end of the file: a character left incomplete is an error.
-    std::optional<ConvertError> Finish(std::string& out);
+    platform::Result<void> Finish(std::string& out);
 
 private:
     Utf8Converter(std::string name, std::size_t skip, iconv_t handle);
-    std::optional<ConvertError> Run(std::string_view bytes, std::string& out, std::size_t& used);
-    std::optional<ConvertError> Validate(std::string_view bytes, std::string& out,
-                                         std::size_t& used);
-    ConvertError BadByte(unsigned char byte, std::uint64_t offset) const;
+    platform::Result<void> Run(std::string_view bytes, std::string& out, std::size_t& used);
+    platform::Result<void> Validate(std::string_view bytes, std::string& out, std::size_t& used);
+    platform::Error BadByte(unsigned char byte, std::uint64_t offset) const;
     void Close();
 
     std::string name_;

@@ -187,12 +187,12 @@ std::string ConvertInChunks(const Charset& charset, std::string_view bytes, std:
     auto& converter = opened.Value();
     std::string out;
     for (std::size_t at = 0; at < bytes.size(); at += size) {
-        if (auto fault = converter.Convert(bytes.substr(at, size), out)) {
-            *error = fault->what;
+        if (auto converted = converter.Convert(bytes.substr(at, size), out); !converted) {
+            *error = converted.Error().what;
             return out;
         }
     }
-    if (auto fault = converter.Finish(out)) *error = fault->what;
+    if (auto finished = converter.Finish(out); !finished) *error = finished.Error().what;
     return out;
 }
 
