@@ -72,44 +72,26 @@ std::unique_ptr<Printer> PrinterIntoSink(Port port, platform::ByteSink& sink,
 }
 
 DocumentTarget Ports::DocumentTargetOf(Port port) const {
-    const std::string d = DestinationOf(port);
-    if (standIn_) return {DocumentTarget::Kind::Stream, d};
-    const detail::Target t = detail::TargetOf(d);
-    switch (t.kind) {
-        case detail::Kind::Cups:
-            return {DocumentTarget::Kind::Queue, t.where};
-        case detail::Kind::File:
-            if (!detail::IsFifo(t.where)) return {DocumentTarget::Kind::File, t.where};
-            break;
-        case detail::Kind::Device:
-        case detail::Kind::Command:
-            break;
-    }
-    return {DocumentTarget::Kind::Stream, d};
+    if (standIn_) return {DocumentTarget::Kind::Stream, DestinationOf(port)};
+    return KindOf(port).document;
 }
 
 Result<std::optional<std::vector<std::string>>> Ports::DocumentTypes(Port port) const {
-    const DocumentTarget target = DocumentTargetOf(port);
-    if (target.kind != DocumentTarget::Kind::Queue)
-        return std::optional<std::vector<std::string>>();
-    auto types = detail::CupsDocumentTypes(target.where, limits_.answerLimit);
-    if (!types) return types.Error();
-    return std::optional<std::vector<std::string>>(std::move(types).Value());
+    if (standIn_) return std::optional<std::vector<std::string>>();
+    return KindOf(port).documentTypes();
 }
 
 Result<std::unique_ptr<platform::ByteSink>> Ports::OpenDocument(Port port, const DocumentType& type,
                                                                 dos::Files& files,
                                                                 DocumentWait wait) {
-    const DocumentTarget target = DocumentTargetOf(port);
-    if (target.kind == DocumentTarget::Kind::File) {
-        auto writer = dos::FileWriter::Open(files, target.where, {true});
+    std::optional<detail::Kind> kind;
+    if (!standIn_) kind = KindOf(port);
+    if (kind && kind->document.kind == DocumentTarget::Kind::File) {
+        auto writer = dos::FileWriter::Open(files, kind->document.where, {true});
         if (!writer) return writer.Error();
         return std::unique_ptr<platform::ByteSink>(std::move(writer).Value());
     }
-    Result<std::unique_ptr<Destination>> d =
-        target.kind == DocumentTarget::Kind::Queue
-            ? detail::OpenCups(target.where, limits_.answerLimit, &type)
-            : destinations_.Open(port);
+    Result<std::unique_ptr<Destination>> d = kind ? kind->open(&type) : destinations_.Open(port);
     if (!d) return d.Error();
     return std::unique_ptr<platform::ByteSink>(
         std::make_unique<RunDocument>(Run(port, std::move(d).Value()), wait));

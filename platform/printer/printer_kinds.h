@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,22 +21,36 @@
 namespace prn::detail {
 
 using platform::ErrorText;
+using platform::Fd;
 
-// What a destination text names: the one place that knows the kinds (printerdev.cpp).
-enum class Kind { Device, File, Command, Cups };
-struct Target {
-    Kind kind;
-    std::string where;    // path, command or queue
-    std::string missing;  // for a bare "|" or "cups:", what is missing: no printer responds
+// A named pipe whose status was asked is held open until a run takes it: closing the only
+// writer end would end a reader (cat fifo) that waits for the run. One for each port.
+struct HeldFifo {
+    std::string path;
+    Fd fd;
 };
-Target TargetOf(std::string destination);
-// True when path names (through links) a named pipe.
-bool IsFifo(const std::string& path);
+
+// What a port brings to reach its destination: its held named pipe, and how long a spooler's
+// answers are waited for.
+struct Reach {
+    HeldFifo& held;
+    std::chrono::milliseconds answerLimit;
+};
+
+// A destination text as the kind it names answers it: where a document goes, how a run opens
+// (of raw bytes, or with document a job of its type and media where the kind takes one), the
+// status without a run, and the document types the destination takes (nothing: any). The one
+// place that knows the kinds (printerdev.cpp).
+struct Kind {
+    DocumentTarget document;
+    std::function<Result<std::unique_ptr<Destination>>(const DocumentType* document)> open;
+    std::function<PrinterStatus()> status;
+    std::function<Result<std::optional<std::vector<std::string>>>()> documentTypes;
+};
+Kind KindOf(std::string destination, Reach reach);
 
 // A status that is not ready, with the error number that tells why.
 PrinterStatus Failed(PrinterState state, int err);
-
-using platform::Fd;
 
 // Sends all of bytes with the given call on descriptor fd, which may refuse with EAGAIN when
 // it is full: then waits for room until wait gives up. 0, EAGAIN or the error number; sent
@@ -94,13 +110,6 @@ Result<std::unique_ptr<Destination>> OpenDevice(const std::string& path);
 PrinterStatus ProbeDevice(const std::string& path);
 // Gives the terminal line of an open run its modes back; async-signal-safe.
 void RestoreLineFromSignal();
-
-// A named pipe whose status was asked is held open until a run takes it: closing the only
-// writer end would end a reader (cat fifo) that waits for the run. One for each port.
-struct HeldFifo {
-    std::string path;
-    Fd fd;
-};
 
 // A regular file or a named pipe (printer_file.cpp); held is the port's held named pipe.
 Result<std::unique_ptr<Destination>> OpenFile(HeldFifo& held, const std::string& path);

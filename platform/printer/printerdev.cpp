@@ -27,33 +27,67 @@ namespace {
 
 bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
-}  // namespace
+using Opened = Result<std::unique_ptr<Destination>>;
+using Types = Result<std::optional<std::vector<std::string>>>;
 
-Target TargetOf(std::string d) {
-    if (d.rfind('|', 0) == 0)
-        return Blank(d.substr(1)) ? Target{Kind::Command, {}, "no command is given"}
-                                  : Target{Kind::Command, d.substr(1), {}};
-    if (d.rfind("cups:", 0) == 0)
-        return Blank(d.substr(5)) ? Target{Kind::Cups, {}, "no queue is named"}
-                                  : Target{Kind::Cups, d.substr(5), {}};
-    if (d[0] != '/' && !dos::WorkingDirectory().empty()) d = dos::WorkingDirectory() + "/" + d;
-    struct stat st {};
-    // Nothing is ever created below /dev: a missing device stays missing.
-    if (d.rfind("/dev/", 0) == 0 || (stat(d.c_str(), &st) == 0 && S_ISCHR(st.st_mode)))
-        return {Kind::Device, d, {}};
-    return {Kind::File, d, {}};
+// A destination that takes every document type.
+Types AnyType() { return std::optional<std::vector<std::string>>(); }
+
+// A kind's prefix with nothing after it ("|", "cups:"): no printer responds, for the reason.
+Kind Missing(DocumentTarget document, std::string reason) {
+    return {std::move(document),
+            [reason](const DocumentType*) -> Opened { return platform::Refusal(reason); },
+            [reason] {
+                return PrinterStatus{PrinterState::Fault, reason};
+            },
+            AnyType};
 }
 
-bool IsFifo(const std::string& path) {
+}  // namespace
+
+Kind KindOf(std::string d, Reach reach) {
+    using Goes = DocumentTarget::Kind;
+    if (d.rfind('|', 0) == 0) {
+        if (Blank(d.substr(1))) return Missing({Goes::Stream, d}, "no command is given");
+        return {{Goes::Stream, d},
+                [command = d.substr(1)](const DocumentType*) { return StartCommand(command); },
+                [] { return PrinterStatus{}; },  // the command starts with the run
+                AnyType};
+    }
+    if (d.rfind("cups:", 0) == 0) {
+        if (Blank(d.substr(5))) return Missing({Goes::Queue, {}}, "no queue is named");
+        const std::string queue = d.substr(5);
+        const std::chrono::milliseconds limit = reach.answerLimit;
+        return {{Goes::Queue, queue},
+                [queue, limit](const DocumentType* document) {
+                    return OpenCups(queue, limit, document);
+                },
+                [queue, limit] { return ProbeCups(queue, limit); },
+                [queue, limit]() -> Types {
+                    auto types = CupsDocumentTypes(queue, limit);
+                    if (!types) return types.Error();
+                    return std::optional<std::vector<std::string>>(std::move(types).Value());
+                }};
+    }
+    std::string path = d;
+    if (path[0] != '/' && !dos::WorkingDirectory().empty())
+        path = dos::WorkingDirectory() + "/" + path;
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    // Nothing is ever created below /dev: a missing device stays missing.
+    if (path.rfind("/dev/", 0) == 0 || (stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)))
+        return {{Goes::Stream, d},
+                [path](const DocumentType*) { return OpenDevice(path); },
+                [path] { return ProbeDevice(path); },
+                AnyType};
+    // A named pipe takes a document as it is written; a file is replaced whole.
+    HeldFifo* held = &reach.held;
+    return {
+        S_ISFIFO(st.st_mode) ? DocumentTarget{Goes::Stream, d} : DocumentTarget{Goes::File, path},
+        [held, path](const DocumentType*) { return OpenFile(*held, path); },
+        [held, path] { return ProbeFile(*held, path); }, AnyType};
 }
 
 }  // namespace detail
-
-using detail::Kind;
-using detail::Target;
-using detail::TargetOf;
 
 namespace {
 
@@ -83,34 +117,12 @@ class Ports::HostDestinations final : public Destinations {
 public:
     explicit HostDestinations(const Ports& ports) : ports_(ports) {}
     Result<std::unique_ptr<Destination>> Open(Port port) override {
-        Target t = TargetOf(ports_.DestinationOf(port));
-        if (!t.missing.empty()) return Error{0, t.missing};
-        switch (t.kind) {
-            case Kind::Device:
-                return detail::OpenDevice(t.where);
-            case Kind::File:
-                return detail::OpenFile(heldFifos_[IndexOf(port)], t.where);
-            case Kind::Command:
-                return detail::StartCommand(t.where);
-            case Kind::Cups:
-                return detail::OpenCups(t.where, ports_.AnswerLimit());
-        }
-        return Error{0, t.where};
+        return KindOf(port).open(nullptr);
     }
-    PrinterStatus Status(Port port) override {
-        Target t = TargetOf(ports_.DestinationOf(port));
-        if (!t.missing.empty()) return {PrinterState::Fault, t.missing};
-        switch (t.kind) {
-            case Kind::Device:
-                return detail::ProbeDevice(t.where);
-            case Kind::File:
-                return detail::ProbeFile(heldFifos_[IndexOf(port)], t.where);
-            case Kind::Command:
-                return {};  // the command starts with the run
-            case Kind::Cups:
-                return detail::ProbeCups(t.where, ports_.AnswerLimit());
-        }
-        return {PrinterState::Fault, {}};
+    PrinterStatus Status(Port port) override { return KindOf(port).status(); }
+    detail::Kind KindOf(Port port) {
+        return detail::KindOf(ports_.DestinationOf(port),
+                              {heldFifos_[IndexOf(port)], ports_.AnswerLimit()});
     }
 
 private:
@@ -154,6 +166,8 @@ std::string Ports::BuiltInDestination(Port port) {
     const char* name = first ? "LPT1.PRN" : "LPT2.PRN";
     return dir.empty() ? name : dir + "/" + name;
 }
+
+detail::Kind Ports::KindOf(Port port) const { return host_->KindOf(port); }
 
 Result<std::unique_ptr<Printer>> Ports::Open(Port port) {
     Result<std::unique_ptr<Destination>> d = destinations_.Open(port);

@@ -28,6 +28,10 @@ class Files;
 
 namespace prn {
 
+namespace detail {
+struct Kind;
+}
+
 using platform::Error;
 using platform::Result;
 
@@ -253,6 +257,8 @@ private:
     friend class Printer;
     // The run of port to d, the one open run.
     std::unique_ptr<Printer> Run(Port port, std::unique_ptr<prn::Destination> d);
+    // What the host makes of port's destination text (printer_kinds.h).
+    detail::Kind KindOf(Port port) const;
     class HostDestinations;
     std::array<std::string, 2> texts_;
     std::unique_ptr<HostDestinations> host_;
