@@ -63,8 +63,7 @@ int AddBarcodeRule(const std::string& command, const pages::Template& sheet, Pri
 
 std::string LabelCode(const lists::CodeRule& rule, const labels::Label& label,
                       const std::string& file, std::string& fault) {
-    std::string code =
-        lists::ExpandCode(rule.data, {label.name, label.first, label.second, label.third});
+    std::string code = lists::ExpandCode(rule.data, labels::UnicodeLines(label));
     if (platform::Result<void> why = rule.fault(code); !why)
         fault = platform::Quoted(file) + ": " + rule.shown + ": " + why.Error().what;
     return code;

@@ -23,6 +23,11 @@
 namespace app {
 namespace {
 
+lists::RowRules RulesOf(const ListReading& reading) {
+    return {reading.strict,     reading.cut,         reading.keepEmptyLines,
+            reading.code.get(), reading.lines.get(), reading.unicode};
+}
+
 constexpr std::size_t kChunk = 65536;
 
 bool IsLabelName(const std::string& path) { return platform::EndsWithIgnoringCase(path, ".LBL"); }
@@ -220,10 +225,7 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     charset_ = chosen.Value();
     if (charset_->Guessed() && !reading.quiet)
         check.notices.push_back(lists::CharsetNotice(platform::Quoted(path_), *charset_));
-    lists::RowLabeler labeler(path_, templates, wantCopies,
-                              {reading.strict, reading.cut, reading.keepEmptyLines,
-                               reading.code.get(), reading.lines.get()},
-                              check.problems);
+    lists::RowLabeler labeler(path_, templates, wantCopies, RulesOf(reading), check.problems);
     const std::size_t before = check.problems.size();
     auto failure = Pass(reading, labeler, [&](lists::LabelRow&& row) {
         check.labels += row.copies.value_or(copies);
@@ -252,10 +254,7 @@ std::optional<std::string> ListSource::Rows(const ListReading& reading,
                                             const lists::LineTemplates& templates, bool wantCopies,
                                             const std::function<bool(lists::LabelRow&&)>& sink) {
     platform::Faults problems;
-    lists::RowLabeler labeler(path_, templates, wantCopies,
-                              {reading.strict, reading.cut, reading.keepEmptyLines,
-                               reading.code.get(), reading.lines.get()},
-                              problems);
+    lists::RowLabeler labeler(path_, templates, wantCopies, RulesOf(reading), problems);
     if (auto failure = Pass(reading, labeler, sink)) return failure;
     if (!problems.empty()) return platform::Quoted(path_) + ": changed while it was read";
     return std::nullopt;

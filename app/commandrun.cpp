@@ -275,6 +275,7 @@ std::variant<std::unique_ptr<CommandRun>, int> MakeCommandRun(const Print& print
         status != kExitOk)
         return status;
     AddTextRule(std::get<pages::Template>(sheet), reading);
+    reading.lists.unicode = true;  // a list's text reaches the page as the list writes it
     return std::make_unique<PageCommandRun>(print, std::move(reading),
                                             std::get<pages::Template>(std::move(sheet)), ports,
                                             files, out, err, context);

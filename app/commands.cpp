@@ -66,6 +66,11 @@ labels::Label LabelOf(const lists::LabelRow& row) {
     return {row.lines[0], row.lines[1], row.lines[2], row.lines[3]};
 }
 
+// A list's lines as the reading leaves them: Unicode for page stock, else CP437.
+printing::LineForm FormOf(const ListReading& reading) {
+    return reading.unicode ? printing::LineForm::Unicode : printing::LineForm::Cp437;
+}
+
 // The files of a print, checked in a first pass: a label file's job, or a list to read again.
 struct PrintSource {
     std::optional<PrintJob> label;
@@ -89,8 +94,7 @@ CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& template
         } else if (auto* label = std::get_if<labels::Label>(&read)) {
             std::string code, fault;
             if (print.lists.lines)
-                if (std::string why = (*print.lists.lines)(
-                        {label->name, label->first, label->second, label->third});
+                if (std::string why = (*print.lists.lines)(labels::UnicodeLines(*label));
                     !why.empty())
                     fault = platform::Quoted(file) + ": " + why;
             if (print.lists.code && fault.empty())
@@ -125,8 +129,8 @@ std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
         }
         bool going = true;
         auto failure = source.list->Rows(print.lists, templates, true, [&](lists::LabelRow&& row) {
-            return going =
-                       sink({LabelOf(row), row.copies.value_or(print.copies), std::move(row.code)});
+            return going = sink({LabelOf(row), row.copies.value_or(print.copies),
+                                 std::move(row.code), FormOf(print.lists)});
         });
         if (failure) return failure;
         if (!going) return std::nullopt;
@@ -193,8 +197,15 @@ std::string WriteFault(const std::string& dir, const platform::Error& fault) {
 }
 
 // The lines of label files, and a list's labels as print makes them, each list row under
-// "==> FILE:ROW <==".
-int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
+// "==> FILE:ROW <==". On page stock a list's lines are its Unicode text, as the page has them.
+int RunShow(const Show& show, std::ostream& out, std::ostream& err, const CommandContext& context) {
+    auto stock = StockInForce(show.pages, context.settings.defaultPort, context.settings);
+    if (!stock) {
+        err << UsageFault("show", stock.Error().what).text;
+        return kExitUsage;
+    }
+    ListReading reading = show.lists;
+    reading.unicode = stock.Value().kind != pages::PageStock::Kind::Continuous;
     platform::LocaleText text;
     const lists::LineTemplates templates = ParsedTemplates(show.templates);
     std::string buffer;
@@ -208,14 +219,14 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
     };
     // header: what stands between "==> " and " <==", and what follows that (the copies).
     const auto add = [&](const std::string& header, const std::string& after,
-                         const labels::Label& label) {
+                         const std::array<std::string, 4>& lines) {
         if (!header.empty()) {
             if (!first) buffer += '\n';
             buffer += "==> " + header + " <==" + after + "\n";
         }
         first = false;
-        for (const std::string* line : labels::LinesOf(label)) {
-            text.Append(lists::Cp437ToUtf8(*line), buffer);
+        for (const std::string& line : lines) {
+            text.Append(line, buffer);
             buffer += '\n';
         }
         if (buffer.size() >= 65536) {
@@ -230,15 +241,15 @@ int RunShow(const Show& show, std::ostream& out, std::ostream& err) {
             err << kPrefix << *problem << '\n';
             status = kExitFailed;
         } else if (auto* label = std::get_if<labels::Label>(&read)) {
-            add(headers ? platform::Quoted(file) : "", "", *label);
+            add(headers ? platform::Quoted(file) : "", "", labels::UnicodeLines(*label));
         } else {
             ListCheck check = std::get<ListSource>(read).Check(
-                show.lists, templates, true, 1, [&](const lists::LabelRow& row) {
+                reading, templates, true, 1, [&](const lists::LabelRow& row) {
                     const std::string copies =
                         !row.copies ? ""
                                     : " (" + platform::Counted(*row.copies, "copy", "copies") + ")";
                     add(platform::Quoted(file) + ":" + std::to_string(row.record), copies,
-                        LabelOf(row));
+                        reading.unicode ? row.lines : labels::UnicodeLines(LabelOf(row)));
                 });
             flush();
             Report(err, check.notices);
@@ -275,6 +286,7 @@ int RunPagePreview(const Show& show, dos::Files& files, std::ostream& out, std::
         status != kExitOk)
         return status;
     AddTextRule(std::get<pages::Template>(sheet), print);
+    print.lists.unicode = true;
     platform::StopSignals signals;  // a stop while the list is read or the page drawn
     std::vector<std::string> notices;
     auto collected = CollectPrintJobs(print, &notices);
@@ -486,7 +498,7 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
             return RunPrint(named, ports, files, out, err, context);
         }
         int operator()(const Show& show) {
-            if (show.pages.output.empty() && !show.view) return RunShow(show, out, err);
+            if (show.pages.output.empty() && !show.view) return RunShow(show, out, err, context);
             Show coded = show;
             AddBarcodeSettings(coded.pages, context.settings);
             AddTextSettings(coded.pages, context.settings);

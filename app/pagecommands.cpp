@@ -88,7 +88,8 @@ std::variant<pages::Template, int> StockTemplate(const std::string& command,
 
 pages::LabelSource SourceOf(const std::vector<PrintJob>& jobs) {
     return [&jobs](const pages::LabelVisitor& visit) {
-        for (const PrintJob& job : jobs) visit(job.label, static_cast<int>(job.copies), job.code);
+        for (const PrintJob& job : jobs)
+            visit(printing::UnicodeLabel(job), static_cast<int>(job.copies), job.code);
     };
 }
 

@@ -5,11 +5,20 @@
 #include <cerrno>
 
 #include "platform/files/dospath.h"
+#include "platform/text/cp437.h"
 
 namespace labels {
 
 std::array<const std::string*, 4> LinesOf(const Label& label) {
     return {&label.name, &label.first, &label.second, &label.third};
+}
+
+std::array<std::string, 4> UnicodeLines(const Label& label) {
+    std::array<std::string, 4> lines;
+    const auto source = LinesOf(label);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (char byte : *source[i]) lines[i] += con::cp437::Utf8(static_cast<uint8_t>(byte));
+    return lines;
 }
 
 std::string EncodeLabel(const Label& label) {

@@ -29,6 +29,8 @@ constexpr std::size_t kFileSize = 4 * (1 + kLineSize);  // 164
 
 // The label's four lines in order.
 std::array<const std::string*, 4> LinesOf(const Label& label);
+// The label's four lines as Unicode text (UTF-8), each CP437 byte its own character.
+std::array<std::string, 4> UnicodeLines(const Label& label);
 
 // The file image of a label: each line cut to 40 bytes, zero bytes after each line's text.
 std::string EncodeLabel(const Label& label);

@@ -16,7 +16,7 @@ std::string ExpandCode(const LineTemplate& data, const std::array<std::string, 4
     std::vector<std::string> names{"line1", "line2", "line3", "line4"};
     std::vector<std::string> values;
     for (const std::string& line : lines) {
-        std::string text = Cp437ToUtf8(line);
+        std::string text = line;
         while (!text.empty() && text.back() == ' ') text.pop_back();
         values.push_back(std::move(text));
     }

@@ -23,7 +23,7 @@ struct CodeRule {
 // Whether a field names a label line (line1 to line4, any case) rather than a column.
 bool IsLineField(std::string_view name);
 
-// The data for a row (UTF-8, never cut): a line field gives the label's line (CP437 bytes),
+// The data for a row (UTF-8, never cut): a line field gives the label's line (UTF-8),
 // another field the row's column; header and fields are empty for a label file.
 std::string ExpandCode(const LineTemplate& data, const std::array<std::string, 4>& lines,
                        const std::vector<std::string>& header = {},

@@ -517,6 +517,15 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                 break;
             }
             auto [cp, len] = *decoded;
+            if (rules_.unicode) {
+                // A control character draws nothing on a page: it stands as a space.
+                if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+                    bytes += ' ';
+                else
+                    bytes.append(text.data(), len);
+                text.remove_prefix(len);
+                continue;
+            }
             int own = cp == 0 ? -1 : con::cp437::FromCodePoint(cp);
             // A control byte never reaches the printer, though CP437 draws a glyph for it;
             // only the export's own columns give it back, for an exact round trip.
@@ -537,7 +546,7 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
             text.remove_prefix(len);
         }
         if (bad) continue;
-        if (bytes.size() > labels::kLineSize) {
+        if (!rules_.unicode && bytes.size() > labels::kLineSize) {
             if (rules_.cut) {
                 bytes.resize(labels::kLineSize);
                 ++cut;
@@ -563,7 +572,11 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
         if (std::string fault = (*rules_.lines)(row.lines); !fault.empty())
             faults.push_back(std::move(fault));
     if (faults.empty() && rules_.code) {
-        row.code = ExpandCode(rules_.code->data, row.lines, c.header, record.fields);
+        row.code = ExpandCode(rules_.code->data,
+                              rules_.unicode ? row.lines
+                                             : labels::UnicodeLines({row.lines[0], row.lines[1],
+                                                                     row.lines[2], row.lines[3]}),
+                              c.header, record.fields);
         if (platform::Result<void> fault = rules_.code->fault(row.code); !fault)
             faults.push_back(rules_.code->shown + ": " + fault.Error().what);
     }

@@ -68,10 +68,11 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // does not start a record, so the number can be smaller than the line number.
 struct LabelRow {
     std::size_t record = 0;
-    std::array<std::string, 4> lines;  // CP437, each at most 40 bytes
-    std::optional<int> copies;         // from a "copies" column, when asked for and filled in
-    std::optional<std::string> file;   // the "file" column's value (UTF-8), when there is one
-    std::string code;                  // the barcode's data (UTF-8), when the rules have one
+    std::array<std::string, 4>
+        lines;                        // CP437, each at most 40 bytes; UTF-8 under RowRules::unicode
+    std::optional<int> copies;        // from a "copies" column, when asked for and filled in
+    std::optional<std::string> file;  // the "file" column's value (UTF-8), when there is one
+    std::string code;                 // the barcode's data (UTF-8), when the rules have one
 };
 
 // The rows a notice names: the first ten record numbers, and how many rows there are in all.
@@ -109,6 +110,9 @@ struct RowRules {
     const CodeRule* code = nullptr;
     // The page's check of each row's lines; a fault of the row. Null: none.
     const LinesCheck* lines = nullptr;
+    // The lines stay the list's Unicode text (UTF-8), as long as they are, for page stock:
+    // nothing is replaced or cut, and strict and cut change nothing.
+    bool unicode = false;
 };
 
 // Turns a list's records into labels one at a time, so that a list of any length is checked

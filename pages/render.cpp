@@ -14,6 +14,7 @@
 #include "platform/text/cp437.h"
 #include "platform/text/editdistance.h"
 #include "platform/text/shellquote.h"
+#include "platform/text/utf8.h"
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <fontconfig/fontconfig.h>
@@ -54,7 +55,7 @@ platform::Result<Template> TextTemplate(const Template& t, const RenderOptions& 
 LabelTextCheck TextCheck(const Template& t, const RenderOptions& options) {
     auto coded = TextTemplate(t, options);
     // A code that leaves no room is the job's fault, told once by the job itself.
-    if (options.text.fontSize <= 0 || !coded) return nullptr;
+    if (!coded) return nullptr;
     auto fit = std::make_shared<FontFit>(coded.Value(), options.fontFamily, options.text.fontSize);
     return [fit](const labels::Label& label) { return fit->Fault(label); };
 }
@@ -116,13 +117,12 @@ using FcPatternPtr = std::unique_ptr<FcPattern, FreeWith<FcPatternDestroy>>;
 using FcObjectSetPtr = std::unique_ptr<FcObjectSet, FreeWith<FcObjectSetDestroy>>;
 using FcFontSetPtr = std::unique_ptr<FcFontSet, FreeWith<FcFontSetDestroy>>;
 
-// The label line as Unicode text, blanks at its end left out (they would only narrow the font).
-std::string LineText(const std::string& cp437) {
-    std::size_t end = cp437.size();
-    while (end > 0 && (cp437[end - 1] == ' ' || cp437[end - 1] == '\0')) --end;
-    std::string out;
-    for (std::size_t i = 0; i < end; ++i) out += con::cp437::Utf8(static_cast<uint8_t>(cp437[i]));
-    return out;
+// The label line (UTF-8) as it is drawn: blanks at its end left out (they would only narrow the
+// font).
+std::string LineText(const std::string& line) {
+    std::size_t end = line.size();
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\0')) --end;
+    return line.substr(0, end);
 }
 
 // Unhinted metrics, the same on the PDF and on the pixel surfaces, so that a size found by
@@ -167,6 +167,27 @@ double TextWidth(PangoLayout* layout, const std::string& text) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     return double(logical.width) / PANGO_SCALE;
+}
+
+// The first character of text that no installed font draws (the job's font and fontconfig's
+// fallbacks): its column (from 1) and code point. Printable ASCII is in every font.
+std::optional<std::pair<std::size_t, char32_t>> UndrawnCharacter(PangoLayout* layout,
+                                                                 std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::nullopt;
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    if (pango_layout_get_unknown_glyphs_count(layout) == 0) return std::nullopt;
+    for (std::size_t column = 1; !text.empty(); ++column) {
+        auto decoded = platform::DecodeUtf8(text);
+        const std::size_t len = decoded ? decoded->second : 1;
+        if (decoded && decoded->first >= 0x80) {
+            pango_layout_set_text(layout, text.data(), static_cast<int>(len));
+            if (pango_layout_get_unknown_glyphs_count(layout) > 0)
+                return std::pair{column, decoded->first};
+        }
+        text.remove_prefix(len);
+    }
+    return std::nullopt;
 }
 
 // A label's line or a template's name as a fault shows it (UTF-8).
@@ -333,8 +354,16 @@ void FontFit::Add(const labels::Label& label) {
 }
 
 std::string FontFit::Fault(const labels::Label& label) {
-    if (impl_->fixedSize <= 0) return {};
     const auto lines = labels::LinesOf(label);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (auto undrawn = UndrawnCharacter(impl_->layout.get(), LineText(*lines[i]))) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(undrawn->second));
+            return "line " + std::to_string(i + 1) + ", column " + std::to_string(undrawn->first) +
+                   ": " + code + " is in no installed font (name a font that has it with --font, " +
+                   "or install a font package that has it, such as fonts-noto-core)";
+        }
+    if (impl_->fixedSize <= 0) return {};
     int used = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string text = LineText(*lines[i]);

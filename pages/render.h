@@ -90,8 +90,8 @@ public:
     // The size in points, or the fault (below 6 pt, or past the box at the fixed size) naming
     // the longest line.
     platform::Result<double> Size() const;
-    // At the fixed size: why this label's lines do not fit (the line, or how many lines);
-    // empty when they do.
+    // Why this label's lines (UTF-8) cannot be drawn: a character that no installed font has,
+    // and at the fixed size a line past the width or too many lines; empty when they can.
     std::string Fault(const labels::Label& label);
 
 private:
@@ -101,8 +101,9 @@ private:
 
 // Why a label's text cannot be drawn; empty when it can.
 using LabelTextCheck = std::function<std::string(const labels::Label& label)>;
-// At the options' fixed font size, the check of each label's lines against the text box that
-// the job leaves them (a barcode's strip taken); null without a fixed size.
+// The check of each label's lines: every character in an installed font, and at the options'
+// fixed font size the lines within the text box that the job leaves them (a barcode's strip
+// taken); null when the job's code leaves no text box.
 LabelTextCheck TextCheck(const Template& t, const RenderOptions& options);
 
 struct RenderSummary {

@@ -15,7 +15,7 @@ namespace pages {
 
 // Raised whenever Renderer or a type it passes changes, so that a module of another build is
 // refused rather than called.
-inline constexpr int kRendererVersion = 5;
+inline constexpr int kRendererVersion = 6;
 
 // What the module offers. version and program keep their place in every version, so that a
 // mismatched module can always be told apart.
@@ -30,8 +30,8 @@ struct Renderer {
     // Why data cannot be the job's code in the label's strip.
     platform::Result<void> (*barcodeFault)(const BarcodeSpec& spec, std::string_view data,
                                            const Rect& strip) = nullptr;
-    // At the options' fixed font size: why a label's lines do not fit the text box the job
-    // leaves them (the barcode's strip taken); empty when they do. Null without a fixed size.
+    // Why a label's lines (UTF-8) cannot be drawn: a character in no installed font, or at the
+    // options' fixed size lines past the text box the job leaves them; see TextCheck.
     LabelTextCheck (*textCheck)(const Template& t, const RenderOptions& options) = nullptr;
 };
 

@@ -102,7 +102,7 @@ bool PageRun::Add(const labels::Label& label, long copies, Pairing, const Progre
     }
     std::string code;
     if (barcode_) {
-        code = lists::ExpandCode(*codeData_, {label.name, label.first, label.second, label.third});
+        code = lists::ExpandCode(*codeData_, labels::UnicodeLines(label));
         auto renderer = pages::LoadRenderer();
         const platform::Result<void> why =
             renderer && renderer.Value()->barcodeFault
@@ -149,7 +149,8 @@ std::string PageRun::Send() {
     if (!setup_.stocks.font.empty()) options.fontFamily = setup_.stocks.font;
     options.text = setup_.stocks.text;
     const auto source = [this](const pages::LabelVisitor& visit) {
-        for (const PrintJob& job : jobs_) visit(job.label, static_cast<int>(job.copies), job.code);
+        for (const PrintJob& job : jobs_)
+            visit(UnicodeLabel(job), static_cast<int>(job.copies), job.code);
     };
     const DrawJob draw = [&](const pages::Output& output) {
         return renderer.Value()->renderJob(sheet_, options, output, source);

@@ -6,6 +6,12 @@
 
 namespace printing {
 
+labels::Label UnicodeLabel(const PrintJob& job) {
+    if (job.form == LineForm::Unicode) return job.label;
+    auto lines = labels::UnicodeLines(job.label);
+    return {std::move(lines[0]), std::move(lines[1]), std::move(lines[2]), std::move(lines[3])};
+}
+
 GuardedPrinter::GuardedPrinter(prn::Printer& printer, PrintGuard& guard)
     : printer_(printer), guard_(guard) {}
 

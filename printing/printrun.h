@@ -14,12 +14,20 @@
 
 namespace printing {
 
+// How a job's lines are written: CP437, the format of a label file and of the screen, or the
+// Unicode text (UTF-8) of a list's row read for page stock.
+enum class LineForm { Cp437, Unicode };
+
 // One label and how many copies of it to print.
 struct PrintJob {
     labels::Label label;
     long copies = 1;
     std::string code = {};  // the barcode's data (UTF-8) on page stock; empty: none
+    LineForm form = LineForm::Cp437;
 };
+
+// The job's label with its lines as Unicode text, as pages draw them.
+labels::Label UnicodeLabel(const PrintJob& job);
 
 // How copies pair up on 2-up stock: label printing prints an odd last copy alone on the left;
 // the batch run steps every count in twos and prints a pair at every step.

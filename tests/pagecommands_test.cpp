@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "pages/render.h"
 #include "pages/stock.h"
 #include "printing/pagejob.h"
+#include "tests/support/localescope.h"
 #include "tests/support/poppler.h"
 #include "tests/support/tempdir.h"
 
@@ -278,6 +280,64 @@ TEST_F(PageCommands, ALineThatDoesNotFitAtTheFixedSizeIsTheFaultOfItsRow) {
               0);
 }
 
+// On a sheet a list's text is drawn as the list writes it, past 40 characters too, and show on
+// that stock gives the same lines; --strict and --cut change nothing there.
+TEST_F(PageCommands, AListsNamesReachTheSheetAsWritten) {
+    const std::string longLine = "Internationale Handelsgesellschaft Ostmark mbH";  // 46
+    const std::string list = dir.Write("names.csv",
+                                       "name,street\n"
+                                       "Dvo\xC5\x99\xC3\xA1k s.r.o.,\xC5\x92uvre 5\n"
+                                       "Euro-Shop \xE2\x82\xAC GmbH,\xC5\x81\xC3\xB3"
+                                       "d\xC5\xBA Stra\xC3\x9F\x65\n" +
+                                           longLine + ",x\n")
+                                 .string();
+    const std::string pdf = Path("names.pdf");
+    for (const char* rule : {"--keep-empty-lines", "--strict", "--cut"}) {
+        SCOPED_TRACE(rule);
+        const Outcome r = Run({"print", rule, "--stock", kL7160, "-o", pdf, list});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "vantorel: 3 labels on 1 page written to " + pdf + "\n");
+        std::set<std::string> words;
+        for (const PdfWord& w : PdfWords(pdf)) words.insert(w.text);
+        for (const char* word : {"Dvo\xC5\x99\xC3\xA1k", "\xC5\x92uvre", "\xE2\x82\xAC",
+                                 "\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA",
+                                 "Stra\xC3\x9F\x65", "Ostmark"})
+            EXPECT_TRUE(words.count(word)) << word;
+    }
+    LocaleScope locale("C.UTF-8");
+    if (!locale.Ok()) GTEST_SKIP() << "no locale C.UTF-8";
+    const Outcome shown = Run({"show", "--stock", kL7160, list});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_NE(shown.out.find("\nEuro-Shop \xE2\x82\xAC GmbH\n\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA Stra\xC3\x9F\x65\n"),
+              std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find("\n" + longLine + "\n"), std::string::npos);
+    // On continuous stock the same list goes through the label set and its 40 places as before.
+    const Outcome continuous = Run({"show", "--cut", "--stock", "continuous", list});
+    EXPECT_NE(continuous.out.find("Euro-Shop EUR GmbH"), std::string::npos) << continuous.out;
+    EXPECT_NE(continuous.err.find("not in the label set"), std::string::npos) << continuous.err;
+}
+
+// A character that no installed font draws is the fault of its row, before anything is written.
+TEST_F(PageCommands, ACharacterNoFontDrawsIsTheFaultOfItsRow) {
+    const std::string list =
+        dir.Write("pua.csv", "name,street\nAnn,1 Main St\nBob,Flat \xEE\x80\x80 2\n").string();
+    for (const std::string command : {"print", "show"}) {
+        SCOPED_TRACE(command);
+        const std::string out = Path(command == "print" ? "pua.pdf" : "pua.png");
+        const Outcome r = Run({command, "--stock", kL7160, "-o", out, list});
+        EXPECT_EQ(r.status, app::kExitFailed);
+        EXPECT_EQ(r.err, "vantorel: " + list +
+                             ":3: line 2, column 6: U+E000 is in no installed font (name a font "
+                             "that has it with --font, or install a font package that has it, "
+                             "such as fonts-noto-core)\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
 TEST_F(PageCommands, ThePortsFileIsReplacedWholeAndACommandGetsTheBytes) {
     const std::string list = List(2);
     dir.Write("LPT1.PRN", "an older print run");
@@ -442,8 +502,7 @@ TEST_F(PageCommands, APartAloneIsTakenWhereOneBrandHasIt) {
         EXPECT_EQ(r.err.find("accents.csv"), std::string::npos) << r.err;
     }
     r = Run({"print", "--stock", "sheet:Avery L7163", "-o", Path("x.pdf"), Path("accents.csv")});
-    EXPECT_NE(r.err.find("accents.csv: 1 character not in the label set"), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

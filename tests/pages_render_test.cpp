@@ -294,7 +294,8 @@ TEST_F(PagesRender, AFixedSizeIsKeptOrTheLabelThatDoesNotFitIsTold) {
     coded.text.fontSize = 20;
     coded.barcode = pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Right};
     EXPECT_NE(pages::TextCheck(roll, coded)({"Ann Smith", "", "", ""}), "");
-    EXPECT_FALSE(pages::TextCheck(roll, {}));  // the fitted size needs no check
+    // At the fitted size a line is as long as it is; only what no font draws is the row's fault.
+    EXPECT_EQ(pages::TextCheck(roll, {})({std::string(60, 'W'), "", "", ""}), "");
 }
 
 // Each align and valign puts the block of a label's lines where asked in the text box that
@@ -377,13 +378,15 @@ TEST_F(PagesRender, FontFamiliesAreThoseFontconfigHas) {
 TEST_F(PagesRender, LabelBytesAreCodePage437) {
     NeedPoppler();
     const std::string pdf = Path("cp437.pdf");
+    // A label file's bytes reach the page through their Unicode characters.
+    const auto lines = labels::UnicodeLines({"M\x81ller",
+                                             "Stra\xE1"
+                                             "e 5",
+                                             "\x9B"
+                                             "12",
+                                             "\x01"});
     Ok(RenderTo(Sheet("Avery L7163"), {}, {pages::Format::Pdf, pdf, {}},
-                {{"M\x81ller",
-                  "Stra\xE1"
-                  "e 5",
-                  "\x9B"
-                  "12",
-                  "\x01"}}));
+                {{lines[0], lines[1], lines[2], lines[3]}}));
     auto words = ByText(Words(pdf));
     for (const char* w : {"Müller", "Straße", "¢12", "☺"}) EXPECT_TRUE(words.count(w)) << w;
 }
