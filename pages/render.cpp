@@ -314,8 +314,12 @@ struct FontFit::Impl {
         std::snprintf(size, sizeof size, "%g", fixedSize);
         return Labels() + " at " + size + " pt";
     }
-    bool FitsAcross(double width) const {
-        return width * fixedSize / kReferenceSize <= t.textBox.width;
+    bool FitsAcross(double width, double size) const {
+        return width * size / kReferenceSize <= t.textBox.width;
+    }
+    bool FitsAcross(double width) const { return FitsAcross(width, fixedSize); }
+    std::string InMinimumSize() const {
+        return Labels() + " in " + std::to_string(int(kMinFontSize)) + " pt or more";
     }
     bool FitsDown(int lines) const {
         return lines * lineHeight * fixedSize / kReferenceSize <= t.textBox.height;
@@ -363,7 +367,15 @@ std::string FontFit::Fault(const labels::Label& label) {
                    ": " + code + " is in no installed font (name a font that has it with --font, " +
                    "or install a font package that has it, such as fonts-noto-core)";
         }
-    if (impl_->fixedSize <= 0) return {};
+    if (impl_->fixedSize <= 0) {
+        // The fitted size shrinks to the longest line, but not below the smallest size.
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (const std::string text = LineText(*lines[i]);
+                !impl_->FitsAcross(TextWidth(impl_->layout.get(), text), kMinFontSize))
+                return "line " + std::to_string(i + 1) + " " + Shown(text) + " does not fit " +
+                       impl_->InMinimumSize();
+        return {};
+    }
     int used = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string text = LineText(*lines[i]);
@@ -392,12 +404,11 @@ platform::Result<double> FontFit::Size() const {
     // A tenth of a point down, so that rounding never lets a line touch the edge.
     double size = std::floor(std::min({kMaxFontSize, byHeight, byWidth}) * 10) / 10;
     if (size >= kMinFontSize) return size;
-    const std::string labels = impl_->Labels();
     if (byWidth < kMinFontSize)
-        return JobFault("the line " + Shown(impl_->widestLine) + " does not fit " + labels +
-                        " in " + std::to_string(int(kMinFontSize)) + " pt or more");
-    return JobFault("four lines do not fit " + labels + " in " + std::to_string(int(kMinFontSize)) +
-                    " pt or more (the longest line is " + Shown(impl_->widestLine) + ")");
+        return JobFault("the line " + Shown(impl_->widestLine) + " does not fit " +
+                        impl_->InMinimumSize());
+    return JobFault("four lines do not fit " + impl_->InMinimumSize() + " (the longest line is " +
+                    Shown(impl_->widestLine) + ")");
 }
 
 struct PageWriter::Impl {

@@ -278,6 +278,18 @@ TEST_F(PageCommands, ALineThatDoesNotFitAtTheFixedSizeIsTheFaultOfItsRow) {
                    "-o", Path("fitted.pdf"), list, label})
                   .status,
               0);
+    // The fitted size goes down to 6 pt; a line wider than that is the fault of its row.
+    const std::string wide(90, 'W');
+    const std::string wider = dir.Write("wider.csv", "name\nAnn\n" + wide + "\n").string();
+    const Outcome r = Run({"print", "--stock", kL7160, "-o", Path("wider.pdf"), wider});
+    EXPECT_EQ(r.status, app::kExitFailed);
+    EXPECT_EQ(r.err.rfind("vantorel: " + wider + ":3: line 1 \"" + wide + "\" does not fit the " +
+                              "labels of Avery L7160 (",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find(" in 6 pt or more\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("wider.pdf")));
 }
 
 // On a sheet a list's text is drawn as the list writes it, past 40 characters too, and show on

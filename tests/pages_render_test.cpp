@@ -294,8 +294,10 @@ TEST_F(PagesRender, AFixedSizeIsKeptOrTheLabelThatDoesNotFitIsTold) {
     coded.text.fontSize = 20;
     coded.barcode = pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Right};
     EXPECT_NE(pages::TextCheck(roll, coded)({"Ann Smith", "", "", ""}), "");
-    // At the fitted size a line is as long as it is; only what no font draws is the row's fault.
-    EXPECT_EQ(pages::TextCheck(roll, {})({std::string(60, 'W'), "", "", ""}), "");
+    // At the fitted size a line is as long as fits at 6 pt; one longer is its label's fault.
+    EXPECT_EQ(pages::TextCheck(roll, {})({std::string(40, 'W'), "", "", ""}), "");
+    EXPECT_EQ(pages::TextCheck(roll, {})({"A", std::string(60, 'W'), "", ""}),
+              "line 2 \"" + std::string(60, 'W') + "\" does not fit " + room + " in 6 pt or more");
 }
 
 // Each align and valign puts the block of a label's lines where asked in the text box that
@@ -580,15 +582,28 @@ TEST_F(PagesRender, PngDrawsTheLinesWherePdfAndSvgDo) {
     const std::string dpi = std::to_string(int(pages::kPngDpi));
     RenderOptions centred;
     centred.text = {9, pages::Align::Centre, pages::VAlign::Middle};
-    for (const auto& [t, options] : {std::pair{Sheet("Avery L7160"), RenderOptions{}},
-                                     {pages::RollTemplate(89, 28), RenderOptions{}},
-                                     {Sheet("Avery L7160"), centred}}) {
-        SCOPED_TRACE(t.Name() + (options.text.fontSize > 0 ? " centred" : ""));
-        // Capitals and digits only: no descender reaches the next line's row.
+    struct Case {
+        Template t;
+        RenderOptions options;
+        bool accented = false;  // names beyond the label set: ř, Œ, €, Ł, ß
+    };
+    for (const auto& [t, options, accented] : {Case{Sheet("Avery L7160"), {}},
+                                               {pages::RollTemplate(89, 28), {}},
+                                               {Sheet("Avery L7160"), centred},
+                                               {Sheet("Avery L7160"), {}, true}}) {
+        SCOPED_TRACE(t.Name() + (options.text.fontSize > 0 ? " centred" : "") +
+                     (accented ? " accented" : ""));
+        // No descenders: none reaches the next line's row.
         std::vector<labels::Label> job;
         for (int i = 0; i < 3; ++i)
-            job.push_back({Id('N', i) + " NAME", Id('S', i) + " STREET", Id('C', i) + " CITY",
-                           Id('Z', i) + " 12345"});
+            if (accented)
+                job.push_back({Id('N', i) + " Dvo\xC5\x99\xC3\xA1k", Id('S', i) + " \xC5\x92UVRE",
+                               Id('C', i) + " \xE2\x82\xAC 5 \xC5\x81ODZ",
+                               Id('Z', i) + " STRA\xC3\x9F"
+                                            "E"});
+            else
+                job.push_back({Id('N', i) + " NAME", Id('S', i) + " STREET", Id('C', i) + " CITY",
+                               Id('Z', i) + " 12345"});
         double fontSize = 0;
         for (pages::Format format : {pages::Format::Pdf, pages::Format::Svg, pages::Format::Png}) {
             const char* ending = format == pages::Format::Pdf   ? "pdf"
