@@ -322,7 +322,7 @@ TEST_F(ScreenPages, PictureMarksTheBarcodeStripOfThePrintedLabelsOnPageStockOnly
 
 TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
     BatchFolder f("/labels");
-    f.Label("labels/ONE.LBL", {"Ann", "12 Elm Street", "", ""});
+    f.Label("labels/ONE.LBL", {"Ann", "M\x81hlenweg 12", "", ""});  // CP437 0x81: u-umlaut
     f.Label("labels/TWO.LBL", {"Bob", "PO Box 7", "", ""});
     batch::BatchState b;
     b.list.Add({"ONE.LBL", 2});
@@ -343,6 +343,9 @@ TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
     for (const PdfWord& w : PdfWords(pdf))
         if (w.text == "Ann" || w.text == "Bob") names += w.text + std::to_string(w.page) + " ";
     EXPECT_EQ(names, "Ann0 Ann1 Bob1 ");
+    int streets = 0;  // the label file's bytes drawn as their characters
+    for (const PdfWord& w : PdfWords(pdf)) streets += w.text == "M\xC3\xBChlenweg";
+    EXPECT_EQ(streets, 2);
 }
 
 TEST_F(ScreenPages, AlignmentOnASheetFillsEveryCellWithThePattern) {
