@@ -169,14 +169,14 @@ double TextWidth(PangoLayout* layout, const std::string& text) {
     return double(logical.width) / PANGO_SCALE;
 }
 
-// The first character of text that no installed font draws (the job's font and fontconfig's
-// fallbacks): its column (from 1) and code point. Printable ASCII is in every font.
+// The first character of text, which layout holds, that no installed font draws (the job's font
+// and fontconfig's fallbacks): its column (from 1) and code point. Printable ASCII is in every
+// font.
 std::optional<std::pair<std::size_t, char32_t>> UndrawnCharacter(PangoLayout* layout,
                                                                  std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }) ||
+        pango_layout_get_unknown_glyphs_count(layout) == 0)
         return std::nullopt;
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    if (pango_layout_get_unknown_glyphs_count(layout) == 0) return std::nullopt;
     for (std::size_t column = 1; !text.empty(); ++column) {
         auto decoded = platform::DecodeUtf8(text);
         const std::size_t len = decoded ? decoded->second : 1;
@@ -318,6 +318,19 @@ struct FontFit::Impl {
         return width * size / kReferenceSize <= t.textBox.width;
     }
     bool FitsAcross(double width) const { return FitsAcross(width, fixedSize); }
+    // The widest printable ASCII character at the reference size, measured once: a line of
+    // them well inside the width by that measure fits without being laid out.
+    double asciiAdvance = -1;
+    bool SurelyFits(std::string_view text, double size) {
+        if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+            return false;
+        if (asciiAdvance < 0) {
+            asciiAdvance = 0;
+            for (char c = 0x20; c < 0x7F; ++c)
+                asciiAdvance = std::max(asciiAdvance, TextWidth(layout.get(), std::string(1, c)));
+        }
+        return FitsAcross(double(text.size()) * asciiAdvance * 1.25, size);
+    }
     std::string InMinimumSize() const {
         return Labels() + " in " + std::to_string(int(kMinFontSize)) + " pt or more";
     }
@@ -359,33 +372,28 @@ void FontFit::Add(const labels::Label& label) {
 
 std::string FontFit::Fault(const labels::Label& label) {
     const auto lines = labels::LinesOf(label);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (auto undrawn = UndrawnCharacter(impl_->layout.get(), LineText(*lines[i]))) {
+    // At the fitted size, the size shrinks to the longest line but not below the smallest.
+    const bool fixed = impl_->fixedSize > 0;
+    const double size = fixed ? impl_->fixedSize : kMinFontSize;
+    int used = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string text = LineText(*lines[i]);
+        if (text.empty()) continue;
+        used = int(i) + 1;
+        if (impl_->SurelyFits(text, size)) continue;
+        const double width = TextWidth(impl_->layout.get(), text);
+        if (auto undrawn = UndrawnCharacter(impl_->layout.get(), text)) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", unsigned(undrawn->second));
             return "line " + std::to_string(i + 1) + ", column " + std::to_string(undrawn->first) +
                    ": " + code + " is in no installed font (name a font that has it with --font, " +
                    "or install a font package that has it, such as fonts-noto-core)";
         }
-    if (impl_->fixedSize <= 0) {
-        // The fitted size shrinks to the longest line, but not below the smallest size.
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (const std::string text = LineText(*lines[i]);
-                !impl_->FitsAcross(TextWidth(impl_->layout.get(), text), kMinFontSize))
-                return "line " + std::to_string(i + 1) + " " + Shown(text) + " does not fit " +
-                       impl_->InMinimumSize();
-        return {};
-    }
-    int used = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string text = LineText(*lines[i]);
-        if (text.empty()) continue;
-        used = int(i) + 1;
-        if (!impl_->FitsAcross(TextWidth(impl_->layout.get(), text)))
+        if (!impl_->FitsAcross(width, size))
             return "line " + std::to_string(i + 1) + " " + Shown(text) + " does not fit " +
-                   impl_->AtFixedSize();
+                   (fixed ? impl_->AtFixedSize() : impl_->InMinimumSize());
     }
-    if (!impl_->FitsDown(used)) return Impl::LinesDoNotFit(used) + impl_->AtFixedSize();
+    if (fixed && !impl_->FitsDown(used)) return Impl::LinesDoNotFit(used) + impl_->AtFixedSize();
     return {};
 }
 
