@@ -8,12 +8,12 @@
 
 #include "app/barcodecommands.h"
 #include "app/pagecommands.h"
-#include "app/printguard.h"
 #include "platform/files/filewriter.h"
 #include "platform/files/hoststream.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
+#include "printing/printerport.h"
 #include "printing/printrun.h"
 
 namespace app {
@@ -68,7 +68,7 @@ public:
             }
             sink_ = std::move(writer).Value();
         }
-        guard_ = std::make_unique<CommandGuard>(
+        guard_ = std::make_unique<printing::CommandGuard>(
             total, print_.waitSeconds, context_.errIsTerminal && !print_.quiet, print_.quiet, err_);
         printer_ =
             !sink_ ? guard_->Open(ports_, port_) : prn::PrinterIntoSink(port_, *sink_, sinkFault_);
@@ -122,7 +122,7 @@ private:
     // The end of a run into -o: a file is put in place only whole; what went out in place
     // stays.
     int Written(const std::optional<std::string>& failure) {
-        CommandGuard& guard = *guard_;
+        printing::CommandGuard& guard = *guard_;
         const int sig = platform::StopSignals::Caught();
         platform::Result<void> written = sinkFault_ ? platform::Result<void>(*sinkFault_)
                                          : !inPlace_ && (sig || failure) ? platform::Result<void>()
@@ -151,7 +151,7 @@ private:
 
     // The end of a run on the port: trouble is why the destination did not take it.
     int Printed(const std::string& trouble) {
-        CommandGuard& guard = *guard_;
+        printing::CommandGuard& guard = *guard_;
         const std::string counted =
             std::to_string(guard.Printed(completed_)) + " of " + Labels(guard.Total()) + " printed";
         int status = kExitOk;
@@ -160,7 +160,7 @@ private:
                                     platform::Quoted(trouble)));
             status = kExitFailed;
         }
-        if (guard.EndedAs() == CommandGuard::Ending::GaveUp) {
+        if (guard.EndedAs() == printing::CommandGuard::Ending::GaveUp) {
             guard.Say(guard.GaveUpLine(port_, counted));
             return kExitNotReady;
         }
@@ -191,7 +191,7 @@ private:
     std::string openFault_;  // why -o's file could not be opened
     std::unique_ptr<platform::ByteSink> sink_;
     std::optional<platform::Error> sinkFault_;
-    std::unique_ptr<CommandGuard> guard_;
+    std::unique_ptr<printing::CommandGuard> guard_;
     std::unique_ptr<prn::Printer> printer_;
     std::string file_;  // the file the port's printout went to, if any
     std::vector<PrintJob> part_;

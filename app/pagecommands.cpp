@@ -15,7 +15,6 @@
 
 #include "app/barcodecommands.h"
 #include "app/commandfiles.h"
-#include "app/printguard.h"
 #include "pages/layout.h"
 #include "pages/picture.h"
 #include "pages/render.h"
@@ -29,6 +28,7 @@
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
 #include "printing/pagejob.h"
+#include "printing/printerport.h"
 
 namespace app {
 namespace {
@@ -149,7 +149,7 @@ bool SpoolerSilent(const platform::Error& error) {
 }
 
 // A port that stayed not ready, or a stop signal: told as for continuous stock, nothing printed.
-int NotPrinted(CommandGuard& guard, prn::Port port) {
+int NotPrinted(printing::CommandGuard& guard, prn::Port port) {
     if (const int sig = platform::StopSignals::Caught()) {
         guard.Say("stopped; " + NothingDone({}));
         return platform::ExitForSignal(sig);
@@ -351,7 +351,7 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
     const bool toPort = o.output.empty();
     const bool toQueue =
         toPort && ports.DocumentTargetOf(port).kind == prn::DocumentTarget::Kind::Queue;
-    CommandGuard guard(0, print.waitSeconds, false, print.quiet, err);
+    printing::CommandGuard guard(0, print.waitSeconds, false, print.quiet, err);
     pages::Format format;
     if (!toPort) {
         format = o.format.value_or(pages::FormatOfPath(o.output).value_or(pages::Format::Pdf));
