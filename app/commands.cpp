@@ -419,8 +419,8 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     platform::StopSignals signals;
     auto made = MakeCommandRun(print, ports, files, out, err, context);
     if (auto* status = std::get_if<int>(&made)) return *status;
-    CommandRun& run = *std::get<std::unique_ptr<CommandRun>>(made);
-    const Print& reading = run.Reading();
+    printing::CommandRun& run = *std::get<CommandRun>(made).run;
+    const Print& reading = std::get<CommandRun>(made).reading;
     const lists::LineTemplates templates = ParsedTemplates(reading.templates);
     CheckedPrint checked = CheckPrint(reading, templates);
     if (const int sig = platform::StopSignals::Caught())

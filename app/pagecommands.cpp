@@ -126,7 +126,7 @@ platform::Result<pages::RenderSummary> DrawOutput(dos::Files& files, const std::
     if (!streamed && !Collected(path, format, preview))
         return printing::DrawToFiles(files, path, format, preview, draw);
     platform::StringSink kept(collected);
-    StandardOutput standard(out);
+    printing::StandardOutput standard(out);
     platform::ByteSink& sink = streamed ? static_cast<platform::ByteSink&>(standard) : kept;
     OneSink pages(sink);
     pages::Output output;
@@ -299,22 +299,6 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
         stocks.barcode = {pages::BarcodeSpec{settings.barcodeSymbology, settings.barcodePlace},
                           settings.barcodeTemplate};
     return stocks;
-}
-
-platform::Result<void> StandardOutput::Checked() {
-    if (out_) return {};
-    const int code = errno ? errno : EIO;
-    return platform::Error{code, "standard output: " + platform::ErrorText(code)};
-}
-
-platform::Result<void> StandardOutput::Write(std::string_view bytes) {
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return Checked();
-}
-
-platform::Result<void> StandardOutput::Commit() {
-    out_.flush();
-    return Checked();
 }
 
 std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,

@@ -12,7 +12,6 @@
 #include "app/commandline.h"
 #include "app/commands.h"
 #include "pages/stock.h"
-#include "platform/files/bytesink.h"
 #include "platform/printer/printerdev.h"
 #include "printing/pagejob.h"
 
@@ -72,19 +71,6 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
 // vantorel sheets [WORD].
 int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream& out,
               std::ostream& err);
-
-// Standard output (a pipe, a file it was sent to) taking a command's output as it is made:
-// written in place, the fault "standard output: why".
-class StandardOutput final : public platform::ByteSink {
-public:
-    explicit StandardOutput(std::ostream& out) : out_(out) {}
-    platform::Result<void> Write(std::string_view bytes) override;
-    platform::Result<void> Commit() override;
-
-private:
-    platform::Result<void> Checked();
-    std::ostream& out_;
-};
 
 // Writes a command's document to -o: "-" is standard output (out), which is refused when it
 // is a terminal; else the file, replaced whole. Empty, or the message.

@@ -1,6 +1,19 @@
 #include "printing/labelrun.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "platform/files/filewriter.h"
+#include "platform/files/hoststream.h"
+#include "platform/process/exitcodes.h"
+#include "platform/process/stopsignals.h"
 #include "platform/terminal/console.h"
+#include "platform/text/plural.h"
+#include "platform/text/shellquote.h"
 #include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "ui/colours.h"
@@ -54,6 +67,195 @@ private:
     std::unique_ptr<prn::Printer> printer_;
 };
 
+constexpr const char* kPrefix = "vantorel: ";
+
+bool Stopped() { return platform::StopSignals::Caught() != 0; }
+
+// A host path as the user names it: relative to the working folder when it lies inside it.
+std::string ShownPath(const std::string& path) {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string here = cwd ? cwd : "";
+    std::free(cwd);
+    if (!here.empty() && here.back() != '/') here += '/';
+    return !here.empty() && path.rfind(here, 0) == 0 ? path.substr(here.size()) : path;
+}
+
+std::string Labels(long count) { return platform::Counted(count, "label"); }
+
+// Continuous stock: the printer's bytes as the full screen's label printing makes them, each
+// label's copies in pairs on 2-up stock, an odd last copy alone, to the port or -o as they are
+// made.
+class ContinuousCommandRun final : public CommandRun {
+public:
+    explicit ContinuousCommandRun(const CommandSetup& setup)
+        : setup_(setup),
+          ports_(setup.ports),
+          files_(setup.files),
+          out_(setup.out),
+          err_(setup.err),
+          port_(setup.port),
+          output_(setup_.output),
+          inPlace_(output_ == "-" || dos::IsHostStream(output_)) {}
+
+    // -o: the printer's bytes go out as they are made, to standard output in place, to a file
+    // through a temporary put in place once the run is whole.
+    bool Open(long total) override {
+        if (output_ == "-") {
+            sink_ = std::make_unique<StandardOutput>(out_);
+        } else if (!output_.empty()) {
+            auto writer = dos::FileWriter::Open(files_, output_, {true});
+            if (!writer) {
+                openFault_ = writer.Error().what;
+                return false;
+            }
+            sink_ = std::move(writer).Value();
+        }
+        guard_ = std::make_unique<CommandGuard>(total, setup_.waitSeconds, setup_.progress,
+                                                setup_.quiet, err_);
+        printer_ =
+            !sink_ ? guard_->Open(ports_, port_) : prn::PrinterIntoSink(port_, *sink_, sinkFault_);
+        if (!printer_) return false;
+        file_ = printer_->File();
+        completed_ = true;
+        return true;
+    }
+
+    // The jobs go out in parts, so that a list of any length is never held whole; copies pair
+    // up within a job only, so the parts print as one run would.
+    bool Add(PrintJob&& job) override {
+        part_.push_back(std::move(job));
+        return part_.size() < kPart || PrintPart();
+    }
+
+    int Finish(const std::optional<std::string>& failure) override {
+        if (!openFault_.empty()) {
+            err_ << kPrefix << openFault_ << '\n';
+            return platform::kExitFailed;
+        }
+        std::string trouble;
+        if (printer_) {
+            if (completed_ && !part_.empty()) PrintPart();
+            if (const prn::Result<void> finished = guard_->Finish(*printer_); !finished)
+                trouble = finished.Error().what;
+            if (failure) {
+                completed_ = false;
+                // A stop ends the reading too, and is told below.
+                if (trouble.empty() && !Stopped()) trouble = *failure;
+            }
+        }
+        guard_->EndProgress();
+        return sink_ ? Written(failure) : Printed(trouble);
+    }
+
+private:
+    static constexpr std::size_t kPart = 1024;
+
+    bool PrintPart() {
+        guard_->NextJobs(part_);
+        const Stock stock = setup_.twoUp ? Stock::TwoUp : Stock::OneUp;
+        completed_ = RunPrint(*printer_, part_, stock, Pairing::OddLastAlone, *guard_).completed;
+        part_.clear();
+        return completed_;
+    }
+
+    // The end of a run into -o: a file is put in place only whole; what went out in place
+    // stays.
+    int Written(const std::optional<std::string>& failure) {
+        CommandGuard& guard = *guard_;
+        const int sig = platform::StopSignals::Caught();
+        platform::Result<void> written = sinkFault_ ? platform::Result<void>(*sinkFault_)
+                                         : !inPlace_ && (sig || failure) ? platform::Result<void>()
+                                                                         : sink_->Commit();
+        if (sig) {
+            guard.Say("stopped; " +
+                      (inPlace_ ? std::to_string(guard.Printed(false)) + " of " +
+                                      Labels(guard.Total()) + " written to "
+                                : std::string("nothing written to ")) +
+                      platform::Quoted(output_));
+            return 128 + sig;
+        }
+        if (!written) {
+            guard.Say(written.Error().what);
+            return platform::kExitFailed;
+        }
+        if (failure) {
+            guard.Say(*failure);
+            return platform::kExitFailed;
+        }
+        if (!setup_.quiet)
+            err_ << kPrefix << Labels(guard.Total()) << " written to " << platform::Quoted(output_)
+                 << '\n';
+        return platform::kExitOk;
+    }
+
+    // The end of a run on the port: trouble is why the destination did not take it.
+    int Printed(const std::string& trouble) {
+        CommandGuard& guard = *guard_;
+        const std::string counted =
+            std::to_string(guard.Printed(completed_)) + " of " + Labels(guard.Total()) + " printed";
+        int status = platform::kExitOk;
+        if (!trouble.empty()) {
+            guard.Say(prn::PortLine(port_, platform::Quoted(ports_.DestinationOf(port_)),
+                                    platform::Quoted(trouble)));
+            status = platform::kExitFailed;
+        }
+        if (guard.EndedAs() == CommandGuard::Ending::GaveUp) {
+            guard.Say(guard.GaveUpLine(port_, counted));
+            return platform::kExitNotReady;
+        }
+        if (const int sig = platform::StopSignals::Caught()) {
+            guard.Say("stopped; " + counted);
+            return platform::ExitForSignal(sig);
+        }
+        if (status == platform::kExitFailed && !completed_) guard.Say(counted);
+        // A printout that went to a file names it.
+        if (status == platform::kExitOk && !setup_.quiet && !file_.empty())
+            err_ << kPrefix << Labels(guard.Total()) << " printed to "
+                 << platform::Quoted(ShownPath(file_)) << '\n';
+        else if (status == platform::kExitOk && !setup_.quiet)
+            err_ << kPrefix << Labels(guard.Total()) << " printed on " << prn::PortName(port_)
+                 << " (" << platform::Quoted(ports_.DestinationOf(port_)) << ")\n";
+        return status;
+    }
+
+    const CommandSetup setup_;
+    prn::Ports& ports_;
+    dos::Files& files_;
+    std::ostream& out_;
+    std::ostream& err_;
+    const prn::Port port_;
+    const std::string& output_;
+    const bool inPlace_;
+    std::string openFault_;  // why -o's file could not be opened
+    std::unique_ptr<platform::ByteSink> sink_;
+    std::optional<platform::Error> sinkFault_;
+    std::unique_ptr<CommandGuard> guard_;
+    std::unique_ptr<prn::Printer> printer_;
+    std::string file_;  // the file the port's printout went to, if any
+    std::vector<PrintJob> part_;
+    bool completed_ = false;
+};
+
+// A sheet or roll: the jobs are kept, since the font size fits the longest line before the
+// first page is drawn, and set on pages at the end.
+class PageCommandRun final : public CommandRun {
+public:
+    explicit PageCommandRun(PagePrint pagePrint) : pagePrint_(std::move(pagePrint)) {}
+
+    bool Open(long) override { return true; }
+    bool Add(PrintJob&& job) override {
+        jobs_.push_back(std::move(job));
+        return true;
+    }
+    int Finish(const std::optional<std::string>& failure) override {
+        return pagePrint_(jobs_, failure);
+    }
+
+private:
+    PagePrint pagePrint_;
+    std::vector<PrintJob> jobs_;
+};
+
 }  // namespace
 
 std::string PrintedToFile(const std::string& file) { return "Printed to " + file; }
@@ -65,6 +267,13 @@ bool AsksAcross(const PortStocks& stocks, prn::Port port) {
 std::unique_ptr<LabelRun> MakeRun(const PrintSetup& setup) {
     if (AsksAcross(setup.stocks, setup.port)) return std::make_unique<ContinuousRun>(setup);
     return std::make_unique<PageRun>(setup);
+}
+
+std::unique_ptr<CommandRun> MakeRun(const CommandSetup& setup, const pages::PageStock& stock,
+                                    PagePrint pagePrint) {
+    if (stock.kind == pages::PageStock::Kind::Continuous)
+        return std::make_unique<ContinuousCommandRun>(setup);
+    return std::make_unique<PageCommandRun>(std::move(pagePrint));
 }
 
 }  // namespace printing

@@ -1,14 +1,19 @@
-// One print run of labels from the full screen, whatever the port prints on: made by MakeRun for
-// the port's stock, it takes labels with their copies as the screen steps through them (P
-// pauses, Esc stops), and ends finished or given up, with the note the closing screen shows.
+// One print run of labels, whatever the port prints on, made by MakeRun for the stock: from the
+// full screen it takes labels with their copies as the screen steps through them (P pauses, Esc
+// stops), and ends finished or given up, with the note the closing screen shows; for
+// `vantorel print` it takes the jobs one at a time and ends with the exit status.
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "labels/labelfile.h"
+#include "pages/stock.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
 #include "printing/pagejob.h"
@@ -62,6 +67,42 @@ public:
 
 // The run of setup's port on the stock that port prints on.
 std::unique_ptr<LabelRun> MakeRun(const PrintSetup& setup);
+// What the run of `vantorel print` needs, as the command line gave it.
+struct CommandSetup {
+    prn::Ports& ports;  // -d already in them
+    prn::Port port;
+    dos::Files& files;
+    std::string output;  // -o: "-" for standard output (out), else a file; empty for the port
+    bool twoUp;          // continuous stock 2-up
+    double waitSeconds;  // how long a printer that is not ready is waited for
+    bool progress;       // a line on err that counts the labels
+    bool quiet;          // nothing said but the printer's trouble
+    std::ostream& out;
+    std::ostream& err;
+};
+
+class CommandRun {
+public:
+    virtual ~CommandRun() = default;
+    // Opens the output for total labels, once every file has been checked; false: nothing is
+    // to be added (Finish tells why).
+    virtual bool Open(long total) = 0;
+    // The next job; false once the run takes no more.
+    virtual bool Add(PrintJob&& job) = 0;
+    // Ends the run, and tells on err how it went: the exit status. failure: why a list did not
+    // read again as it did when checked.
+    virtual int Finish(const std::optional<std::string>& failure) = 0;
+};
+
+// A sheet's or roll's end of a run: the jobs kept, set on pages and sent; the exit status.
+using PagePrint = std::function<int(const std::vector<PrintJob>& jobs,
+                                    const std::optional<std::string>& failure)>;
+
+// The run of `vantorel print` on stock: on continuous stock the printer's bytes to the port or
+// -o as they are made; on a sheet or roll the jobs kept for pagePrint. Made while
+// platform::StopSignals lives.
+std::unique_ptr<CommandRun> MakeRun(const CommandSetup& setup, const pages::PageStock& stock,
+                                    PagePrint pagePrint);
 // Whether the runs of port print on stock that is 1-up or 2-up, which start-up asks.
 bool AsksAcross(const PortStocks& stocks, prn::Port port);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
 
 #include "pages/renderer.h"
 #include "platform/files/filewriter.h"
@@ -215,6 +216,22 @@ DocumentSent SendDrawn(prn::Ports& ports, prn::Port port, dos::Files& files,
     sent.refused = sink.Refused();
     sent.begun = true;
     return sent;
+}
+
+platform::Result<void> StandardOutput::Checked() {
+    if (out_) return {};
+    const int code = errno ? errno : EIO;
+    return platform::Error{code, "standard output: " + platform::ErrorText(code)};
+}
+
+platform::Result<void> StandardOutput::Write(std::string_view bytes) {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return Checked();
+}
+
+platform::Result<void> StandardOutput::Commit() {
+    out_.flush();
+    return Checked();
 }
 
 }  // namespace printing

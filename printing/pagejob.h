@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "pages/render.h"
 #include "pages/stock.h"
+#include "platform/files/bytesink.h"
 #include "platform/files/dospath.h"
 #include "platform/files/filewriter.h"
 #include "platform/printer/printerdev.h"
@@ -119,5 +121,18 @@ struct DocumentSent {
 DocumentSent SendDrawn(prn::Ports& ports, prn::Port port, dos::Files& files,
                        const pages::Template& sheet, pages::Format format, const DrawJob& draw,
                        prn::DocumentWait wait = {});
+
+// Standard output (a pipe, a file it was sent to) taking a command's output as it is made:
+// written in place, the fault "standard output: why".
+class StandardOutput final : public platform::ByteSink {
+public:
+    explicit StandardOutput(std::ostream& out) : out_(out) {}
+    platform::Result<void> Write(std::string_view bytes) override;
+    platform::Result<void> Commit() override;
+
+private:
+    platform::Result<void> Checked();
+    std::ostream& out_;
+};
 
 }  // namespace printing
