@@ -20,17 +20,17 @@ void AddBarcodeSettings(PageOptions& options, const Settings& settings) {
     if (!options.barcodePlace) options.barcodePlace = settings.barcodePlace;
 }
 
-std::optional<pages::BarcodeSpec> BarcodeOf(const PageOptions& options) {
+std::optional<pages::BarcodeChoice> BarcodeOf(const PageOptions& options) {
     if (!options.barcode || options.barcode->empty()) return std::nullopt;
-    return pages::BarcodeSpec{options.symbology.value_or(pages::Symbology::Qr),
-                              options.barcodePlace.value_or(pages::BarcodePlace::Bottom)};
+    return pages::BarcodeChoice{options.symbology.value_or(pages::Symbology::Qr),
+                                options.barcodePlace.value_or(pages::BarcodePlace::Bottom)};
 }
 
 int AddBarcodeRule(const std::string& command, const pages::Template& sheet, Print& print,
                    std::ostream& err) {
-    const std::optional<pages::BarcodeSpec> spec = BarcodeOf(print.pages);
-    if (!spec) return platform::kExitOk;
-    auto split = pages::SplitForBarcode(sheet.textBox, *spec);
+    const std::optional<pages::BarcodeChoice> choice = BarcodeOf(print.pages);
+    if (!choice) return platform::kExitOk;
+    auto split = pages::SplitForBarcode(sheet.textBox, *choice);
     if (!split) {
         err << UsageFault(command, "--barcode: " + split.Error().what).text;
         return platform::kExitUsage;
@@ -42,11 +42,11 @@ int AddBarcodeRule(const std::string& command, const pages::Template& sheet, Pri
                         "--barcode " +
                             platform::Quoted(*print.pages.barcode, platform::Plain::InQuotes,
                                              platform::From::Utf8) +
-                            ": " + std::string(pages::InfoOf(spec->symbology).name),
+                            ": " + std::string(pages::InfoOf(choice->symbology).name),
                         {}});
     // Without the renderer nothing is drawn: the page job says it is missing.
     auto renderer = pages::LoadRenderer();
-    const pages::BarcodeSpec code = *spec;
+    const pages::BarcodeChoice code = *choice;
     if (renderer && renderer.Value()->barcodeFault) {
         auto check = renderer.Value()->barcodeFault;
         rule->fault = [check, code, strip](std::string_view data) {

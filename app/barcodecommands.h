@@ -15,7 +15,7 @@ namespace app {
 void AddBarcodeSettings(PageOptions& options, const Settings& settings);
 
 // The code a page job draws, when its options have one.
-std::optional<pages::BarcodeSpec> BarcodeOf(const PageOptions& options);
+std::optional<pages::BarcodeChoice> BarcodeOf(const PageOptions& options);
 
 // Sets print.lists.code to the rule that makes and checks each label's data on the sheet:
 // kExitOk, or the usage error (told on err) of a label too small for the code.

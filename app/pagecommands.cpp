@@ -296,7 +296,7 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
     stocks.font = settings.pageFont;
     stocks.text = settings.pageText;
     if (!settings.barcodeTemplate.empty())
-        stocks.barcode = {pages::BarcodeSpec{settings.barcodeSymbology, settings.barcodePlace},
+        stocks.barcode = {pages::BarcodeChoice{settings.barcodeSymbology, settings.barcodePlace},
                           settings.barcodeTemplate};
     return stocks;
 }

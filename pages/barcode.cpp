@@ -94,18 +94,18 @@ std::string_view PlaceName(BarcodePlace place) {
     return "bottom";
 }
 
-platform::Result<BarcodeStrip> SplitForBarcode(const Rect& box, const BarcodeSpec& spec) {
-    const SymbologyInfo& info = InfoOf(spec.symbology);
-    const bool across = spec.place == BarcodePlace::Bottom || spec.place == BarcodePlace::Top;
+platform::Result<BarcodeStrip> SplitForBarcode(const Rect& box, const BarcodeChoice& choice) {
+    const SymbologyInfo& info = InfoOf(choice.symbology);
+    const bool across = choice.place == BarcodePlace::Bottom || choice.place == BarcodePlace::Top;
     const double along = across ? box.height : box.width;  // the side the strip takes from
     const double other = across ? box.width : box.height;
     const double gap = kGapMm * kPointsPerMm, minText = kMinTextMm * kPointsPerMm;
     double depth = info.matrix ? std::min(along / 2, other) : info.depthMm * kPointsPerMm;
     if (depth + gap + minText > along)
-        return platform::Refusal(std::string(info.name) + " needs a strip " + Mm(depth) + " mm " +
-                                 (across ? "high" : "wide") + " at the label's " +
-                                 std::string(PlaceName(spec.place)) + " and " + Mm(gap + minText) +
-                                 " mm for text, the labels have " + Mm(along) + " mm");
+        return platform::Refusal(
+            std::string(info.name) + " needs a strip " + Mm(depth) + " mm " +
+            (across ? "high" : "wide") + " at the label's " + std::string(PlaceName(choice.place)) +
+            " and " + Mm(gap + minText) + " mm for text, the labels have " + Mm(along) + " mm");
     const double length = info.lengthMm * kPointsPerMm;
     if (length > other + 0.01)
         return platform::Refusal(std::string(info.name) + " is " + Mm(length) +
@@ -113,7 +113,7 @@ platform::Result<BarcodeStrip> SplitForBarcode(const Rect& box, const BarcodeSpe
                                  (across ? "across" : "up") + " for it");
     BarcodeStrip split{box, box};
     const double rest = along - depth - gap;
-    switch (spec.place) {
+    switch (choice.place) {
         case BarcodePlace::Bottom:
             split.strip.y = box.y + box.height - depth;
             split.strip.height = depth;

@@ -55,7 +55,7 @@ std::optional<BarcodePlace> PlaceOfName(std::string_view name);
 std::string_view PlaceName(BarcodePlace place);
 
 // A job's code: which one and where on the label; the data comes with each label.
-struct BarcodeSpec {
+struct BarcodeChoice {
     Symbology symbology = Symbology::Qr;
     BarcodePlace place = BarcodePlace::Bottom;
 };
@@ -70,7 +70,7 @@ struct BarcodeStrip {
 // The strip at the box's edge the place names: as deep as the code's standard depth (linear
 // codes on the left and right are turned to run upwards), a 2D code's half the box, at most
 // the box's other side. The fault when the box cannot hold the code and some text beside it.
-platform::Result<BarcodeStrip> SplitForBarcode(const Rect& textBox, const BarcodeSpec& spec);
+platform::Result<BarcodeStrip> SplitForBarcode(const Rect& textBox, const BarcodeChoice& choice);
 
 // The faults of data that the encoder would take but should not, and of data no code takes: an
 // empty one, a line break in a linear or postal code, an EAN-13 of other than 12 or 13 digits

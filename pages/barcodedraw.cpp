@@ -134,12 +134,12 @@ struct Fit {
     double length = 0, depth = 0;  // in points, along and across the bars' run, quiet zones in
 };
 
-Fit FitOf(const BarcodeSpec& spec, const zint_symbol& s, const Rect& strip) {
-    const SymbologyInfo& info = InfoOf(spec.symbology);
+Fit FitOf(const BarcodeChoice& choice, const zint_symbol& s, const Rect& strip) {
+    const SymbologyInfo& info = InfoOf(choice.symbology);
     Fit f;
     double width = 0, height = 0;  // in units
     if (info.matrix) {
-        const int quiet = 2 * QuietModules(spec.symbology);
+        const int quiet = 2 * QuietModules(choice.symbology);
         width = s.width + quiet;
         height = s.rows + quiet;
         f.scale = std::min(strip.width, strip.height) / std::max(width, height);
@@ -147,7 +147,7 @@ Fit FitOf(const BarcodeSpec& spec, const zint_symbol& s, const Rect& strip) {
         width = s.vector->width;
         height = s.vector->height;
         f.scale = info.unitMm * kPointsPerMm;
-        f.turned = spec.place == BarcodePlace::Left || spec.place == BarcodePlace::Right;
+        f.turned = choice.place == BarcodePlace::Left || choice.place == BarcodePlace::Right;
     }
     f.length = width * f.scale;
     f.depth = height * f.scale;
@@ -270,19 +270,19 @@ std::string Mm(double points) {
 
 }  // namespace
 
-platform::Result<void> BarcodeFault(const BarcodeSpec& spec, std::string_view data,
+platform::Result<void> BarcodeFault(const BarcodeChoice& choice, std::string_view data,
                                     const Rect& strip) {
-    if (platform::Result<void> fault = DataFault(spec.symbology, data); !fault) return fault;
-    const bool matrix = InfoOf(spec.symbology).matrix;
+    if (platform::Result<void> fault = DataFault(choice.symbology, data); !fault) return fault;
+    const bool matrix = InfoOf(choice.symbology).matrix;
     const double minModule = kMinMatrixModuleMm * kPointsPerMm;
     // Most QR codes are settled by their length alone, without encoding them.
-    if (spec.symbology == Symbology::Qr)
+    if (choice.symbology == Symbology::Qr)
         if (const std::optional<int> width = QrWidthAtMost(CodeData(data));
             width && ModuleIn(strip, *width + 2 * QuietModules(Symbology::Qr)) >= minModule)
             return {};
-    Encoded e = Encode(spec.symbology, data);
+    Encoded e = Encode(choice.symbology, data);
     if (!e.fault.empty()) return platform::Refusal(e.fault);
-    const Fit f = FitOf(spec, *e.symbol, strip);
+    const Fit f = FitOf(choice, *e.symbol, strip);
     if (matrix) {
         if (f.scale < minModule)
             return platform::Refusal("too much data for the strip: its modules would be " +
@@ -297,12 +297,12 @@ platform::Result<void> BarcodeFault(const BarcodeSpec& spec, std::string_view da
     return {};
 }
 
-void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, const Rect& strip,
+void DrawBarcode(cairo_t* cr, const BarcodeChoice& choice, std::string_view data, const Rect& strip,
                  const std::string& fontFamily) {
-    Encoded e = Encode(spec.symbology, data);
+    Encoded e = Encode(choice.symbology, data);
     if (!e.fault.empty()) return;
     const zint_symbol& symbol = *e.symbol;
-    const Fit f = FitOf(spec, symbol, strip);
+    const Fit f = FitOf(choice, symbol, strip);
     cairo_save(cr);
     if (f.turned) {
         // Turned a quarter to the left: the code runs up the strip, its bars across it.
@@ -315,8 +315,8 @@ void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, co
     }
     cairo_scale(cr, f.scale, f.scale);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    if (InfoOf(spec.symbology).matrix) {
-        const int quiet = QuietModules(spec.symbology);
+    if (InfoOf(choice.symbology).matrix) {
+        const int quiet = QuietModules(choice.symbology);
         cairo_translate(cr, quiet, quiet);
         DrawModules(cr, symbol);
         cairo_restore(cr);
@@ -354,8 +354,9 @@ void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, co
 
 #else
 
-platform::Result<void> BarcodeFault(const BarcodeSpec& spec, std::string_view data, const Rect&) {
-    return DataFault(spec.symbology, data);
+platform::Result<void> BarcodeFault(const BarcodeChoice& choice, std::string_view data,
+                                    const Rect&) {
+    return DataFault(choice.symbology, data);
 }
 
 #endif

@@ -18,13 +18,13 @@ namespace pages {
 // faults of DataFault, the encoder's own reason, or a code that would not fit the strip at its
 // size. Ok when it can. zint's warning of an ECI (characters past Latin-1) is no fault; its
 // warning of a code that is not to standard is.
-platform::Result<void> BarcodeFault(const BarcodeSpec& spec, std::string_view data,
+platform::Result<void> BarcodeFault(const BarcodeChoice& choice, std::string_view data,
                                     const Rect& strip);
 
 #ifdef VANTOREL_HAVE_PAGES
 // Draws the code of data (checked by BarcodeFault) centred in the strip, in page points; EAN
 // and UPC digits in fontFamily. Nothing is drawn for data the encoder refuses.
-void DrawBarcode(cairo_t* cr, const BarcodeSpec& spec, std::string_view data, const Rect& strip,
+void DrawBarcode(cairo_t* cr, const BarcodeChoice& choice, std::string_view data, const Rect& strip,
                  const std::string& fontFamily);
 #endif
 

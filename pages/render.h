@@ -68,7 +68,7 @@ struct RenderOptions {
     Placement placement;
     bool outline = false;  // draw each label's outline (the alignment test for sheets)
     // A code in a strip of each label, its data given with the label; the text fits the rest.
-    std::optional<BarcodeSpec> barcode;
+    std::optional<BarcodeChoice> barcode;
     // 0: every page. N: only page N, with all the sheet's label outlines in light grey.
     long previewPage = 0;
     // Asked for each label read, as each page begins and as the job ends: true gives the job up

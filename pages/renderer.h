@@ -28,7 +28,7 @@ struct Renderer {
     platform::Result<Picture> (*scaledPng)(std::string_view png, int width) = nullptr;
     platform::Result<void> (*fontFamilyFault)(std::string_view family) = nullptr;
     // Why data cannot be the job's code in the label's strip.
-    platform::Result<void> (*barcodeFault)(const BarcodeSpec& spec, std::string_view data,
+    platform::Result<void> (*barcodeFault)(const BarcodeChoice& choice, std::string_view data,
                                            const Rect& strip) = nullptr;
     // Why a label's lines (UTF-8) cannot be drawn: a character in no installed font, or at the
     // options' fixed size lines past the text box the job leaves them; see TextCheck.

@@ -30,9 +30,9 @@ platform::Result<pages::PageStock> StockInForce(std::string_view asked,
                                                 std::string_view kind, prn::Port port);
 
 // The settings' barcode for the full screen's page runs: the code and its data template
-// ({line1} to {line4}); no spec: none.
+// ({line1} to {line4}); no code: none.
 struct PortBarcode {
-    std::optional<pages::BarcodeSpec> spec;
+    std::optional<pages::BarcodeChoice> choice;
     std::string data;
 };
 

@@ -54,12 +54,12 @@ std::string PageRun::Begin(RunOf what) {
         return {};
     }
     const PortBarcode& barcode = setup_.stocks.barcode;
-    if (barcode.spec && !barcode.data.empty()) {
-        auto split = pages::SplitForBarcode(sheet_.textBox, *barcode.spec);
+    if (barcode.choice && !barcode.data.empty()) {
+        auto split = pages::SplitForBarcode(sheet_.textBox, *barcode.choice);
         auto parsed = lists::LineTemplate::Parse(barcode.data);
         if (!split) return "Not printed: the barcode: " + split.Error().what;
         if (parsed) {
-            barcode_ = barcode.spec;
+            barcode_ = barcode.choice;
             codeData_ = std::move(parsed).Value();
             strip_ = split.Value().strip;
         }

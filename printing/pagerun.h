@@ -46,7 +46,7 @@ private:
     bool outline_ = false, stopped_ = false;
     int first_ = 1;
     std::vector<PrintJob> jobs_;
-    std::optional<pages::BarcodeSpec> barcode_;
+    std::optional<pages::BarcodeChoice> barcode_;
     std::optional<lists::LineTemplate> codeData_;
     pages::Rect strip_;
     std::string codeFault_;  // the first label's whose data the code cannot carry

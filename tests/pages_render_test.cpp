@@ -292,7 +292,7 @@ TEST_F(PagesRender, AFixedSizeIsKeptOrTheLabelThatDoesNotFitIsTold) {
     // A code's strip is not the text's: the check is of what the code leaves.
     RenderOptions coded;
     coded.text.fontSize = 20;
-    coded.barcode = pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Right};
+    coded.barcode = pages::BarcodeChoice{pages::Symbology::Qr, pages::BarcodePlace::Right};
     EXPECT_NE(pages::TextCheck(roll, coded)({"Ann Smith", "", "", ""}), "");
     // At the fitted size a line is as long as fits at 6 pt; one longer is its label's fault.
     EXPECT_EQ(pages::TextCheck(roll, {})({std::string(40, 'W'), "", "", ""}), "");
@@ -307,14 +307,14 @@ TEST_F(PagesRender, AlignAndValignPlaceTheLinesInTheTextBox) {
     struct Stock {
         Template t;
         pages::Placement placement;
-        std::optional<pages::BarcodeSpec> code;
+        std::optional<pages::BarcodeChoice> code;
         double size;
     };
     const Stock stocks[] = {
         {Sheet("Avery L7160"), {1, 1.5, -2}, std::nullopt, 0},
         {pages::RollTemplate(89, 36),
          {},
-         pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Left},
+         pages::BarcodeChoice{pages::Symbology::Qr, pages::BarcodePlace::Left},
          10},
     };
     using pages::Align;

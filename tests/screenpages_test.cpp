@@ -287,7 +287,7 @@ TEST_F(ScreenPages, PictureMarksTheBarcodeStripOfThePrintedLabelsOnPageStockOnly
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stock);
         printing::PortStocks stocks = StocksOf(c.stock);
-        stocks.barcode = {pages::BarcodeSpec{pages::Symbology::Qr, pages::BarcodePlace::Bottom},
+        stocks.barcode = {pages::BarcodeChoice{pages::Symbology::Qr, pages::BarcodePlace::Bottom},
                           "{line1}"};
         con::ScriptBackend s;
         std::vector<int> pixels;
