@@ -373,7 +373,7 @@ deb_contents() {
     local date th
     date=$(date -u -d "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Date)" +%F) &&
         th=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/vantorel.1.gz |
-            gzip -dc | head -n 1) || return 1
+            gzip -dc | sed -n 1p) || return 1  # sed reads it all: no broken pipe for gzip
     [[ $th == ".TH VANTOREL 1 \"$date\" "* ]] || { echo "man page not dated $date: $th"; ok=1; }
     return $ok
 }
