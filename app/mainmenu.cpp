@@ -51,7 +51,7 @@ ui::MenuRequest MainMenuRequest() {
 
 // What a print run of the state's port needs.
 printing::PrintSetup SetupOf(const ProgramState& state, prn::Ports& ports, dos::Files& files) {
-    return {ports, state.port, state.stock, state.pageStocks, files};
+    return {ports, state.port, state.across, state.pageStocks, files};
 }
 
 printing::AfterPrinting PrintCurrent(const ProgramState& state, prn::Ports& ports,
@@ -118,8 +118,7 @@ ProgramState StartUp(prn::Port port, int across, const printing::PortStocks& pag
     state.port = port;
     state.pageStocks = pageStocks;
     if (printing::AsksAcross(pageStocks, port)) {
-        state.stock =
-            ui::AskForTwoUp(across == 2) ? printing::Stock::TwoUp : printing::Stock::OneUp;
+        state.across = ui::AskForTwoUp(across == 2) ? printing::Across::Two : printing::Across::One;
         con::ClrScr();
     }
     return state;

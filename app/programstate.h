@@ -3,16 +3,16 @@
 
 #include "labels/labelfile.h"
 #include "platform/printer/printerdev.h"
+#include "printing/across.h"
 #include "printing/pagejob.h"
-#include "printing/stock.h"
 
 namespace app {
 
 struct ProgramState {
     labels::CurrentLabel current;  // the label being worked on and its file name
     prn::Port port = prn::Port::Lpt1;
-    printing::Stock stock = printing::Stock::OneUp;  // continuous stock: 1-up or 2-up
-    printing::PortStocks pageStocks;                 // what each port prints on
+    printing::Across across = printing::Across::One;  // continuous stock: 1-up or 2-up
+    printing::PortStocks pageStocks;                  // what each port prints on
 };
 
 }  // namespace app

@@ -119,8 +119,8 @@ void BM_BatchPrintRunOf150Entries(benchmark::State& state) {
         state.ResumeTiming();
         const printing::PortStocks continuous;
         batch::PrintBatch(
-            {folder.Ports(), prn::Port::Lpt1,
-             twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, continuous, files},
+            {folder.Ports(), prn::Port::Lpt1, twoUp ? printing::Across::Two : printing::Across::One,
+             continuous, files},
             b);
         state.PauseTiming();
         const bool right = folder.Printed() == pitches * bytesPerPitch;

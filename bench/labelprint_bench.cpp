@@ -121,7 +121,7 @@ void BM_PrintLabels32767OneUp(benchmark::State& state) {
         dos::Files files;
         const printing::PortStocks continuous;
         printing::PrintLabels(
-            {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, continuous, files},
+            {printer.Ports(), prn::Port::Lpt1, printing::Across::One, continuous, files},
             {kLabel, ""});
     });
 }

@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    bool TwoUp() const { return setup_.across == Stock::TwoUp; }
+    bool TwoUp() const { return setup_.across == Across::Two; }
 
     PrintSetup setup_;
     std::unique_ptr<prn::Printer> printer_;
@@ -152,8 +152,8 @@ private:
 
     bool PrintPart() {
         guard_->NextJobs(part_);
-        const Stock stock = setup_.twoUp ? Stock::TwoUp : Stock::OneUp;
-        completed_ = RunPrint(*printer_, part_, stock, Pairing::OddLastAlone, *guard_).completed;
+        const Across across = setup_.twoUp ? Across::Two : Across::One;
+        completed_ = RunPrint(*printer_, part_, across, Pairing::OddLastAlone, *guard_).completed;
         part_.clear();
         return completed_;
     }

@@ -16,9 +16,9 @@
 #include "pages/stock.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
+#include "printing/across.h"
 #include "printing/pagejob.h"
 #include "printing/printrun.h"
-#include "printing/stock.h"
 #include "ui/stockpicture.h"
 
 namespace printing {
@@ -27,7 +27,7 @@ namespace printing {
 struct PrintSetup {
     prn::Ports& ports;
     prn::Port port;
-    Stock across;  // continuous stock: 1-up or 2-up
+    Across across;  // continuous stock: 1-up or 2-up
     const PortStocks& stocks;
     dos::Files& files;
 };

@@ -58,11 +58,11 @@ bool PrintPitch(GuardedPrinter& out, const labels::Label& label, bool pair) {
     return out.WriteLine({}, 0) && out.WriteLine({}, 0);
 }
 
-RunResult RunPrint(prn::Printer& printer, const std::vector<PrintJob>& jobs, Stock stock,
+RunResult RunPrint(prn::Printer& printer, const std::vector<PrintJob>& jobs, Across across,
                    Pairing pairing, PrintGuard& guard) {
     GuardedPrinter out(printer, guard);
     RunResult result;
-    const bool twoUp = stock == Stock::TwoUp;
+    const bool twoUp = across == Across::Two;
     for (std::size_t job = 0; job < jobs.size(); ++job) {
         const PrintJob& j = jobs[job];
         long step = 1;  // from the first pair on, the copies count in twos

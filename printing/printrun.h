@@ -10,7 +10,7 @@
 
 #include "labels/labelfile.h"
 #include "platform/printer/printerdev.h"
-#include "printing/stock.h"
+#include "printing/across.h"
 
 namespace printing {
 
@@ -90,8 +90,9 @@ struct RunResult {
     long pitches = 0;        // label pitches sent whole
 };
 
-// Prints every job's copies in list order, a pitch at a time, on stock paired as pairing says.
-RunResult RunPrint(prn::Printer& printer, const std::vector<PrintJob>& jobs, Stock stock,
+// Prints every job's copies in list order, a pitch at a time, one or two across, paired as pairing
+// says.
+RunResult RunPrint(prn::Printer& printer, const std::vector<PrintJob>& jobs, Across across,
                    Pairing pairing, PrintGuard& guard);
 
 }  // namespace printing

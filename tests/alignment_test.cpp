@@ -36,7 +36,7 @@ protected:
         return RunDialog(s, [this, twoUp, &to] {
             printing::PrintAlignmentTest({to.Ports(),
                                           prn::Port::Lpt1,
-                                          twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp,
+                                          twoUp ? printing::Across::Two : printing::Across::One,
                                           {},
                                           files});
         });

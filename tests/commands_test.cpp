@@ -639,9 +639,9 @@ TEST_F(Commands, ExportWritesToFifosAndDevicesAsTheyStand) {
     EXPECT_EQ(r.err, "vantorel: /tmp: cannot be written (Is a directory)\n");
 }
 
-// What the full screen's label printing sends for copies of label on stock: "Yes", the copies,
-// a key at the printer prompt, then "No" to more labels.
-std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) {
+// What the full screen's label printing sends for copies of label one or two across: "Yes", the
+// copies, a key at the printer prompt, then "No" to more labels.
+std::string ScreenBytes(const Label& label, long copies, printing::Across across) {
     prn::FakePrinter printer;
     prn::FakePrinterScope scope(printer);
     con::ScriptBackend script;
@@ -649,14 +649,14 @@ std::string ScreenBytes(const Label& label, long copies, printing::Stock stock) 
     script.Key(con::key::Down).Key(con::key::Enter);
     EXPECT_TRUE(RunDialog(script, [&] {
         dos::Files files;
-        printing::PrintLabels({scope.Ports(), prn::Port::Lpt1, stock, {}, files}, {label, ""});
+        printing::PrintLabels({scope.Ports(), prn::Port::Lpt1, across, {}, files}, {label, ""});
     }));
     return printer.output;
 }
 
-std::string ScreenBytes(const std::vector<std::pair<Label, long>>& jobs, printing::Stock stock) {
+std::string ScreenBytes(const std::vector<std::pair<Label, long>>& jobs, printing::Across across) {
     std::string bytes;
-    for (const auto& [label, copies] : jobs) bytes += ScreenBytes(label, copies, stock);
+    for (const auto& [label, copies] : jobs) bytes += ScreenBytes(label, copies, across);
     return bytes;
 }
 
@@ -684,24 +684,24 @@ TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
     const std::string list =
         dir.Write("list.csv", "line1,line2,copies\r\nBo,x,3\r\nCy,\"y, z\",\r\n").string();
     const Label bo{"Bo", "x", "", ""}, cy{"Cy", "y, z", "", ""};
-    using printing::Stock;
+    using printing::Across;
     struct Case {
         std::vector<std::string> args;
         std::vector<std::pair<Label, long>> jobs;
-        Stock stock;
+        Across across;
     } cases[] = {
-        {{"-n", "3", annFile}, {{ann, 3}}, Stock::OneUp},
-        {{"-2", "-n", "5", joFile}, {{jo, 5}}, Stock::TwoUp},
-        {{"-2", "-n", "4", joFile}, {{jo, 4}}, Stock::TwoUp},
-        {{"-2", annFile}, {{ann, 1}}, Stock::TwoUp},
+        {{"-n", "3", annFile}, {{ann, 3}}, Across::One},
+        {{"-2", "-n", "5", joFile}, {{jo, 5}}, Across::Two},
+        {{"-2", "-n", "4", joFile}, {{jo, 4}}, Across::Two},
+        {{"-2", annFile}, {{ann, 1}}, Across::Two},
         {{"-n", "2", "-2", joFile, list, annFile},
          {{jo, 2}, {bo, 3}, {cy, 2}, {ann, 2}},
-         Stock::TwoUp},
-        {{list}, {{bo, 3}, {cy, 1}}, Stock::OneUp},
+         Across::Two},
+        {{list}, {{bo, 3}, {cy, 1}}, Across::One},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const std::string expected = ScreenBytes(c.jobs, c.stock);
+        const std::string expected = ScreenBytes(c.jobs, c.across);
         std::vector<std::string> args = {"print"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         PrinterFile own;
@@ -717,7 +717,7 @@ TEST_F(PrintCommand, SendsTheFullScreensBytesForEveryFileInTurn) {
 
 TEST_F(PrintCommand, ProgressOnlyOnATerminalAndQuietSaysNothing) {
     const std::string file = WriteLabel("ANN.LBL", ann);
-    const std::string expected = ScreenBytes(ann, 3, printing::Stock::OneUp);
+    const std::string expected = ScreenBytes(ann, 3, printing::Across::One);
     std::ostringstream out, err;
     const app::Command threeCopies = app::ParseCommandLine({"print", "-n", "3", file});
     dos::Files files;
@@ -801,7 +801,7 @@ TEST_F(PrintCommand, PrintsOnceThePrinterComesBackWithinTheWait) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "vantorel: LPT1 = " + destination + ": No such file or directory; waiting\n" +
                          EndLine(2, destination));
-    EXPECT_EQ(dir.Read("later/printer.prn"), ScreenBytes(ann, 2, printing::Stock::OneUp));
+    EXPECT_EQ(dir.Read("later/printer.prn"), ScreenBytes(ann, 2, printing::Across::One));
 }
 
 TEST_F(PrintCommand, APrintingCommandThatFailsIsToldWithItsReason) {
@@ -812,12 +812,12 @@ TEST_F(PrintCommand, APrintingCommandThatFailsIsToldWithItsReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vantorel: LPT1 = " + command + ": the command ended with exit status 3: jammed\n");
-    EXPECT_EQ(dir.Read("got.prn"), ScreenBytes(ann, 1, printing::Stock::OneUp));
+    EXPECT_EQ(dir.Read("got.prn"), ScreenBytes(ann, 1, printing::Across::One));
 }
 
 TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     const std::string file = WriteLabel("ANN.LBL", ann);
-    const std::string expected = ScreenBytes(ann, 1, printing::Stock::TwoUp);
+    const std::string expected = ScreenBytes(ann, 1, printing::Across::Two);
     EnvVar lpt1("VANTOREL_LPT1", "test printer");
     prn::FakePrinter fake;
     // The third write takes two bytes and is refused; the printer is out of paper then, and

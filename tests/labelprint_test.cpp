@@ -86,14 +86,14 @@ protected:
     }
     bool Run(con::ScriptBackend& s, prn::Ports& ports) {
         return RunDialog(s, [&] {
-            answer = printing::PrintLabels({ports, prn::Port::Lpt1, stock, {}, files}, current);
+            answer = printing::PrintLabels({ports, prn::Port::Lpt1, across, {}, files}, current);
         });
     }
 
     PrinterFile printer;
     dos::Files files;
     labels::CurrentLabel current{sample(), "C:\\LABELS\\JO.LBL"};
-    printing::Stock stock = printing::Stock::OneUp;
+    printing::Across across = printing::Across::One;
     printing::AfterPrinting answer{};
 };
 
@@ -143,7 +143,7 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copies);
         PrinterFile own;
-        stock = printing::Stock::TwoUp;
+        across = printing::Across::Two;
         con::ScriptBackend s;
         More(PrintCycle(s, std::to_string(c.copies)), 2);
         ASSERT_TRUE(Run(s, own.Ports()));
@@ -153,7 +153,7 @@ TEST_F(LabelPrinting, TwoUpPrintsPairsAndAnOddLastCopyAlone) {
 
 // The screens of one cycle, and the counter of a 2-up run of 5 (seen while paused with P).
 TEST_F(LabelPrinting, ScreensAndTheTwoUpCounter) {
-    stock = printing::Stock::TwoUp;
+    across = printing::Across::Two;
     con::ScriptBackend s;
     s.Check([](const con::Screen& sc) {
         EXPECT_EQ(sc.At(1, 1).ch, 218);  // the single-line box over rows 1 to 6
@@ -216,7 +216,7 @@ TEST_F(LabelPrinting, EscStopsAtTheNextGuardedWrite) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.poll);
         PrinterFile own;
-        stock = c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
+        across = c.twoUp ? printing::Across::Two : printing::Across::One;
         con::ScriptBackend s;
         PrintCycle(s, "3").TypeAtPoll(c.poll, "\x1b").Check([](const con::Screen& sc) {
             EXPECT_EQ(sc.Text(10, 20, 60), "Would you like to save/print more labels?");
@@ -292,7 +292,7 @@ TEST_F(LabelPrinting, LargestCount) {
     for (bool twoUp : {false, true}) {
         SCOPED_TRACE(twoUp);
         PrinterFile own;
-        stock = twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp;
+        across = twoUp ? printing::Across::Two : printing::Across::One;
         con::ScriptBackend s;
         More(PrintCycle(s, "32767"), 2);
         ASSERT_TRUE(Run(s, own.Ports()));

@@ -58,7 +58,7 @@ TEST(StartUp, GivesThePortAndTheStockChosen) {
             con::BackendScope scope(s);
             const app::ProgramState state = app::StartUp(port);
             EXPECT_EQ(state.port, port);
-            EXPECT_EQ(state.stock, two ? printing::Stock::TwoUp : printing::Stock::OneUp);
+            EXPECT_EQ(state.across, two ? printing::Across::Two : printing::Across::One);
             EXPECT_EQ(state.current.fileName, "");
             EXPECT_TRUE(s.Finished());
         }

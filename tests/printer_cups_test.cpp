@@ -402,7 +402,7 @@ TEST_F(Cups, TheFullScreenPromptsForAStoppedQueueOnPageStock) {
     script.Check([&](const con::Screen& s) { note = s.Text(22); }).Key(con::key::Down);
     script.Key(con::key::Enter);
     ASSERT_TRUE(Play([&] {
-        printing::PrintLabels({Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files},
+        printing::PrintLabels({Ports(), prn::Port::Lpt1, printing::Across::One, stocks, files},
                               current);
     }));
     EXPECT_NE(trouble.find("LPT1 = cups:labels: the queue is stopped"), std::string::npos)

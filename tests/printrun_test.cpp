@@ -15,9 +15,9 @@
 
 namespace {
 
+using printing::Across;
 using printing::Pairing;
 using printing::PrintJob;
-using printing::Stock;
 
 // Takes the bytes of every write call, except the scripted refusals (EIO) and waits (EAGAIN),
 // which take kTaken bytes first. Each status query gives the next scripted status (the last
@@ -104,44 +104,44 @@ TEST(PrintRun, PitchesAndPairing) {
     struct Case {
         const char* what;
         std::vector<PrintJob> jobs;
-        Stock stock;
+        Across across;
         Pairing pairing;
         std::string paper;
         Progress progress;
     } cases[] = {
         {"1-up",
          {{kAnn, 3}},
-         Stock::OneUp,
+         Across::One,
          Pairing::OddLastAlone,
          kAnnOne + kAnnOne + kAnnOne,
          {{0, 1}, {0, 2}, {0, 3}}},
         {"2-up odd",
          {{kAnn, 5}},
-         Stock::TwoUp,
+         Across::Two,
          Pairing::OddLastAlone,
          kAnnPair + kAnnPair + kAnnOne,
          {{0, 1}, {0, 3}, {0, 5}}},
-        {"2-up even", {{kAnn, 2}}, Stock::TwoUp, Pairing::OddLastAlone, kAnnPair, {{0, 1}}},
-        {"2-up one", {{kAnn, 1}}, Stock::TwoUp, Pairing::OddLastAlone, kAnnOne, {{0, 1}}},
+        {"2-up even", {{kAnn, 2}}, Across::Two, Pairing::OddLastAlone, kAnnPair, {{0, 1}}},
+        {"2-up one", {{kAnn, 1}}, Across::Two, Pairing::OddLastAlone, kAnnOne, {{0, 1}}},
         {"2-up always pairs",
          {{kAnn, 3}},
-         Stock::TwoUp,
+         Across::Two,
          Pairing::AlwaysPairs,
          kAnnPair + kAnnPair,
          {{0, 1}, {0, 3}}},
         {"two jobs 1-up",
          {{kAnn, 2}, {kBob, 1}},
-         Stock::OneUp,
+         Across::One,
          Pairing::AlwaysPairs,
          kAnnOne + kAnnOne + kBobOne,
          {{0, 1}, {0, 2}, {1, 1}}},
         {"two jobs never share a pitch",
          {{kAnn, 1}, {kBob, 1}},
-         Stock::TwoUp,
+         Across::Two,
          Pairing::AlwaysPairs,
          kAnnPair + kBobPair,
          {{0, 1}, {1, 1}}},
-        {"no copies", {{kAnn, 0}}, Stock::TwoUp, Pairing::OddLastAlone, "", {}},
+        {"no copies", {{kAnn, 0}}, Across::Two, Pairing::OddLastAlone, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +149,7 @@ TEST(PrintRun, PitchesAndPairing) {
         ScriptedGuard guard;
         const auto printer = Recording(rec);
         const printing::RunResult r =
-            printing::RunPrint(*printer, c.jobs, c.stock, c.pairing, guard);
+            printing::RunPrint(*printer, c.jobs, c.across, c.pairing, guard);
         EXPECT_TRUE(r.completed);
         EXPECT_EQ(rec.bytes, c.paper);
         EXPECT_EQ(r.pitches, long(c.progress.size()));
@@ -160,16 +160,16 @@ TEST(PrintRun, PitchesAndPairing) {
 
 TEST(PrintRun, AStopSendsNothingMoreFromThatWriteOn) {
     struct Case {
-        Stock stock;
+        Across across;
         int stopAt;  // the write check that says stop
         std::string paper;
         long pitches;
     } cases[] = {
-        {Stock::OneUp, 1, "", 0},
-        {Stock::OneUp, 11, kAnnOne, 1},
-        {Stock::OneUp, 14, kAnnOne + " Ann\r\n12 Elm Street", 1},
-        {Stock::TwoUp, 2, " Ann", 0},  // the right copy of the line never goes
-        {Stock::TwoUp, 10, kAnnPair.substr(0, kAnnPair.size() - 2), 0},
+        {Across::One, 1, "", 0},
+        {Across::One, 11, kAnnOne, 1},
+        {Across::One, 14, kAnnOne + " Ann\r\n12 Elm Street", 1},
+        {Across::Two, 2, " Ann", 0},  // the right copy of the line never goes
+        {Across::Two, 10, kAnnPair.substr(0, kAnnPair.size() - 2), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopAt);
@@ -178,7 +178,7 @@ TEST(PrintRun, AStopSendsNothingMoreFromThatWriteOn) {
         guard.stopAt = {c.stopAt};
         const auto printer = Recording(rec);
         const printing::RunResult r =
-            printing::RunPrint(*printer, {{kAnn, 4}}, c.stock, Pairing::OddLastAlone, guard);
+            printing::RunPrint(*printer, {{kAnn, 4}}, c.across, Pairing::OddLastAlone, guard);
         EXPECT_FALSE(r.completed);
         EXPECT_EQ(r.pitches, c.pitches);
         EXPECT_EQ(rec.bytes, c.paper);

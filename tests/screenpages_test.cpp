@@ -55,7 +55,7 @@ protected:
         return RunDialog(s, [&] {
             const printing::PortStocks stocks = StocksOf(stock);
             printing::PrintLabels(
-                {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files}, current);
+                {printer.Ports(), prn::Port::Lpt1, printing::Across::One, stocks, files}, current);
         });
     }
     // "No" to more labels, with what the closing screen says of the run.
@@ -120,7 +120,7 @@ TEST_F(ScreenPages, TheSettingsPlaceTheTextOfTheScreenAndTheBatch) {
     Done(s, note);
     ASSERT_TRUE(RunDialog(s, [&] {
         printing::PrintLabels(
-            {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files}, current);
+            {printer.Ports(), prn::Port::Lpt1, printing::Across::One, stocks, files}, current);
     }));
     lastLine(printer.Path(), "Town");
 
@@ -132,7 +132,7 @@ TEST_F(ScreenPages, TheSettingsPlaceTheTextOfTheScreenAndTheBatch) {
     batchScript.Type(" ");
     ASSERT_TRUE(RunDialog(batchScript, [&] {
         note = batch::PrintBatch(
-            {f.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, f.Files()}, b);
+            {f.Ports(), prn::Port::Lpt1, printing::Across::One, stocks, f.Files()}, b);
     }));
     lastLine(f.Ports().DestinationOf(prn::Port::Lpt1), "Street");
 }
@@ -171,7 +171,7 @@ TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
             const printing::PortStocks stocks = StocksOf(c.stock);
             printing::PrintLabels(
                 {printer.Ports(), prn::Port::Lpt1,
-                 c.twoUp ? printing::Stock::TwoUp : printing::Stock::OneUp, stocks, files},
+                 c.twoUp ? printing::Across::Two : printing::Across::One, stocks, files},
                 current);
         }));
         EXPECT_TRUE(shown);
@@ -303,7 +303,7 @@ TEST_F(ScreenPages, PictureMarksTheBarcodeStripOfThePrintedLabelsOnPageStockOnly
         s.Type(" ").Key(Down).Key(Enter);
         ASSERT_TRUE(RunDialog(s, [&] {
             printing::PrintLabels(
-                {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files}, current);
+                {printer.Ports(), prn::Port::Lpt1, printing::Across::One, stocks, files}, current);
         }));
         ASSERT_FALSE(pixels.empty());
         const int width = int(pixels.size()) / 14;
@@ -334,7 +334,7 @@ TEST_F(ScreenPages, BatchCollectsEveryEntryIntoOneDocument) {
     ASSERT_TRUE(RunDialog(s, [&] {
         const printing::PortStocks stocks = StocksOf("sheet:\"Avery L7160\"");
         note = batch::PrintBatch(
-            {f.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, f.Files()}, b);
+            {f.Ports(), prn::Port::Lpt1, printing::Across::One, stocks, f.Files()}, b);
     }));
     EXPECT_EQ(note, printing::PrintedToFile(f.Ports().DestinationOf(prn::Port::Lpt1)));
     const std::string pdf = f.Ports().DestinationOf(prn::Port::Lpt1);
@@ -356,7 +356,7 @@ TEST_F(ScreenPages, AlignmentOnASheetFillsEveryCellWithThePattern) {
     ASSERT_TRUE(RunDialog(s, [&] {
         const printing::PortStocks stocks = StocksOf("sheet:\"Avery L7160\"");
         printing::PrintAlignmentTest(
-            {printer.Ports(), prn::Port::Lpt1, printing::Stock::OneUp, stocks, files});
+            {printer.Ports(), prn::Port::Lpt1, printing::Across::One, stocks, files});
     }));
     EXPECT_NE(note.find("Printed to "), std::string::npos) << note;
     EXPECT_EQ(PdfInfo(printer.Path(), "Pages"), "1");
