@@ -499,7 +499,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             if (!p) return Fail(command, "--port " + Shown(port) + " is not LPT1 or LPT2");
             print.port = *p;
         }
-        auto n = lists::ParseCopies(copies);  // decimal: "010" is ten, as users mean it
+        auto n = lists::ParseCopiesField(copies);  // decimal: "010" is ten, as users mean it
         if (!n)
             return Fail(command, "--copies " + Shown(copies) + " is not a number from 1 to 32767");
         print.copies = *n;

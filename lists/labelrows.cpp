@@ -198,7 +198,7 @@ std::array<std::optional<std::size_t>, 4> DefaultColumns(const std::vector<std::
 
 }  // namespace
 
-std::optional<int> ParseCopies(std::string_view text) {
+std::optional<int> ParseCopiesField(std::string_view text) {
     text = TrimSpaces(text);
     if (text.empty() || text.size() > 5) return std::nullopt;
     int value = 0;
@@ -561,7 +561,7 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     if (c.copies) {
         std::string_view value = FieldAt(record.fields, *c.copies);
         if (!TrimSpaces(value).empty()) {
-            row.copies = ParseCopies(value);
+            row.copies = ParseCopiesField(value);
             if (!row.copies)
                 faults.push_back("copies " + Cell(value) + " is not a number from 1 to " +
                                  std::to_string(kMaxCopies));

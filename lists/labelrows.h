@@ -18,8 +18,9 @@ namespace lists {
 
 constexpr int kMaxCopies = 32767;
 
-// A number of copies written in decimal, 1 to 32767 (spaces around it allowed).
-std::optional<int> ParseCopies(std::string_view text);
+// A copies column's field (and `--copies`): a number written in decimal, 1 to 32767, spaces
+// around it allowed; no sign and no "$" hexadecimal, as the copies dialog's answer has.
+std::optional<int> ParseCopiesField(std::string_view text);
 
 // A label line built from the row's columns: "{Name}" is the value of the column Name (the
 // name matched without letter case), "{{" and "}}" are braces, anything else is kept.

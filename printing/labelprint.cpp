@@ -52,7 +52,7 @@ long AskCopies() {
     const ui::Dialog box = ui::OpenDialog(1, 7, 80, 9, {ui::kDialogFrame});
     box.Write(3, 2, ui::kQuestion, "How many copies of this label would you like: ");
     con::TextColor(ui::kTypedCopies);
-    return ParseCopies(con::ReadLn(126)).number;
+    return ParseCopiesAnswer(con::ReadLn(126)).number;
 }
 
 // The progress of a run: the file name, "Printing #copy of copies" and the key hint. After the
@@ -125,7 +125,7 @@ MoreLabels AskForMore(const std::string& note) {
 
 }  // namespace
 
-CopiesAnswer ParseCopies(std::string_view typed) {
+CopiesAnswer ParseCopiesAnswer(std::string_view typed) {
     const auto invalid = [](std::size_t i) {
         return CopiesAnswer{0, static_cast<int16_t>(std::min<std::size_t>(i + 1, INT16_MAX))};
     };

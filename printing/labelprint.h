@@ -19,7 +19,7 @@ struct CopiesAnswer {
 // Reads a typed copies answer: leading spaces, an optional "+" or "-", then decimal digits or
 // "$" and hexadecimal digits, and nothing after. No digits, anything left over, or a value
 // outside -32768..32767 make the answer invalid.
-CopiesAnswer ParseCopies(std::string_view typed);
+CopiesAnswer ParseCopiesAnswer(std::string_view typed);
 
 // The answer to "Would you like to save/print more labels?": "No" or "Yes".
 enum class AfterPrinting { Done, Another };

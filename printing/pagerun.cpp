@@ -79,7 +79,7 @@ void PageRun::AskStart() {
             first_ = 1;
             return;
         }
-        const CopiesAnswer answer = ParseCopies(typed);
+        const CopiesAnswer answer = ParseCopiesAnswer(typed);
         if (answer.code == 0 && answer.number >= 1 && answer.number <= last) {
             first_ = answer.number;
             return;

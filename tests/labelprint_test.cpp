@@ -67,7 +67,7 @@ TEST(CopiesOf, ReadsTheAnswerAsAWholeNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
-        const printing::CopiesAnswer a = printing::ParseCopies(c.typed);
+        const printing::CopiesAnswer a = printing::ParseCopiesAnswer(c.typed);
         EXPECT_EQ(a.number, c.number);
         EXPECT_EQ(a.code, c.code);
     }

@@ -32,7 +32,7 @@ printing::CopiesAnswer reference(std::string_view t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view typed(reinterpret_cast<const char*>(data), size);
-    const printing::CopiesAnswer got = printing::ParseCopies(typed), want = reference(typed);
+    const printing::CopiesAnswer got = printing::ParseCopiesAnswer(typed), want = reference(typed);
     if (got.number != want.number || got.code != want.code) {
         std::fprintf(stderr, "COPIESOF(\"%.*s\") = {%d, %d}, expected {%d, %d}\n",
                      static_cast<int>(size), typed.data(), got.number, got.code, want.number,
