@@ -33,7 +33,8 @@ constexpr int kEscDelayMin = 1;
 constexpr int kEscDelayMax = 10000;
 constexpr std::size_t kMaxSettingsFile = 1024 * 1024;  // far beyond any settings file
 
-std::string ShownPath(const std::string& path, const Environment& env) {
+// A host path for a message, the home folder (HOME) shown as "~".
+std::string HomeAsTilde(const std::string& path, const Environment& env) {
     std::optional<std::string> home = env("HOME");
     if (home && !home->empty() && path.compare(0, home->size(), *home) == 0 &&
         (path.size() == home->size() || path[home->size()] == '/')) {
@@ -349,12 +350,12 @@ LoadedSettings LoadSettings(const Environment& env) {
     const std::string path = SettingsPath(env);
     if (!path.empty()) {
         auto text = dos::ReadRegularFile(path, kMaxSettingsFile);
-        if (text) return ParseSettings(text.Value(), ShownPath(path, env), env);
+        if (text) return ParseSettings(text.Value(), HomeAsTilde(path, env), env);
         // A settings file that is not there is none; one that is there but cannot be read is
         // a fault, since the ports it names would otherwise go unused without a word.
         if (text.Error().code != ENOENT) {
             LoadedSettings loaded;
-            loaded.file = platform::Quoted(ShownPath(path, env));
+            loaded.file = platform::Quoted(HomeAsTilde(path, env));
             loaded.problems.push_back("vantorel: " + loaded.file + ": " + text.Error().what +
                                       "; the file is not used");
             ReadEnvironment(env, loaded.settings);

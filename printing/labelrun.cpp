@@ -72,7 +72,7 @@ constexpr const char* kPrefix = "vantorel: ";
 bool Stopped() { return platform::StopSignals::Caught() != 0; }
 
 // A host path as the user names it: relative to the working folder when it lies inside it.
-std::string ShownPath(const std::string& path) {
+std::string RelativeToWorkingFolder(const std::string& path) {
     char* cwd = ::getcwd(nullptr, 0);
     std::string here = cwd ? cwd : "";
     std::free(cwd);
@@ -211,7 +211,7 @@ private:
         // A printout that went to a file names it.
         if (status == platform::kExitOk && !setup_.quiet && !file_.empty())
             err_ << kPrefix << Labels(guard.Total()) << " printed to "
-                 << platform::Quoted(ShownPath(file_)) << '\n';
+                 << platform::Quoted(RelativeToWorkingFolder(file_)) << '\n';
         else if (status == platform::kExitOk && !setup_.quiet)
             err_ << kPrefix << Labels(guard.Total()) << " printed on " << prn::PortName(port_)
                  << " (" << platform::Quoted(ports_.DestinationOf(port_)) << ")\n";
