@@ -16,9 +16,9 @@ struct CopiesAnswer {
     int16_t code = 0;
 };
 
-// Reads a typed copies answer: leading spaces, an optional "+" or "-", then decimal digits or
-// "$" and hexadecimal digits, and nothing after. No digits, anything left over, or a value
-// outside -32768..32767 make the answer invalid.
+// Reads the copies dialog's typed answer: leading spaces, an optional "+" or "-", then decimal
+// digits or "$" and hexadecimal digits, and nothing after. No digits, anything left over, or a
+// value outside -32768..32767 make the answer invalid.
 CopiesAnswer ParseCopiesAnswer(std::string_view typed);
 
 // The answer to "Would you like to save/print more labels?": "No" or "Yes".
