@@ -17,7 +17,7 @@ std::array<std::string, 4> UnicodeLines(const Label& label) {
     std::array<std::string, 4> lines;
     const auto source = LinesOf(label);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        for (char byte : *source[i]) lines[i] += con::cp437::Utf8(static_cast<uint8_t>(byte));
+        for (char byte : *source[i]) lines[i] += platform::cp437::Utf8(static_cast<uint8_t>(byte));
     return lines;
 }
 

@@ -266,7 +266,7 @@ platform::Result<std::string> Utf8ToCp437(std::string_view utf8) {
             return platform::Refusal("byte 0x" + Hex(static_cast<unsigned char>(utf8[0]), 2) +
                                      " is not UTF-8");
         auto [cp, len] = *decoded;
-        int byte = cp == 0 ? -1 : con::cp437::FromCodePoint(cp);
+        int byte = cp == 0 ? -1 : platform::cp437::FromCodePoint(cp);
         if (byte < 0)
             return platform::Refusal(ShowCharacter(cp, utf8.substr(0, len)) +
                                      " has no character in the label set");
@@ -278,7 +278,7 @@ platform::Result<std::string> Utf8ToCp437(std::string_view utf8) {
 
 std::string Cp437ToUtf8(std::string_view cp437) {
     std::string out;
-    for (char c : cp437) out += con::cp437::Utf8(static_cast<unsigned char>(c));
+    for (char c : cp437) out += platform::cp437::Utf8(static_cast<unsigned char>(c));
     return out;
 }
 
@@ -526,7 +526,7 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                 text.remove_prefix(len);
                 continue;
             }
-            int own = cp == 0 ? -1 : con::cp437::FromCodePoint(cp);
+            int own = cp == 0 ? -1 : platform::cp437::FromCodePoint(cp);
             // A control byte never reaches the printer, though CP437 draws a glyph for it;
             // only the export's own columns give it back, for an exact round trip.
             bool printable = own >= 0x20 && own != 0x7F;
@@ -539,7 +539,7 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                 bad = true;
                 break;
             } else {
-                auto nearest = con::cp437::NearestText(cp);
+                auto nearest = platform::cp437::NearestText(cp);
                 bytes += printable || own < 0 ? nearest.bytes : std::string_view("?");
                 ++replaced;
             }

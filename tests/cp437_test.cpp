@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace con::cp437;
+using namespace platform::cp437;
 
 TEST(Cp437, GlyphsOfTheProgramsCharacters) {
     EXPECT_STREQ(Utf8(177), "\xe2\x96\x92");  // the backdrop's medium shade

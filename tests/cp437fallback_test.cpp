@@ -8,7 +8,7 @@
 
 namespace {
 
-using con::cp437::NearestText;
+using platform::cp437::NearestText;
 
 TEST(Cp437Fallback, NearestTextOfCharactersCp437Lacks) {
     struct {
@@ -28,7 +28,7 @@ TEST(Cp437Fallback, NearestTextOfCharactersCp437Lacks) {
             {0x0007, "?"},  {0xFEFF, "?"},
         };
     for (const auto& c : cases) {
-        con::cp437::Nearest n = NearestText(c.cp);
+        platform::cp437::Nearest n = NearestText(c.cp);
         EXPECT_EQ(std::string(n.bytes), c.bytes) << "U+" << std::hex << static_cast<unsigned>(c.cp);
         EXPECT_TRUE(n.replaced) << "U+" << std::hex << static_cast<unsigned>(c.cp);
     }
@@ -36,9 +36,9 @@ TEST(Cp437Fallback, NearestTextOfCharactersCp437Lacks) {
 
 TEST(Cp437Fallback, CharactersCp437HasAreTheirOwnByte) {
     for (char32_t cp : {U'A', U'ü', U'É', U'ß', U'£', U'░', U'α', U'¿'}) {
-        con::cp437::Nearest n = NearestText(cp);
+        platform::cp437::Nearest n = NearestText(cp);
         ASSERT_EQ(n.bytes.size(), 1u);
-        EXPECT_EQ(static_cast<unsigned char>(n.bytes[0]), con::cp437::FromCodePoint(cp));
+        EXPECT_EQ(static_cast<unsigned char>(n.bytes[0]), platform::cp437::FromCodePoint(cp));
         EXPECT_FALSE(n.replaced);
     }
 }
@@ -47,8 +47,8 @@ TEST(Cp437Fallback, CharactersCp437HasAreTheirOwnByte) {
 TEST(Cp437Fallback, EveryLatinLetterBecomesPrintableText) {
     for (char32_t cp = 0xA0; cp < 0x1F00; ++cp) {
         if (cp == 0x250) cp = 0x1E00;
-        con::cp437::Nearest n = NearestText(cp);
-        EXPECT_EQ(n.replaced, con::cp437::FromCodePoint(cp) < 0);
+        platform::cp437::Nearest n = NearestText(cp);
+        EXPECT_EQ(n.replaced, platform::cp437::FromCodePoint(cp) < 0);
         if (!n.replaced) continue;  // CP437's own glyphs include 0x14 and 0x15 (¶ and §)
         ASSERT_FALSE(n.bytes.empty());
         for (char b : n.bytes) {
@@ -59,7 +59,7 @@ TEST(Cp437Fallback, EveryLatinLetterBecomesPrintableText) {
 }
 
 TEST(Cp437Fallback, WriterCountsReplacements) {
-    con::cp437::NearestWriter writer;
+    platform::cp437::NearestWriter writer;
     std::string out;
     for (char32_t cp : std::u32string_view(U"Müller € ř…")) writer.Append(cp, out);
     EXPECT_EQ(out, "M\x81ller EUR r...");

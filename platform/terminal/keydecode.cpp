@@ -103,7 +103,7 @@ MaybeKey Ordinary(unsigned char b) {
 // A PC byte above 127 for a typed code point; typed glyphs of control codes are dropped, as
 // they would act as Enter, Esc or Backspace.
 MaybeKey Typed(char32_t cp) {
-    int b = cp437::FromCodePoint(cp);
+    int b = platform::cp437::FromCodePoint(cp);
     if (b < 0x80) return {};
     return Plain(b);
 }

@@ -164,10 +164,10 @@ void ScreenWriter::SetLook(const Look& l, std::string& out) {
 
 void ScreenWriter::Glyph(uint8_t ch, std::string& out) {
     if (utf8_) {
-        out += cp437::Utf8(ch);
+        out += platform::cp437::Utf8(ch);
         return;
     }
-    cp437::Fallback f = cp437::Ascii(ch);
+    platform::cp437::Fallback f = platform::cp437::Ascii(ch);
     char drawn = f.lineDrawing ? acs_[static_cast<unsigned char>(f.ch)] : 0;
     if (drawn) {
         if (!acsOn_) out += caps_.smacs;
@@ -177,7 +177,7 @@ void ScreenWriter::Glyph(uint8_t ch, std::string& out) {
     }
     if (acsOn_) out += caps_.rmacs;
     acsOn_ = false;
-    out += f.lineDrawing ? cp437::PlainLineDrawing(f.ch) : f.ch;
+    out += f.lineDrawing ? platform::cp437::PlainLineDrawing(f.ch) : f.ch;
 }
 
 void ScreenWriter::Cell(int row, int col, con::Cell c, std::string& out) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace con::cp437 {
+namespace platform::cp437 {
 namespace {
 
 // 0x20 to 0x7E are ASCII and filled in below; 0x00 and 0xFF are blanks.
@@ -207,4 +207,4 @@ int FromCodePoint(char32_t cp) {
     return found != kByCodePoint.end() && found->cp == cp ? found->byte : -1;
 }
 
-}  // namespace con::cp437
+}  // namespace platform::cp437

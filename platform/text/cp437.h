@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace con::cp437 {
+namespace platform::cp437 {
 
 // The Unicode code point of the byte's glyph; 1 to 31 and 127 are the PC's graphic glyphs
 // (smileys, card suits, arrows, the house), 0 and 255 show as blanks.
@@ -27,4 +27,4 @@ char PlainLineDrawing(char letter);
 // The byte whose glyph is the code point (a few look-alikes included), or -1 when none is.
 int FromCodePoint(char32_t cp);
 
-}  // namespace con::cp437
+}  // namespace platform::cp437

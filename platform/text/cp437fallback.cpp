@@ -4,7 +4,7 @@
 
 #include "platform/text/cp437.h"
 
-namespace con::cp437 {
+namespace platform::cp437 {
 namespace {
 
 // The nearest letter of U+00C0 to U+024F and U+1E00 to U+1EFF, "?" where there is none: the
@@ -155,4 +155,4 @@ void NearestWriter::Append(char32_t cp, std::string& out) {
     if (nearest.replaced) ++replaced_;
 }
 
-}  // namespace con::cp437
+}  // namespace platform::cp437

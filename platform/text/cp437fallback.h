@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace con::cp437 {
+namespace platform::cp437 {
 
 struct Nearest {
     std::string_view bytes;  // CP437, one to three bytes
@@ -28,4 +28,4 @@ private:
     std::size_t replaced_ = 0;
 };
 
-}  // namespace con::cp437
+}  // namespace platform::cp437

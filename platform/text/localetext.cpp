@@ -93,8 +93,8 @@ std::optional<std::string> LocaleNames::ToHost(std::string_view cp437) {
         if (b < 0x80) {
             host += c;
         } else if (utf8_) {
-            host += con::cp437::Utf8(b);
-        } else if (!Convert(toHost_, con::cp437::Utf8(b), host)) {
+            host += platform::cp437::Utf8(b);
+        } else if (!Convert(toHost_, platform::cp437::Utf8(b), host)) {
             return std::nullopt;
         }
     }
@@ -116,7 +116,7 @@ std::optional<std::string> LocaleNames::FromHost(std::string_view host) {
         if (!decoded) return std::nullopt;
         const auto [cp, length] = *decoded;
         rest.remove_prefix(length);
-        const int b = cp < 0x80 ? static_cast<int>(cp) : con::cp437::FromCodePoint(cp);
+        const int b = cp < 0x80 ? static_cast<int>(cp) : platform::cp437::FromCodePoint(cp);
         if (b < 0) return std::nullopt;
         cp437 += static_cast<char>(b);
     }

@@ -174,15 +174,15 @@ Shown Expected(Cell c, bool utf8, const TerminalCaps& caps, bool mono) {
     int fg = con::AttrFg(c.attr), bg = con::AttrBg(c.attr);
     uint8_t ch = mono && fg == bg ? ' ' : c.ch;
     if (utf8) {
-        s.glyph = con::cp437::Utf8(ch);
+        s.glyph = platform::cp437::Utf8(ch);
     } else {
-        con::cp437::Fallback f = con::cp437::Ascii(ch);
+        platform::cp437::Fallback f = platform::cp437::Ascii(ch);
         bool drawn = false;
         for (std::size_t i = 0; f.lineDrawing && !caps.smacs.empty() && i + 1 < caps.acsc.size();
              i += 2)
             drawn = drawn || caps.acsc[i] == f.ch;
-        s.glyph =
-            std::string(1, f.lineDrawing && !drawn ? con::cp437::PlainLineDrawing(f.ch) : f.ch);
+        s.glyph = std::string(
+            1, f.lineDrawing && !drawn ? platform::cp437::PlainLineDrawing(f.ch) : f.ch);
         s.lineDrawing = drawn;
     }
     s.blink = con::AttrBlink(c.attr);
