@@ -214,13 +214,6 @@ std::string ParseFault(const CLI::ParseError& error, const CLI::App& command) {
     return "the command line cannot be read: " + platform::Quoted(what);
 }
 
-std::optional<int> ParsePort(const std::string& text) {
-    std::string upper = platform::AsciiUpper(text);
-    if (upper == "LPT1") return 1;
-    if (upper == "LPT2") return 2;
-    return std::nullopt;
-}
-
 // Seconds as digits with an optional fraction ("30", "2.5"); no sign, exponent or hex.
 std::optional<double> ParseSeconds(const std::string& text) {
     const std::size_t digits = text.find_first_not_of("0123456789");
@@ -409,7 +402,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     // The full screen's own forms are answered without building the parser.
     if (args.empty()) return FullScreen{};
     if (args.size() == 1)
-        if (const auto port = ParsePort(args[0])) return FullScreen{*port};
+        if (const auto port = prn::ParsePort(args[0])) return FullScreen{port.Value()};
     CLI::App app{"", "vantorel"};
     app.set_help_flag("-h,--help");
     bool version = false, settings = false;
@@ -488,16 +481,16 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     if (command.empty()) {
         if (words.empty()) return FullScreen{};
         if (words.size() > 1) return Fail("", "one port at most, not " + Shown(words[1]));
-        if (auto p = ParsePort(words[0])) return FullScreen{*p};
+        if (const auto port = prn::ParsePort(words[0])) return FullScreen{port.Value()};
         return Fail("", Shown(words[0]) + " is not a command or LPT1/LPT2");
     }
     if (!words.empty()) return Fail("", Shown(words[0]) + " before the command " + command);
 
     if (command == "print") {
         if (!port.empty()) {
-            auto p = ParsePort(port);
-            if (!p) return Fail(command, "--port " + Shown(port) + " is not LPT1 or LPT2");
-            print.port = *p;
+            const auto parsed = prn::ParsePort(port);
+            if (!parsed) return Fail(command, "--port " + parsed.Error().what);
+            print.port = parsed.Value();
         }
         auto n = lists::ParseCopiesField(copies);  // decimal: "010" is ten, as users mean it
         if (!n)

@@ -10,6 +10,7 @@
 
 #include "lists/codetemplate.h"
 #include "pages/render.h"
+#include "platform/printer/port.h"
 
 namespace app {
 
@@ -35,7 +36,7 @@ struct ListReading {
 };
 
 struct FullScreen {
-    int port = 0;  // 1 or 2: the printer port LPT1 or LPT2; 0: not named (the settings' default)
+    std::optional<prn::Port> port;  // nothing: not named (the settings' default)
 };
 
 // The options of sheet and roll stock that print and show share, as users of label programs
@@ -66,8 +67,8 @@ struct PageOptions {
 };
 
 struct Print {
-    int port = 0;    // as for FullScreen
-    int copies = 1;  // of each label, 1 to 32767
+    std::optional<prn::Port> port;  // as for FullScreen
+    int copies = 1;                 // of each label, 1 to 32767
     bool twoUp = false;
     bool quiet = false;
     double waitSeconds = 30;  // 0: do not wait

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kPrefix = "vantorel: ";
 
-prn::Port PortOf(const Print& print) { return print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1; }
-
 }  // namespace
 
 std::variant<CommandRun, int> MakeCommandRun(const Print& print, prn::Ports& ports,
@@ -27,11 +25,12 @@ std::variant<CommandRun, int> MakeCommandRun(const Print& print, prn::Ports& por
         err << UsageFault("print", what).text;
         return kExitUsage;
     };
-    auto stock = StockInForce(print.pages, print.port, context.settings);
+    const prn::Port port = PortInForce(print, context.settings);
+    auto stock = StockInForce(print.pages, port, context.settings);
     if (!stock) return usage(stock.Error().what);
     const std::string& output = print.pages.output;
     const printing::CommandSetup setup{ports,
-                                       PortOf(print),
+                                       port,
                                        files,
                                        output,
                                        print.twoUp,

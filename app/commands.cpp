@@ -402,14 +402,13 @@ int RunImport(const Import& import, dos::Files& layer, std::ostream& out, std::o
 // Prints the files' jobs on the stock in force, through the run made for it.
 int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std::ostream& out,
              std::ostream& err, const CommandContext& context) {
-    const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
     // -d: this run's own ports, with DEST in place of the port's destination.
     std::optional<prn::Ports> ownPorts;
     if (!print.destination.empty()) {
-        std::array<std::string, 2> texts{portsGiven.DestinationOf(prn::Port::Lpt1),
-                                         portsGiven.DestinationOf(prn::Port::Lpt2)};
-        texts[port == prn::Port::Lpt2 ? 1 : 0] = print.destination;
-        ownPorts.emplace(texts);
+        prn::PerPort<std::string> texts;
+        for (prn::Port port : prn::kPorts) texts[port] = portsGiven.DestinationOf(port);
+        texts[PortInForce(print, context.settings)] = print.destination;
+        ownPorts.emplace(std::move(texts));
     }
     prn::Ports& ports = ownPorts ? *ownPorts : portsGiven;
     // A print spooler is waited for as a printer is: --wait at most.
@@ -482,7 +481,6 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
         }
         int operator()(const Print& print) {
             Print named = print;
-            if (named.port == 0) named.port = context.settings.defaultPort;
             AddBarcodeSettings(named.pages, context.settings);
             AddTextSettings(named.pages, context.settings);
             if (named.files.empty()) {
@@ -520,10 +518,7 @@ int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std
             LoadedSettings shown;
             shown.settings = context.settings;
             shown.file = context.settingsFile;
-            out << SettingsAsToml(shown, [](int port) {
-                return prn::Ports::BuiltInDestination(port == 2 ? prn::Port::Lpt2
-                                                                : prn::Port::Lpt1);
-            });
+            out << SettingsAsToml(shown, prn::Ports::BuiltInDestination);
             return Finish(out, err, kExitOk);
         }
         int operator()(const UsageError& usage) {

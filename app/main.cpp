@@ -66,9 +66,7 @@ int main(int argc, char** argv) {
         context.inIsTerminal = isatty(STDIN_FILENO) == 1;
         return app::RunCommand(command, ports, files, std::cout, std::cerr, context);
     }
-    int named = std::get<app::FullScreen>(command).port;
-    if (named == 0) named = settings.defaultPort;
-    const prn::Port port = named == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    const prn::Port port = std::get<app::FullScreen>(command).port.value_or(settings.defaultPort);
     app::ProgramEnd end;
     {
         // restored when this block ends

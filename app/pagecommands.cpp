@@ -246,10 +246,13 @@ std::string NothingDone(const std::string& output) {
     return output.empty() ? "nothing printed" : "nothing written to " + platform::Quoted(output);
 }
 
-platform::Result<pages::PageStock> StockInForce(const PageOptions& options, int port,
+platform::Result<pages::PageStock> StockInForce(const PageOptions& options, prn::Port port,
                                                 const Settings& settings) {
-    return printing::StockInForce(options.stock, settings.portStocks, settings.stockKind,
-                                  port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1);
+    return printing::StockInForce(options.stock, settings.portStocks, settings.stockKind, port);
+}
+
+prn::Port PortInForce(const Print& print, const Settings& settings) {
+    return print.port.value_or(settings.defaultPort);
 }
 
 int CheckFont(const std::string& command, const PageOptions& options, std::ostream& err) {
@@ -288,9 +291,9 @@ void AddTextRule(const pages::Template& sheet, Print& print) {
 
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env) {
     printing::PortStocks stocks;
-    for (prn::Port port : {prn::Port::Lpt1, prn::Port::Lpt2}) {
+    for (prn::Port port : prn::kPorts) {
         auto stock = printing::StockInForce({}, settings.portStocks, settings.stockKind, port);
-        if (stock) stocks.stocks[port == prn::Port::Lpt2 ? 1 : 0] = stock.Value();
+        if (stock) stocks.stocks[port] = stock.Value();
     }
     stocks.userTemplates = ConfigFilePath("templates.xml", env);
     stocks.font = settings.pageFont;
@@ -331,7 +334,7 @@ int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& p
                  const CommandContext& context, std::ostream& out, std::ostream& err) {
     const PageOptions& o = print.pages;
     std::string document;
-    const prn::Port port = print.port == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    const prn::Port port = PortInForce(print, context.settings);
     const bool toPort = o.output.empty();
     const bool toQueue =
         toPort && ports.DocumentTargetOf(port).kind == prn::DocumentTarget::Kind::Queue;

@@ -20,8 +20,11 @@ namespace app {
 // The stock a command prints on: --stock, else the port's (ports.LPT1_stock), else stock.kind.
 // The answer or the error text (a stock setting is checked when read, --stock on the command
 // line, so an error is only for a stock that cannot be).
-platform::Result<pages::PageStock> StockInForce(const PageOptions& options, int port,
+platform::Result<pages::PageStock> StockInForce(const PageOptions& options, prn::Port port,
                                                 const Settings& settings);
+
+// The port print prints to: the one it names, else the settings' default (ports.default).
+prn::Port PortInForce(const Print& print, const Settings& settings);
 
 // --font, checked before any list is read: kExitOk, or the usage error (told on err) of a
 // family that fontconfig does not have.

@@ -33,6 +33,21 @@ constexpr int kEscDelayMin = 1;
 constexpr int kEscDelayMax = 10000;
 constexpr std::size_t kMaxSettingsFile = 1024 * 1024;  // far beyond any settings file
 
+// A port's key in the [ports] table, and the ending of its stock's key ("LPT1_stock").
+constexpr std::string_view kStockSuffix = "_stock";
+std::string PortKey(prn::Port port) { return "ports." + std::string(prn::PortName(port)); }
+
+// The port whose stock a key of [ports] sets ("LPT1_stock", the port in either case), or
+// nothing.
+std::optional<prn::Port> StockKeyPort(std::string_view name) {
+    if (name.size() <= kStockSuffix.size() ||
+        name.substr(name.size() - kStockSuffix.size()) != kStockSuffix)
+        return std::nullopt;
+    const auto port = prn::ParsePort(name.substr(0, name.size() - kStockSuffix.size()));
+    if (!port) return std::nullopt;
+    return port.Value();
+}
+
 // A host path for a message, the home folder (HOME) shown as "~".
 std::string HomeAsTilde(const std::string& path, const Environment& env) {
     std::optional<std::string> home = env("HOME");
@@ -47,15 +62,6 @@ std::string HomeAsTilde(const std::string& path, const Environment& env) {
 std::string SettingsPath(const Environment& env) {
     if (std::optional<std::string> named = env("VANTOREL_SETTINGS")) return *named;
     return ConfigFilePath("vantorel.toml", env);
-}
-
-std::optional<int> PortNumber(std::string_view word) {
-    if (word.size() != 4) return std::nullopt;
-    std::string upper;
-    for (char c : word) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (upper == "LPT1") return 1;
-    if (upper == "LPT2") return 2;
-    return std::nullopt;
 }
 
 class FileReader {
@@ -98,13 +104,15 @@ private:
                  toml::source_index line) {
         const std::string key = Shown(table + "." + name);  // as messages show it
         Settings& s = loaded_.settings;
-        if (table == "ports" && PortNumber(name)) {
+        const auto port = prn::ParsePort(name);
+        const auto stockPort = StockKeyPort(name);
+        if (table == "ports" && port) {
             if (auto text = String(key, value, line))
-                Set("ports.LPT" + name.substr(3), line, s.ports[*PortNumber(name) - 1], *text);
+                Set(PortKey(port.Value()), line, s.ports[port.Value()], *text);
         } else if (table == "ports" && name == "default") {
             if (auto text = String(key, value, line)) {
-                if (auto port = PortNumber(*text)) {
-                    Set("ports.default", line, s.defaultPort, *port);
+                if (auto named = prn::ParsePort(*text)) {
+                    Set("ports.default", line, s.defaultPort, named.Value());
                 } else {
                     Fault(line, key + " must be \"LPT1\" or \"LPT2\"");
                 }
@@ -118,11 +126,10 @@ private:
         } else if (table == "terminal" && name == "escdelay") {
             if (auto ms = Whole(key, value, line, kEscDelayMin, kEscDelayMax))
                 Set("terminal.escdelay", line, s.escDelayMs, *ms);
-        } else if (table == "ports" && name.size() == 10 && name.compare(4, 6, "_stock") == 0 &&
-                   PortNumber(name.substr(0, 4))) {
+        } else if (table == "ports" && stockPort) {
             if (auto text = Stock(key, value, line))
-                Set("ports.LPT" + name.substr(3, 1) + "_stock", line,
-                    s.portStocks[*PortNumber(name.substr(0, 4)) - 1], *text);
+                Set(PortKey(*stockPort) + std::string(kStockSuffix), line, s.portStocks[*stockPort],
+                    *text);
         } else if (table == "stock" && name == "kind") {
             if (auto text = Stock(key, value, line)) Set("stock.kind", line, s.stockKind, *text);
         } else if (table == "stock" && name == "across") {
@@ -271,11 +278,11 @@ private:
 
 // The environment's variables over the file's values.
 void ReadEnvironment(const Environment& env, Settings& s) {
-    for (int port = 1; port <= 2; ++port) {
-        const std::string var = "VANTOREL_LPT" + std::to_string(port);
+    for (prn::Port port : prn::kPorts) {
+        const std::string var = "VANTOREL_" + std::string(prn::PortName(port));
         if (auto value = env(var); value && !value->empty()) {
-            s.ports[port - 1] = *value;
-            s.origins["ports.LPT" + std::to_string(port)] = var;
+            s.ports[port] = *value;
+            s.origins[PortKey(port)] = var;
         }
     }
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -368,7 +375,7 @@ LoadedSettings LoadSettings(const Environment& env) {
 }
 
 std::string SettingsAsToml(const LoadedSettings& loaded,
-                           const std::function<std::string(int)>& builtInPort) {
+                           const std::function<std::string(prn::Port)>& builtInPort) {
     const Settings& s = loaded.settings;
     auto from = [&](const std::string& key) {
         auto found = s.origins.find(key);
@@ -377,9 +384,9 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
     std::ostringstream out;
     out << "# settings file: " << (loaded.file.empty() ? "none" : loaded.file) << "\n";
     out << "[ports]\n";
-    for (int port = 1; port <= 2; ++port) {
-        const std::string key = "LPT" + std::to_string(port);
-        const std::string& set = s.ports[port - 1];
+    for (prn::Port port : prn::kPorts) {
+        const std::string key(prn::PortName(port));
+        const std::string& set = s.ports[port];
         // An empty destination is the built-in one, whichever line left it empty.
         std::string origin = from("ports." + key);
         if (auto found = s.origins.find("ports." + key); set.empty() && found != s.origins.end())
@@ -387,10 +394,11 @@ std::string SettingsAsToml(const LoadedSettings& loaded,
         out << key << " = " << TomlString(set.empty() ? builtInPort(port) : set) << "  " << origin
             << "\n";
     }
-    out << "default = \"LPT" << s.defaultPort << "\"  " << from("ports.default") << "\n";
-    for (int port = 1; port <= 2; ++port) {
-        const std::string key = "LPT" + std::to_string(port) + "_stock";
-        const std::string& set = s.portStocks[port - 1];
+    out << "default = \"" << prn::PortName(s.defaultPort) << "\"  " << from("ports.default")
+        << "\n";
+    for (prn::Port port : prn::kPorts) {
+        const std::string key = std::string(prn::PortName(port)) + std::string(kStockSuffix);
+        const std::string& set = s.portStocks[port];
         if (set.empty())
             out << "# " << key << " not set: stock.kind  # default\n";
         else

@@ -12,6 +12,7 @@
 
 #include "pages/barcode.h"
 #include "pages/layout.h"
+#include "platform/printer/port.h"
 #include "platform/process/error.h"
 
 namespace app {
@@ -19,8 +20,8 @@ namespace app {
 struct Settings {
     // Destinations of LPT1 and LPT2 in the forms a port takes (a path, "|command",
     // "cups:QUEUE"); empty: the port's built-in destination.
-    std::array<std::string, 2> ports;
-    int defaultPort = 1;  // 1 or 2: the port used when the command line names none
+    prn::PerPort<std::string> ports;
+    prn::Port defaultPort = prn::Port::Lpt1;  // the port used when the command line names none
     // Host folders that the drive letters A: to Z: stand for; empty: no such drive.
     std::array<std::string, 26> drives;
     int escDelayMs = 25;  // how long a lone Esc is waited on before it counts as Esc
@@ -31,7 +32,7 @@ struct Settings {
     std::optional<std::string> listEncoding;
     // What each port's labels are printed on ("continuous", "sheet:NAME", "roll:WxH"), checked
     // when read; empty: stockKind.
-    std::array<std::string, 2> portStocks;
+    prn::PerPort<std::string> portStocks;
     std::string stockKind = "continuous";  // the stock of a port that names none
     // A barcode on every label printed on sheet and roll stock ([barcode]): its data template
     // ({Column} fields, {line1} to {line4}; empty: no code), the code and its strip's place.
@@ -76,8 +77,8 @@ LoadedSettings ParseSettings(std::string_view text, std::string_view shownFile,
                              const Environment& env);
 
 // The settings in force as a settings file, each with where it came from. builtInPort gives
-// the destination a port has when nothing sets it (1 or 2).
+// the destination a port has when nothing sets it.
 std::string SettingsAsToml(const LoadedSettings& loaded,
-                           const std::function<std::string(int)>& builtInPort);
+                           const std::function<std::string(prn::Port)>& builtInPort);
 
 }  // namespace app

@@ -37,7 +37,7 @@ public:
         std::string tmpl = (fs::temp_directory_path() / "vantorel-bench-XXXXXX").string();
         if (mkdtemp(tmpl.data())) path_ = tmpl;
         printer_ = (path_ / "lpt1.prn").string();
-        ports_.emplace(std::array<std::string, 2>{printer_, ""});
+        ports_.emplace(prn::PerPort<std::string>{printer_, ""});
         const std::string bytes = labels::EncodeLabel(kLabel);
         for (int i = 1; i <= kEntries; ++i) {
             const int fd = ::open((path_ / Name(i)).c_str(), O_WRONLY | O_CREAT, 0644);

@@ -31,7 +31,7 @@ public:
         std::string tmpl = "/tmp/vantorel-bench-XXXXXX";
         if (mkdtemp(tmpl.data())) dir_ = tmpl;
         path_ = dir_ + "/printer.prn";
-        ports_.emplace(std::array<std::string, 2>{path_, ""});
+        ports_.emplace(prn::PerPort<std::string>{path_, ""});
     }
     ~PrinterFile() {
         ports_.reset();

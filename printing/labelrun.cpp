@@ -261,7 +261,7 @@ private:
 std::string PrintedToFile(const std::string& file) { return "Printed to " + file; }
 
 bool AsksAcross(const PortStocks& stocks, prn::Port port) {
-    return stocks.Of(port).kind == pages::PageStock::Kind::Continuous;
+    return stocks.stocks[port].kind == pages::PageStock::Kind::Continuous;
 }
 
 std::unique_ptr<LabelRun> MakeRun(const PrintSetup& setup) {

@@ -63,9 +63,9 @@ private:
 }  // namespace
 
 platform::Result<pages::PageStock> StockInForce(std::string_view asked,
-                                                const std::array<std::string, 2>& portStocks,
+                                                const prn::PerPort<std::string>& portStocks,
                                                 std::string_view kind, prn::Port port) {
-    const std::string& portStock = portStocks[port == prn::Port::Lpt2 ? 1 : 0];
+    const std::string& portStock = portStocks[port];
     const std::string_view text = !asked.empty()       ? asked
                                   : !portStock.empty() ? std::string_view(portStock)
                                                        : kind;

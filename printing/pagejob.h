@@ -4,7 +4,6 @@
 // document job with the page size).
 #pragma once
 
-#include <array>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -26,7 +25,7 @@ namespace printing {
 // The stock text in force: asked (the command's --stock), else the port's own, else kind;
 // the stock or the error.
 platform::Result<pages::PageStock> StockInForce(std::string_view asked,
-                                                const std::array<std::string, 2>& portStocks,
+                                                const prn::PerPort<std::string>& portStocks,
                                                 std::string_view kind, prn::Port port);
 
 // The settings' barcode for the full screen's page runs: the code and its data template
@@ -39,14 +38,11 @@ struct PortBarcode {
 // What each port prints on and where the user's own sheets are: what the full screen knows of
 // page stock.
 struct PortStocks {
-    std::array<pages::PageStock, 2> stocks;  // LPT1, LPT2
-    std::string userTemplates;               // the user's templates.xml; empty: none
+    prn::PerPort<pages::PageStock> stocks;
+    std::string userTemplates;  // the user's templates.xml; empty: none
     PortBarcode barcode;
     std::string font;       // the settings' font family; empty: the built-in face
     pages::TextPlace text;  // the settings' font size and alignment
-    const pages::PageStock& Of(prn::Port port) const {
-        return stocks[port == prn::Port::Lpt2 ? 1 : 0];
-    }
 };
 
 // The stock's words for the screen: "continuous", "sheet Avery L7160", "roll 89x28 mm".

@@ -45,7 +45,7 @@ private:
 }  // namespace
 
 std::string PageRun::Begin(RunOf what) {
-    const pages::PageStock& stock = setup_.stocks.Of(setup_.port);
+    const pages::PageStock& stock = setup_.stocks.stocks[setup_.port];
     auto t = TemplateOf(stock, setup_.stocks.userTemplates);
     if (!t) return "Not printed: " + t.Error().what;
     sheet_ = std::move(t).Value();

@@ -138,9 +138,6 @@ private:
 
 }  // namespace
 
-// The topics of the port menu, in their order.
-enum class PortChoice { Lpt1 = 1, Lpt2 };
-
 void AskPrinterOn(int top, int frameColour, int textColour, PromptPlacing placing) {
     constexpr std::string_view kWords =
         "Make sure printer is ON, and ON-LINE and paper is adjusted.";
@@ -168,6 +165,11 @@ void ShowPrintingCount(long copy, long copies, bool whole) {
 }
 
 prn::Port AskForPort(const prn::Ports& ports, const PortStocks& pageStocks) {
+    // The menu's items are the ports by their numbers, and it always answers one of them.
+    const auto portOfItem = [](int item) {
+        const auto port = prn::PortOfNumber(item);
+        return port ? port.Value() : prn::Port::Lpt1;
+    };
     con::ClrScr();
     ui::PaintBackdrop();
     ui::MenuRequest portMenu = ui::StandardMenu(
@@ -180,9 +182,9 @@ prn::Port AskForPort(const prn::Ports& ports, const PortStocks& pageStocks) {
     // Under the box: where the highlighted port's output goes, within columns 3 to 78.
     std::size_t shown = 0;
     portMenu.onHighlight = [&](int item, int boxBottom) {
-        const prn::Port port = item == 2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+        const prn::Port port = portOfItem(item);
         // The stock stays shown whole: a long destination gives way to it.
-        const std::string stock = "  stock: " + StockName(pageStocks.Of(port));
+        const std::string stock = "  stock: " + StockName(pageStocks.stocks[port]);
         std::string line = ShownPortLine(port, ports.DestinationOf(port));
         line.resize(std::min(line.size(), 76 - std::min<std::size_t>(76, stock.size())));
         line = (line + stock).substr(0, 76);
@@ -192,8 +194,7 @@ prn::Port AskForPort(const prn::Ports& ports, const PortStocks& pageStocks) {
         con::TextColor(ui::kPortDestination);
         WriteAt(3, boxBottom + 2, line);
     };
-    const auto choice = static_cast<PortChoice>(ui::ShowMenu(portMenu).choice);
-    return choice == PortChoice::Lpt2 ? prn::Port::Lpt2 : prn::Port::Lpt1;
+    return portOfItem(ui::ShowMenu(portMenu).choice);
 }
 
 ScreenGuard::ScreenGuard(Progress progress) : progress_(std::move(progress)) {}

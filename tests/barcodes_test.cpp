@@ -40,7 +40,7 @@ protected:
             if (name == "XDG_CONFIG_HOME") return config;
             return std::nullopt;
         };
-        ports.emplace(std::array<std::string, 2>{Path("LPT1.PRN"), ""});
+        ports.emplace(prn::PerPort<std::string>{Path("LPT1.PRN"), ""});
     }
 
     Outcome Run(const std::vector<std::string>& args) {
@@ -292,7 +292,7 @@ TEST_F(Barcodes, TheSettingsCodeTakesTheLabelsOwnLinesAndEveryPlaceKeepsTheTextB
 TEST(BarcodesCommand, ListsEveryCodeWithItsData) {
     std::ostringstream out, err;
     std::optional<prn::Ports> ports;
-    ports.emplace(std::array<std::string, 2>{"/dev/null", ""});
+    ports.emplace(prn::PerPort<std::string>{"/dev/null", ""});
     dos::Files files;
     ASSERT_EQ(app::RunCommand(app::ParseCommandLine({"barcodes"}), *ports, files, out, err,
                               app::CommandContext{}),

@@ -33,8 +33,8 @@ std::string Describe(const Command& command) {
                 if (t[i]) s += " line" + std::to_string(i + 1) + "=" + *t[i];
             return s;
         }
-        static std::string Port(int port) {
-            return port == 0 ? "default-port" : "LPT" + std::to_string(port);
+        static std::string Port(std::optional<prn::Port> port) {
+            return port ? std::string(prn::PortName(*port)) : "default-port";
         }
         static std::string Pages(const PageOptions& o) {
             std::string s;

@@ -43,7 +43,7 @@ protected:
 
     // LPT1 prints to destination from here on.
     void SetPort(const std::string& destination) {
-        ports.emplace(std::array<std::string, 2>{destination, ""});
+        ports.emplace(prn::PerPort<std::string>{destination, ""});
     }
 
     Outcome Run(const std::vector<std::string>& args) {
@@ -140,7 +140,7 @@ TEST_F(PageCommands, TheStockComesFromTheCommandLineThenThePortThenTheSettings) 
     ASSERT_EQ(Run({"print", "-q", "-o", Path("roll.pdf"), list}).status, 0);
     EXPECT_EQ(PdfInfo(Path("roll.pdf"), "Pages"), "3");  // a page per label
     EXPECT_EQ(PdfInfo(Path("roll.pdf"), "Page size"), "252.283 x 79.3701 pts");
-    context.settings.portStocks[0] = kL7160;
+    context.settings.portStocks[prn::Port::Lpt1] = kL7160;
     ASSERT_EQ(Run({"print", "-q", "-o", Path("sheet.pdf"), list}).status, 0);
     EXPECT_EQ(PdfInfo(Path("sheet.pdf"), "Pages"), "1");
     // LPT2 has no stock of its own: stock.kind.
@@ -492,7 +492,7 @@ TEST_F(PageCommands, APartAloneIsTakenWhereOneBrandHasIt) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(CellsOfWords(Path("part.pdf"))["N002"],
               (std::vector<std::pair<int, int>>{{0, 2}}));  // on Avery L7160's third label
-    context.settings.portStocks[0] = "sheet:L7160";
+    context.settings.portStocks[prn::Port::Lpt1] = "sheet:L7160";
     r = Run({"show", "-o", Path("part.png"), list});
     EXPECT_EQ(r.status, 0) << r.err;
 

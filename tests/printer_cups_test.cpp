@@ -102,7 +102,7 @@ protected:
     // LPT1 prints to destination, its writes stalling for limit at most.
     void UsePorts(const std::string& destination,
                   std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        ports_.emplace(std::array<std::string, 2>{destination, ""}, nullptr, prn::RunLimits{limit});
+        ports_.emplace(prn::PerPort<std::string>{destination, ""}, nullptr, prn::RunLimits{limit});
     }
     prn::Ports& Ports() { return *ports_; }
     bool Ready() { return Ports().Status(prn::Port::Lpt1).Ready(); }
@@ -157,7 +157,7 @@ protected:
     // `vantorel print ARGS` with LPT1 printing to destination; the status, err's text in err.
     int PrintCommand(const std::string& destination, const std::vector<std::string>& args,
                      std::string& err) {
-        prn::Ports ports(std::array<std::string, 2>{destination, ""});
+        prn::Ports ports(prn::PerPort<std::string>{destination, ""});
         dos::Files files;
         std::vector<std::string> line = {"print"};
         line.insert(line.end(), args.begin(), args.end());
@@ -390,7 +390,7 @@ TEST_F(Cups, TheFullScreenPromptsForAStoppedQueueOnPageStock) {
     if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
     ASSERT_EQ(Sh("cupsdisable labels"), 0);
     printing::PortStocks stocks;
-    stocks.stocks[0] = pages::ParseStock("roll:89x28").Value();
+    stocks.stocks[prn::Port::Lpt1] = pages::ParseStock("roll:89x28").Value();
     labels::CurrentLabel current{{"Jo", "1 Main St", "Town", ""}, "C:\\JO.LBL"};
     dos::Files files;
     std::string trouble, note;

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,15 +248,52 @@ TEST_F(Destinations, AMissingDeviceIsNeverCreated) {
 TEST_F(Destinations, UnsetPortsFallBackToTheDeviceOrAFile) {
     const prn::Ports ports;
     struct stat st {};
-    for (int port : {1, 2}) {
-        const std::string dev = port == 1 ? "/dev/lp0" : "/dev/lp1";
-        const std::string file = port == 1 ? "LPT1.PRN" : "LPT2.PRN";
-        const std::string d = ports.DestinationOf(static_cast<prn::Port>(port));
+    const prn::PerPort<std::string> devices{"/dev/lp0", "/dev/lp1"}, files{"LPT1.PRN", "LPT2.PRN"};
+    for (prn::Port port : prn::kPorts) {
+        const std::string& dev = devices[port];
+        const std::string& file = files[port];
+        const std::string d = ports.DestinationOf(port);
         if (stat(dev.c_str(), &st) == 0)
             EXPECT_EQ(d, dev);
         else
             EXPECT_EQ(d.substr(d.size() - file.size()), file);
     }
+}
+
+// A port is read from its name in either case or from its number, and each keeps its own value.
+TEST(Port, ReadByNameOrNumberAndKeptApart) {
+    struct Case {
+        std::string_view text;
+        std::optional<prn::Port> port;
+    };
+    const Case names[] = {{"LPT1", prn::Port::Lpt1},
+                          {"lpt2", prn::Port::Lpt2},
+                          {"lPt1", prn::Port::Lpt1},
+                          {"LPT3", {}},
+                          {"LPT1 ", {}},
+                          {"LPT", {}},
+                          {"", {}},
+                          {"LPT12", {}}};
+    for (const Case& c : names) {
+        const auto parsed = prn::ParsePort(c.text);
+        ASSERT_EQ(parsed.Ok(), c.port.has_value()) << c.text;
+        if (c.port)
+            EXPECT_EQ(parsed.Value(), *c.port);
+        else
+            EXPECT_EQ(parsed.Error().what,
+                      platform::Quoted(c.text, platform::Plain::InQuotes) + " is not LPT1 or LPT2");
+    }
+    for (prn::Port port : prn::kPorts) EXPECT_EQ(prn::ParsePort(prn::PortName(port)).Value(), port);
+    for (int number : {0, 3, -1}) EXPECT_FALSE(prn::PortOfNumber(number)) << number;
+    EXPECT_EQ(prn::PortOfNumber(1).Value(), prn::Port::Lpt1);
+    EXPECT_EQ(prn::PortOfNumber(2).Value(), prn::Port::Lpt2);
+
+    prn::PerPort<std::string> values;
+    values[prn::Port::Lpt2] = "second";
+    values[prn::Port::Lpt1] = "first";
+    EXPECT_EQ(std::vector<std::string>(values.begin(), values.end()),
+              (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(values, (prn::PerPort<std::string>{"first", "second"}));
 }
 
 TEST_F(Destinations, ACommandGetsTheBytesOfEachRun) {

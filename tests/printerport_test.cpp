@@ -81,7 +81,7 @@ protected:
 
     con::ScriptBackend script;
     prn::FakePrinter printer;
-    std::array<std::string, 2> texts{"/dev/usb/lp0", "cups:Office"};  // the ports' destinations
+    prn::PerPort<std::string> texts{"/dev/usb/lp0", "cups:Office"};  // the ports' destinations
     std::optional<prn::FakePrinterScope> fakeScope_;
     int prompts = 0;
 };

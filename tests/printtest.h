@@ -70,9 +70,9 @@ public:
     prn::Ports& Ports() { return ports_; }
 
 private:
-    static std::array<std::string, 2> Texts(prn::Port port, std::string path) {
-        std::array<std::string, 2> texts;
-        texts[port == prn::Port::Lpt1 ? 0 : 1] = std::move(path);
+    static prn::PerPort<std::string> Texts(prn::Port port, std::string path) {
+        prn::PerPort<std::string> texts;
+        texts[port] = std::move(path);
         return texts;
     }
     TempDir dir_;

@@ -27,7 +27,7 @@ using namespace con::key;
 
 printing::PortStocks StocksOf(const std::string& stock) {
     printing::PortStocks stocks;
-    stocks.stocks[0] = pages::ParseStock(stock).Value();
+    stocks.stocks[prn::Port::Lpt1] = pages::ParseStock(stock).Value();
     return stocks;
 }
 

@@ -41,9 +41,9 @@ TEST(Settings, FileValuesAndTheirOrigins) {
     EXPECT_EQ(loaded.settings.stockKind, "continuous");
     const app::Settings& s = loaded.settings;
     EXPECT_TRUE(loaded.problems.empty());
-    EXPECT_EQ(s.ports[0], "/dev/usb/lp0");
-    EXPECT_EQ(s.ports[1], "cups:Office");
-    EXPECT_EQ(s.defaultPort, 2);
+    EXPECT_EQ(s.ports[prn::Port::Lpt1], "/dev/usb/lp0");
+    EXPECT_EQ(s.ports[prn::Port::Lpt2], "cups:Office");
+    EXPECT_EQ(s.defaultPort, prn::Port::Lpt2);
     EXPECT_EQ(s.drives['D' - 'A'], "/mnt/labels");
     EXPECT_EQ(s.escDelayMs, 80);
     EXPECT_EQ(s.across, 2);
@@ -62,13 +62,13 @@ TEST(Settings, StocksOfThePortsAndTheDefaultStock) {
         "[ports]\nlpt2_stock = 'sheet:\"Avery L7160\"'\n[stock]\nkind = \"roll:89x28\"\n", kFile,
         Env({}));
     EXPECT_TRUE(loaded.problems.empty());
-    EXPECT_EQ(loaded.settings.portStocks[0], "");
-    EXPECT_EQ(loaded.settings.portStocks[1], "sheet:\"Avery L7160\"");
+    EXPECT_EQ(loaded.settings.portStocks[prn::Port::Lpt1], "");
+    EXPECT_EQ(loaded.settings.portStocks[prn::Port::Lpt2], "sheet:\"Avery L7160\"");
     EXPECT_EQ(loaded.settings.stockKind, "roll:89x28");
     EXPECT_EQ(loaded.settings.origins.at("ports.LPT2_stock"), "f.toml:2");
     // Written out, they read back the same.
     app::LoadedSettings again = app::ParseSettings(
-        app::SettingsAsToml(loaded, [](int) { return std::string("x"); }), "again", Env({}));
+        app::SettingsAsToml(loaded, [](prn::Port) { return std::string("x"); }), "again", Env({}));
     EXPECT_TRUE(again.problems.empty()) << again.problems[0];
     EXPECT_EQ(again.settings.portStocks, loaded.settings.portStocks);
     EXPECT_EQ(again.settings.stockKind, "roll:89x28");
@@ -81,9 +81,9 @@ TEST(Settings, EnvironmentOverTheFileAndAnEmptyPortVariableIsUnset) {
                                 {"VANTOREL_LPT2", ""},
                                 {"VANTOREL_DRIVE_A", "/a"},
                                 {"VANTOREL_ESCDELAY", "40"}}));
-    EXPECT_EQ(loaded.settings.ports[0], "|lp");
+    EXPECT_EQ(loaded.settings.ports[prn::Port::Lpt1], "|lp");
     EXPECT_EQ(loaded.settings.origins.at("ports.LPT1"), "VANTOREL_LPT1");
-    EXPECT_EQ(loaded.settings.ports[1], "/dev/usb/lp1");
+    EXPECT_EQ(loaded.settings.ports[prn::Port::Lpt2], "/dev/usb/lp1");
     EXPECT_EQ(loaded.settings.drives[0], "/a");
     EXPECT_EQ(loaded.settings.escDelayMs, 40);
 }
@@ -104,6 +104,11 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
          "vantorel: f.toml:2: stock.across must be a whole number from 1 to 2"},
         {"[stock]\nkind = \"sheets\"\n", "vantorel: f.toml:2: stock.kind: "},
         {"[ports]\nLPT1_stock = \"roll:1x1\"\n", "vantorel: f.toml:2: ports.LPT1_stock: "},
+        {"[ports]\nLPT3_stock = \"continuous\"\n",
+         "vantorel: f.toml:2: ports.LPT3_stock is not a setting"},
+        {"[ports]\n_stock = \"continuous\"\n", "vantorel: f.toml:2: ports._stock is not a setting"},
+        {"[ports]\nLPT1_STOCK = \"continuous\"\n",
+         "vantorel: f.toml:2: ports.LPT1_STOCK is not a setting"},
         {"colour = 3\n", "vantorel: f.toml:1: colour is not a setting"},
         {"[drives]\nDD = \"/x\"\n", "vantorel: f.toml:2: drives.DD is not a setting"},
         {"[lists]\ndelimiter = \";;\"\n",
@@ -127,14 +132,14 @@ TEST(Settings, EachFaultIsReportedWithItsLineAndTheRestStays) {
         ASSERT_EQ(loaded.problems.size(), 1u) << c.text;
         // A stock's fault goes on with the reason ParseStock gives.
         EXPECT_EQ(loaded.problems[0].rfind(c.problem, 0), 0u) << loaded.problems[0];
-        EXPECT_EQ(loaded.settings.ports[0], "");
-        EXPECT_EQ(loaded.settings.portStocks[0], "");
+        EXPECT_EQ(loaded.settings.ports[prn::Port::Lpt1], "");
+        EXPECT_EQ(loaded.settings.portStocks[prn::Port::Lpt1], "");
         EXPECT_EQ(loaded.settings.stockKind, "continuous");
     }
     // A wrong key leaves the good ones in force.
     app::LoadedSettings mixed =
         app::ParseSettings("[ports]\nLPT3 = \"x\"\nLPT2 = \"|lp\"\n", kFile, Env({}));
-    EXPECT_EQ(mixed.settings.ports[1], "|lp");
+    EXPECT_EQ(mixed.settings.ports[prn::Port::Lpt2], "|lp");
 }
 
 // The file's table holds its keys by name; the faults come in the file's line order all the
@@ -153,7 +158,7 @@ TEST(Settings, FaultsInLineOrderAndASettingGivenTwiceKeepsItsFirstLine) {
               }));
     EXPECT_EQ(loaded.settings.drives['D' - 'A'], "/first");
     EXPECT_EQ(loaded.settings.origins.at("drives.D"), "f.toml:4");
-    EXPECT_EQ(loaded.settings.ports[0], "|lp");
+    EXPECT_EQ(loaded.settings.ports[prn::Port::Lpt1], "|lp");
     EXPECT_EQ(loaded.settings.origins.at("ports.LPT1"), "f.toml:7");
 }
 
@@ -163,7 +168,7 @@ TEST(Settings, AFileThatDoesNotParseIsIgnoredWhole) {
     ASSERT_EQ(loaded.problems.size(), 1u);
     EXPECT_EQ(loaded.problems[0].rfind("vantorel: f.toml:3: ", 0), 0u) << loaded.problems[0];
     EXPECT_NE(loaded.problems[0].find("the file is not used"), std::string::npos);
-    EXPECT_EQ(loaded.settings.ports[0], "");
+    EXPECT_EQ(loaded.settings.ports[prn::Port::Lpt1], "");
 }
 
 TEST(Settings, WhereTheFileIsLookedFor) {
@@ -220,15 +225,15 @@ TEST(Settings, AFileThatCannotBeReadIsToldAndNotUsed) {
                                                             c.problem + "; the file is not used"});
         EXPECT_EQ(loaded.file, c.path);
         EXPECT_EQ(loaded.settings.across, 1);
-        EXPECT_EQ(loaded.settings.ports[1], "|lp");
+        EXPECT_EQ(loaded.settings.ports[prn::Port::Lpt2], "|lp");
     }
 }
 
 TEST(Settings, InForceAsTomlWithOrigins) {
     app::LoadedSettings loaded = app::ParseSettings("[ports]\nLPT2 = \"cups:Office\"\n", kFile,
                                                     Env({{"VANTOREL_LPT1", "|lp -d \"x\""}}));
-    const std::string toml =
-        app::SettingsAsToml(loaded, [](int port) { return port == 1 ? "/dev/lp0" : "LPT2.PRN"; });
+    const std::string toml = app::SettingsAsToml(
+        loaded, [](prn::Port port) { return port == prn::Port::Lpt1 ? "/dev/lp0" : "LPT2.PRN"; });
     EXPECT_NE(toml.find("LPT1 = \"|lp -d \\\"x\\\"\"  # from VANTOREL_LPT1\n"), std::string::npos)
         << toml;
     EXPECT_NE(toml.find("LPT2 = \"cups:Office\"  # from f.toml:2\n"), std::string::npos) << toml;
@@ -236,20 +241,20 @@ TEST(Settings, InForceAsTomlWithOrigins) {
     // An empty destination in the file leaves the built-in one in force, and says so.
     const std::string empty =
         app::SettingsAsToml(app::ParseSettings("[ports]\n\nLPT1 = \"\"\n", kFile, Env({})),
-                            [](int) { return "/dev/lp0"; });
+                            [](prn::Port) { return "/dev/lp0"; });
     EXPECT_NE(empty.find("LPT1 = \"/dev/lp0\"  # default (empty in f.toml:3)\n"), std::string::npos)
         << empty;
     // What it prints is itself a settings file that gives the same settings.
     app::LoadedSettings again = app::ParseSettings(toml, "again", Env({}));
     EXPECT_TRUE(again.problems.empty()) << again.problems[0];
-    EXPECT_EQ(again.settings.ports[1], "cups:Office");
+    EXPECT_EQ(again.settings.ports[prn::Port::Lpt2], "cups:Office");
 }
 
 // The text of sheets and rolls: the defaults as they print, each value of [page] with its
 // line, and --settings' listing read back as the same settings.
 TEST(Settings, PageTextAndItsDefaults) {
     const auto shown = [](const app::LoadedSettings& loaded) {
-        return app::SettingsAsToml(loaded, [](int) { return "/dev/lp0"; });
+        return app::SettingsAsToml(loaded, [](prn::Port) { return "/dev/lp0"; });
     };
     const std::string defaults = shown(app::ParseSettings("", kFile, Env({})));
     EXPECT_NE(defaults.find("[page]\nfont = \"DejaVu Sans Mono\"  # default\n# font_size not set: "

@@ -98,8 +98,6 @@ void EndRunFromSignal(void*) {
     detail::RestoreLineFromSignal();
 }
 
-std::size_t IndexOf(Port port) { return port == Port::Lpt1 ? 0 : 1; }
-
 // A status as the printer layer tells it: no reason when ready, and "out of paper" where the
 // destination gave none.
 PrinterStatus Told(PrinterStatus s) {
@@ -121,16 +119,13 @@ public:
     }
     PrinterStatus Status(Port port) override { return KindOf(port).status(); }
     detail::Kind KindOf(Port port) {
-        return detail::KindOf(ports_.DestinationOf(port),
-                              {heldFifos_[IndexOf(port)], ports_.AnswerLimit()});
+        return detail::KindOf(ports_.DestinationOf(port), {heldFifos_[port], ports_.AnswerLimit()});
     }
 
 private:
     const Ports& ports_;
-    std::array<detail::HeldFifo, 2> heldFifos_;
+    PerPort<detail::HeldFifo> heldFifos_;
 };
-
-std::string_view PortName(Port port) { return port == Port::Lpt1 ? "LPT1" : "LPT2"; }
 
 std::string PortLine(Port port, std::string_view destination, std::string_view reason) {
     std::string line(PortName(port));
@@ -139,7 +134,7 @@ std::string PortLine(Port port, std::string_view destination, std::string_view r
     return line;
 }
 
-Ports::Ports(std::array<std::string, 2> destinations, Destinations* standIn, RunLimits limits)
+Ports::Ports(PerPort<std::string> destinations, Destinations* standIn, RunLimits limits)
     : texts_(std::move(destinations)),
       host_(std::make_unique<HostDestinations>(*this)),
       destinations_(standIn ? *standIn : *host_),
@@ -153,17 +148,17 @@ Ports::~Ports() {
 }
 
 std::string Ports::DestinationOf(Port port) const {
-    const std::string& text = texts_[IndexOf(port)];
+    const std::string& text = texts_[port];
     return text.empty() ? BuiltInDestination(port) : text;
 }
 
 std::string Ports::BuiltInDestination(Port port) {
-    const bool first = port == Port::Lpt1;
-    const char* dev = first ? "/dev/lp0" : "/dev/lp1";
+    constexpr PerPort<const char*> kDevices{"/dev/lp0", "/dev/lp1"};
+    const char* dev = kDevices[port];
     struct stat st {};
     if (stat(dev, &st) == 0 && S_ISCHR(st.st_mode)) return dev;
     std::string dir = dos::WorkingDirectory();
-    const char* name = first ? "LPT1.PRN" : "LPT2.PRN";
+    const std::string name = std::string(PortName(port)) + ".PRN";
     return dir.empty() ? name : dir + "/" + name;
 }
 

@@ -10,7 +10,6 @@
 // the program was started in.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/bytesink.h"
+#include "platform/printer/port.h"
 #include "platform/process/error.h"
 
 namespace dos {
@@ -62,10 +62,6 @@ PrinterStatus StatusFromUsb(int usb);
 // separated); the reason is left to the caller, who knows the queue.
 PrinterStatus StatusFromCups(int state, std::string_view reasons);
 
-// The two printer ports.
-enum class Port { Lpt1 = 1, Lpt2 = 2 };
-// "LPT1" or "LPT2".
-std::string_view PortName(Port port);
 // "LPTn = destination: reason", or "LPTn = destination" without a reason; the caller quotes
 // the texts where its reader needs them quoted.
 std::string PortLine(Port port, std::string_view destination, std::string_view reason = {});
@@ -217,7 +213,7 @@ class Ports {
 public:
     // destinations: the texts of LPT1 and LPT2 (empty: the built-in destination); standIn,
     // when given, answers in place of the host's destinations.
-    explicit Ports(std::array<std::string, 2> destinations = {}, Destinations* standIn = nullptr,
+    explicit Ports(PerPort<std::string> destinations = {}, Destinations* standIn = nullptr,
                    RunLimits limits = {});
     ~Ports();
     Ports(const Ports&) = delete;
@@ -260,7 +256,7 @@ private:
     // What the host makes of port's destination text (printer_kinds.h).
     detail::Kind KindOf(Port port) const;
     class HostDestinations;
-    std::array<std::string, 2> texts_;
+    PerPort<std::string> texts_;
     std::unique_ptr<HostDestinations> host_;
     Destinations& destinations_;
     bool standIn_;  // a test's destinations answer, not the texts

@@ -42,8 +42,7 @@ private:
 
 // A fake's answers are reused only when it asks for that: each scripted status is then seen
 // by exactly one test.
-FakePrinterScope::FakePrinterScope(FakePrinter& f, std::array<std::string, 2> texts,
-                                   RunLimits limits)
+FakePrinterScope::FakePrinterScope(FakePrinter& f, PerPort<std::string> texts, RunLimits limits)
     : destinations_(f),
       ports_(
           std::move(texts), &destinations_,

@@ -29,7 +29,7 @@ struct FakePrinter {
 class FakePrinterScope {
 public:
     // texts: the ports' destination texts, as shown in messages.
-    explicit FakePrinterScope(FakePrinter& f, std::array<std::string, 2> texts = {},
+    explicit FakePrinterScope(FakePrinter& f, PerPort<std::string> texts = {},
                               RunLimits limits = {});
     FakePrinterScope(const FakePrinterScope&) = delete;
     FakePrinterScope& operator=(const FakePrinterScope&) = delete;
