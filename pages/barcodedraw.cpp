@@ -184,53 +184,6 @@ bool Dark(const zint_symbol& s, int row, int column) {
     return (s.encoded_data[row][column >> 3] >> (column & 7)) & 1;
 }
 
-// A 2D code's dark modules in module units, as lines one module thick through their middles,
-// one stroke for them all: each row's runs of two or more modules, then down the columns the
-// runs of dark modules that hold one left alone in its row. A PDF or PostScript stroke is a
-// move and a line a run, a fill of rectangles twice that.
-void DrawModules(cairo_t* cr, const zint_symbol& s) {
-    const int rows = s.rows, width = s.width;
-    std::vector<char> covered(std::size_t(rows) * std::size_t(width), 0);
-    const auto at = [width](int row, int column) { return std::size_t(row) * width + column; };
-    cairo_new_path(cr);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < width;) {
-            if (!Dark(s, row, column)) {
-                ++column;
-                continue;
-            }
-            int end = column + 1;
-            while (end < width && Dark(s, row, end)) ++end;
-            if (end - column >= 2) {
-                cairo_move_to(cr, column, row + 0.5);
-                cairo_line_to(cr, end, row + 0.5);
-                std::fill(covered.begin() + long(at(row, column)),
-                          covered.begin() + long(at(row, end - 1)) + 1, 1);
-            }
-            column = end;
-        }
-    }
-    for (int column = 0; column < width; ++column) {
-        for (int row = 0; row < rows;) {
-            if (!Dark(s, row, column)) {
-                ++row;
-                continue;
-            }
-            int end = row;
-            bool alone = false;
-            for (; end < rows && Dark(s, end, column); ++end) alone |= !covered[at(end, column)];
-            if (alone) {
-                cairo_move_to(cr, column + 0.5, row);
-                cairo_line_to(cr, column + 0.5, end);
-            }
-            row = end;
-        }
-    }
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-}
-
 // The encoder's rectangles, each as a line of its thickness along its longer side: a PDF or
 // PostScript stroke keeps the drawing's own units (whole modules, mostly), so a page of codes is
 // a small part of the bytes that filled rectangles in page points would be. One stroke for each
@@ -295,6 +248,88 @@ platform::Result<void> BarcodeFault(const BarcodeChoice& choice, std::string_vie
         return platform::Refusal("the code is " + Mm(f.length) + " mm long, the label has " +
                                  Mm(room) + " mm");
     return {};
+}
+
+// A 2D code's dark modules in module units, as few rectangles as a greedy cover finds: from
+// each dark module not yet covered, the larger of the rectangle grown right then down and the
+// one grown down then right, then grown every way it can (over covered modules too: they
+// overlap in one colour). Each is a
+// line along its longer side, as thick as its shorter, one stroke for each thickness: a PDF or
+// PostScript stroke is a move and a line a rectangle, a fill twice that. Every edge stays on the
+// modules' own edges.
+void DrawModules(cairo_t* cr, const zint_symbol& s) {
+    const int rows = s.rows, width = s.width;
+    std::vector<char> covered(std::size_t(rows) * std::size_t(width), 0);
+    const auto at = [width](int row, int column) { return std::size_t(row) * width + column; };
+    const auto darkRow = [&s](int row, int from, int to) {
+        for (int column = from; column < to; ++column)
+            if (!Dark(s, row, column)) return false;
+        return true;
+    };
+    const auto darkColumn = [&s](int column, int from, int to) {
+        for (int row = from; row < to; ++row)
+            if (!Dark(s, row, column)) return false;
+        return true;
+    };
+    struct Block {
+        int column, row, across, down;  // in modules
+    };
+    std::vector<Block> blocks;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < width; ++column) {
+            if (covered[at(row, column)] || !Dark(s, row, column)) continue;
+            Block wide{column, row, 1, 1}, tall{column, row, 1, 1};
+            while (column + wide.across < width && Dark(s, row, column + wide.across))
+                ++wide.across;
+            while (row + wide.down < rows && darkRow(row + wide.down, column, column + wide.across))
+                ++wide.down;
+            while (row + tall.down < rows && Dark(s, row + tall.down, column)) ++tall.down;
+            while (column + tall.across < width &&
+                   darkColumn(column + tall.across, row, row + tall.down))
+                ++tall.across;
+            Block b = wide.across * wide.down >= tall.across * tall.down ? wide : tall;
+            // Grown up and left too, over modules already covered, so that it overlaps the
+            // blocks it meets instead of abutting them: a rasteriser that snaps each stroke's
+            // edges to its pixels may leave a light seam between two that abut.
+            for (bool grew = true; grew;) {
+                grew = false;
+                if (b.row > 0 && darkRow(b.row - 1, b.column, b.column + b.across))
+                    --b.row, ++b.down, grew = true;
+                if (b.column > 0 && darkColumn(b.column - 1, b.row, b.row + b.down))
+                    --b.column, ++b.across, grew = true;
+                if (b.row + b.down < rows && darkRow(b.row + b.down, b.column, b.column + b.across))
+                    ++b.down, grew = true;
+                if (b.column + b.across < width &&
+                    darkColumn(b.column + b.across, b.row, b.row + b.down))
+                    ++b.across, grew = true;
+            }
+            for (int r = b.row; r < b.row + b.down; ++r)
+                std::fill(covered.begin() + long(at(r, b.column)),
+                          covered.begin() + long(at(r, b.column + b.across)), 1);
+            blocks.push_back(b);
+        }
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    std::vector<int> thicknesses;
+    for (const Block& b : blocks)
+        if (const int t = std::min(b.across, b.down);
+            std::find(thicknesses.begin(), thicknesses.end(), t) == thicknesses.end())
+            thicknesses.push_back(t);
+    for (const int thickness : thicknesses) {
+        cairo_new_path(cr);
+        for (const Block& b : blocks) {
+            if (std::min(b.across, b.down) != thickness) continue;
+            if (b.across >= b.down) {
+                cairo_move_to(cr, b.column, b.row + b.down / 2.0);
+                cairo_rel_line_to(cr, b.across, 0);
+            } else {
+                cairo_move_to(cr, b.column + b.across / 2.0, b.row);
+                cairo_rel_line_to(cr, 0, b.down);
+            }
+        }
+        cairo_set_line_width(cr, thickness);
+        cairo_stroke(cr);
+    }
 }
 
 void DrawBarcode(cairo_t* cr, const BarcodeChoice& choice, std::string_view data, const Rect& strip,

@@ -10,6 +10,8 @@
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <cairo.h>
+
+struct zint_symbol;
 #endif
 
 namespace pages {
@@ -26,6 +28,10 @@ platform::Result<void> BarcodeFault(const BarcodeChoice& choice, std::string_vie
 // and UPC digits in fontFamily. Nothing is drawn for data the encoder refuses.
 void DrawBarcode(cairo_t* cr, const BarcodeChoice& choice, std::string_view data, const Rect& strip,
                  const std::string& fontFamily);
+
+// Paints the dark modules of a 2D code's matrix in the current source, a module a unit, from
+// the origin: as few thick lines as a greedy cover finds, each edge on a module's edge.
+void DrawModules(cairo_t* cr, const zint_symbol& symbol);
 #endif
 
 }  // namespace pages

@@ -308,6 +308,55 @@ TEST(BarcodesCommand, ListsEveryCodeWithItsData) {
 }
 
 #ifdef VANTOREL_HAVE_PAGES
+// Every pixel of the drawn matrix, at a whole number of pixels a module, is the colour of its
+// module: nothing dark is left out, nothing light painted, no edge moved. Error correction would
+// let a decoder read past a few wrong modules; this does not.
+TEST(DrawModules, PaintsExactlyTheDarkModules) {
+    const std::vector<std::vector<std::string>> matrices = {
+        {"#"},
+        {"##.#", "#..#", "####"},  // a ring with a gap: rows and columns both
+        {".#.", "###", ".#."},     // a plus: the wide and the tall cover overlap
+        {"#.#.#", ".#.#.", "#.#.#", ".#.#."},
+        {"###..", "###..", "#####", "..###", "..###"},  // blocks that meet at a corner
+        {"#######", "#.....#", "#.###.#", "#.###.#", "#.###.#", "#.....#", "#######"},
+    };
+    constexpr int kPixels = 4;  // a module
+    for (const auto& rows : matrices) {
+        SCOPED_TRACE(testing::PrintToString(rows));
+        zint_symbol* symbol = ZBarcode_Create();
+        symbol->rows = int(rows.size());
+        symbol->width = int(rows[0].size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c] == '#') symbol->encoded_data[r][c >> 3] |= 1 << (c & 7);
+        const int w = (symbol->width + 2) * kPixels, h = (symbol->rows + 2) * kPixels;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_scale(cr, kPixels, kPixels);
+        cairo_translate(cr, 1, 1);
+        pages::DrawModules(cr, *symbol);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int r = y / kPixels - 1, c = x / kPixels - 1;
+                const bool dark =
+                    r >= 0 && c >= 0 && r < symbol->rows && c < symbol->width && rows[r][c] == '#';
+                const unsigned char blue = data[y * stride + 4 * x];
+                if (blue != (dark ? 0 : 255)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        cairo_surface_destroy(surface);
+        ZBarcode_Delete(symbol);
+    }
+}
+
 // The check passes a QR by its length where it can; it must agree with what zint makes of the
 // data, on either side of each version's capacity, for the strip that just holds that version.
 TEST(BarcodeFault, AQrFitsTheStripExactlyWhenZintsSymbolDoes) {
