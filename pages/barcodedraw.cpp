@@ -253,10 +253,9 @@ platform::Result<void> BarcodeFault(const BarcodeChoice& choice, std::string_vie
 // A 2D code's dark modules in module units, as few rectangles as a greedy cover finds: from
 // each dark module not yet covered, the larger of the rectangle grown right then down and the
 // one grown down then right, then grown every way it can (over covered modules too: they
-// overlap in one colour). Each is a
-// line along its longer side, as thick as its shorter, one stroke for each thickness: a PDF or
-// PostScript stroke is a move and a line a rectangle, a fill twice that. Every edge stays on the
-// modules' own edges.
+// overlap in one colour). Each is a line along its longer side, as thick as its shorter, one
+// stroke for each thickness: a PDF or PostScript stroke is a move and a line a rectangle, a
+// fill twice that. Every edge stays on the modules' own edges.
 void DrawModules(cairo_t* cr, const zint_symbol& s) {
     const int rows = s.rows, width = s.width;
     std::vector<char> covered(std::size_t(rows) * std::size_t(width), 0);
@@ -308,6 +307,17 @@ void DrawModules(cairo_t* cr, const zint_symbol& s) {
                           covered.begin() + long(at(r, b.column + b.across)), 1);
             blocks.push_back(b);
         }
+    }
+    // A picture (PNG, SVG) gets the blocks as one filled path: an antialiased edge where two
+    // strokes meet would be painted twice, a shade darker. A printed page's strokes are
+    // rasterised without it, or snapped to the printer's pixels.
+    const cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
+    if (target != CAIRO_SURFACE_TYPE_PDF && target != CAIRO_SURFACE_TYPE_PS) {
+        cairo_new_path(cr);
+        for (const Block& b : blocks) cairo_rectangle(cr, b.column, b.row, b.across, b.down);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+        return;
     }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     std::vector<int> thicknesses;

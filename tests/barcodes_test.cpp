@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <zint.h>
+
+#include <cairo-pdf.h>
 #endif
 
 namespace {
@@ -110,18 +113,32 @@ TEST_F(Barcodes, WhatIsPrintedDecodesToTheRowsData) {
     }
 }
 
+// A grey picture pdftoppm wrote (-gray, PGM).
+struct Grey {
+    int width = 0, height = 0;
+    std::vector<unsigned char> px;
+    bool Dark(int x, int y) const { return px[std::size_t(y) * width + x] < 128; }
+};
+
+Grey ReadPgm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    Grey g;
+    int max = 0;
+    in >> magic >> g.width >> g.height >> max;
+    in.get();
+    g.px.resize(std::size_t(g.width) * std::size_t(g.height));
+    in.read(reinterpret_cast<char*>(g.px.data()), std::streamsize(g.px.size()));
+    return g;
+}
+
 // The 4-state bars as the picture shows them, left to right: F (full), A (ascender), D
 // (descender), T (tracker), from each bar's top and bottom against the tracker's.
 std::string FourStateBars(const std::string& pgmPath, double* pitchInches, double* fullInches,
                           int dpi) {
-    std::ifstream in(pgmPath, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    std::vector<unsigned char> px(std::size_t(w) * std::size_t(h));
-    in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
-    const auto dark = [&](int x, int y) { return px[std::size_t(y) * w + x] < 128; };
+    const Grey grey = ReadPgm(pgmPath);
+    const int w = grey.width, h = grey.height;
+    const auto dark = [&](int x, int y) { return grey.Dark(x, y); };
     // Each bar's columns: the runs of columns with any dark pixel.
     std::vector<std::pair<int, int>> bars;
     for (int x = 0; x < w; ++x) {
@@ -309,9 +326,11 @@ TEST(BarcodesCommand, ListsEveryCodeWithItsData) {
 
 #ifdef VANTOREL_HAVE_PAGES
 // Every pixel of the drawn matrix, at a whole number of pixels a module, is the colour of its
-// module: nothing dark is left out, nothing light painted, no edge moved. Error correction would
-// let a decoder read past a few wrong modules; this does not.
+// module, in a picture (one fill) and on a printed page (its strokes): nothing dark is left out,
+// nothing light painted, no edge moved. Error correction would let a decoder read past a few
+// wrong modules; this does not.
 TEST(DrawModules, PaintsExactlyTheDarkModules) {
+    if (!HaveTool("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
     const std::vector<std::vector<std::string>> matrices = {
         {"#"},
         {"##.#", "#..#", "####"},  // a ring with a gap: rows and columns both
@@ -320,7 +339,8 @@ TEST(DrawModules, PaintsExactlyTheDarkModules) {
         {"###..", "###..", "#####", "..###", "..###"},  // blocks that meet at a corner
         {"#######", "#.....#", "#.###.#", "#.###.#", "#.###.#", "#.....#", "#######"},
     };
-    constexpr int kPixels = 4;  // a module
+    constexpr int kPixels = 4;  // a module, in pixels of the picture and points of the page
+    TempDir dir;
     for (const auto& rows : matrices) {
         SCOPED_TRACE(testing::PrintToString(rows));
         zint_symbol* symbol = ZBarcode_Create();
@@ -330,29 +350,44 @@ TEST(DrawModules, PaintsExactlyTheDarkModules) {
             for (std::size_t c = 0; c < rows[r].size(); ++c)
                 if (rows[r][c] == '#') symbol->encoded_data[r][c >> 3] |= 1 << (c & 7);
         const int w = (symbol->width + 2) * kPixels, h = (symbol->rows + 2) * kPixels;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_scale(cr, kPixels, kPixels);
-        cairo_translate(cr, 1, 1);
-        pages::DrawModules(cr, *symbol);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int r = y / kPixels - 1, c = x / kPixels - 1;
-                const bool dark =
-                    r >= 0 && c >= 0 && r < symbol->rows && c < symbol->width && rows[r][c] == '#';
-                const unsigned char blue = data[y * stride + 4 * x];
-                if (blue != (dark ? 0 : 255)) ++wrong;
-            }
-        EXPECT_EQ(wrong, 0);
-        cairo_surface_destroy(surface);
+        const auto draw = [&](cairo_surface_t* surface) {
+            cairo_t* cr = cairo_create(surface);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_scale(cr, kPixels, kPixels);
+            cairo_translate(cr, 1, 1);
+            pages::DrawModules(cr, *symbol);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+        };
+        const auto wrong = [&](const std::function<bool(int, int)>& dark) {
+            int count = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int r = y / kPixels - 1, c = x / kPixels - 1;
+                    const bool module = r >= 0 && c >= 0 && r < symbol->rows && c < symbol->width &&
+                                        rows[r][c] == '#';
+                    count += dark(x, y) != module;
+                }
+            return count;
+        };
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        draw(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        EXPECT_EQ(wrong([&](int x, int y) { return data[y * stride + 4 * x] < 128; }), 0)
+            << "picture";
+        cairo_surface_destroy(picture);
+        const std::string pdf = (dir / "code.pdf").string(), stem = (dir / "code").string();
+        cairo_surface_t* page = cairo_pdf_surface_create(pdf.c_str(), w, h);
+        draw(page);
+        cairo_surface_destroy(page);
+        RunForOutput("pdftoppm -r 72 -gray -singlefile '" + pdf + "' '" + stem + "'");
+        const Grey grey = ReadPgm(stem + ".pgm");
+        ASSERT_EQ(grey.width, w);
+        ASSERT_EQ(grey.height, h);
+        EXPECT_EQ(wrong([&](int x, int y) { return grey.Dark(x, y); }), 0) << "page";
         ZBarcode_Delete(symbol);
     }
 }
