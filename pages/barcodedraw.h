@@ -1,5 +1,6 @@
 // Barcodes encoded with libzint and drawn with cairo from its vector output (rectangles and
-// strings), so that every format gets the same code and PDF, PostScript and SVG get no bitmap.
+// strings) or, for a 2D code, its matrix of modules, so that every format gets the same code and
+// PDF, PostScript and SVG get no bitmap.
 // Part of the page renderer module.
 #pragma once
 
