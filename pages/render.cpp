@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "pages/barcodedraw.h"
+#include "pages/pngwriter.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/editdistance.h"
@@ -584,8 +585,14 @@ struct PageWriter::Impl {
             case Format::Png: {
                 if (!UsePageSink(page)) return false;
                 cairo_surface_flush(surface.get());
-                cairo_status_t s = cairo_surface_write_to_png_stream(surface.get(), Write, this);
-                return s == CAIRO_STATUS_SUCCESS || Fail(s);
+                if (!Check()) return false;
+                const RgbPixels pixels{cairo_image_surface_get_data(surface.get()),
+                                       cairo_image_surface_get_width(surface.get()),
+                                       cairo_image_surface_get_height(surface.get()),
+                                       cairo_image_surface_get_stride(surface.get())};
+                auto written = WritePng(pixels, *sink);
+                if (!written) error = written.Error().what;  // the sink's own words
+                return bool(written);
             }
         }
         return true;

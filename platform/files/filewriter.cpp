@@ -122,6 +122,9 @@ platform::Result<void> FileWriter::Close() {
     }
     if ((err_ = fd_.Close()) != 0) return Fault(err_);
     closed_ = true;
+    // A closed writer may be kept until its group is committed (the pages of a job): it keeps
+    // no buffer.
+    std::string().swap(pending_);
     return {};
 }
 
