@@ -3,7 +3,9 @@
 # beside floors of the same work, and prints one table: wall and CPU seconds of each, their
 # ratios, peak memory and the time per row, so that growth with the list shows at a glance.
 # The floors (bench/floors/): iconv to CP437 piped into a C splitter for continuous stock, and a
-# pango/cairo program drawing the same L7160 cells for the PDF. Not for CI.
+# pango/cairo program drawing the same L7160 cells for the PDF and the SVG and PNG pages (PNG
+# written by cairo's own writer, so at 1,000 rows only: 100,000 would take it a quarter of an
+# hour). Not for CI.
 #   bash bench/run.sh --lists            (builds vantorel first)
 #   bash bench/lists.sh build/vantorel
 set -euo pipefail
@@ -20,7 +22,7 @@ counts="1000 100000"
 
 cc -O2 -o "$work/continuous-floor" "$here/floors/continuous.c"
 # shellcheck disable=SC2046
-cc -O2 -o "$work/pages-floor" "$here/floors/pages.c" $(pkg-config --cflags --libs pangocairo cairo-pdf)
+cc -O2 -o "$work/pages-floor" "$here/floors/pages.c" $(pkg-config --cflags --libs pangocairo cairo-pdf cairo-svg)
 
 # n rows of four fields with accents: UTF-8 with commas, and Windows-1252 with semicolons.
 make_lists() {
@@ -69,9 +71,27 @@ continuous_floor() {
         'BEGIN { printf "%.4f %.2f %d\n", e - s, c1 + c2, m }'
 }
 
+# pages_floor LIST [OUT]: the pages floor drawing the list into OUT (floor.pdf unless told).
 pages_floor() {
-    timed "$work/floor" "$work/pages-floor" , "$work/floor.pdf" <"$1"
+    timed "$work/floor" "$work/pages-floor" , "${2:-$work/floor.pdf}" <"$1"
     cat "$work/floor"
+}
+
+# pictures NAME N LIST FORMAT [FLOOR]: the list as pages of FORMAT into a folder of their own,
+# beside the floor when asked, told when the two made a different number of pages.
+pictures() {
+    local name=$1 n=$2 list=$3 format=$4 floor=
+    mkdir -p "$work/ours-$format" "$work/floor-$format"
+    local drawn
+    drawn=$(ours print -q "${sheet[@]}" -o "$work/ours-$format/p.$format" "$list")
+    if [[ -n ${5:-} ]]; then
+        floor=$(pages_floor "$list" "$work/floor-$format/p.$format")
+        if [[ $(find "$work/ours-$format" -type f | wc -l) != $(find "$work/floor-$format" -type f | wc -l) ]]; then
+            echo "the $format pages of vantorel and its floor differ in their count" >&2
+        fi
+    fi
+    row "$name" "$n" "$drawn" "$floor"
+    rm -rf "$work/ours-$format" "$work/floor-$format"
 }
 
 printf '%-28s %8s %8s %8s %8s %8s %6s %6s %8s %8s %8s\n' case rows "ours s" "ours cpu" \
@@ -116,16 +136,12 @@ for n in $counts; do
     fi
     row "ps on L7160" "$n" "$(ours print -q "${sheet[@]}" -o "$work/out.ps" "$utf8")"
     row "pdf on roll:89x28" "$n" "$(ours print -q --stock roll:89x28 -o "$work/out.pdf" "$utf8")"
-    # Pictures are slow and a page each: SVG to 100,000 rows, PNG at 1,000.
+    # Pictures are a file a page: to 100,000 rows.
     if ((n <= 100000)); then
-        mkdir -p "$work/svg"
-        row "svg pages on L7160" "$n" "$(ours print -q "${sheet[@]}" -o "$work/svg/p.svg" "$utf8")"
-        rm -rf "$work/svg"
-    fi
-    if ((n <= 1000)); then
-        mkdir -p "$work/png"
-        row "png pages on L7160" "$n" "$(ours print -q "${sheet[@]}" -o "$work/png/p.png" "$utf8")"
-        rm -rf "$work/png"
+        pictures "svg pages on L7160" "$n" "$utf8" svg floor
+        png_floor=
+        ((n <= 1000)) && png_floor=floor
+        pictures "png pages on L7160" "$n" "$utf8" png "$png_floor"
     fi
     if ((n <= 100000)); then
         mkdir -p "$work/import"
