@@ -27,6 +27,8 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+
+#include "pages/unhinted.h"
 #endif
 
 namespace pages {
@@ -114,28 +116,17 @@ using ContextPtr = std::unique_ptr<PangoContext, FreeWith<g_object_unref>>;
 using LayoutPtr = std::unique_ptr<PangoLayout, FreeWith<g_object_unref>>;
 using FontDescriptionPtr =
     std::unique_ptr<PangoFontDescription, FreeWith<pango_font_description_free>>;
+using FontPtr = std::unique_ptr<PangoFont, FreeWith<g_object_unref>>;
 using FcPatternPtr = std::unique_ptr<FcPattern, FreeWith<FcPatternDestroy>>;
 using FcObjectSetPtr = std::unique_ptr<FcObjectSet, FreeWith<FcObjectSetDestroy>>;
 using FcFontSetPtr = std::unique_ptr<FcFontSet, FreeWith<FcFontSetDestroy>>;
 
 // The label line (UTF-8) as it is drawn: blanks at its end left out (they would only narrow the
 // font).
-std::string LineText(const std::string& line) {
+std::string_view LineText(const std::string& line) {
     std::size_t end = line.size();
     while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\0')) --end;
-    return line.substr(0, end);
-}
-
-// Unhinted metrics, the same on the PDF and on the pixel surfaces, so that a size found by
-// measuring fits wherever it is drawn.
-void UseUnhintedMetrics(PangoContext* context) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    // Glyphs placed at whole points would make a line's width jump with the size.
-    pango_context_set_round_glyph_positions(context, FALSE);
+    return std::string_view(line).substr(0, end);
 }
 
 FontDescriptionPtr Font(const std::string& family, double size) {
@@ -163,7 +154,7 @@ double LineHeight(const PangoFontDescription* font) {
     return h;
 }
 
-double TextWidth(PangoLayout* layout, const std::string& text) {
+double TextWidth(PangoLayout* layout, std::string_view text) {
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -205,6 +196,16 @@ std::string Mm(double points) {
 }  // namespace
 
 bool HavePageSupport() { return true; }
+
+void UseUnhintedMetrics(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    // Glyphs placed at whole points would make a line's width jump with the size.
+    pango_context_set_round_glyph_positions(context, FALSE);
+}
 
 namespace {
 
@@ -293,12 +294,103 @@ platform::Result<void> FontFamilyFault(std::string_view family) {
     return platform::Refusal(std::move(fault));
 }
 
+// The characters that a monospace face draws one cell wide, found by laying each out alone once
+// (at the reference size) and kept for the job: a line of them is as wide as its characters
+// times the cell, exactly as pango lays it out, since a cell face neither kerns nor joins them.
+// pango is asked only about lines with other characters, and about every line of another face.
+class CellWidths {
+public:
+    CellWidths(PangoContext* context, PangoLayout* layout, const PangoFontDescription* font)
+        : layout_(layout), face_(pango_context_load_font(context, font)) {
+        PangoFontFace* face = face_ ? pango_font_get_face(face_.get()) : nullptr;
+        PangoFontFamily* family = face ? pango_font_face_get_family(face) : nullptr;
+        if (!family || !pango_font_family_is_monospace(family) ||
+            !pango_font_has_char(face_.get(), 'M'))
+            return;
+        pango_layout_set_text(layout_, "M", 1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        cell_ = logical.width;
+    }
+
+    // The width of text in points at the reference size, where it is a run of cells.
+    std::optional<double> Width(std::string_view text) {
+        if (cell_ <= 0) return std::nullopt;
+        long cells = 0;
+        for (std::size_t at = 0; at < text.size(); ++cells) {
+            const auto b0 = static_cast<unsigned char>(text[at]);
+            if (b0 >= 0x20 && b0 < 0x7F) {
+                if (!InCell(b0, text.substr(at, 1))) return std::nullopt;
+                ++at;
+                continue;
+            }
+            auto decoded = platform::DecodeUtf8(text.substr(at));
+            if (!decoded || !InCell(decoded->first, text.substr(at, decoded->second)))
+                return std::nullopt;
+            at += decoded->second;
+        }
+        return double(cells) * cell_ / PANGO_SCALE;
+    }
+
+private:
+    enum class Kind : unsigned char { Unasked, Cell, Other };
+
+    // Letters, digits, signs and lines of the alphabets a label is written in (Latin, Greek,
+    // Cyrillic, the box drawing of DOS), never a mark, a control or a sign drawn as an emoji.
+    static bool Simple(char32_t c) {
+        const bool ranged = (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x250) ||
+                            (c >= 0x370 && c < 0x500) || (c >= 0x2010 && c < 0x2028) ||
+                            (c >= 0x2030 && c < 0x205F) || (c >= 0x20A0 && c < 0x20C0) ||
+                            (c >= 0x2200 && c < 0x2322) || (c >= 0x2500 && c < 0x25FB);
+        if (!ranged) return false;
+        switch (g_unichar_type(c)) {
+            case G_UNICODE_CONTROL:
+            case G_UNICODE_FORMAT:
+            case G_UNICODE_UNASSIGNED:
+            case G_UNICODE_PRIVATE_USE:
+            case G_UNICODE_SURROGATE:
+            case G_UNICODE_SPACING_MARK:
+            case G_UNICODE_ENCLOSING_MARK:
+            case G_UNICODE_NON_SPACING_MARK:
+            case G_UNICODE_LINE_SEPARATOR:
+            case G_UNICODE_PARAGRAPH_SEPARATOR:
+                return false;
+            default:
+                return true;
+        }
+    }
+
+    // Whether c (its UTF-8 bytes) is drawn by the face itself, one cell wide.
+    bool InCell(char32_t c, std::string_view bytes) {
+        if (c >= kKinds) return false;
+        Kind& kind = kinds_[c];
+        if (kind == Kind::Unasked) {
+            kind = Kind::Other;
+            if (Simple(c) && pango_font_has_char(face_.get(), gunichar(c))) {
+                pango_layout_set_text(layout_, bytes.data(), static_cast<int>(bytes.size()));
+                PangoRectangle logical;
+                pango_layout_get_extents(layout_, nullptr, &logical);
+                if (pango_layout_get_unknown_glyphs_count(layout_) == 0 && logical.width == cell_)
+                    kind = Kind::Cell;
+            }
+        }
+        return kind == Kind::Cell;
+    }
+
+    static constexpr char32_t kKinds = 0x2600;  // past the last Simple character
+    PangoLayout* layout_;
+    FontPtr face_;
+    int cell_ = 0;  // 0: not a monospace face
+    std::vector<Kind> kinds_ = std::vector<Kind>(kKinds, Kind::Unasked);
+};
+
 struct FontFit::Impl {
     Template t;
     std::string family;
     double fixedSize = 0;  // 0: fitted
     ContextPtr context;
     LayoutPtr layout;
+    std::optional<CellWidths> cells;
     double lineHeight = 0;  // at the reference size
     double widest = 0;
     std::string widestLine;
@@ -319,6 +411,11 @@ struct FontFit::Impl {
         return width * size / kReferenceSize <= t.textBox.width;
     }
     bool FitsAcross(double width) const { return FitsAcross(width, fixedSize); }
+    // The width of a line at the reference size, from its cells where it is a run of them.
+    double Width(std::string_view text) {
+        if (auto width = cells->Width(text)) return *width;
+        return TextWidth(layout.get(), text);
+    }
     // The widest printable ASCII character at the reference size, measured once: a line of
     // them well inside the width by that measure fits without being laid out.
     double asciiAdvance = -1;
@@ -352,6 +449,7 @@ FontFit::FontFit(const Template& t, const std::string& fontFamily, double fixedS
     FontDescriptionPtr font = Font(fontFamily, kReferenceSize);
     impl_->layout.reset(pango_layout_new(impl_->context.get()));
     pango_layout_set_font_description(impl_->layout.get(), font.get());
+    impl_->cells.emplace(impl_->context.get(), impl_->layout.get(), font.get());
     impl_->lineHeight = LineHeight(font.get());
 }
 
@@ -360,13 +458,13 @@ FontFit::~FontFit() = default;
 void FontFit::Add(const labels::Label& label) {
     const auto lines = labels::LinesOf(label);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string text = LineText(*lines[i]);
+        const std::string_view text = LineText(*lines[i]);
         if (text.empty()) continue;
         impl_->mostLines = std::max(impl_->mostLines, int(i) + 1);
-        double w = TextWidth(impl_->layout.get(), text);
+        const double w = impl_->Width(text);
         if (w > impl_->widest) {
             impl_->widest = w;
-            impl_->widestLine = std::move(text);
+            impl_->widestLine = text;
         }
     }
 }
@@ -378,17 +476,24 @@ std::string FontFit::Fault(const labels::Label& label) {
     const double size = fixed ? impl_->fixedSize : kMinFontSize;
     int used = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string text = LineText(*lines[i]);
+        const std::string_view text = LineText(*lines[i]);
         if (text.empty()) continue;
         used = int(i) + 1;
-        if (impl_->SurelyFits(text, size)) continue;
-        const double width = TextWidth(impl_->layout.get(), text);
-        if (auto undrawn = UndrawnCharacter(impl_->layout.get(), text)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", unsigned(undrawn->second));
-            return "line " + std::to_string(i + 1) + ", column " + std::to_string(undrawn->first) +
-                   ": " + code + " is in no installed font (name a font that has it with --font, " +
-                   "or install a font package that has it, such as fonts-noto-core)";
+        // A run of the face's own cells is drawn, and as wide as its cells.
+        double width = 0;
+        if (auto cellsWide = impl_->cells->Width(text)) {
+            width = *cellsWide;
+        } else {
+            if (impl_->SurelyFits(text, size)) continue;
+            width = TextWidth(impl_->layout.get(), text);
+            if (auto undrawn = UndrawnCharacter(impl_->layout.get(), text)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", unsigned(undrawn->second));
+                return "line " + std::to_string(i + 1) + ", column " +
+                       std::to_string(undrawn->first) + ": " + code +
+                       " is in no installed font (name a font that has it with --font, " +
+                       "or install a font package that has it, such as fonts-noto-core)";
+            }
         }
         if (!impl_->FitsAcross(width, size))
             return "line " + std::to_string(i + 1) + " " + Shown(text) + " does not fit " +

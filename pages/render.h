@@ -78,7 +78,8 @@ struct RenderOptions {
 
 // Pass one: the largest size (at most 12 pt) at which the job's longest line fits the text
 // box's width and four lines its height; or a fixed size, at which every line must fit the
-// width and each label's lines the height.
+// width and each label's lines the height. Widths are pango's to the unit; a monospace face's
+// lines of its own cells are counted, not laid out.
 class FontFit {
 public:
     FontFit(const Template& t, const std::string& fontFamily, double fixedSize = 0);

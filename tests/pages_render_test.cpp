@@ -22,6 +22,9 @@
 
 #ifdef VANTOREL_HAVE_PAGES
 #include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "pages/unhinted.h"
 #endif
 
 using pages::kPointsPerMm;
@@ -299,6 +302,60 @@ TEST_F(PagesRender, AFixedSizeIsKeptOrTheLabelThatDoesNotFitIsTold) {
     EXPECT_EQ(pages::TextCheck(roll, {})({"A", std::string(60, 'W'), "", ""}),
               "line 2 \"" + std::string(60, 'W') + "\" does not fit " + room + " in 6 pt or more");
 }
+
+#ifdef VANTOREL_HAVE_PAGES
+// The width of text in points at 12 pt, laid out whole by pango with the metrics pages use.
+double PangoWidth(const std::string& family, const std::string& text) {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pages::UseUnhintedMetrics(context);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, family.c_str());
+    pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    pango_font_description_free(font);
+    g_object_unref(context);
+    return double(logical.width) / PANGO_SCALE;
+}
+
+// A line is as wide as pango lays it out whole, to its last unit, however its width is found:
+// at the size where it just fills the text box it fits, a hair larger it does not.
+TEST_F(PagesRender, ALineIsMeasuredAsPangoLaysItOut) {
+    const Template roll = pages::RollTemplate(60, 30);
+    const std::string mono = pages::kDefaultFontFamily, sans = "DejaVu Sans";
+    const std::pair<std::string, std::string> cases[] = {
+        {mono, "100000 Hauptstra\u00DFe"},
+        {mono, "M\u00FCller Nr 1 \u00BD\u00B0 \u20AC5"},
+        {mono, "\u03A3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2 \u041C\u043E\u0441\u043A\u0432\u0430"},
+        {mono, "\u2554\u2550\u2550\u2557 \u2591\u2592\u2593 \u25A0"},
+        {mono, "u\u0308ber a\u0301"},  // marks join the letter before them
+        {mono, "\u05E9\u05DC\u05D5\u05DD and \u0634\u0643\u0631\u0627"},  // right to left
+        {mono, "  leading blanks"},
+        {sans, "AVAV WAW Ta To"},  // kerned pairs
+        {sans, "M\u00FCller Nr 1"},
+    };
+    for (const auto& [family, line] : cases) {
+        SCOPED_TRACE(family + ": " + line);
+        const double width = PangoWidth(family, line);
+        ASSERT_GT(width, 0);
+        const double filling = roll.textBox.width * 12 / width;
+        for (const auto& [size, fits] :
+             {std::pair{filling * (1 - 1e-7), true}, std::pair{filling * (1 + 1e-7), false}}) {
+            RenderOptions options;
+            options.fontFamily = family;
+            options.text.fontSize = size;
+            EXPECT_EQ(pages::TextCheck(roll, options)({line, "", "", ""}).empty(), fits) << size;
+            pages::FontFit fit(roll, family, size);
+            fit.Add({line, "", "", ""});
+            EXPECT_EQ(bool(fit.Size()), fits) << size;
+        }
+    }
+}
+#endif
 
 // Each align and valign puts the block of a label's lines where asked in the text box that
 // its cell leaves it (an offset moving the cells, a code's strip taken), within a point.
