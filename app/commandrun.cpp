@@ -1,78 +1,103 @@
 #include "app/commandrun.h"
 
-#include <optional>
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/barcodecommands.h"
 #include "app/pagecommands.h"
-#include "platform/process/stopsignals.h"
 #include "platform/text/shellquote.h"
 
 namespace app {
 namespace {
 
-constexpr const char* kPrefix = "vantorel: ";
+// What print's options give the run of a stock, checked against it: how a sheet or roll draws,
+// and the print as the run reads its files.
+struct StockOptions {
+    printing::PageSetup pages;
+    Print reading;
+};
+
+// The options checked against a stock: what its run needs, or the exit status of the fault
+// (told on err).
+using StockCheck = std::variant<StockOptions, int> (*)(const Print& print,
+                                                       const pages::PageStock& stock,
+                                                       const CommandContext& context,
+                                                       std::ostream& err);
+
+int Usage(std::ostream& err, const std::string& what) {
+    err << UsageFault("print", what).text;
+    return kExitUsage;
+}
+
+// Continuous stock prints text: the options of pages are refused.
+std::variant<StockOptions, int> CheckContinuous(const Print& print, const pages::PageStock&,
+                                                const CommandContext& context, std::ostream& err) {
+    const std::string& output = print.pages.output;
+    std::string wrong = !print.pages.pageOnly.empty() ? print.pages.pageOnly.front()
+                        : pages::FormatOfPath(output) ? "-o " + platform::Quoted(output)
+                                                      : "";
+    if (!wrong.empty())
+        return Usage(
+            err, wrong + " is for sheet and roll stock (--stock); continuous stock prints text");
+    if (output == "-" && context.outIsTerminal) return Usage(err, kOutputIsTerminal);
+    StockOptions checked;
+    checked.reading = print;
+    return checked;
+}
+
+// A sheet or roll: the font, the template and the options against it, and the checks of each
+// label's lines and code added to the reading.
+std::variant<StockOptions, int> CheckPages(const Print& print, const pages::PageStock& stock,
+                                           const CommandContext& context, std::ostream& err) {
+    if (const int status = CheckFont("print", print.pages, err); status != kExitOk) return status;
+    auto sheet = PagePrintTemplate(print, stock, context, err);
+    if (auto* status = std::get_if<int>(&sheet)) return *status;
+    StockOptions checked{{std::get<pages::Template>(std::move(sheet)), RenderOptionsOf(print.pages),
+                          print.pages.format},
+                         print};
+    if (const int status = AddBarcodeRule("print", checked.pages.sheet, checked.reading, err);
+        status != kExitOk)
+        return status;
+    AddTextRule(checked.pages.sheet, checked.reading);
+    checked.reading.lists.unicode = true;  // a list's text reaches the page as the list writes it
+    return checked;
+}
+
+// One check for each kind of stock.
+constexpr std::pair<pages::PageStock::Kind, StockCheck> kStockChecks[] = {
+    {pages::PageStock::Kind::Continuous, CheckContinuous},
+    {pages::PageStock::Kind::Sheet, CheckPages},
+    {pages::PageStock::Kind::Roll, CheckPages},
+};
 
 }  // namespace
 
 std::variant<CommandRun, int> MakeCommandRun(const Print& print, prn::Ports& ports,
                                              dos::Files& files, std::ostream& out,
                                              std::ostream& err, const CommandContext& context) {
-    const auto usage = [&err](const std::string& what) {
-        err << UsageFault("print", what).text;
-        return kExitUsage;
-    };
     const prn::Port port = PortInForce(print, context.settings);
     auto stock = StockInForce(print.pages, port, context.settings);
-    if (!stock) return usage(stock.Error().what);
-    const std::string& output = print.pages.output;
+    if (!stock) return Usage(err, stock.Error().what);
+    const auto* check = std::find_if(std::begin(kStockChecks), std::end(kStockChecks),
+                                     [&](const auto& c) { return c.first == stock.Value().kind; });
+    auto checked = check->second(print, stock.Value(), context, err);
+    if (auto* status = std::get_if<int>(&checked)) return *status;
+    StockOptions& options = std::get<StockOptions>(checked);
     const printing::CommandSetup setup{ports,
                                        port,
                                        files,
-                                       output,
+                                       print.pages.output,
                                        print.twoUp,
                                        print.waitSeconds,
                                        context.errIsTerminal && !print.quiet,
                                        print.quiet,
                                        out,
-                                       err};
-    if (stock.Value().kind == pages::PageStock::Kind::Continuous) {
-        std::string wrong = !print.pages.pageOnly.empty() ? print.pages.pageOnly.front()
-                            : pages::FormatOfPath(output) ? "-o " + platform::Quoted(output)
-                                                          : "";
-        if (!wrong.empty())
-            return usage(wrong +
-                         " is for sheet and roll stock (--stock); continuous stock prints text");
-        if (output == "-" && context.outIsTerminal) return usage(kOutputIsTerminal);
-        return CommandRun{printing::MakeRun(setup, stock.Value(), {}), print};
-    }
-    if (const int status = CheckFont("print", print.pages, err); status != kExitOk) return status;
-    auto sheet = PagePrintTemplate(print, stock.Value(), context, err);
-    if (auto* status = std::get_if<int>(&sheet)) return *status;
-    Print reading = print;
-    if (const int status = AddBarcodeRule("print", std::get<pages::Template>(sheet), reading, err);
-        status != kExitOk)
-        return status;
-    AddTextRule(std::get<pages::Template>(sheet), reading);
-    reading.lists.unicode = true;  // a list's text reaches the page as the list writes it
-    // Nothing is drawn after a stop while the files were read, nor for a list that no longer
-    // reads as it did.
-    printing::PagePrint pagePrint =
-        [print, sheet = std::get<pages::Template>(std::move(sheet)), &ports, &files, &out, &err,
-         &context](const std::vector<PrintJob>& jobs, const std::optional<std::string>& failure) {
-            if (const int sig = platform::StopSignals::Caught())
-                return SayStopped(err, sig, NothingDone(print.pages.output));
-            if (failure) {
-                err << kPrefix << *failure << '\n';
-                return kExitFailed;
-            }
-            return RunPagePrint(print, sheet, ports, files, jobs, context, out, err);
-        };
-    return CommandRun{printing::MakeRun(setup, stock.Value(), std::move(pagePrint)),
-                      std::move(reading)};
+                                       err,
+                                       std::move(options.pages)};
+    return CommandRun{printing::MakeRun(setup, stock.Value()), std::move(options.reading)};
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
-// The checks of `vantorel print` against the stock in force, and its run made for that stock
-// by printing::MakeRun: the command hands it the jobs one at a time and asks it to finish,
-// whatever it prints on.
+// The checks of `vantorel print` against the stock in force, one for each kind of stock, and
+// its run made for that stock by printing::MakeRun: the command hands it the jobs one at a time
+// and asks it to finish, whatever it prints on.
 #pragma once
 
 #include <iosfwd>

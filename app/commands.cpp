@@ -25,6 +25,7 @@
 #include "platform/text/localetext.h"
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
+#include "printing/pagecommandrun.h"
 #include "ui/prompts.h"
 
 namespace app {
@@ -84,7 +85,10 @@ struct CheckedPrint {
     long total = 0;  // labels in all
 };
 
-CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& templates) {
+// measure (may be empty) sees every job that passes, as a run on a sheet or roll fits its font
+// size to them.
+CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& templates,
+                        const std::function<void(const PrintJob&)>& measure = {}) {
     CheckedPrint checked;
     for (const std::string& file : print.files) {
         auto read =
@@ -100,12 +104,19 @@ CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& template
             if (print.lists.code && fault.empty())
                 code = LabelCode(*print.lists.code, *label, file, fault);
             if (!fault.empty()) checked.problems.push_back(std::move(fault));
-            checked.sources.push_back(
-                {PrintJob{std::move(*label), print.copies, std::move(code)}, std::nullopt});
+            PrintJob job{std::move(*label), print.copies, std::move(code)};
+            if (measure) measure(job);
+            checked.sources.push_back({std::move(job), std::nullopt});
             checked.total += print.copies;
         } else {
             auto& list = std::get<ListSource>(read);
-            ListCheck check = list.Check(print.lists, templates, true, print.copies);
+            std::function<void(const lists::LabelRow&)> shown;
+            if (measure)
+                shown = [&](const lists::LabelRow& row) {
+                    measure(
+                        {LabelOf(row), row.copies.value_or(print.copies), {}, FormOf(print.lists)});
+                };
+            ListCheck check = list.Check(print.lists, templates, true, print.copies, shown);
             checked.problems.insert(checked.problems.end(), check.problems.begin(),
                                     check.problems.end());
             checked.notices.insert(checked.notices.end(), check.notices.begin(),
@@ -291,7 +302,8 @@ int RunPagePreview(const Show& show, dos::Files& files, std::ostream& out, std::
     std::vector<std::string> notices;
     auto collected = CollectPrintJobs(print, &notices);
     if (const int sig = platform::StopSignals::Caught())
-        return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(show.pages.output));
+        return printing::SayStopped(
+            err, sig, show.view ? "nothing shown" : printing::NothingDone(show.pages.output));
     Report(err, notices);
     if (auto* problems = std::get_if<platform::Faults>(&collected)) {
         Report(err, *problems);
@@ -421,9 +433,12 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     printing::CommandRun& run = *std::get<CommandRun>(made).run;
     const Print& reading = std::get<CommandRun>(made).reading;
     const lists::LineTemplates templates = ParsedTemplates(reading.templates);
-    CheckedPrint checked = CheckPrint(reading, templates);
+    CheckedPrint checked =
+        run.Measures()
+            ? CheckPrint(reading, templates, [&run](const PrintJob& job) { run.Measure(job); })
+            : CheckPrint(reading, templates);
     if (const int sig = platform::StopSignals::Caught())
-        return SayStopped(err, sig, NothingDone(print.pages.output));
+        return printing::SayStopped(err, sig, printing::NothingDone(print.pages.output));
     Report(err, checked.notices);
     if (!checked.problems.empty()) {
         Report(err, checked.problems);

@@ -27,8 +27,8 @@
 #include "platform/text/errortext.h"
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
+#include "printing/pagecommandrun.h"
 #include "printing/pagejob.h"
-#include "printing/printerport.h"
 
 namespace app {
 namespace {
@@ -58,6 +58,8 @@ pages::TemplateSet LoadTemplates(const CommandContext& context, std::ostream& er
 
 bool StopCaught() { return platform::StopSignals::Caught() != 0; }
 
+}  // namespace
+
 pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
     pages::RenderOptions options;
     options.stopped = StopCaught;
@@ -70,6 +72,8 @@ pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
     options.barcode = BarcodeOf(o);
     return options;
 }
+
+namespace {
 
 // The stock's template with the options checked against it, or the exit status (told on err).
 std::variant<pages::Template, int> StockTemplate(const std::string& command,
@@ -93,18 +97,9 @@ pages::LabelSource SourceOf(const std::vector<PrintJob>& jobs) {
     };
 }
 
-// -o sends a document (or a preview's page) to a FIFO or a device held whole in memory first,
-// so that a job that fails sends nothing, and a preview's page to standard output too (--view
-// shows it); files get it as it is drawn, standard output a printed document as well.
-bool Collected(const std::string& path, pages::Format format, bool preview) {
-    return (pages::IsOneDocument(format) || preview) &&
-           ((path == "-" && preview) || dos::IsHostStream(path));
-}
-
-// A printed document that goes to standard output as it is drawn.
-bool ToStandardOutput(const std::string& path, pages::Format format, bool preview) {
-    return path == "-" && !preview && pages::IsOneDocument(format);
-}
+// A preview's page goes to a FIFO, a device or standard output (which --view shows) held whole
+// in memory first, so that a job that fails sends nothing; files get it as it is drawn.
+bool Collected(const std::string& path) { return path == "-" || dos::IsHostStream(path); }
 
 // Every page into one sink: a preview's one page held in memory.
 class OneSink final : public pages::PageSinks {
@@ -116,46 +111,18 @@ private:
     platform::ByteSink& sink_;
 };
 
-// The job drawn to -o's path (or into collected, see Collected; or to out, see
-// ToStandardOutput).
-platform::Result<pages::RenderSummary> DrawOutput(dos::Files& files, const std::string& path,
-                                                  pages::Format format, bool preview,
-                                                  std::string& collected, std::ostream& out,
-                                                  const printing::DrawJob& draw) {
-    const bool streamed = ToStandardOutput(path, format, preview);
-    if (!streamed && !Collected(path, format, preview))
-        return printing::DrawToFiles(files, path, format, preview, draw);
+// The preview's page drawn to -o's path, or into collected (see Collected).
+platform::Result<pages::RenderSummary> DrawPreview(dos::Files& files, const std::string& path,
+                                                   pages::Format format, std::string& collected,
+                                                   const printing::DrawJob& draw) {
+    if (!Collected(path)) return printing::DrawToFiles(files, path, format, true, draw);
     platform::StringSink kept(collected);
-    printing::StandardOutput standard(out);
-    platform::ByteSink& sink = streamed ? static_cast<platform::ByteSink&>(standard) : kept;
-    OneSink pages(sink);
+    OneSink pages(kept);
     pages::Output output;
     output.format = format;
-    output.document = &sink;
+    output.document = &kept;
     output.pages = &pages;
-    auto drawn = draw(output);
-    if (drawn)
-        if (auto committed = sink.Commit(); !committed) return committed.Error();
-    return drawn;
-}
-
-std::string LabelsOnPages(const pages::RenderSummary& s) {
-    return platform::Counted(s.labels, "label") + " on " + platform::Counted(s.pages, "page");
-}
-
-// A spooler that did not answer for the whole wait, or a wait ended by a stop signal.
-bool SpoolerSilent(const platform::Error& error) {
-    return error.code == ETIMEDOUT || error.code == EINTR;
-}
-
-// A port that stayed not ready, or a stop signal: told as for continuous stock, nothing printed.
-int NotPrinted(printing::CommandGuard& guard, prn::Port port) {
-    if (const int sig = platform::StopSignals::Caught()) {
-        guard.Say("stopped; " + NothingDone({}));
-        return platform::ExitForSignal(sig);
-    }
-    guard.Say(guard.GaveUpLine(port, "nothing printed"));
-    return kExitNotReady;
+    return draw(output);
 }
 
 // Shows the picture on the terminal where it shows kitty or sixel pictures; false elsewhere.
@@ -236,15 +203,6 @@ const char* SourceName(pages::Source source) {
 }
 
 }  // namespace
-
-int SayStopped(std::ostream& err, int sig, const std::string& done) {
-    err << kPrefix << "stopped; " << done << '\n';
-    return platform::ExitForSignal(sig);
-}
-
-std::string NothingDone(const std::string& output) {
-    return output.empty() ? "nothing printed" : "nothing written to " + platform::Quoted(output);
-}
 
 platform::Result<pages::PageStock> StockInForce(const PageOptions& options, prn::Port port,
                                                 const Settings& settings) {
@@ -329,82 +287,6 @@ std::variant<pages::Template, int> PagePrintTemplate(const Print& print,
     return StockTemplate(command, stock, o, context, err);
 }
 
-int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& ports,
-                 dos::Files& files, const std::vector<PrintJob>& jobs,
-                 const CommandContext& context, std::ostream& out, std::ostream& err) {
-    const PageOptions& o = print.pages;
-    std::string document;
-    const prn::Port port = PortInForce(print, context.settings);
-    const bool toPort = o.output.empty();
-    const bool toQueue =
-        toPort && ports.DocumentTargetOf(port).kind == prn::DocumentTarget::Kind::Queue;
-    printing::CommandGuard guard(0, print.waitSeconds, false, print.quiet, err);
-    pages::Format format;
-    if (!toPort) {
-        format = o.format.value_or(pages::FormatOfPath(o.output).value_or(pages::Format::Pdf));
-    } else {
-        // A queue that is stopped or held would take the job and keep it: wait as for
-        // continuous stock.
-        if (toQueue && !guard.AwaitReady(ports, port)) return NotPrinted(guard, port);
-        auto chosen = printing::PortFormat(ports, port, o.format);
-        if (!chosen) {
-            if (!SpoolerSilent(chosen.Error())) return Failed(err, chosen.Error().what);
-            guard.Say(chosen.Error().what);
-            return NotPrinted(guard, port);
-        }
-        format = chosen.Value();
-    }
-    auto renderer = pages::LoadRenderer();
-    if (!renderer) return Failed(err, renderer.Error().what);
-    const printing::DrawJob draw = [&](const pages::Output& out) {
-        return renderer.Value()->renderJob(sheet, RenderOptionsOf(o), out, SourceOf(jobs));
-    };
-    std::string where, fault;
-    std::optional<pages::RenderSummary> summary;
-    if (!toPort) {
-        const bool collected = Collected(o.output, format, false);
-        auto rendered = DrawOutput(files, o.output, format, false, document, out, draw);
-        // A stop before the output was written: the files are as they were; standard output
-        // has what was drawn before.
-        if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
-            return SayStopped(err, sig,
-                              ToStandardOutput(o.output, format, false)
-                                  ? "standard output did not get the whole document"
-                                  : NothingDone(o.output));
-        if (!rendered) return Failed(err, rendered.Error().what);
-        summary = rendered.Value();
-        if (collected) fault = WriteOutput(files, o.output, document, context, out);
-        where = o.output == "-" ? "standard output" : o.output;
-    } else {
-        // The pages go to the port as they are drawn; a job given up is not printed.
-        const std::string portName(prn::PortName(port));
-        where = portName + " (" + platform::Quoted(ports.DestinationOf(port)) + ")";
-        const printing::DocumentSent sent = printing::SendDrawn(
-            ports, port, files, sheet, format, draw, {print.waitSeconds, StopCaught});
-        if (!sent.summary && sent.refused && SpoolerSilent(sent.summary.Error())) {
-            guard.Say(prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
-                                    platform::Quoted(sent.summary.Error().what)));
-            return NotPrinted(guard, port);
-        }
-        if (const int sig = platform::StopSignals::Caught(); sig && !sent.summary)
-            return SayStopped(
-                err, sig,
-                sent.begun ? where + " did not get the whole document" : NothingDone(o.output));
-        if (!sent.summary && !sent.refused) return Failed(err, sent.summary.Error().what);
-        if (!sent.summary)
-            fault = prn::PortLine(port, platform::Quoted(ports.DestinationOf(port)),
-                                  platform::Quoted(sent.summary.Error().what));
-        else
-            summary = sent.summary.Value();
-    }
-    if (!fault.empty()) return Failed(err, fault);
-    const std::string done = LabelsOnPages(*summary) + (toPort ? " printed on " : " written to ") +
-                             (toPort ? where : platform::Quoted(where));
-    if (const int sig = platform::StopSignals::Caught()) return SayStopped(err, sig, done);
-    if (!print.quiet) err << kPrefix << done << '\n';
-    return kExitOk;
-}
-
 std::variant<pages::Template, int> PreviewTemplate(const Show& show, const pages::PageStock& stock,
                                                    const CommandContext& context,
                                                    std::ostream& err) {
@@ -429,15 +311,15 @@ int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet
                                     ? pages::Format::Pdf
                                     : pages::FormatOfPath(o.output).value_or(pages::Format::Png));
     const std::string path = show.view ? "-" : o.output;
-    const bool collected = Collected(path, format, true);
+    const bool collected = Collected(path);
     auto renderer = pages::LoadRenderer();
     if (!renderer) return Failed(err, renderer.Error().what);
-    auto rendered =
-        DrawOutput(files, path, format, true, document, out, [&](const pages::Output& out) {
-            return renderer.Value()->renderJob(sheet, options, out, SourceOf(jobs));
-        });
+    auto rendered = DrawPreview(files, path, format, document, [&](const pages::Output& out) {
+        return renderer.Value()->renderJob(sheet, options, out, SourceOf(jobs));
+    });
     if (const int sig = platform::StopSignals::Caught(); sig && (!rendered || collected))
-        return SayStopped(err, sig, show.view ? "nothing shown" : NothingDone(o.output));
+        return printing::SayStopped(err, sig,
+                                    show.view ? "nothing shown" : printing::NothingDone(o.output));
     if (!rendered) return Failed(err, rendered.Error().what);
     if (!show.view) {
         if (collected)

@@ -40,11 +40,8 @@ void AddTextRule(const pages::Template& sheet, Print& print);
 // What each port prints on for the full screen (a stock that cannot be read: continuous).
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env);
 
-// Tells on err that a stop signal (sig) ended the command, with what was done; the exit status.
-int SayStopped(std::ostream& err, int sig, const std::string& done);
-// What a command stopped before its output did: "nothing printed" (no output named), or
-// "nothing written to OUTPUT".
-std::string NothingDone(const std::string& output);
+// How a command's page options draw the labels (a stop signal stops the drawing).
+pages::RenderOptions RenderOptionsOf(const PageOptions& options);
 
 // What print on a sheet or roll checks before it reads a file: its options and the stock's
 // template. The template, or the exit status (the fault told on err).
@@ -53,20 +50,13 @@ std::variant<pages::Template, int> PagePrintTemplate(const Print& print,
                                                      const CommandContext& context,
                                                      std::ostream& err);
 
-// print on a sheet or roll: the jobs set on pages and sent to -o or the port's destination.
-// Called while platform::StopSignals lives: a stop ends the drawing and the sending, with
-// nothing written to an -o file (standard output has what went before), and is told.
-int RunPagePrint(const Print& print, const pages::Template& sheet, prn::Ports& ports,
-                 dos::Files& files, const std::vector<PrintJob>& jobs,
-                 const CommandContext& context, std::ostream& out, std::ostream& err);
-
 // The same for show -o FILE or --view.
 std::variant<pages::Template, int> PreviewTemplate(const Show& show, const pages::PageStock& stock,
                                                    const CommandContext& context,
                                                    std::ostream& err);
 
 // show -o FILE or --view on a sheet or roll: one page the print would make. Called while
-// platform::StopSignals lives, as RunPagePrint is.
+// platform::StopSignals lives, as print is.
 int RunPreview(const Show& show, dos::Files& files, const pages::Template& sheet,
                const std::vector<PrintJob>& jobs, const CommandContext& context, std::ostream& out,
                std::ostream& err);

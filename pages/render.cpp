@@ -63,28 +63,67 @@ LabelTextCheck TextCheck(const Template& t, const RenderOptions& options) {
     return [fit](const labels::Label& label) { return fit->Fault(label); };
 }
 
-platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions& options,
-                                          const Output& output, const LabelSource& source) {
-    // A stop ends the work on the label it comes at; the rest of the source is passed over.
-    bool stopped = false;
+namespace {
+
+// The two passes of a job: a FontFit, then a PageWriter at the size it found.
+class TwoPassJob final : public LabelJob {
+public:
+    TwoPassJob(const Template& t, const Template& coded, const RenderOptions& options)
+        : t_(t), options_(options), fit_(coded, options.fontFamily, options.text.fontSize) {}
+
+    void Measure(const labels::Label& label) override {
+        if (Going()) fit_.Add(label);
+    }
+    platform::Result<void> Start(const Output& output) override {
+        if (stopped_) return JobStopped();
+        auto size = fit_.Size();
+        if (!size) return size.Error();
+        auto opened = PageWriter::Open(t_, options_, size.Value(), output);
+        if (!opened) return opened.Error();
+        writer_ = std::move(opened).Value();
+        return {};
+    }
+    bool Draw(const labels::Label& label, int copies, std::string_view code) override {
+        return Going() && writer_ && writer_->Add(label, copies, code);
+    }
+    platform::Result<RenderSummary> Finish() override {
+        if (stopped_) return JobStopped();
+        if (!writer_) return JobFault("the job was not started");
+        return writer_->Finish();
+    }
+
+private:
+    // A stop ends the work on the label it comes at; the rest is passed over.
+    bool Going() { return !stopped_ && !(stopped_ = AskStopped(options_)); }
+
+    Template t_;
+    RenderOptions options_;
+    FontFit fit_;
+    std::unique_ptr<PageWriter> writer_;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+platform::Result<std::unique_ptr<LabelJob>> OpenLabelJob(const Template& t,
+                                                         const RenderOptions& options) {
     // A code takes a strip of the text box: the text is fitted to the rest.
     auto coded = TextTemplate(t, options);
     if (!coded) return JobFault(coded.Error().what);
-    FontFit fit(coded.Value(), options.fontFamily, options.text.fontSize);
-    source([&](const labels::Label& label, int, std::string_view) {
-        if (!stopped && !(stopped = AskStopped(options))) fit.Add(label);
-    });
-    if (stopped) return JobStopped();
-    auto size = fit.Size();
-    if (!size) return size.Error();
-    auto opened = PageWriter::Open(t, options, size.Value(), output);
+    return std::unique_ptr<LabelJob>(std::make_unique<TwoPassJob>(t, coded.Value(), options));
+}
+
+platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions& options,
+                                          const Output& output, const LabelSource& source) {
+    auto opened = OpenLabelJob(t, options);
     if (!opened) return opened.Error();
-    auto& writer = *opened.Value();
+    LabelJob& job = *opened.Value();
+    source([&](const labels::Label& label, int, std::string_view) { job.Measure(label); });
+    if (auto started = job.Start(output); !started) return started.Error();
     source([&](const labels::Label& label, int copies, std::string_view code) {
-        if (!stopped && !(stopped = AskStopped(options))) writer.Add(label, copies, code);
+        job.Draw(label, copies, code);
     });
-    if (stopped) return JobStopped();
-    return writer.Finish();
+    return job.Finish();
 }
 
 platform::Result<RenderSummary> RenderLabels(const Template& t, const RenderOptions& options,

@@ -144,6 +144,28 @@ using LabelVisitor =
     std::function<void(const labels::Label& label, int copies, std::string_view code)>;
 using LabelSource = std::function<void(const LabelVisitor& visit)>;
 
+// A job given its labels as they come, in two passes as a list is read twice: each label
+// measured for the font size, then the document started and each label drawn, a page held at
+// most. A stop (RenderOptions::stopped, asked for each label) passes over the rest.
+class LabelJob {
+public:
+    virtual ~LabelJob() = default;
+    // Pass one: a label whose lines the font size must fit.
+    virtual void Measure(const labels::Label& label) = 0;
+    // The font size settled, the first page opened in output; or the fault (the lines do not
+    // fit, a stop during pass one).
+    virtual platform::Result<void> Start(const Output& output) = 0;
+    // Pass two: copies of the label in the next cells; false once the job has failed or been
+    // stopped (Finish says why).
+    virtual bool Draw(const labels::Label& label, int copies, std::string_view code) = 0;
+    // Ends the last page and the document: the summary, or what went wrong.
+    virtual platform::Result<RenderSummary> Finish() = 0;
+};
+
+// The job on template t, or the fault of a code that leaves its lines no text box.
+platform::Result<std::unique_ptr<LabelJob>> OpenLabelJob(const Template& t,
+                                                         const RenderOptions& options);
+
 // Both passes over the source.
 platform::Result<RenderSummary> RenderJob(const Template& t, const RenderOptions& options,
                                           const Output& output, const LabelSource& source);

@@ -15,7 +15,7 @@ namespace pages {
 
 // Raised whenever Renderer or a type it passes changes, so that a module of another build is
 // refused rather than called.
-inline constexpr int kRendererVersion = 6;
+inline constexpr int kRendererVersion = 7;
 
 // What the module offers. version and program keep their place in every version, so that a
 // mismatched module can always be told apart.
@@ -33,6 +33,9 @@ struct Renderer {
     // Why a label's lines (UTF-8) cannot be drawn: a character in no installed font, or at the
     // options' fixed size lines past the text box the job leaves them; see TextCheck.
     LabelTextCheck (*textCheck)(const Template& t, const RenderOptions& options) = nullptr;
+    // A job drawn as its labels are given; see LabelJob.
+    platform::Result<std::unique_ptr<LabelJob>> (*openJob)(const Template& t,
+                                                           const RenderOptions& options) = nullptr;
 };
 
 inline constexpr const char* kRendererFile = "vantorel-pages.so";

@@ -5,6 +5,6 @@
 extern "C" __attribute__((visibility("default"))) const pages::Renderer* VantorelPagesRenderer() {
     static const pages::Renderer renderer{
         pages::kRendererVersion, VANTOREL_VERSION,     &pages::RenderJob, &pages::ScaledPng,
-        &pages::FontFamilyFault, &pages::BarcodeFault, &pages::TextCheck};
+        &pages::FontFamilyFault, &pages::BarcodeFault, &pages::TextCheck, &pages::OpenLabelJob};
     return &renderer;
 }

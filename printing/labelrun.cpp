@@ -14,6 +14,7 @@
 #include "platform/terminal/console.h"
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
+#include "printing/pagecommandrun.h"
 #include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "ui/colours.h"
@@ -119,6 +120,9 @@ public:
         completed_ = true;
         return true;
     }
+
+    bool Measures() const override { return false; }
+    void Measure(const PrintJob&) override {}
 
     // The jobs go out in parts, so that a list of any length is never held whole; copies pair
     // up within a job only, so the parts print as one run would.
@@ -236,26 +240,6 @@ private:
     bool completed_ = false;
 };
 
-// A sheet or roll: the jobs are kept, since the font size fits the longest line before the
-// first page is drawn, and set on pages at the end.
-class PageCommandRun final : public CommandRun {
-public:
-    explicit PageCommandRun(PagePrint pagePrint) : pagePrint_(std::move(pagePrint)) {}
-
-    bool Open(long) override { return true; }
-    bool Add(PrintJob&& job) override {
-        jobs_.push_back(std::move(job));
-        return true;
-    }
-    int Finish(const std::optional<std::string>& failure) override {
-        return pagePrint_(jobs_, failure);
-    }
-
-private:
-    PagePrint pagePrint_;
-    std::vector<PrintJob> jobs_;
-};
-
 }  // namespace
 
 std::string PrintedToFile(const std::string& file) { return "Printed to " + file; }
@@ -269,11 +253,10 @@ std::unique_ptr<LabelRun> MakeRun(const PrintSetup& setup) {
     return std::make_unique<PageRun>(setup);
 }
 
-std::unique_ptr<CommandRun> MakeRun(const CommandSetup& setup, const pages::PageStock& stock,
-                                    PagePrint pagePrint) {
+std::unique_ptr<CommandRun> MakeRun(const CommandSetup& setup, const pages::PageStock& stock) {
     if (stock.kind == pages::PageStock::Kind::Continuous)
         return std::make_unique<ContinuousCommandRun>(setup);
-    return std::make_unique<PageCommandRun>(std::move(pagePrint));
+    return MakePageCommandRun(setup);
 }
 
 }  // namespace printing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "labels/labelfile.h"
+#include "pages/render.h"
 #include "pages/stock.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
@@ -67,6 +68,14 @@ public:
 
 // The run of setup's port on the stock that port prints on.
 std::unique_ptr<LabelRun> MakeRun(const PrintSetup& setup);
+// What a run of `vantorel print` on a sheet or roll needs besides: the template with the
+// options checked against it, how the labels are drawn, and the document format asked for.
+struct PageSetup {
+    pages::Template sheet;
+    pages::RenderOptions options;
+    std::optional<pages::Format> format;
+};
+
 // What the run of `vantorel print` needs, as the command line gave it.
 struct CommandSetup {
     prn::Ports& ports;  // -d already in them
@@ -79,6 +88,7 @@ struct CommandSetup {
     bool quiet;          // nothing said but the printer's trouble
     std::ostream& out;
     std::ostream& err;
+    PageSetup pages;  // a sheet or roll: what it prints on
 };
 
 class CommandRun {
@@ -87,6 +97,11 @@ public:
     // Opens the output for total labels, once every file has been checked; false: nothing is
     // to be added (Finish tells why).
     virtual bool Open(long total) = 0;
+    // Whether the run sees the jobs of the check pass, before Open: a sheet or roll fits its
+    // font size to the longest line before the first page is drawn.
+    virtual bool Measures() const = 0;
+    // A job of the check pass, when the run Measures.
+    virtual void Measure(const PrintJob& job) = 0;
     // The next job; false once the run takes no more.
     virtual bool Add(PrintJob&& job) = 0;
     // Ends the run, and tells on err how it went: the exit status. failure: why a list did not
@@ -94,15 +109,10 @@ public:
     virtual int Finish(const std::optional<std::string>& failure) = 0;
 };
 
-// A sheet's or roll's end of a run: the jobs kept, set on pages and sent; the exit status.
-using PagePrint = std::function<int(const std::vector<PrintJob>& jobs,
-                                    const std::optional<std::string>& failure)>;
-
 // The run of `vantorel print` on stock: on continuous stock the printer's bytes to the port or
-// -o as they are made; on a sheet or roll the jobs kept for pagePrint. Made while
-// platform::StopSignals lives.
-std::unique_ptr<CommandRun> MakeRun(const CommandSetup& setup, const pages::PageStock& stock,
-                                    PagePrint pagePrint);
+// -o as they are made; on a sheet or roll the pages drawn as the jobs come, to -o or the port's
+// document. Made while platform::StopSignals lives.
+std::unique_ptr<CommandRun> MakeRun(const CommandSetup& setup, const pages::PageStock& stock);
 // Whether the runs of port print on stock that is 1-up or 2-up, which start-up asks.
 bool AsksAcross(const PortStocks& stocks, prn::Port port);
 

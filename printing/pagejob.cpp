@@ -132,9 +132,64 @@ std::string PageFileName(const std::string& path, long page) {
     return path.substr(0, dot) + number + path.substr(dot);
 }
 
-platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std::string& path,
-                                                   pages::Format format, bool preview,
-                                                   const DrawJob& draw) {
+namespace {
+
+// PDF or PostScript into one file, put in place whole.
+class DocumentFile final : public JobOutput {
+public:
+    DocumentFile(std::unique_ptr<dos::FileWriter> writer, std::string path, pages::Format format)
+        : writer_(std::move(writer)), path_(std::move(path)) {
+        output_.format = format;
+        output_.document = writer_.get();
+    }
+    platform::Result<std::vector<std::string>> Commit() override {
+        if (auto committed = writer_->Commit(); !committed) return committed.Error();
+        return std::vector<std::string>{path_};
+    }
+
+private:
+    std::unique_ptr<dos::FileWriter> writer_;
+    std::string path_;
+};
+
+// SVG or PNG pages, a file each.
+class PageFileSet final : public JobOutput {
+public:
+    PageFileSet(dos::Files& files, const std::string& path, pages::Format format, bool preview)
+        : pages_(files, path, preview) {
+        output_.format = format;
+        output_.pages = &pages_;
+    }
+    platform::Result<std::vector<std::string>> Commit() override { return pages_.Commit(); }
+
+private:
+    PageFiles pages_;
+};
+
+// A port's document, watched for the destination's refusal.
+class PortDocument final : public JobOutput {
+public:
+    PortDocument(std::unique_ptr<platform::ByteSink> document, pages::Format format)
+        : document_(std::move(document)), sink_(*document_) {
+        output_.format = format;
+        output_.document = &sink_;
+    }
+    platform::Result<std::vector<std::string>> Commit() override {
+        if (auto committed = sink_.Commit(); !committed) return committed.Error();
+        return std::vector<std::string>{};
+    }
+    bool Refused() const override { return sink_.Refused(); }
+
+private:
+    std::unique_ptr<platform::ByteSink> document_;
+    WatchedSink sink_;
+};
+
+}  // namespace
+
+platform::Result<std::unique_ptr<JobOutput>> OpenFileOutput(dos::Files& files,
+                                                            const std::string& path,
+                                                            pages::Format format, bool preview) {
     if (path.empty()) return platform::Error{EINVAL, "no file to write the pages to"};
     // A folder named for the pages ("-o out/") is told as one, before anything goes into it;
     // the pages of SVG and PNG go beside the name, numbered.
@@ -143,25 +198,36 @@ platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std:
         (toThePath || path.ends_with('/')) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return platform::Error{
             EISDIR, "cannot write " + platform::Quoted(path) + ": " + platform::ErrorText(EISDIR)};
-    pages::Output output;
-    output.format = format;
-    if (!pages::IsOneDocument(format)) {
-        PageFiles pageFiles(files, path, preview);
-        output.pages = &pageFiles;
-        auto drawn = draw(output);
-        if (!drawn) return drawn;
-        auto names = pageFiles.Commit();
-        if (!names) return names.Error();
-        drawn.Value().files = std::move(names).Value();
-        return drawn;
-    }
+    if (!pages::IsOneDocument(format))
+        return std::unique_ptr<JobOutput>(
+            std::make_unique<PageFileSet>(files, path, format, preview));
     auto writer = dos::FileWriter::Open(files, path, {true});
     if (!writer) return writer.Error();
-    output.document = writer.Value().get();
-    auto drawn = draw(output);
+    return std::unique_ptr<JobOutput>(
+        std::make_unique<DocumentFile>(std::move(writer).Value(), path, format));
+}
+
+platform::Result<std::unique_ptr<JobOutput>> OpenPortOutput(prn::Ports& ports, prn::Port port,
+                                                            dos::Files& files,
+                                                            const pages::Template& sheet,
+                                                            pages::Format format,
+                                                            prn::DocumentWait wait) {
+    auto opened = ports.OpenDocument(port, DocumentTypeOf(sheet, format), files, wait);
+    if (!opened) return opened.Error();
+    return std::unique_ptr<JobOutput>(
+        std::make_unique<PortDocument>(std::move(opened).Value(), format));
+}
+
+platform::Result<pages::RenderSummary> DrawToFiles(dos::Files& files, const std::string& path,
+                                                   pages::Format format, bool preview,
+                                                   const DrawJob& draw) {
+    auto opened = OpenFileOutput(files, path, format, preview);
+    if (!opened) return opened.Error();
+    auto drawn = draw(opened.Value()->Output());
     if (!drawn) return drawn;
-    if (auto committed = writer.Value()->Commit(); !committed) return committed.Error();
-    drawn.Value().files = {path};
+    auto names = opened.Value()->Commit();
+    if (!names) return names.Error();
+    drawn.Value().files = std::move(names).Value();
     return drawn;
 }
 
@@ -204,16 +270,13 @@ platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
 DocumentSent SendDrawn(prn::Ports& ports, prn::Port port, dos::Files& files,
                        const pages::Template& sheet, pages::Format format, const DrawJob& draw,
                        prn::DocumentWait wait) {
-    auto opened = ports.OpenDocument(port, DocumentTypeOf(sheet, format), files, wait);
+    auto opened = OpenPortOutput(ports, port, files, sheet, format, wait);
     if (!opened) return {opened.Error(), true};
-    WatchedSink sink(*opened.Value());
-    pages::Output output;
-    output.format = format;
-    output.document = &sink;
-    DocumentSent sent{draw(output)};
+    JobOutput& output = *opened.Value();
+    DocumentSent sent{draw(output.Output())};
     if (sent.summary)
-        if (auto committed = sink.Commit(); !committed) sent.summary = committed.Error();
-    sent.refused = sink.Refused();
+        if (auto committed = output.Commit(); !committed) sent.summary = committed.Error();
+    sent.refused = output.Refused();
     sent.begun = true;
     return sent;
 }

@@ -77,6 +77,37 @@ private:
 // The file of page number of path: "out.png" gives "out-2.png" for page 2.
 std::string PageFileName(const std::string& path, long page);
 
+// A job's output while it is drawn, put in place by Commit once the job is whole; dropped
+// uncommitted, it is given up: a file keeps its old contents, a spooled job is cancelled, a
+// command's group is ended.
+class JobOutput {
+public:
+    virtual ~JobOutput() = default;
+    const pages::Output& Output() const { return output_; }
+    // The files put in place (none for a port's document), or the fault.
+    virtual platform::Result<std::vector<std::string>> Commit() = 0;
+    // Whether the destination refused the bytes (a full disk, a spooler gone), rather than the
+    // drawing failing.
+    virtual bool Refused() const { return false; }
+
+protected:
+    pages::Output output_;
+};
+
+// The file at path as a job's output (PDF, PostScript: that one file, or a FIFO or device as it
+// stands; SVG, PNG: a file per page, a preview its one page). A folder named for the pages is
+// refused before anything is drawn.
+platform::Result<std::unique_ptr<JobOutput>> OpenFileOutput(dos::Files& files,
+                                                            const std::string& path,
+                                                            pages::Format format, bool preview);
+
+// The port's destination (Ports::OpenDocument) as a job's output, a document of format.
+platform::Result<std::unique_ptr<JobOutput>> OpenPortOutput(prn::Ports& ports, prn::Port port,
+                                                            dos::Files& files,
+                                                            const pages::Template& sheet,
+                                                            pages::Format format,
+                                                            prn::DocumentWait wait = {});
+
 // What a job draws with its output, as a page renderer's renderJob does.
 using DrawJob = std::function<platform::Result<pages::RenderSummary>(const pages::Output&)>;
 
