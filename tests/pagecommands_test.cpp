@@ -292,6 +292,43 @@ TEST_F(PageCommands, ALineThatDoesNotFitAtTheFixedSizeIsTheFaultOfItsRow) {
     EXPECT_FALSE(std::filesystem::exists(Path("wider.pdf")));
 }
 
+// The pages are drawn as the labels come, at one size fitted to the longest line of every file
+// named: a long line on the last page, or in a label file after the list, makes the first
+// page's text smaller, and it fits its label.
+TEST_F(PageCommands, TheFittedSizeIsTheWholeJobsFromTheFirstPage) {
+    const std::string list = List(30);  // two sheets
+    const std::string longLine = "Internationale Handelsgesellschaft Ostmark";
+    std::string longer = dir.Read("list.csv") + longLine + ",S Street,T,1\n";
+    const std::string longList = dir.Write("longer.csv", longer).string();
+    const std::string label =
+        dir.Write("LONG.LBL", labels::EncodeLabel({longLine, "", "", ""})).string();
+    const auto heightOf = [](const std::string& pdf, const std::string& word) {
+        for (const PdfWord& w : PdfWords(pdf))
+            if (w.text == word) return w.yMax - w.yMin;
+        return 0.0;
+    };
+    ASSERT_EQ(Run({"print", "-q", "--stock", kL7160, "-o", Path("short.pdf"), list}).status, 0);
+    const double fullSize = heightOf(Path("short.pdf"), "N000");
+    ASSERT_GT(fullSize, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+    } cases[] = {{"the list's last row", {longList}},
+                 {"a label file after the list", {list, label}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"print", "-q", "--stock", kL7160, "-o", Path("long.pdf")};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        ASSERT_EQ(Run(args).status, 0);
+        EXPECT_LT(heightOf(Path("long.pdf"), "N000"), fullSize * 0.9);
+        EXPECT_NEAR(heightOf(Path("long.pdf"), "Handelsgesellschaft"),
+                    heightOf(Path("long.pdf"), "N000"), 0.5);
+        auto words = CellsOfWords(Path("long.pdf"));
+        ASSERT_EQ(words["Handelsgesellschaft"].size(), 1u);
+        EXPECT_EQ(words["Handelsgesellschaft"][0], (std::pair<int, int>{1, 9}));
+    }
+}
+
 // On a sheet a list's text is drawn as the list writes it, past 40 characters too, and show on
 // that stock gives the same lines; --strict and --cut change nothing there.
 TEST_F(PageCommands, AListsNamesReachTheSheetAsWritten) {
