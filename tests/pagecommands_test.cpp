@@ -16,6 +16,7 @@
 #include "pages/render.h"
 #include "pages/stock.h"
 #include "printing/pagejob.h"
+#include "tests/printtest.h"
 #include "tests/support/localescope.h"
 #include "tests/support/poppler.h"
 #include "tests/support/tempdir.h"
@@ -403,6 +404,23 @@ TEST_F(PageCommands, ThePortsFileIsReplacedWholeAndACommandGetsTheBytes) {
 
     r = Run({"print", "-q", "--stock", kL7160, "-o", "-", list});
     EXPECT_EQ(r.out.substr(0, 5), "%PDF-");
+}
+
+// Pages given up once they have begun to go out send nothing: -o's file and the port's file
+// keep their old contents, and the fault is told.
+TEST_F(PageCommands, PagesGivenUpMidwayLeaveTheFileAsItWas) {
+    for (const std::string output : {Path("out.pdf"), std::string()}) {
+        SCOPED_TRACE(output);
+        const std::string file = output.empty() ? "LPT1.PRN" : "out.pdf";
+        dir.Write(file, "old");
+        std::string err;
+        EXPECT_EQ(PagesGivenUpMidway(*ports, files, output, err), app::kExitFailed);
+        EXPECT_EQ(err, "vantorel: list.csv: no longer reads as it did\n");
+        EXPECT_EQ(dir.Read(file), "old");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string().rfind(".vantorel", 0), 0u)
+                << entry.path();  // no temporary left beside it
+    }
 }
 
 TEST_F(PageCommands, ThePreviewDrawsOnePage) {

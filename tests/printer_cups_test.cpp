@@ -118,11 +118,12 @@ protected:
     static int Sh(const std::string& cmd) {
         return std::system(("PATH=/usr/sbin:/usr/bin:/bin " + cmd + " >/dev/null 2>&1").c_str());
     }
-    // The jobs not yet completed or cancelled on the test queue.
-    std::string PendingJobs() {
+    // The jobs not yet completed or cancelled on a test queue.
+    std::string PendingJobs(const std::string& queue = "labels") {
         std::string out = (dir / "jobs").string();
         [[maybe_unused]] const int listed = std::system(
-            ("PATH=/usr/sbin:/usr/bin:/bin lpstat -o labels > " + out + " 2>/dev/null").c_str());
+            ("PATH=/usr/sbin:/usr/bin:/bin lpstat -o " + queue + " > " + out + " 2>/dev/null")
+                .c_str());
         return dir.Read("jobs");
     }
     // The bytes the queue delivered, once it has delivered at least n of them (or ten seconds).
@@ -300,6 +301,21 @@ TEST_F(Cups, ThePrintCommandSendsSheetsAsPdfAndContinuousAsRawBytes) {
     const std::string pitches =
         " Ann\r\nLeeds\r\n    \r\n    \r\n\r\n\r\n Bob\r\nYork\r\n    \r\n    \r\n\r\n\r\n";
     EXPECT_EQ(Delivered(pitches.size()), pitches);
+}
+
+// Pages given up once the job has begun to go to the queue leave no job there and deliver
+// nothing.
+TEST_F(Cups, PagesGivenUpMidwayCancelTheJob) {
+    if (!pages::HavePageSupport()) GTEST_SKIP() << pages::kNoPageSupport;
+    AddPdfQueue("sheets", "out.pdf");
+    prn::Ports ports(prn::PerPort<std::string>{"cups:sheets", ""});
+    dos::Files files;
+    std::string err;
+    EXPECT_EQ(PagesGivenUpMidway(ports, files, "", err, 2000), app::kExitFailed);
+    EXPECT_EQ(err, "vantorel: list.csv: no longer reads as it did\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(PendingJobs("sheets"), "");
+    EXPECT_EQ(dir.Read("out.pdf"), "");
 }
 
 // A queue that is stopped would hold the job: on either stock the print command waits for it

@@ -7,11 +7,16 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pages/stock.h"
 #include "platform/printer/printerdev.h"
 #include "platform/terminal/console.h"
+#include "printing/labelrun.h"
+#include "printing/pagejob.h"
 #include "printing/printerport.h"
 #include "printing/printrun.h"
 #include "tests/support/scriptbackend.h"
@@ -107,3 +112,27 @@ private:
     printing::ScreenGuard guard_;
     std::optional<printing::GuardedPrinter> out_;
 };
+
+// `vantorel print`'s run of count labels on an L7160 sheet to port, or to output, drawn a few
+// pages far and then given up as a list that no longer reads as it did gives it up: the exit
+// status, what was said in err.
+inline int PagesGivenUpMidway(prn::Ports& ports, dos::Files& files, const std::string& output,
+                              std::string& err, long count = 50) {
+    std::ostringstream out, said;
+    auto sheet = printing::TemplateOf(pages::ParseStock("sheet:\"Avery L7160\"").Value(), "");
+    if (!sheet) {
+        err = sheet.Error().what;
+        return -1;
+    }
+    const printing::CommandSetup setup{
+        ports, prn::Port::Lpt1,        files, output, false, 0, false, false, out,
+        said,  {sheet.Value(), {}, {}}};
+    auto run = printing::MakeRun(setup, pages::ParseStock("sheet:\"Avery L7160\"").Value());
+    const std::vector<printing::PrintJob> jobs(count, {{"Ann Lee", "1 Main St", "Leeds", ""}});
+    for (const printing::PrintJob& job : jobs) run->Measure(job);
+    if (run->Open(count))
+        for (const printing::PrintJob& job : jobs) run->Add(printing::PrintJob(job));
+    const int status = run->Finish("list.csv: no longer reads as it did");
+    err = said.str();
+    return status;
+}
