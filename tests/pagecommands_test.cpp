@@ -409,7 +409,7 @@ TEST_F(PageCommands, ThePortsFileIsReplacedWholeAndACommandGetsTheBytes) {
 // Pages given up once they have begun to go out send nothing: -o's file and the port's file
 // keep their old contents, and the fault is told.
 TEST_F(PageCommands, PagesGivenUpMidwayLeaveTheFileAsItWas) {
-    for (const std::string output : {Path("out.pdf"), std::string()}) {
+    for (const std::string& output : {Path("out.pdf"), std::string()}) {
         SCOPED_TRACE(output);
         const std::string file = output.empty() ? "LPT1.PRN" : "out.pdf";
         dir.Write(file, "old");
