@@ -1,8 +1,7 @@
-// The parts of pages/render.h that need no cairo: they are in the program itself, while the
-// drawing is in the page renderer module (pages/renderer.h).
+#include "pages/format.h"
+
 #include <string>
 
-#include "pages/render.h"
 #include "platform/text/ascii.h"
 
 namespace pages {

@@ -15,6 +15,7 @@
 
 #include "labels/labelfile.h"
 #include "pages/barcode.h"
+#include "pages/format.h"
 #include "pages/layout.h"
 #include "pages/templates.h"
 #include "platform/files/bytesink.h"
@@ -36,15 +37,6 @@ bool HavePageSupport();
 // "\"NAME\" is not an installed font family; the closest are A, B, C". Without page support
 // it is always ok: no job draws anyway.
 platform::Result<void> FontFamilyFault(std::string_view family);
-
-enum class Format { Pdf, PostScript, Svg, Png };
-
-// "pdf", "ps" (or "postscript"), "svg", "png", in any case.
-std::optional<Format> FormatOfName(std::string_view name);
-// By the file name's ending (.pdf, .ps, .svg, .png); nothing for another.
-std::optional<Format> FormatOfPath(std::string_view path);
-// PDF and PostScript are one document for all pages, so they can go to a byte sink.
-bool IsOneDocument(Format format);
 
 // Where the pages of SVG and PNG go, a sink for each page. The sinks stay the caller's: it
 // keeps them (all together) or gives them up once the job has ended; a job only writes.

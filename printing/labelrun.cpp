@@ -113,8 +113,7 @@ public:
         }
         guard_ = std::make_unique<CommandGuard>(total, setup_.waitSeconds, setup_.progress,
                                                 setup_.quiet, err_);
-        printer_ =
-            !sink_ ? guard_->Open(ports_, port_) : prn::PrinterIntoSink(port_, *sink_, sinkFault_);
+        printer_ = !sink_ ? guard_->Open(ports_, port_) : prn::PrinterIntoSink(port_, *sink_);
         if (!printer_) return false;
         file_ = printer_->File();
         completed_ = true;
@@ -139,8 +138,8 @@ public:
         std::string trouble;
         if (printer_) {
             if (completed_ && !part_.empty()) PrintPart();
-            if (const prn::Result<void> finished = guard_->Finish(*printer_); !finished)
-                trouble = finished.Error().what;
+            finished_ = guard_->Finish(*printer_);
+            if (!finished_) trouble = finished_.Error().what;
             if (failure) {
                 completed_ = false;
                 // A stop ends the reading too, and is told below.
@@ -167,7 +166,8 @@ private:
     int Written(const std::optional<std::string>& failure) {
         CommandGuard& guard = *guard_;
         const int sig = platform::StopSignals::Caught();
-        platform::Result<void> written = sinkFault_ ? platform::Result<void>(*sinkFault_)
+        // The run into the sink ends with the sink's first fault.
+        platform::Result<void> written = !finished_                      ? finished_
                                          : !inPlace_ && (sig || failure) ? platform::Result<void>()
                                                                          : sink_->Commit();
         if (sig) {
@@ -232,7 +232,7 @@ private:
     const bool inPlace_;
     std::string openFault_;  // why -o's file could not be opened
     std::unique_ptr<platform::ByteSink> sink_;
-    std::optional<platform::Error> sinkFault_;
+    platform::Result<void> finished_;  // how the printer's run ended
     std::unique_ptr<CommandGuard> guard_;
     std::unique_ptr<prn::Printer> printer_;
     std::string file_;  // the file the port's printout went to, if any

@@ -878,3 +878,13 @@ TEST_F(PrintCommand, FailedWritesAreNeverCountedAsPrinted) {
         EXPECT_LT(printed, 30000);
     }
 }
+
+// An output file that refuses the printer's bytes fails the run with the file's own words.
+TEST_F(PrintCommand, AnOutputThatRefusesWritesFailsTheRun) {
+    struct stat st {};
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    const std::string file = WriteLabel("ANN.LBL", ann);
+    Outcome r = RunVantorel({"print", "-n", "3000", "-o", "/dev/full", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vantorel: /dev/full: cannot be written (No space left on device)\n");
+}

@@ -40,12 +40,13 @@ public:
         if (r_.statuses[i] != prn::PrinterState::Ready) return {r_.statuses[i], r_.reason};
         return {};
     }
-    int Write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
+    prn::Result<void> Write(std::string_view bytes, std::size_t& sent, prn::WriteWait&) override {
         ++r_.writes;
         const bool refuse = r_.refused.count(r_.writes) != 0, wait = r_.waits.count(r_.writes) != 0;
         sent = refuse || wait ? std::min(r_.taken, bytes.size()) : bytes.size();
         r_.bytes.append(bytes.substr(0, sent));
-        return refuse ? EIO : wait ? EAGAIN : 0;
+        if (refuse || wait) return platform::SystemError(refuse ? EIO : EAGAIN);
+        return {};
     }
     prn::Result<void> Finish(const prn::GiveUpTest&) override { return {}; }
     void Cancel() override {}

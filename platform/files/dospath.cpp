@@ -120,13 +120,13 @@ using platform::SystemError;
 
 namespace host {
 
-int ReplaceRefusal(const std::string& path, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
+Result<void> MayReplace(const std::string& path, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return SystemError(EISDIR);
     // A device, pipe or socket under that name is no label file to replace.
-    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (!S_ISREG(st.st_mode)) return SystemError(EINVAL);
     // A read-only file stays as it is: the rename would replace it all the same.
-    if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return EACCES;
-    return 0;
+    if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return SystemError(EACCES);
+    return {};
 }
 
 Result<Temporary> MakeTemporary(Files& files, const std::string& dir) {
@@ -471,7 +471,7 @@ Result<void> Files::ReplaceFile(std::string_view dosname, std::string_view bytes
     if (exists) {
         // A link at the name is never followed: in a shared folder anyone may plant one.
         if (S_ISLNK(st.st_mode)) return SystemError(ELOOP);
-        if (const int refused = host::ReplaceRefusal(target, st)) return SystemError(refused);
+        if (auto replaceable = host::MayReplace(target, st); !replaceable) return replaceable;
         // Two names that differ only in letter case: which one the user meant is unknown.
         if (NoCaseMatches(dir, target.substr(slash + 1)) > 1) return SystemError(EEXIST);
     }

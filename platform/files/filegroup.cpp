@@ -96,7 +96,7 @@ Result<void> Prepare(const std::string& dir, const GroupFile& file, const GroupW
         target.path = real;
         target.folder = FolderOf(target.path);
     }
-    if (int e = host::ReplaceRefusal(target.path, st)) return SystemError(e);
+    if (auto replaceable = host::MayReplace(target.path, st); !replaceable) return replaceable;
     target.existed = true;
     return {};
 }

@@ -77,7 +77,8 @@ platform::Result<std::unique_ptr<FileWriter>> FileWriter::Open(Files& layer,
         return std::unique_ptr<FileWriter>(new FileWriter(layer, target, {}, platform::Fd(raw)));
     }
     if (exists)
-        if (const int refused = host::ReplaceRefusal(target, st)) return Refused(refused, path);
+        if (auto replaceable = host::MayReplace(target, st); !replaceable)
+            return Refused(replaceable.Error().code, path);
     if (const int fault = layer.WriteFault(WriteStep::Create)) return Refused(fault, path);
     platform::Result<host::Temporary> temp = host::MakeTemporary(layer, FolderOf(target));
     if (!temp) return Refused(temp.Error().code, path);

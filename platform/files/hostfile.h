@@ -18,10 +18,10 @@ namespace dos::host {
 using platform::Fd;
 using platform::WriteAll;
 
-// Why an existing entry (st as stat() gives it, through links) is no file to replace: EISDIR
-// for a directory, EINVAL for a device, pipe or socket, EACCES for a file that may not be
-// written; 0 when it may be replaced.
-int ReplaceRefusal(const std::string& path, const struct stat& st);
+// Whether an existing entry (st as stat() gives it, through links) is a file to replace;
+// refused with EISDIR for a directory, EINVAL for a device, pipe or socket, EACCES for a file
+// that may not be written.
+platform::Result<void> MayReplace(const std::string& path, const struct stat& st);
 
 // A new empty file with a fresh name of files' in the folder dir, made exclusively with mode
 // 0666 less the umask: its descriptor and path, or the error number that refused it.

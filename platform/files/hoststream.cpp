@@ -37,23 +37,7 @@ platform::Result<HostReader> HostReader::Checked(int raw, std::function<bool()> 
     struct stat st;
     if (fstat(fd.Get(), &st) != 0) return platform::SystemError(errno);
     if (S_ISDIR(st.st_mode)) return platform::SystemError(EISDIR);
-    return HostReader(fd.Release(), std::move(stopped));
-}
-
-HostReader::HostReader(HostReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), stopped_(std::move(other.stopped_)) {}
-
-HostReader& HostReader::operator=(HostReader&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        stopped_ = std::move(other.stopped_);
-    }
-    return *this;
-}
-
-HostReader::~HostReader() {
-    if (fd_ >= 0) ::close(fd_);
+    return HostReader(std::move(fd), std::move(stopped));
 }
 
 platform::Result<std::size_t> HostReader::Read(std::string& out, std::size_t max) {
@@ -67,7 +51,7 @@ platform::Result<std::size_t> HostReader::Read(std::string& out, std::size_t max
             out.resize(start);
             return platform::SystemError(EINTR);
         }
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{fd_.Get(), POLLIN, 0};
         int ready = ::poll(&p, 1, stopped_ ? 200 : -1);
         if (ready < 0 && errno == EINTR && stopped_) continue;
         if (ready < 0) {
@@ -76,7 +60,7 @@ platform::Result<std::size_t> HostReader::Read(std::string& out, std::size_t max
             return platform::SystemError(err);
         }
         if (ready == 0) continue;
-        ssize_t n = ::read(fd_, out.data() + start, max);
+        ssize_t n = ::read(fd_.Get(), out.data() + start, max);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
             const int err = errno;

@@ -1,5 +1,6 @@
-// Files named on the command line read and written as `cat` and a shell's ">" do: a regular
-// file, a pipe or FIFO (waiting for the other end), a character device such as /dev/null.
+// Files named on the command line read as `cat` reads them: a regular file, a pipe or FIFO
+// (waiting for the other end), a character device such as /dev/null; and the test for a name
+// that is written as it stands (dos::FileWriter writes every file).
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/files/fd.h"
 #include "platform/process/error.h"
 
 namespace dos {
@@ -24,12 +27,6 @@ public:
     // Standard input, read through a descriptor of its own ("-" on the command line).
     static platform::Result<HostReader> OfStandardInput(std::function<bool()> stopped = {});
 
-    HostReader(HostReader&& other) noexcept;
-    HostReader& operator=(HostReader&& other) noexcept;
-    HostReader(const HostReader&) = delete;
-    HostReader& operator=(const HostReader&) = delete;
-    ~HostReader();
-
     // Appends up to max bytes to out, waiting for a writer or for data as long as it takes: the
     // number appended, 0 at the end of the file (a FIFO: its last writer has closed it), or
     // the Error. A signal that has a handler ends the wait with EINTR (with a stop
@@ -37,9 +34,10 @@ public:
     platform::Result<std::size_t> Read(std::string& out, std::size_t max);
 
 private:
-    HostReader(int fd, std::function<bool()> stopped) : fd_(fd), stopped_(std::move(stopped)) {}
+    HostReader(platform::Fd fd, std::function<bool()> stopped)
+        : fd_(std::move(fd)), stopped_(std::move(stopped)) {}
     static platform::Result<HostReader> Checked(int fd, std::function<bool()> stopped);
-    int fd_ = -1;
+    platform::Fd fd_;
     std::function<bool()> stopped_;
 };
 

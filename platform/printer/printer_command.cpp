@@ -34,16 +34,17 @@ public:
         if (!Exited()) return {};
         return {PrinterState::Fault, HowItEnded()};
     }
-    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+    Result<void> Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
-        if (!in_) return EPIPE;
+        if (!in_) return platform::SystemError(EPIPE);
         const int fd = in_.Get();
         // A socket's MSG_NOSIGNAL turns a reader that went away into EPIPE, not a SIGPIPE.
-        const int err = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
+        Result<void> sentAll = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
             return ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         });
-        if (err == EPIPE || err == ECONNRESET) inputClosed_ = true;
-        return err;
+        if (!sentAll && (sentAll.Error().code == EPIPE || sentAll.Error().code == ECONNRESET))
+            inputClosed_ = true;
+        return sentAll;
     }
     Result<void> Finish(const GiveUpTest& giveUp) override {
         in_.Reset();  // end of input for the command

@@ -269,18 +269,18 @@ public:
         return s;
     }
 
-    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+    Result<void> Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
         auto giveUp = [&wait] { return wait.GiveUp(); };
-        if (const int err = AwaitAside(giveUp)) return err;
-        if (bytes.empty()) return 0;
-        if (broken_ || !job_) return EIO;
+        if (Result<void> earlier = AwaitAside(giveUp); !earlier) return earlier;
+        if (bytes.empty()) return {};
+        if (broken_ || !job_) return platform::SystemError(EIO);
         // Bytes that fit in libcups' write buffer are only copied there.
         if (started_ && c_.httpGetPending(http_) + bytes.size() < std::size_t(HTTP_MAX_BUFFER)) {
             if (c_.cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
                 return BreakWith(c_.cupsLastErrorString());
             sent = bytes.size();
-            return 0;
+            return {};
         }
         // The document begins with the first byte: a run stopped before it has no document.
         const bool start = !started_;
@@ -302,7 +302,7 @@ public:
         if (!job_) return {};
         auto stop = [giveUp] { return giveUp && giveUp(); };
         const std::string gaveUp = "the job was cancelled before the spooler had taken it";
-        if (AwaitAside(stop) == EAGAIN) {
+        if (StillAside(AwaitAside(stop))) {
             Cancel();
             return Error{0, gaveUp};
         }
@@ -319,7 +319,7 @@ public:
                 const std::string e = c_.cupsLastErrorString();
                 return e.empty() ? "the spooler refused the job" : e;
             });
-            if (AwaitAside(stop) == EAGAIN) {
+            if (StillAside(AwaitAside(stop))) {
                 Cancel();
                 return Error{0, gaveUp};
             }
@@ -358,20 +358,25 @@ private:
         aside_ = std::async(std::launch::async, std::move(work));
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
-    // Waits for the call aside until giveUp says stop: 0 when it went well (or there is none),
-    // EAGAIN while it still runs, EIO when it failed.
+    // Waits for the call aside until giveUp says stop: Ok when it went well (or there is
+    // none); the error EAGAIN while it still runs, EIO when it failed.
     template <class GiveUp>
-    int AwaitAside(GiveUp giveUp) {
-        if (!aside_.valid()) return broken_ ? EIO : 0;
+    Result<void> AwaitAside(GiveUp giveUp) {
+        if (!aside_.valid())
+            return broken_ ? Result<void>(platform::SystemError(EIO)) : Result<void>();
         while (aside_.wait_for(kPollTime) != std::future_status::ready)
-            if (giveUp()) return EAGAIN;
+            if (giveUp()) return platform::SystemError(EAGAIN);
         const std::string why = aside_.get();
-        return why.empty() ? 0 : BreakWith(why);
+        if (why.empty()) return {};
+        return BreakWith(why);
     }
-    int BreakWith(std::string why) {
+    static bool StillAside(const Result<void>& awaited) {
+        return !awaited && awaited.Error().code == EAGAIN;
+    }
+    Error BreakWith(std::string why) {
         broken_ = true;
         brokenWhy_ = why.empty() ? "the spooler did not take the output" : std::move(why);
-        return EIO;
+        return platform::SystemError(EIO);
     }
     std::string Failure() const {
         const char* e = c_.cupsLastErrorString();

@@ -76,13 +76,14 @@ public:
         if (!fd_ && !Reopen()) return Failed(PrinterState::Fault, errno);
         return DeviceStatus(fd_.Get());
     }
-    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+    Result<void> Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         sent = 0;
-        if (!fd_ && !Reopen()) return errno ? errno : ENODEV;
-        const int err = WriteFd(fd_.Get(), bytes, sent, wait);
+        if (!fd_ && !Reopen()) return platform::SystemError(errno ? errno : ENODEV);
+        Result<void> written = WriteFd(fd_.Get(), bytes, sent, wait);
         // A device that went away (unplugged) is opened again at the next write or status.
+        const int err = written ? 0 : written.Error().code;
         if (err == ENODEV || err == ENXIO || err == EIO || err == EBADF) fd_.Reset();
-        return err;
+        return written;
     }
     // What went out went with the run's modes (a line translates as it is written): the line
     // gets its own back before it is closed. A run given up drops what the line still holds.

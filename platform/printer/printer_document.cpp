@@ -44,31 +44,28 @@ private:
 };
 
 // A ready destination that hands every byte to a sink as it comes. The sink's first fault is
-// kept and nothing more goes to it, so that the run goes on and its owner tells the fault.
+// kept and nothing more goes to it, so that the run goes on; the run's end answers with it.
 class SinkDestination final : public Destination {
 public:
-    SinkDestination(platform::ByteSink& sink, std::optional<Error>& fault)
-        : sink_(sink), fault_(fault) {}
+    explicit SinkDestination(platform::ByteSink& sink) : sink_(sink) {}
     PrinterStatus Status() override { return {}; }
-    int Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
-        if (!fault_)
-            if (Result<void> written = sink_.Write(bytes); !written) fault_ = written.Error();
+    Result<void> Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+        if (written_) written_ = sink_.Write(bytes);
         sent = bytes.size();
-        return 0;
+        return {};
     }
-    Result<void> Finish(const GiveUpTest&) override { return {}; }
+    Result<void> Finish(const GiveUpTest&) override { return written_; }
     void Cancel() override {}
 
 private:
     platform::ByteSink& sink_;
-    std::optional<Error>& fault_;
+    Result<void> written_;  // the sink's first fault, once it has one
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> PrinterIntoSink(Port port, platform::ByteSink& sink,
-                                         std::optional<Error>& fault) {
-    return std::make_unique<Printer>(port, std::make_unique<SinkDestination>(sink, fault));
+std::unique_ptr<Printer> PrinterIntoSink(Port port, platform::ByteSink& sink) {
+    return std::make_unique<Printer>(port, std::make_unique<SinkDestination>(sink));
 }
 
 DocumentTarget Ports::DocumentTargetOf(Port port) const {

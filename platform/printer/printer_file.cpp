@@ -82,16 +82,17 @@ public:
         if (!fifo_) return SpaceStatus(fd_.Get());
         return fd_ || Reopen() ? PrinterStatus{} : NoFifo(errno);
     }
-    int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
+    Result<void> Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) override {
         if (!fifo_) return WriteFd(fd_.Get(), bytes, sent, wait);
         sent = 0;
-        if (!fd_ && !Reopen()) return ENXIO;
+        if (!fd_ && !Reopen()) return platform::SystemError(ENXIO);
         const int fd = fd_.Get();
-        const int err = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
+        Result<void> sentAll = SendAll(fd, bytes, sent, wait, [fd](const char* p, std::size_t n) {
             return WriteNoSigpipe(fd, p, n);
         });
-        if (err == EPIPE) fd_.Reset();  // the reader went: wait for the next one
-        return err;
+        if (!sentAll && sentAll.Error().code == EPIPE)
+            fd_.Reset();  // the reader went: wait for the next one
+        return sentAll;
     }
 
     std::string File() const override { return fifo_ ? std::string() : path_; }

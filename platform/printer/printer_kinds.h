@@ -53,10 +53,11 @@ Kind KindOf(std::string destination, Reach reach);
 PrinterStatus Failed(PrinterState state, int err);
 
 // Sends all of bytes with the given call on descriptor fd, which may refuse with EAGAIN when
-// it is full: then waits for room until wait gives up. 0, EAGAIN or the error number; sent
-// tells how many bytes went.
+// it is full: then waits for room until wait gives up (the error: EAGAIN). sent tells how many
+// bytes went.
 template <typename Send>
-int SendAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait, Send send) {
+Result<void> SendAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait,
+                     Send send) {
     sent = 0;
     bool saidReady = false;
     while (sent < bytes.size()) {
@@ -66,20 +67,20 @@ int SendAll(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait, 
             wait.Progressed();
             continue;
         }
-        if (n == 0) return EIO;
+        if (n == 0) return platform::SystemError(EIO);
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-        if (wait.GiveUp()) return EAGAIN;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return platform::SystemError(errno);
+        if (wait.GiveUp()) return platform::SystemError(EAGAIN);
         // A device that cannot be polled (the lp driver) always says ready: wait a little then.
         if (saidReady) usleep(20000);
         pollfd p{fd, POLLOUT, 0};
         saidReady = poll(&p, 1, 20) > 0;
     }
-    return 0;
+    return {};
 }
 
 // SendAll with plain write() calls.
-inline int WriteFd(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait) {
+inline Result<void> WriteFd(int fd, std::string_view bytes, std::size_t& sent, WriteWait& wait) {
     return SendAll(fd, bytes, sent, wait,
                    [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
 }

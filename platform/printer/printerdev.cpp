@@ -235,7 +235,8 @@ Result<void> Printer::Write(std::string_view bytes, bool (*keyWaiting)()) {
     }
     WriteWait wait(keyWaiting, limits_.stallLimit);
     std::size_t sent = 0;
-    const int err = dest_->Write(bytes, sent, wait);
+    const Result<void> written = dest_->Write(bytes, sent, wait);
+    const int err = written ? 0 : written.Error().code;
     if (err == 0 && !stalled_ && !refused_) return {};  // the common case: all went, as before
     if (err) left_.assign(bytes.substr(sent));
     const bool stalled = err == EAGAIN && wait.TimedOut();
@@ -245,8 +246,7 @@ Result<void> Printer::Write(std::string_view bytes, bool (*keyWaiting)()) {
     if (err || stalled != stalled_ || refused != refused_) ForgetStatus();
     stalled_ = stalled;
     refused_ = refused;
-    if (err == 0) return {};
-    return Error{err, detail::ErrorText(err)};
+    return written;
 }
 
 Result<void> Printer::Finish(const GiveUpTest& giveUp) {

@@ -101,9 +101,9 @@ public:
     virtual ~Destination() = default;
     // The status, with the reason where it is not ready and the destination knows why.
     virtual PrinterStatus Status() = 0;
-    // Sends the bytes on at once and tells in sent how many went: 0 when all went, EAGAIN when
-    // the destination took no more before wait gave up, or the error number of a refusal.
-    virtual int Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
+    // Sends the bytes on at once and tells in sent how many went. Fails with code EAGAIN when
+    // the destination took no more before wait gave up; any other error is a refusal.
+    virtual Result<void> Write(std::string_view bytes, std::size_t& sent, WriteWait& wait) = 0;
     // Ends the run normally, or says why the destination did not take the output. Where
     // ending takes a while (a command finishing its work), giveUp (may be null) is asked
     // meanwhile, and true gives the run up.
@@ -265,10 +265,9 @@ private:
 };
 
 // A run on port, always ready, that writes every byte into sink as it comes (the print
-// command's -o); the sink's first fault goes into fault and the sink gets nothing after it.
-// The sink is the caller's to commit.
-std::unique_ptr<Printer> PrinterIntoSink(Port port, platform::ByteSink& sink,
-                                         std::optional<Error>& fault);
+// command's -o); the sink gets nothing after its first fault, and the run's Finish answers
+// with that fault. The sink is the caller's to commit.
+std::unique_ptr<Printer> PrinterIntoSink(Port port, platform::ByteSink& sink);
 
 // True when cups: destinations can be used (built with CUPS and libcups loads).
 bool CupsAvailable();

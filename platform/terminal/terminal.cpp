@@ -319,7 +319,7 @@ void TerminalBackend::Impl::CheckWake() {
 // Waits, keeping the keys typed, until the terminal has room for the screen.
 void TerminalBackend::Impl::WaitForRoom() {
     output->ShowNotice();
-    if (input->Ended()) platform::IoErrorStop(input->Error());
+    if (!input->Reading()) platform::IoErrorStop(input->Reading().Error().code);
     input->Poll(-1);
     input->DecodeDue();
     if (input->HoldsCtrlC()) platform::Halt(platform::kExitOk);
@@ -359,7 +359,7 @@ void TerminalBackend::WaitKeys(KeyQueue& q, const Screen& s) {
             in.HandOut(q);
             return;
         }
-        if (in.Ended()) platform::IoErrorStop(in.Error());
+        if (!in.Reading()) platform::IoErrorStop(in.Reading().Error().code);
         in.Poll(in.MsUntilDue());
     }
 }

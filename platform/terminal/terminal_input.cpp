@@ -63,7 +63,7 @@ void TerminalInput::LearnKeys() {
 
 void TerminalInput::Poll(int timeoutMs) {
     for (;;) {
-        pollfd p[2] = {{ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
+        pollfd p[2] = {{!reading_ ? -1 : STDIN_FILENO, POLLIN, 0},
                        {woken_ ? -1 : wakeRead_, POLLIN, 0}};
         int r = ::poll(p, 2, timeoutMs);
         if (r < 0 && errno == EINTR) {
@@ -79,8 +79,7 @@ void TerminalInput::Poll(int timeoutMs) {
                 raw_.append(buf, static_cast<std::size_t>(n));
                 lastByte_ = Clock::now();
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                ended_ = true;
-                error_ = n == 0 ? EIO : errno;
+                reading_ = platform::SystemError(n == 0 ? EIO : errno);
             }
         }
         timeoutMs = 0;  // take whatever else has arrived, without waiting

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/process/cheapclock.h"
+#include "platform/process/error.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keydecode.h"
 
@@ -60,9 +61,9 @@ public:
 
     bool Woken() const { return woken_; }
     void WakeUpSeen() { woken_ = false; }
-    // The input has ended (the terminal went away) with this error number.
-    bool Ended() const { return ended_; }
-    int Error() const { return error_; }
+    // Ok while the input is read; once it has ended (the terminal went away), the error that
+    // ended it.
+    const platform::Result<void>& Reading() const { return reading_; }
 
 private:
     // The terminal is asked at most this often by the key tests of a busy program, so that
@@ -84,8 +85,7 @@ private:
     int wakeRead_ = -1;
     int top_ = 0, left_ = 0;
     bool woken_ = false;
-    bool ended_ = false;
-    int error_ = 0;
+    platform::Result<void> reading_;
 };
 
 }  // namespace con

@@ -16,16 +16,16 @@ class FakeDestination final : public Destination {
 public:
     explicit FakeDestination(FakePrinter& f) : f_(f) {}
     PrinterStatus Status() override { return NextStatus(f_); }
-    int Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
+    Result<void> Write(std::string_view bytes, std::size_t& sent, WriteWait&) override {
         sent = 0;
         if (f_.refusedWrites.count(++f_.writes)) {
             sent = std::min(f_.refusedTakes, bytes.size());
             f_.output.append(bytes.substr(0, sent));
-            return EIO;
+            return platform::SystemError(EIO);
         }
         f_.output.append(bytes);
         sent = bytes.size();
-        return 0;
+        return {};
     }
     Result<void> Finish(const prn::GiveUpTest&) override {
         ++f_.finishes;
