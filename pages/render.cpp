@@ -508,7 +508,7 @@ void FontFit::Add(const labels::Label& label) {
     }
 }
 
-std::string FontFit::Fault(const labels::Label& label) {
+platform::Result<void> FontFit::Fault(const labels::Label& label) {
     const auto lines = labels::LinesOf(label);
     // At the fitted size, the size shrinks to the longest line but not below the smallest.
     const bool fixed = impl_->fixedSize > 0;
@@ -528,17 +528,20 @@ std::string FontFit::Fault(const labels::Label& label) {
             if (auto undrawn = UndrawnCharacter(impl_->layout.get(), text)) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", unsigned(undrawn->second));
-                return "line " + std::to_string(i + 1) + ", column " +
-                       std::to_string(undrawn->first) + ": " + code +
-                       " is in no installed font (name a font that has it with --font, " +
-                       "or install a font package that has it, such as fonts-noto-core)";
+                return platform::Refusal(
+                    "line " + std::to_string(i + 1) + ", column " + std::to_string(undrawn->first) +
+                    ": " + code +
+                    " is in no installed font (name a font that has it with --font, " +
+                    "or install a font package that has it, such as fonts-noto-core)");
             }
         }
         if (!impl_->FitsAcross(width, size))
-            return "line " + std::to_string(i + 1) + " " + Shown(text) + " does not fit " +
-                   (fixed ? impl_->AtFixedSize() : impl_->InMinimumSize());
+            return platform::Refusal("line " + std::to_string(i + 1) + " " + Shown(text) +
+                                     " does not fit " +
+                                     (fixed ? impl_->AtFixedSize() : impl_->InMinimumSize()));
     }
-    if (fixed && !impl_->FitsDown(used)) return Impl::LinesDoNotFit(used) + impl_->AtFixedSize();
+    if (fixed && !impl_->FitsDown(used))
+        return platform::Refusal(Impl::LinesDoNotFit(used) + impl_->AtFixedSize());
     return {};
 }
 
@@ -881,7 +884,7 @@ struct FontFit::Impl {};
 FontFit::FontFit(const Template&, const std::string&, double) {}
 FontFit::~FontFit() = default;
 void FontFit::Add(const labels::Label&) {}
-std::string FontFit::Fault(const labels::Label&) { return {}; }
+platform::Result<void> FontFit::Fault(const labels::Label&) { return {}; }
 platform::Result<double> FontFit::Size() const { return JobFault(kNoPageSupport); }
 
 struct PageWriter::Impl {};

@@ -83,17 +83,17 @@ public:
     // The size in points, or the fault (below 6 pt, or past the box at the fixed size) naming
     // the longest line.
     platform::Result<double> Size() const;
-    // Why this label's lines (UTF-8) cannot be drawn: a character that no installed font has,
-    // and at the fixed size a line past the width or too many lines; empty when they can.
-    std::string Fault(const labels::Label& label);
+    // Whether this label's lines (UTF-8) can be drawn; refused for a character that no
+    // installed font has, and at the fixed size a line past the width or too many lines.
+    platform::Result<void> Fault(const labels::Label& label);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// Why a label's text cannot be drawn; empty when it can.
-using LabelTextCheck = std::function<std::string(const labels::Label& label)>;
+// Whether a label's text can be drawn; refused with why not.
+using LabelTextCheck = std::function<platform::Result<void>(const labels::Label& label)>;
 // The check of each label's lines: every character in an installed font, and at the options'
 // fixed font size the lines within the text box that the job leaves them (a barcode's strip
 // taken); null when the job's code leaves no text box.

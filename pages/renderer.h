@@ -15,7 +15,7 @@ namespace pages {
 
 // Raised whenever Renderer or a type it passes changes, so that a module of another build is
 // refused rather than called.
-inline constexpr int kRendererVersion = 7;
+inline constexpr int kRendererVersion = 8;
 
 // What the module offers. version and program keep their place in every version, so that a
 // mismatched module can always be told apart.

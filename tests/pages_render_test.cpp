@@ -280,7 +280,7 @@ TEST_F(PagesRender, AFixedSizeIsKeptOrTheLabelThatDoesNotFitIsTold) {
         options.text.fontSize = c.size;
         const pages::LabelTextCheck check = pages::TextCheck(roll, options);
         ASSERT_TRUE(check);
-        EXPECT_EQ(check(c.label), c.fault);
+        EXPECT_EQ(Fault(check(c.label)), c.fault);
         auto job = RenderTo(roll, options, {pages::Format::Pdf, Path("fixed.pdf"), {}},
                             {{"A", "", "", ""}, c.label});
         if (c.fault.empty()) {
@@ -296,10 +296,10 @@ TEST_F(PagesRender, AFixedSizeIsKeptOrTheLabelThatDoesNotFitIsTold) {
     RenderOptions coded;
     coded.text.fontSize = 20;
     coded.barcode = pages::BarcodeChoice{pages::Symbology::Qr, pages::BarcodePlace::Right};
-    EXPECT_NE(pages::TextCheck(roll, coded)({"Ann Smith", "", "", ""}), "");
+    EXPECT_NE(Fault(pages::TextCheck(roll, coded)({"Ann Smith", "", "", ""})), "");
     // At the fitted size a line is as long as fits at 6 pt; one longer is its label's fault.
-    EXPECT_EQ(pages::TextCheck(roll, {})({std::string(40, 'W'), "", "", ""}), "");
-    EXPECT_EQ(pages::TextCheck(roll, {})({"A", std::string(60, 'W'), "", ""}),
+    EXPECT_EQ(Fault(pages::TextCheck(roll, {})({std::string(40, 'W'), "", "", ""})), "");
+    EXPECT_EQ(Fault(pages::TextCheck(roll, {})({"A", std::string(60, 'W'), "", ""})),
               "line 2 \"" + std::string(60, 'W') + "\" does not fit " + room + " in 6 pt or more");
 }
 
@@ -348,7 +348,7 @@ TEST_F(PagesRender, ALineIsMeasuredAsPangoLaysItOut) {
             RenderOptions options;
             options.fontFamily = family;
             options.text.fontSize = size;
-            EXPECT_EQ(pages::TextCheck(roll, options)({line, "", "", ""}).empty(), fits) << size;
+            EXPECT_EQ(pages::TextCheck(roll, options)({line, "", "", ""}).Ok(), fits) << size;
             pages::FontFit fit(roll, family, size);
             fit.Add({line, "", "", ""});
             EXPECT_EQ(bool(fit.Size()), fits) << size;
