@@ -98,9 +98,10 @@ CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& template
         } else if (auto* label = std::get_if<labels::Label>(&read)) {
             std::string code, fault;
             if (print.lists.lines)
-                if (std::string why = (*print.lists.lines)(labels::UnicodeLines(*label));
-                    !why.empty())
-                    fault = platform::Quoted(file) + ": " + why;
+                if (platform::Result<void> fits =
+                        (*print.lists.lines)(labels::UnicodeLines(*label));
+                    !fits)
+                    fault = platform::Quoted(file) + ": " + fits.Error().what;
             if (print.lists.code && fault.empty())
                 code = LabelCode(*print.lists.code, *label, file, fault);
             if (!fault.empty()) checked.problems.push_back(std::move(fault));
@@ -444,11 +445,12 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
         Report(err, checked.problems);
         return kExitFailed;
     }
-    std::optional<std::string> failure;
+    platform::Result<void> read;
     if (run.Open(checked.total))
-        failure = EachJob(checked, reading, templates,
-                          [&run](PrintJob&& job) { return run.Add(std::move(job)); });
-    return run.Finish(failure);
+        if (auto failure = EachJob(checked, reading, templates,
+                                   [&run](PrintJob&& job) { return run.Add(std::move(job)); }))
+            read = platform::Refusal(std::move(*failure));
+    return run.Finish(read);
 }
 
 }  // namespace

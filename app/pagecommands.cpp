@@ -241,11 +241,10 @@ void AddTextRule(const pages::Template& sheet, Print& print) {
     if (!renderer || !renderer.Value()->textCheck) return;
     pages::LabelTextCheck check = renderer.Value()->textCheck(sheet, RenderOptionsOf(print.pages));
     if (!check) return;
-    print.lists.lines = std::make_shared<
-        const lists::LinesCheck>([check](const std::array<std::string, 4>& lines) {
-        platform::Result<void> drawn = check(labels::Label{lines[0], lines[1], lines[2], lines[3]});
-        return drawn ? std::string() : drawn.Error().what;
-    });
+    print.lists.lines =
+        std::make_shared<const lists::LinesCheck>([check](const std::array<std::string, 4>& lines) {
+            return check(labels::Label{lines[0], lines[1], lines[2], lines[3]});
+        });
 }
 
 printing::PortStocks PortStocksOf(const Settings& settings, const Environment& env) {

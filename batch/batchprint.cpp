@@ -93,7 +93,8 @@ void BatchPrintingScreen() {
 
 std::string PrintBatch(const printing::PrintSetup& setup, const BatchState& b) {
     const std::unique_ptr<printing::LabelRun> run = printing::MakeRun(setup);
-    if (std::string fault = run->Begin(printing::RunOf::Labels); !fault.empty()) return fault;
+    if (platform::Result<void> begun = run->Begin(printing::RunOf::Labels); !begun)
+        return begun.Error().what;
     if (!run->Open()) return printing::kNothingSent;  // given up at the not-ready prompt
     BatchPrintingScreen();
     int skipped = 0;

@@ -569,8 +569,8 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     }
     if (c.file) row.file = std::string(FieldAt(record.fields, *c.file));
     if (faults.empty() && rules_.lines && *rules_.lines)
-        if (std::string fault = (*rules_.lines)(row.lines); !fault.empty())
-            faults.push_back(std::move(fault));
+        if (platform::Result<void> fits = (*rules_.lines)(row.lines); !fits)
+            faults.push_back(fits.Error().what);
     if (faults.empty() && rules_.code) {
         row.code = ExpandCode(rules_.code->data,
                               rules_.unicode ? row.lines

@@ -97,9 +97,9 @@ struct LabelRows {
 
 struct CodeRule;
 
-// Why a row's label lines cannot be printed as the job is set (they do not fit the label at
-// its font size); empty when they can.
-using LinesCheck = std::function<std::string(const std::array<std::string, 4>& lines)>;
+// Whether a row's label lines can be printed as the job is set; refused with why not (they do
+// not fit the label at its font size).
+using LinesCheck = std::function<platform::Result<void>(const std::array<std::string, 4>& lines)>;
 
 // How a list's cells become label lines.
 struct RowRules {

@@ -15,7 +15,8 @@ constexpr std::string_view kPattern = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  //
 // One run of the pattern: the note of the question that follows.
 std::string PrintPattern(const PrintSetup& setup) {
     const std::unique_ptr<LabelRun> run = MakeRun(setup);
-    if (std::string fault = run->Begin(RunOf::Pattern); !fault.empty()) return fault;
+    if (platform::Result<void> begun = run->Begin(RunOf::Pattern); !begun)
+        return begun.Error().what;
     // A printer given up at the not-ready prompt leads to the question as after a stop.
     if (!run->Open()) return kNothingSent;
     (void)run->AddPattern(kPattern);

@@ -98,7 +98,7 @@ void PrintingScreen(const labels::Label& label, const ui::StockGeometry& stock) 
 // Printing screen with its picture of the stock, then the copies. The closing screen's note.
 std::string PrintCopies(const PrintSetup& setup, const labels::CurrentLabel& current, long copies) {
     const std::unique_ptr<LabelRun> run = MakeRun(setup);
-    if (std::string fault = run->Begin(RunOf::Labels); !fault.empty()) return fault;
+    if (platform::Result<void> begun = run->Begin(RunOf::Labels); !begun) return begun.Error().what;
     AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
     if (!run->Open()) return kNothingSent;  // given up at the not-ready prompt
     PrintingScreen(current.label, run->Geometry(copies));

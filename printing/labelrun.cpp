@@ -29,7 +29,7 @@ class ContinuousRun final : public LabelRun {
 public:
     explicit ContinuousRun(const PrintSetup& setup) : setup_(setup) {}
 
-    std::string Begin(RunOf) override { return {}; }
+    platform::Result<void> Begin(RunOf) override { return {}; }
     bool Open() override {
         printer_ = OpenPrinter(setup_.ports, setup_.port);
         return printer_ != nullptr;
@@ -130,7 +130,7 @@ public:
         return part_.size() < kPart || PrintPart();
     }
 
-    int Finish(const std::optional<std::string>& failure) override {
+    int Finish(const platform::Result<void>& read) override {
         if (!openFault_.empty()) {
             err_ << kPrefix << openFault_ << '\n';
             return platform::kExitFailed;
@@ -140,14 +140,14 @@ public:
             if (completed_ && !part_.empty()) PrintPart();
             finished_ = guard_->Finish(*printer_);
             if (!finished_) trouble = finished_.Error().what;
-            if (failure) {
+            if (!read) {
                 completed_ = false;
                 // A stop ends the reading too, and is told below.
-                if (trouble.empty() && !Stopped()) trouble = *failure;
+                if (trouble.empty() && !Stopped()) trouble = read.Error().what;
             }
         }
         guard_->EndProgress();
-        return sink_ ? Written(failure) : Printed(trouble);
+        return sink_ ? Written(read) : Printed(trouble);
     }
 
 private:
@@ -163,13 +163,13 @@ private:
 
     // The end of a run into -o: a file is put in place only whole; what went out in place
     // stays.
-    int Written(const std::optional<std::string>& failure) {
+    int Written(const platform::Result<void>& read) {
         CommandGuard& guard = *guard_;
         const int sig = platform::StopSignals::Caught();
         // The run into the sink ends with the sink's first fault.
-        platform::Result<void> written = !finished_                      ? finished_
-                                         : !inPlace_ && (sig || failure) ? platform::Result<void>()
-                                                                         : sink_->Commit();
+        platform::Result<void> written = !finished_                    ? finished_
+                                         : !inPlace_ && (sig || !read) ? platform::Result<void>()
+                                                                       : sink_->Commit();
         if (sig) {
             guard.Say("stopped; " +
                       (inPlace_ ? std::to_string(guard.Printed(false)) + " of " +
@@ -182,8 +182,8 @@ private:
             guard.Say(written.Error().what);
             return platform::kExitFailed;
         }
-        if (failure) {
-            guard.Say(*failure);
+        if (!read) {
+            guard.Say(read.Error().what);
             return platform::kExitFailed;
         }
         if (!setup_.quiet)

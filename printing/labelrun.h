@@ -17,6 +17,7 @@
 #include "pages/stock.h"
 #include "platform/files/dospath.h"
 #include "platform/printer/printerdev.h"
+#include "platform/process/error.h"
 #include "printing/across.h"
 #include "printing/pagejob.h"
 #include "printing/printrun.h"
@@ -48,8 +49,8 @@ public:
 
     virtual ~LabelRun() = default;
     // Before the printer prompt: what the run prints on is checked (and for labels a sheet asks
-    // where to start); the note that ends the run, or empty to go on.
-    virtual std::string Begin(RunOf what) = 0;
+    // where to start); refused with the note that ends the run.
+    virtual platform::Result<void> Begin(RunOf what) = 0;
     // Opens the destination where the run writes as it goes; false: given up at the not-ready
     // prompt (the note is kNothingSent).
     virtual bool Open() = 0;
@@ -104,9 +105,9 @@ public:
     virtual void Measure(const PrintJob& job) = 0;
     // The next job; false once the run takes no more.
     virtual bool Add(PrintJob&& job) = 0;
-    // Ends the run, and tells on err how it went: the exit status. failure: why a list did not
-    // read again as it did when checked.
-    virtual int Finish(const std::optional<std::string>& failure) = 0;
+    // Ends the run, and tells on err how it went: the exit status. read: refused with why, when
+    // a list did not read again as it did when checked.
+    virtual int Finish(const platform::Result<void>& read) = 0;
 };
 
 // The run of `vantorel print` on stock: on continuous stock the printer's bytes to the port or

@@ -140,10 +140,10 @@ public:
         return job_->Draw(UnicodeLabel(job), static_cast<int>(job.copies), job.code);
     }
 
-    int Finish(const std::optional<std::string>& failure) override {
+    int Finish(const platform::Result<void>& read) override {
         if (told_) return *told_;
         // A list that no longer reads as it did gives the document up, as a stop does.
-        if (!fault_ && failure) fault_ = platform::Error{0, *failure};
+        if (!fault_ && !read) fault_ = read.Error();
         platform::Result<pages::RenderSummary> drawn =
             fault_ ? platform::Result<pages::RenderSummary>(*fault_) : job_->Finish();
         // What is held whole is sent only once it is known that the job was not stopped.

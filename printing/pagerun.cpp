@@ -44,10 +44,10 @@ private:
 
 }  // namespace
 
-std::string PageRun::Begin(RunOf what) {
+platform::Result<void> PageRun::Begin(RunOf what) {
     const pages::PageStock& stock = setup_.stocks.stocks[setup_.port];
     auto t = TemplateOf(stock, setup_.stocks.userTemplates);
-    if (!t) return "Not printed: " + t.Error().what;
+    if (!t) return platform::Refusal("Not printed: " + t.Error().what);
     sheet_ = std::move(t).Value();
     if (what == RunOf::Pattern) {
         outline_ = true;
@@ -57,7 +57,7 @@ std::string PageRun::Begin(RunOf what) {
     if (barcode.choice && !barcode.data.empty()) {
         auto split = pages::SplitForBarcode(sheet_.textBox, *barcode.choice);
         auto parsed = lists::LineTemplate::Parse(barcode.data);
-        if (!split) return "Not printed: the barcode: " + split.Error().what;
+        if (!split) return platform::Refusal("Not printed: the barcode: " + split.Error().what);
         if (parsed) {
             barcode_ = barcode.choice;
             codeData_ = std::move(parsed).Value();

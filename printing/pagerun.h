@@ -27,7 +27,7 @@ public:
 
     // The run's template and for labels its barcode (a fault is the note); labels on a sheet
     // ask "Start at label (1-N)" until a label of the sheet is typed (empty: 1).
-    std::string Begin(RunOf what) override;
+    platform::Result<void> Begin(RunOf what) override;
     bool Open() override { return true; }
     ui::StockGeometry Geometry(long copies) const override;
     // Copies of a label in the next cells; false once Esc stops the run between labels.

@@ -132,7 +132,7 @@ inline int PagesGivenUpMidway(prn::Ports& ports, dos::Files& files, const std::s
     for (const printing::PrintJob& job : jobs) run->Measure(job);
     if (run->Open(count))
         for (const printing::PrintJob& job : jobs) run->Add(printing::PrintJob(job));
-    const int status = run->Finish("list.csv: no longer reads as it did");
+    const int status = run->Finish(platform::Refusal("list.csv: no longer reads as it did"));
     err = said.str();
     return status;
 }
