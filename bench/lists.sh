@@ -8,6 +8,7 @@
 # hour). Not for CI.
 #   bash bench/run.sh --lists            (builds vantorel first)
 #   bash bench/lists.sh build/vantorel
+#   VANTOREL_BENCH_MILLION=1 VANTOREL_BENCH_CASES=continuous bash bench/lists.sh build/vantorel
 set -euo pipefail
 vantorel=$(realpath "${1:?the vantorel binary}")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +19,9 @@ export LC_ALL=C.UTF-8
 export VANTOREL_SETTINGS=$work/settings.toml  # the run does not depend on the user's settings
 
 counts="1000 100000"
+# VANTOREL_BENCH_CASES=continuous: only continuous stock and show, the cases measured in seconds.
+only_continuous=0
+[[ ${VANTOREL_BENCH_CASES:-} == continuous ]] && only_continuous=1
 [[ ${VANTOREL_BENCH_MILLION:-} == 1 ]] && counts="$counts 1000000"
 
 cc -O2 -o "$work/continuous-floor" "$here/floors/continuous.c"
@@ -128,6 +132,10 @@ for n in $counts; do
     row "continuous to |cat" "$n" \
         "$(ours print -q --stock continuous -d "|cat >/dev/null" "$utf8")"
     row "show" "$n" "$(ours show -q "$utf8")"
+    if ((only_continuous)); then
+        rm -f "$work"/out.* "$utf8" "$cp1252"
+        continue
+    fi
     row "pdf on L7160" "$n" "$(ours print -q "${sheet[@]}" -o "$work/out.pdf" "$utf8")" \
         "$(pages_floor "$utf8")"
     pages() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }

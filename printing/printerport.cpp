@@ -295,6 +295,7 @@ CommandGuard::CommandGuard(const std::vector<PrintJob>& jobs, double waitSeconds
         before_.push_back(total_);
         total_ += job.copies;
     }
+    lastCopies_ = jobs.empty() ? 0 : jobs.back().copies;
 }
 
 CommandGuard::CommandGuard(long total, double waitSeconds, bool progress, bool quiet,
@@ -339,14 +340,21 @@ bool CommandGuard::NotReady(prn::Printer& printer, std::string_view reason) {
     return false;
 }
 
+void CommandGuard::Sent(std::size_t job, long copy) {
+    const long jobsBefore = job < before_.size() ? before_[job]
+                            : before_.empty()    ? 0
+                                                 : before_.back() + lastCopies_;
+    doneBefore_ = partBefore_ + jobsBefore + copy - 1;
+}
+
 void CommandGuard::BeforePitch(std::size_t job, long copy) {
-    doneBefore_ = partBefore_ + before_[job] + copy - 1;
+    shown_ = partBefore_ + before_[job] + copy - 1;
     if (!progress_) return;
     const Clock::time_point now = Clock::now();
     if (shownWidth_ != 0 && now - shownAt_ < std::chrono::milliseconds(100)) return;
     shownAt_ = now;
     std::string line =
-        "\rprinting label " + std::to_string(doneBefore_ + 1) + " of " + std::to_string(total_);
+        "\rprinting label " + std::to_string(shown_ + 1) + " of " + std::to_string(total_);
     if (line.size() < shownWidth_) line.append(shownWidth_ - line.size(), ' ');
     shownWidth_ = line.size();
     err_ << line << std::flush;

@@ -100,6 +100,10 @@ public:
     [[nodiscard]] bool NotReady(prn::Printer& printer, std::string_view reason) override;
     void BeforePitch(std::size_t job, long copy) override;
     WaitTest WriteWaitEnds() const override;
+    // The command line writes in blocks: one call of the destination for many label pitches.
+    std::size_t BlockSize() const override { return kBlock; }
+    void Sent(std::size_t job, long copy) override;
+    static constexpr std::size_t kBlock = 64 * 1024;
 
     // Opens the run of port, waiting as for a printer that is not ready while it cannot be
     // opened; nullptr when given up or stopped.
@@ -147,7 +151,8 @@ private:
     bool progress_, quiet_;
     std::ostream& err_;
     long total_ = 0;
-    long doneBefore_ = 0;  // the labels before the latest pitch
+    long doneBefore_ = 0;  // the labels of the pitches sent whole
+    long shown_ = 0;       // the labels before the latest pitch, for the progress line
     long partBefore_ = 0;  // the labels of the parts before the current one
     long lastCopies_ = 0;  // the copies of the current part's last job
     std::size_t shownWidth_ = 0;

@@ -13,7 +13,9 @@ labels::Label UnicodeLabel(const PrintJob& job) {
 }
 
 GuardedPrinter::GuardedPrinter(prn::Printer& printer, PrintGuard& guard)
-    : printer_(printer), guard_(guard) {}
+    : printer_(printer), guard_(guard), block_(guard.BlockSize()) {
+    out_.reserve(block_);
+}
 
 bool GuardedPrinter::Write(std::string_view text, int width) { return Send(text, width, false); }
 
@@ -33,11 +35,19 @@ bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
     if (!Check()) return false;
     const std::size_t len = text.size() < 255 ? text.size() : 255;
     const std::size_t field = width < 0 ? 0 : width > 255 ? 255 : std::size_t(width);
-    out_.assign(len < field ? field - len : 0, ' ');
+    if (block_ == 0) out_.clear();
+    out_.append(len < field ? field - len : 0, ' ');
     out_.append(text.substr(0, len));
     if (lineEnd) out_.append("\r\n");
+    return block_ > 0 || SendOut();
+}
+
+bool GuardedPrinter::Flush() { return out_.empty() || SendOut(); }
+
+bool GuardedPrinter::SendOut() {
     const PrintGuard::WaitTest waitEnds = guard_.WriteWaitEnds();
     prn::Result<void> sent = printer_.Write(out_, waitEnds);
+    out_.clear();
     // Taken nothing of for now (EAGAIN) or refused: the rest follows once the guard has
     // answered (a refusal makes the printer not ready, so the guard asks whether it is fixed).
     while (!sent) {
@@ -67,14 +77,23 @@ RunResult RunPrint(prn::Printer& printer, const std::vector<PrintJob>& jobs, Acr
         const PrintJob& j = jobs[job];
         long step = 1;  // from the first pair on, the copies count in twos
         for (long copy = 1; copy <= j.copies; copy += step) {
+            if (out.Full()) {
+                if (!out.Flush()) return result;
+                guard.Sent(job, copy);
+            }
             guard.BeforePitch(job, copy);
             const bool pair = twoUp && (pairing == Pairing::AlwaysPairs || copy != j.copies);
-            if (!PrintPitch(out, j.label, pair)) return result;
+            if (!PrintPitch(out, j.label, pair)) {
+                // What passed the guard before the stop goes out as its own writes would have.
+                if (out.Flush()) guard.Sent(job, copy);
+                return result;
+            }
             ++result.pitches;
             if (pair) step = 2;
         }
     }
-    result.completed = true;
+    result.completed = out.Flush();
+    if (result.completed) guard.Sent(jobs.size(), 1);
     return result;
 }
 

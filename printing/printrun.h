@@ -50,6 +50,12 @@ public:
     // number of the pitch (counting from 1).
     virtual void BeforePitch([[maybe_unused]] std::size_t job, [[maybe_unused]] long copy) {}
     virtual WaitTest WriteWaitEnds() const { return nullptr; }
+    // How many bytes a run may gather before they go out in one write: 0 sends every write at
+    // once (the full screen, where a slow printer keeps pace with the counter on the screen).
+    virtual std::size_t BlockSize() const { return 0; }
+    // What was gathered has gone out: every pitch before job's copy (job past the run's last:
+    // all of them) is sent whole.
+    virtual void Sent([[maybe_unused]] std::size_t job, [[maybe_unused]] long copy) {}
 };
 
 // Writes text right-aligned in a field through the guard. Each write asks the guard first and
@@ -67,14 +73,21 @@ public:
     [[nodiscard]] bool Write(std::string_view text, int width);
     // The same, followed by CR LF.
     [[nodiscard]] bool WriteLine(std::string_view text, int width);
+    // With a block (the guard's BlockSize) the writes are gathered, each having passed the
+    // guard, until the caller flushes them: false once the run is to stop.
+    [[nodiscard]] bool Flush();
+    // Whether the writes gathered fill a block.
+    bool Full() const { return block_ > 0 && out_.size() >= block_; }
 
 private:
     bool Check();
     bool Send(std::string_view text, int width, bool lineEnd);
+    bool SendOut();
 
     prn::Printer& printer_;
     PrintGuard& guard_;
-    std::string out_;  // the bytes of the current write, its buffer kept between writes
+    const std::size_t block_;
+    std::string out_;  // the bytes of the current write or block, its buffer kept between writes
 };
 
 // One printed line of a pitch: text right-aligned in 4 columns, then, for a pair, again
@@ -90,8 +103,8 @@ struct RunResult {
     long pitches = 0;        // label pitches sent whole
 };
 
-// Prints every job's copies in list order, a pitch at a time, one or two across, paired as pairing
-// says.
+// Prints every job's copies in list order, a pitch at a time, one or two across, paired as
+// pairing says; what a block holds goes out before it returns.
 RunResult RunPrint(prn::Printer& printer, const std::vector<PrintJob>& jobs, Across across,
                    Pairing pairing, PrintGuard& guard);
 

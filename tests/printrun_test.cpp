@@ -63,7 +63,8 @@ struct ScriptedGuard : printing::PrintGuard {
     std::vector<bool> fixes;  // answers to the not-ready question
     int checks = 0;
     std::vector<std::string> reasons;
-    std::vector<std::pair<std::size_t, long>> pitches;
+    std::vector<std::pair<std::size_t, long>> pitches, sent;
+    std::size_t block = 0;
 
     bool BeforeWrite(prn::Printer& p) override {
         p.ForgetStatus();
@@ -75,6 +76,8 @@ struct ScriptedGuard : printing::PrintGuard {
         return fixed;
     }
     void BeforePitch(std::size_t job, long copy) override { pitches.emplace_back(job, copy); }
+    std::size_t BlockSize() const override { return block; }
+    void Sent(std::size_t job, long copy) override { sent.emplace_back(job, copy); }
 };
 
 // A printer on LPT1 whose bytes go to the recorder.
@@ -172,18 +175,33 @@ TEST(PrintRun, AStopSendsNothingMoreFromThatWriteOn) {
         {Across::Two, 2, " Ann", 0},  // the right copy of the line never goes
         {Across::Two, 10, kAnnPair.substr(0, kAnnPair.size() - 2), 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stopAt);
-        Recorder rec;
-        ScriptedGuard guard;
-        guard.stopAt = {c.stopAt};
-        const auto printer = Recording(rec);
-        const printing::RunResult r =
-            printing::RunPrint(*printer, {{kAnn, 4}}, c.across, Pairing::OddLastAlone, guard);
-        EXPECT_FALSE(r.completed);
-        EXPECT_EQ(r.pitches, c.pitches);
-        EXPECT_EQ(rec.bytes, c.paper);
-        EXPECT_EQ(guard.checks, c.stopAt);
+    // Gathered in blocks (one pitch, or the whole run), the paper gets the same bytes, and the
+    // pitches told as sent are those the paper has whole.
+    for (std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 20}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.stopAt) + " in blocks of " + std::to_string(block));
+            Recorder rec;
+            ScriptedGuard guard;
+            guard.stopAt = {c.stopAt};
+            guard.block = block;
+            const auto printer = Recording(rec);
+            const printing::RunResult r =
+                printing::RunPrint(*printer, {{kAnn, 4}}, c.across, Pairing::OddLastAlone, guard);
+            EXPECT_FALSE(r.completed);
+            EXPECT_EQ(r.pitches, c.pitches);
+            EXPECT_EQ(rec.bytes, c.paper);
+            EXPECT_EQ(guard.checks, c.stopAt);
+            if (block == 0) continue;
+            const bool pair = c.across == Across::Two;
+            const bool partPitch = c.paper.size() > c.pitches * Pitch(kAnn, pair).size();
+            const long writes = block == 1 ? c.pitches + (partPitch ? 1 : 0) : 1;
+            EXPECT_EQ(rec.writes, c.paper.empty() ? 0 : writes);
+            ASSERT_FALSE(guard.sent.empty() && !c.paper.empty());
+            if (!guard.sent.empty()) {
+                EXPECT_EQ(guard.sent.back(),
+                          std::make_pair(std::size_t{0}, 1 + c.pitches * (pair ? 2 : 1)));
+            }
+        }
     }
 }
 

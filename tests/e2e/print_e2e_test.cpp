@@ -411,9 +411,9 @@ TEST_F(PrintBinary, EveryStopSignalEndsARunOnACommandThatTakesNothingAtOnce) {
     std::ofstream(dir / "list.csv") << "line1\nAnn Lee\n";
     struct Case {
         int sig;
-        long copies;  // 2000 fill the command's input; 2 fit, and the command is waited for
-    } cases[] = {{SIGINT, 2000}, {SIGTERM, 2000}, {SIGHUP, 2000},
-                 {SIGINT, 2},    {SIGTERM, 2},    {SIGHUP, 2}};
+        long copies;  // 30000 fill the command's input; 2 fit, and the command is waited for
+    } cases[] = {{SIGINT, 30000}, {SIGTERM, 30000}, {SIGHUP, 30000},
+                 {SIGINT, 2},     {SIGTERM, 2},     {SIGHUP, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sig) + " with " + std::to_string(c.copies) + " copies");
         const fs::path pidFile =
