@@ -1,6 +1,7 @@
 #include "lists/csv.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 
@@ -12,6 +13,7 @@ namespace lists {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kRowNotBegun = 0;  // libcsv's state between records
 constexpr const char* kEmptyFirstRow = "the first row is empty (it names the columns)";
 
 // Collects the parser's fields and records; blank lines are reported by the parser too, so
@@ -142,13 +144,65 @@ struct CsvReader::State {
         }
     }
 
+    // Whole lines without a quote, begun at a record's start, are split here: libcsv costs
+    // some fifty instructions a byte. Any other text goes to libcsv, a line at a time while
+    // it is inside a record, so that the callbacks are those libcsv would make.
+    bool splitLines = true;
+    char delimiter = ',';
+    std::array<bool, 256> stops{};  // CR, LF and the quote end the plain part of a line
+
     bool Parse(std::string_view bytes) {
         if (bytes.empty()) return true;
+        if (!splitLines) return ParseRaw(bytes) && Checked();
+        while (!bytes.empty()) {
+            std::size_t end = 0;
+            while (end < bytes.size() && !stops[static_cast<unsigned char>(bytes[end])]) ++end;
+            const bool plain = parser.Get()->pstate == kRowNotBegun && end < bytes.size() &&
+                               bytes[end] != '"' && end <= kMaxCsvField;
+            if (plain) {
+                SplitLine(bytes.substr(0, end), bytes[end]);
+                bytes.remove_prefix(end + 1);
+                continue;
+            }
+            // To the line's end (past a quote, to the line break after it), or all there is.
+            if (end < bytes.size() && bytes[end] == '"') {
+                end = bytes.find_first_of("\r\n", end);
+                if (end == std::string_view::npos) end = bytes.size() - 1;
+            }
+            const std::size_t n = std::min(end + 1, bytes.size());
+            if (!ParseRaw(bytes.substr(0, n))) return false;
+            bytes.remove_prefix(n);
+        }
+        return Checked();
+    }
+
+    // A line without quotes or line breaks, as libcsv reads it: spaces only make a record of
+    // no fields; otherwise each field between delimiters, its surrounding spaces dropped.
+    void SplitLine(std::string_view line, char terminator) {
+        if (line.find_first_not_of(' ') != std::string_view::npos) {
+            for (;;) {
+                const std::size_t at = line.find(delimiter);
+                std::string_view field = line.substr(0, at);
+                while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+                while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+                collector.Field(field.data(), field.size());
+                if (at == std::string_view::npos) break;
+                line.remove_prefix(at + 1);
+            }
+        }
+        collector.Record(static_cast<unsigned char>(terminator));
+    }
+
+    bool ParseRaw(std::string_view bytes) {
         std::size_t used =
             csv_parse(parser.Get(), bytes.data(), bytes.size(), OnField, OnRecord, &collector);
-        if (used != bytes.size())
-            error = ParserError();
-        else if (collector.tooLong)
+        if (used == bytes.size()) return true;
+        error = ParserError();
+        return false;
+    }
+
+    bool Checked() {
+        if (collector.tooLong)
             error = CsvError{collector.number + (collector.used == 0 ? 0 : 1), FieldTooLong()};
         else if (collector.emptyFirstRecord)
             error = CsvError{1, kEmptyFirstRow};
@@ -165,6 +219,9 @@ CsvReader::CsvReader(char delimiter, std::uint64_t maxText) : state_(std::make_u
     csv_parser* p = state_->parser.Get();
     csv_set_delim(p, static_cast<unsigned char>(delimiter));
     csv_set_space_func(p, IsSpace);
+    state_->delimiter = delimiter;
+    state_->splitLines = delimiter != ' ' && delimiter != '"';
+    for (char stop : {'\r', '\n', '"'}) state_->stops[static_cast<unsigned char>(stop)] = true;
 }
 
 CsvReader::~CsvReader() = default;

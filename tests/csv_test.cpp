@@ -113,6 +113,34 @@ TEST(CsvRead, PiecesOfAnySizeReadAsTheWhole) {
     }
 }
 
+// The table, or the error as "record: what", as one text.
+std::string Outcome(const std::variant<CsvTable, CsvError>& result) {
+    if (const auto* error = std::get_if<CsvError>(&result))
+        return "error " + std::to_string(error->record) + ": " + error->what;
+    std::string all;
+    for (const std::string& line : Dump(std::get<CsvTable>(result))) all += line + "\n";
+    return all;
+}
+
+TEST(CsvRead, WholeLinesReadAsByteByByte) {
+    // Whole lines without quotes are split by the reader itself, lines that arrive a byte at a
+    // time go through the parser beneath it: random texts of the characters that matter read
+    // the same either way, quoted fields across lines and errors included.
+    const std::string alphabet = "ab  ,;\t\"\r\n";
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = "x,y\n";
+        for (std::size_t n = next() % 40; n > 0; --n) text += alphabet[next() % alphabet.size()];
+        for (char delimiter : {',', ';', '\t'}) {
+            SCOPED_TRACE(::testing::PrintToString(text) + " with " + delimiter);
+            lists::CsvReader bytes(delimiter);
+            for (char c : text) bytes.Feed(std::string_view(&c, 1));
+            ASSERT_EQ(Outcome(lists::ReadCsv(text, delimiter)), Outcome(bytes.Finish()));
+        }
+    }
+}
+
 TEST(CsvRead, AnEmptyFirstRowOrAnEndlessFieldIsAnError) {
     const std::string longest(lists::kMaxCsvField, 'x');
     struct Case {
