@@ -24,8 +24,8 @@ namespace app {
 namespace {
 
 lists::RowRules RulesOf(const ListReading& reading) {
-    return {reading.strict,     reading.cut,         reading.keepEmptyLines,
-            reading.code.get(), reading.lines.get(), reading.unicode};
+    return {reading.strict,      reading.cut,     reading.keepEmptyLines, reading.code.get(),
+            reading.lines.get(), reading.unicode, reading.asRead};
 }
 
 constexpr std::size_t kChunk = 65536;
@@ -142,8 +142,9 @@ std::optional<std::string> ListSource::ReadAll(const std::function<bool(std::str
     }
 }
 
-std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::RowLabeler& labeler,
-                                            const std::function<bool(lists::LabelRow&&)>& sink) {
+std::optional<std::string> ListSource::Pass(
+    const ListReading& reading, lists::RowLabeler& labeler,
+    const std::function<bool(const lists::LabelRow&)>& sink) {
     auto opened = lists::Utf8Converter::Open(*charset_);
     if (!opened) return platform::Quoted(path_) + ": " + opened.Error().what;
     lists::Utf8Converter& converter = opened.Value();
@@ -163,8 +164,8 @@ std::optional<std::string> ListSource::Pass(const ListReading& reading, lists::R
             if (header) {
                 header = false;
                 going = labeler.Header(record);
-            } else if (auto row = labeler.Row(record)) {
-                going = sink(std::move(*row));
+            } else if (const lists::LabelRow* row = labeler.Row(record)) {
+                going = sink(*row);
             }
             stopped = !going;
         });
@@ -227,7 +228,7 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
         check.notices.push_back(lists::CharsetNotice(platform::Quoted(path_), *charset_));
     lists::RowLabeler labeler(path_, templates, wantCopies, RulesOf(reading), check.problems);
     const std::size_t before = check.problems.size();
-    auto failure = Pass(reading, labeler, [&](lists::LabelRow&& row) {
+    auto failure = Pass(reading, labeler, [&](const lists::LabelRow& row) {
         check.labels += row.copies.value_or(copies);
         if (shown) shown(row);
         return true;
@@ -250,9 +251,9 @@ ListCheck ListSource::Check(const ListReading& reading, const lists::LineTemplat
     return check;
 }
 
-std::optional<std::string> ListSource::Rows(const ListReading& reading,
-                                            const lists::LineTemplates& templates, bool wantCopies,
-                                            const std::function<bool(lists::LabelRow&&)>& sink) {
+std::optional<std::string> ListSource::Rows(
+    const ListReading& reading, const lists::LineTemplates& templates, bool wantCopies,
+    const std::function<bool(const lists::LabelRow&)>& sink) {
     platform::Faults problems;
     lists::RowLabeler labeler(path_, templates, wantCopies, RulesOf(reading), problems);
     if (auto failure = Pass(reading, labeler, sink)) return failure;

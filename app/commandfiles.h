@@ -63,7 +63,7 @@ public:
     // returns false. The message when the list no longer reads as it did.
     std::optional<std::string> Rows(const ListReading& reading,
                                     const lists::LineTemplates& templates, bool wantCopies,
-                                    const std::function<bool(lists::LabelRow&&)>& sink);
+                                    const std::function<bool(const lists::LabelRow&)>& sink);
 
 private:
     ListSource(std::string path, platform::Fd fd, std::function<bool()> stopped)
@@ -72,7 +72,7 @@ private:
     std::optional<std::string> ReadAll(const std::function<bool(std::string_view)>& feed);
     // One pass over the rows with the charset chosen; rows that pass go to sink.
     std::optional<std::string> Pass(const ListReading& reading, lists::RowLabeler& labeler,
-                                    const std::function<bool(lists::LabelRow&&)>& sink);
+                                    const std::function<bool(const lists::LabelRow&)>& sink);
 
     std::string path_;
     platform::Fd fd_;

@@ -29,6 +29,7 @@ struct ListReading {
     bool keepEmptyLines = false;  // empty label lines keep their places
     bool quiet = false;           // no notices (charset, replacements, cuts)
     bool unicode = false;         // the lines kept as the list's Unicode text: page stock
+    bool asRead = false;  // the lines as the list's UTF-8, for a run that converts them itself
     // The barcode's data for each row and its check, on sheet and roll stock; null: none.
     std::shared_ptr<const lists::CodeRule> code;
     // The check of each label's lines at a fixed font size, on sheet and roll stock; null: none.

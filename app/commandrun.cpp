@@ -96,7 +96,8 @@ std::variant<CommandRun, int> MakeCommandRun(const Print& print, prn::Ports& por
                                        print.quiet,
                                        out,
                                        err,
-                                       std::move(options.pages)};
+                                       std::move(options.pages),
+                                       {print.lists.strict, print.lists.cut}};
     return CommandRun{printing::MakeRun(setup, stock.Value()), std::move(options.reading)};
 }
 

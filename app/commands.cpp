@@ -130,19 +130,30 @@ CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& template
 }
 
 // The second pass: every job in order to sink until it returns false; the message when a list
-// no longer reads as it did.
+// no longer reads as it did. asRead: a list's lines go as its Unicode text, for a run that
+// converts them itself. A list's jobs are one PrintJob, its buffers reused row after row.
 std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
-                                   const lists::LineTemplates& templates,
-                                   const std::function<bool(PrintJob&&)>& sink) {
+                                   const lists::LineTemplates& templates, bool asRead,
+                                   const std::function<bool(const PrintJob&)>& sink) {
+    ListReading reading = print.lists;
+    reading.asRead = asRead && !reading.unicode;
+    PrintJob job;
+    job.form = reading.asRead ? printing::LineForm::Unicode : FormOf(print.lists);
     for (PrintSource& source : checked.sources) {
         if (source.label) {
-            if (!sink(PrintJob(*source.label))) return std::nullopt;
+            if (!sink(*source.label)) return std::nullopt;
             continue;
         }
         bool going = true;
-        auto failure = source.list->Rows(print.lists, templates, true, [&](lists::LabelRow&& row) {
-            return going = sink({LabelOf(row), row.copies.value_or(print.copies),
-                                 std::move(row.code), FormOf(print.lists)});
+        auto failure = source.list->Rows(reading, templates, true, [&](const lists::LabelRow& row) {
+            job.label.name = row.lines[0];
+            job.label.first = row.lines[1];
+            job.label.second = row.lines[2];
+            job.label.third = row.lines[3];
+            job.copies = row.copies.value_or(print.copies);
+            job.code = row.code;
+            job.exact = row.exact;
+            return going = sink(job);
         });
         if (failure) return failure;
         if (!going) return std::nullopt;
@@ -164,8 +175,8 @@ std::variant<std::vector<lists::LabelRow>, platform::Faults> ReadList(const std:
     for (const std::string& notice : check.notices) err << kPrefix << notice << '\n';
     if (!check.problems.empty()) return std::move(check.problems);
     std::vector<lists::LabelRow> rows;
-    if (auto failure = list.Rows(reading, templates, false, [&](lists::LabelRow&& row) {
-            rows.push_back(std::move(row));
+    if (auto failure = list.Rows(reading, templates, false, [&](const lists::LabelRow& row) {
+            rows.push_back(row);
             return true;
         }))
         return std::vector<std::string>{std::move(*failure)};
@@ -447,8 +458,8 @@ int RunPrint(const Print& print, prn::Ports& portsGiven, dos::Files& files, std:
     }
     platform::Result<void> read;
     if (run.Open(checked.total))
-        if (auto failure = EachJob(checked, reading, templates,
-                                   [&run](PrintJob&& job) { return run.Add(std::move(job)); }))
+        if (auto failure = EachJob(checked, reading, templates, true,
+                                   [&run](const PrintJob& job) { return run.Add(job); }))
             read = platform::Refusal(std::move(*failure));
     return run.Finish(read);
 }
@@ -467,8 +478,8 @@ PrintJobs CollectPrintJobs(const Print& print, std::vector<std::string>* notices
     if (notices) *notices = std::move(checked.notices);
     if (!checked.problems.empty()) return std::move(checked.problems);
     std::vector<PrintJob> jobs;
-    if (auto failure = EachJob(checked, print, templates, [&](PrintJob&& job) {
-            jobs.push_back(std::move(job));
+    if (auto failure = EachJob(checked, print, templates, false, [&](const PrintJob& job) {
+            jobs.push_back(job);
             return true;
         }))
         return std::vector<std::string>{std::move(*failure)};

@@ -387,7 +387,6 @@ struct RowLabeler::Columns {
     // A row's working space, kept from row to row so that steady rows allocate nothing here.
     std::array<std::string, 4> expanded;  // the templates' texts, which the lines point into
     std::vector<Piece> split;             // the lines a row's cells and templates make
-    std::string bytes;                    // a line's CP437 bytes as they are made
 };
 
 RowLabeler::RowLabeler(std::string_view fileName, const LineTemplates& templates, bool wantCopies,
@@ -397,6 +396,7 @@ RowLabeler::RowLabeler(std::string_view fileName, const LineTemplates& templates
       wantCopies_(wantCopies),
       rules_(rules),
       problems_(problems),
+      converter_({rules.strict, rules.cut}),
       columns_(std::make_unique<Columns>()) {
     columns_->faults.emplace(fileName_, problems_);
 }
@@ -448,7 +448,7 @@ bool RowLabeler::Header(const CsvRecord& header) {
     return true;
 }
 
-std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
+const LabelRow* RowLabeler::Row(const CsvRecord& record) {
     Columns& c = *columns_;
     ++rows_;
     std::vector<std::string> faults;
@@ -485,8 +485,12 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
         faults.push_back(BreakColumns(c.header, broken) + platform::Counted(lines.size(), "line") +
                          ", at most 4 fit");
 
-    LabelRow row;
+    LabelRow& row = row_;
     row.record = record.number;
+    row.exact = c.exact;
+    row.copies.reset();
+    row.code.clear();
+    for (std::string& text : row.lines) text.clear();
     std::size_t replaced = 0, cut = 0;
     for (std::size_t i = 0; i < lines.size() && i < 4; ++i) {
         const Piece& line = lines[i];
@@ -498,65 +502,54 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
             if (column) text = "column " + Cell(TrimSpaces(c.header[*column])) + ": ";
             return text + "line " + std::to_string(i + 1);
         };
-        std::string& bytes = c.bytes;
+        std::string& bytes = row.lines[i];
+        if (!rules_.unicode && !rules_.asRead) {
+            const Cp437Line made = converter_.Convert(line.text, c.exact, bytes);
+            switch (made.fault) {
+                case Cp437Line::Fault::None:
+                    break;
+                case Cp437Line::Fault::NotUtf8:
+                    faults.push_back(where(line.column) + ": byte 0x" +
+                                     Hex(static_cast<unsigned char>(made.character[0]), 2) +
+                                     " is not UTF-8");
+                    continue;
+                case Cp437Line::Fault::NotInSet:
+                    faults.push_back(where(line.column) + ": " +
+                                     ShowCharacter(made.codePoint, made.character) +
+                                     " has no character in the label set");
+                    continue;
+                case Cp437Line::Fault::TooLong:
+                    faults.push_back(where(sole) + " has " +
+                                     platform::Counted(made.length, "character") + ", at most " +
+                                     std::to_string(labels::kLineSize) + " fit");
+                    continue;
+            }
+            replaced += made.replaced;
+            cut += made.cut ? 1 : 0;
+            continue;
+        }
         bytes.clear();
-        bool bad = false;
         std::string_view text = line.text;
         while (!text.empty()) {
-            // Printable ASCII is its own CP437 byte: a run of it is copied at once.
-            std::size_t ascii = 0;
-            while (ascii < text.size() && text[ascii] >= 0x20 && text[ascii] < 0x7F) ++ascii;
-            bytes.append(text.data(), ascii);
-            text.remove_prefix(ascii);
+            const std::size_t plain = PrintableAscii(text);
+            bytes.append(text.data(), plain);
+            text.remove_prefix(plain);
             if (text.empty()) break;
             auto decoded = DecodeUtf8(text);
             if (!decoded) {
                 faults.push_back(where(line.column) + ": byte 0x" +
                                  Hex(static_cast<unsigned char>(text[0]), 2) + " is not UTF-8");
-                bad = true;
                 break;
             }
             auto [cp, len] = *decoded;
-            if (rules_.unicode) {
-                // A control character draws nothing on a page: it stands as a space.
-                if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
-                    bytes += ' ';
-                else
-                    bytes.append(text.data(), len);
-                text.remove_prefix(len);
-                continue;
-            }
-            int own = cp == 0 ? -1 : platform::cp437::FromCodePoint(cp);
-            // A control byte never reaches the printer, though CP437 draws a glyph for it;
-            // only the export's own columns give it back, for an exact round trip.
-            bool printable = own >= 0x20 && own != 0x7F;
-            if (own >= 0 && (printable || c.exact)) {
-                bytes += static_cast<char>(own);
-            } else if (rules_.strict) {
-                faults.push_back(where(line.column) + ": " +
-                                 ShowCharacter(cp, text.substr(0, len)) +
-                                 " has no character in the label set");
-                bad = true;
-                break;
-            } else {
-                auto nearest = platform::cp437::NearestText(cp);
-                bytes += printable || own < 0 ? nearest.bytes : std::string_view("?");
-                ++replaced;
-            }
+            // A control character draws nothing on a page: it stands as a space; a run that
+            // turns the text into its own bytes gets it as it is.
+            if (rules_.unicode && (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)))
+                bytes += ' ';
+            else
+                bytes.append(text.data(), len);
             text.remove_prefix(len);
         }
-        if (bad) continue;
-        if (!rules_.unicode && bytes.size() > labels::kLineSize) {
-            if (rules_.cut) {
-                bytes.resize(labels::kLineSize);
-                ++cut;
-            } else {
-                faults.push_back(where(sole) + " has " +
-                                 platform::Counted(bytes.size(), "character") + ", at most " +
-                                 std::to_string(labels::kLineSize) + " fit");
-            }
-        }
-        row.lines[i] = bytes;
     }
     if (c.copies) {
         std::string_view value = FieldAt(record.fields, *c.copies);
@@ -567,7 +560,10 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
                                  std::to_string(kMaxCopies));
         }
     }
-    if (c.file) row.file = std::string(FieldAt(record.fields, *c.file));
+    if (c.file)
+        row.file.emplace(FieldAt(record.fields, *c.file));
+    else
+        row.file.reset();
     if (faults.empty() && rules_.lines && *rules_.lines)
         if (platform::Result<void> fits = (*rules_.lines)(row.lines); !fits)
             faults.push_back(fits.Error().what);
@@ -582,13 +578,13 @@ std::optional<LabelRow> RowLabeler::Row(const CsvRecord& record) {
     }
     if (!faults.empty()) {
         for (const std::string& fault : faults) columns_->faults->Add(record.number, fault);
-        return std::nullopt;
+        return nullptr;
     }
     replaced_ += replaced;
     cut_ += cut;
     if (replaced > 0) replacedRows_.Add(record.number);
     if (cut > 0) cutRows_.Add(record.number);
-    return row;
+    return &row;
 }
 
 void RowLabeler::Finish() {
@@ -611,7 +607,7 @@ LabelRows RowsToLabels(std::string_view fileName, const CsvTable& table,
     RowLabeler labeler(fileName, templates, wantCopies, rules, result.problems);
     if (table.header.number != 0 && labeler.Header(table.header)) {
         for (const auto& record : table.records)
-            if (auto row = labeler.Row(record)) result.rows.push_back(std::move(*row));
+            if (const LabelRow* row = labeler.Row(record)) result.rows.push_back(*row);
     } else if (table.header.number != 0) {
         return result;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/cp437lines.h"
 #include "lists/csv.h"
 #include "platform/process/error.h"
 
@@ -69,8 +70,9 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // does not start a record, so the number can be smaller than the line number.
 struct LabelRow {
     std::size_t record = 0;
-    std::array<std::string, 4>
-        lines;                        // CP437, each at most 40 bytes; UTF-8 under RowRules::unicode
+    // CP437, each at most 40 bytes; UTF-8 under RowRules::unicode and RowRules::asRead.
+    std::array<std::string, 4> lines;
+    bool exact = false;               // from the export's own columns: control bytes are kept
     std::optional<int> copies;        // from a "copies" column, when asked for and filled in
     std::optional<std::string> file;  // the "file" column's value (UTF-8), when there is one
     std::string code;                 // the barcode's data (UTF-8), when the rules have one
@@ -114,6 +116,9 @@ struct RowRules {
     // The lines stay the list's Unicode text (UTF-8), as long as they are, for page stock:
     // nothing is replaced or cut, and strict and cut change nothing.
     bool unicode = false;
+    // The lines stay the list's UTF-8 text as it is, control characters too, for a run that
+    // turns them into its bytes itself (Cp437Lines) after a check in CP437.
+    bool asRead = false;
 };
 
 // Turns a list's records into labels one at a time, so that a list of any length is checked
@@ -135,8 +140,9 @@ public:
     // The header's faults; false when the list cannot be used at all. Called once, first; a
     // table without a header is told by Finish.
     bool Header(const CsvRecord& header);
-    // The label of a record, or nothing when it is at fault (told in problems).
-    std::optional<LabelRow> Row(const CsvRecord& record);
+    // The label of a record, or null when it is at fault (told in problems). The row is the
+    // labeler's own, its buffers reused by the next call.
+    const LabelRow* Row(const CsvRecord& record);
     // The faults of the whole list: none or no rows, repeated faults counted.
     void Finish();
 
@@ -152,10 +158,12 @@ private:
     bool wantCopies_;
     RowRules rules_;
     platform::Faults& problems_;
+    Cp437Lines converter_;
     std::unique_ptr<Columns> columns_;
     std::size_t rows_ = 0;
     std::size_t replaced_ = 0, cut_ = 0;
     NamedRows replacedRows_, cutRows_;
+    LabelRow row_;
 };
 
 // The labels of the table's usable rows, and the faults of the others. A fault of the header is

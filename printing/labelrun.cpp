@@ -125,19 +125,38 @@ public:
 
     // The jobs go out in parts, so that a list of any length is never held whole; copies pair
     // up within a job only, so the parts print as one run would.
-    bool Add(PrintJob&& job) override {
-        part_.push_back(std::move(job));
-        return part_.size() < kPart || PrintPart();
+    // A list's Unicode lines become CP437 here, by the rules they were checked with; a line
+    // that no longer converts means the list changed after its check, and nothing more goes.
+    bool Add(const PrintJob& job) override {
+        if (used_ == part_.size()) part_.emplace_back();
+        PrintJob& next = part_[used_];
+        next.copies = job.copies;
+        if (job.form == LineForm::Unicode) {
+            const std::array<const std::string*, 4> from = labels::LinesOf(job.label);
+            std::array<std::string*, 4> into = {&next.label.name, &next.label.first,
+                                                &next.label.second, &next.label.third};
+            for (std::size_t i = 0; i < 4; ++i)
+                if (converter_.Convert(*from[i], job.exact, *into[i]).fault !=
+                    lists::Cp437Line::Fault::None) {
+                    changed_ = true;
+                    return false;
+                }
+        } else {
+            next.label = job.label;
+        }
+        return ++used_ < kPart || PrintPart();
     }
 
-    int Finish(const platform::Result<void>& read) override {
+    int Finish(const platform::Result<void>& given) override {
+        const platform::Result<void> read =
+            !given || !changed_ ? given : platform::Result<void>(platform::Refusal(kChanged));
         if (!openFault_.empty()) {
             err_ << kPrefix << openFault_ << '\n';
             return platform::kExitFailed;
         }
         std::string trouble;
         if (printer_) {
-            if (completed_ && !part_.empty()) PrintPart();
+            if (completed_ && used_ > 0) PrintPart();
             finished_ = guard_->Finish(*printer_);
             if (!finished_) trouble = finished_.Error().what;
             if (!read) {
@@ -152,12 +171,16 @@ public:
 
 private:
     static constexpr std::size_t kPart = 1024;
+    static constexpr const char* kChanged = "a list changed while it was read";
 
+    // The jobs of the part, their buffers kept for the next part; a last part that is not
+    // full is cut to its jobs.
     bool PrintPart() {
+        if (used_ < part_.size()) part_.resize(used_);
         guard_->NextJobs(part_);
         const Across across = setup_.twoUp ? Across::Two : Across::One;
         completed_ = RunPrint(*printer_, part_, across, Pairing::OddLastAlone, *guard_).completed;
-        part_.clear();
+        used_ = 0;
         return completed_;
     }
 
@@ -237,6 +260,9 @@ private:
     std::unique_ptr<prn::Printer> printer_;
     std::string file_;  // the file the port's printout went to, if any
     std::vector<PrintJob> part_;
+    std::size_t used_ = 0;  // the jobs of part_ that are this part's
+    const lists::Cp437Lines converter_{setup_.text};
+    bool changed_ = false;
     bool completed_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "labels/labelfile.h"
+#include "lists/cp437lines.h"
 #include "pages/render.h"
 #include "pages/stock.h"
 #include "platform/files/dospath.h"
@@ -89,7 +90,8 @@ struct CommandSetup {
     bool quiet;          // nothing said but the printer's trouble
     std::ostream& out;
     std::ostream& err;
-    PageSetup pages;  // a sheet or roll: what it prints on
+    PageSetup pages;         // a sheet or roll: what it prints on
+    lists::Cp437Rules text;  // how a list's Unicode lines become the bytes of continuous stock
 };
 
 class CommandRun {
@@ -104,7 +106,7 @@ public:
     // A job of the check pass, when the run Measures.
     virtual void Measure(const PrintJob& job) = 0;
     // The next job; false once the run takes no more.
-    virtual bool Add(PrintJob&& job) = 0;
+    virtual bool Add(const PrintJob& job) = 0;
     // Ends the run, and tells on err how it went: the exit status. read: refused with why, when
     // a list did not read again as it did when checked.
     virtual int Finish(const platform::Result<void>& read) = 0;

@@ -136,7 +136,7 @@ public:
         return true;
     }
 
-    bool Add(PrintJob&& job) override {
+    bool Add(const PrintJob& job) override {
         return job_->Draw(UnicodeLabel(job), static_cast<int>(job.copies), job.code);
     }
 

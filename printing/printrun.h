@@ -24,6 +24,7 @@ struct PrintJob {
     long copies = 1;
     std::string code = {};  // the barcode's data (UTF-8) on page stock; empty: none
     LineForm form = LineForm::Cp437;
+    bool exact = false;  // Unicode lines of the export's own columns: control characters kept
 };
 
 // The job's label with its lines as Unicode text, as pages draw them.

@@ -620,6 +620,59 @@ TEST_F(Commands, PrintTellsLabelsFromListsInFilesPipesAndFifos) {
     }
 }
 
+TEST_F(Commands, ContinuousStockPrintsAListAsItWasChecked) {
+    // The run turns the list's text into CP437 by the rules of the check: the nearest text, a
+    // control glyph kept only in the export's own columns, a long line cut or refused.
+    const std::string empty = "    \r\n";
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::vector<std::string> options;
+        int status;
+        std::string paper;  // empty: nothing written
+    } cases[] = {
+        {"nearest text",
+         "name\nM\u00fcller \u20ac\n",
+         {},
+         0,
+         "M\x81ller EUR\r\n" + empty + empty + empty + "\r\n\r\n"},
+        {"a control glyph",
+         "name\n\u263aA\n",
+         {},
+         0,
+         "  ?A\r\n" + empty + empty + empty + "\r\n\r\n"},
+        {"the export's columns",
+         "line1,line2,line3,line4\n\u263aA,,,Bo\n",
+         {},
+         0,
+         "  \x01"
+         "A\r\n" +
+             empty + empty + "  Bo\r\n\r\n\r\n"},
+        {"cut",
+         "name\n" + std::string(45, 'x') + "\n",
+         {"--cut"},
+         0,
+         std::string(40, 'x') + "\r\n" + empty + empty + empty + "\r\n\r\n"},
+        {"too long", "name\n" + std::string(45, 'x') + "\n", {}, 1, ""},
+        {"strict", "name\nAnn\n\u20ac\n", {"--strict"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("list.csv", c.csv);
+        fs::remove(dir / "out.prn");
+        std::vector<std::string> args = {"print",      "-q", "--stock",
+                                         "continuous", "-o", Path("out.prn")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(Path("list.csv"));
+        Outcome r = RunVantorel(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.paper.empty())
+            EXPECT_FALSE(fs::exists(dir / "out.prn"));
+        else
+            EXPECT_EQ(dir.Read("out.prn"), c.paper);
+    }
+}
+
 TEST_F(Commands, ExportWritesToFifosAndDevicesAsTheyStand) {
     std::string a = WriteLabel("A.LBL", {"Ann", "", "", ""});
     const std::string csv = "file,line1,line2,line3,line4\r\n" + a + ",Ann,,,\r\n";

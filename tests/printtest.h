@@ -125,13 +125,13 @@ inline int PagesGivenUpMidway(prn::Ports& ports, dos::Files& files, const std::s
         return -1;
     }
     const printing::CommandSetup setup{
-        ports, prn::Port::Lpt1,        files, output, false, 0, false, false, out,
-        said,  {sheet.Value(), {}, {}}};
+        ports, prn::Port::Lpt1,         files, output, false, 0, false, false, out,
+        said,  {sheet.Value(), {}, {}}, {}};
     auto run = printing::MakeRun(setup, pages::ParseStock("sheet:\"Avery L7160\"").Value());
     const std::vector<printing::PrintJob> jobs(count, {{"Ann Lee", "1 Main St", "Leeds", ""}});
     for (const printing::PrintJob& job : jobs) run->Measure(job);
     if (run->Open(count))
-        for (const printing::PrintJob& job : jobs) run->Add(printing::PrintJob(job));
+        for (const printing::PrintJob& job : jobs) run->Add(job);
     const int status = run->Finish(platform::Refusal("list.csv: no longer reads as it did"));
     err = said.str();
     return status;
