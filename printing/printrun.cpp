@@ -25,14 +25,20 @@ bool GuardedPrinter::WriteLine(std::string_view text, int width) { return Send(t
 // stop asked for before the not-ready question stands whatever answers the question.
 bool GuardedPrinter::Check() {
     const bool goOn = guard_.BeforeWrite(printer_);
-    if (PrinterReady(printer_)) return goOn;
+    return Ready() && goOn;
+}
+
+// The printer ready, or said to be fixed at the not-ready question.
+bool GuardedPrinter::Ready() {
+    if (PrinterReady(printer_)) return true;
     const bool fixed = guard_.NotReady(printer_, printer_.Trouble());
     printer_.ForgetStatus();  // said to be fixed: the next test asks the printer afresh
-    return goOn && fixed;
+    return fixed;
 }
 
 bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
-    if (!Check()) return false;
+    // A write gathered in a block asks the guard; the printer is asked once for the block.
+    if (block_ > 0 ? !guard_.BeforeWrite(printer_) : !Check()) return false;
     const std::size_t len = text.size() < 255 ? text.size() : 255;
     const std::size_t field = width < 0 ? 0 : width > 255 ? 255 : std::size_t(width);
     if (block_ == 0) out_.clear();
@@ -45,6 +51,7 @@ bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
 bool GuardedPrinter::Flush() { return out_.empty() || SendOut(); }
 
 bool GuardedPrinter::SendOut() {
+    if (block_ > 0 && !Ready()) return false;
     const PrintGuard::WaitTest waitEnds = guard_.WriteWaitEnds();
     prn::Result<void> sent = printer_.Write(out_, waitEnds);
     out_.clear();

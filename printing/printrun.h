@@ -82,6 +82,7 @@ public:
 
 private:
     bool Check();
+    bool Ready();
     bool Send(std::string_view text, int width, bool lineEnd);
     bool SendOut();
 

@@ -873,12 +873,12 @@ TEST_F(PrintCommand, TheRestOfARefusedWriteGoesFirstWhenThePrinterIsBack) {
     const std::string expected = ScreenBytes(ann, 1, printing::Across::Two);
     EnvVar lpt1("VANTOREL_LPT1", "test printer");
     prn::FakePrinter fake;
-    // The third write takes two bytes and is refused; the printer is out of paper then, and
-    // ready again at the next look.
-    fake.refusedWrites = {3};
+    // The first write (the label's block) takes two bytes and is refused; the printer is out of
+    // paper then, and ready again at the next look.
+    fake.refusedWrites = {1};
     fake.refusedTakes = 2;
-    fake.statuses = {prn::PrinterState::Ready, prn::PrinterState::Ready, prn::PrinterState::Ready,
-                     prn::PrinterState::OutOfPaper, prn::PrinterState::Ready};
+    fake.statuses = {prn::PrinterState::Ready, prn::PrinterState::OutOfPaper,
+                     prn::PrinterState::Ready};
     prn::FakePrinterScope scope(fake, {"test printer", ""});
     Outcome r = RunVantorel({"print", "-2", file}, &scope.Ports());
     EXPECT_EQ(r.status, 0);
