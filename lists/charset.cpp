@@ -222,7 +222,47 @@ platform::Result<Utf8Converter> Utf8Converter::Open(const Charset& charset) {
     iconv_t handle = iconv_open("UTF-8", charset.name.c_str());
     if (handle == kNone)
         return platform::Refusal("unknown charset " + Shown(charset.name, kInQuotes));
-    return Utf8Converter(charset.name, charset.bomLength, handle);
+    Utf8Converter converter(charset.name, charset.bomLength, handle);
+    converter.TableSingleBytes();
+    return converter;
+}
+
+void Utf8Converter::TableSingleBytes() {
+    auto table = std::make_unique<std::array<Utf8Of, 256>>();
+    for (int byte = 0; byte < 256; ++byte) {
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // the initial state for each byte
+        char in = static_cast<char>(byte);
+        char* from = &in;
+        std::size_t inLeft = 1;
+        Utf8Of& entry = (*table)[byte];
+        char* to = entry.bytes;
+        std::size_t toLeft = sizeof entry.bytes;
+        const std::size_t result = iconv(handle_, &from, &inLeft, &to, &toLeft);
+        if (result == static_cast<std::size_t>(-1) && errno == EILSEQ) continue;
+        // A byte that begins a longer character, changes a state or makes none: no table.
+        if (result == static_cast<std::size_t>(-1) || inLeft != 0 || to == entry.bytes) return;
+        entry.length = static_cast<unsigned char>(to - entry.bytes);
+    }
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    singleBytes_ = std::move(table);
+}
+
+platform::Result<void> Utf8Converter::Decode(std::string_view bytes, std::string& out,
+                                             std::size_t& used) {
+    const std::array<Utf8Of, 256>& table = *singleBytes_;
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 4);
+    char* to = out.data() + start;
+    for (used = 0; used < bytes.size(); ++used) {
+        const Utf8Of& entry = table[static_cast<unsigned char>(bytes[used])];
+        if (entry.length == 0) {
+            out.resize(static_cast<std::size_t>(to - out.data()));
+            return BadByte(static_cast<unsigned char>(bytes[used]), offset_ + used);
+        }
+        for (unsigned char i = 0; i < entry.length; ++i) *to++ = entry.bytes[i];
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return {};
 }
 
 Utf8Converter::Utf8Converter(std::string name, std::size_t skip, iconv_t handle)
@@ -233,7 +273,8 @@ Utf8Converter::Utf8Converter(Utf8Converter&& other) noexcept
       skip_(other.skip_),
       handle_(std::exchange(other.handle_, kNone)),
       offset_(other.offset_),
-      pending_(std::move(other.pending_)) {}
+      pending_(std::move(other.pending_)),
+      singleBytes_(std::move(other.singleBytes_)) {}
 
 Utf8Converter& Utf8Converter::operator=(Utf8Converter&& other) noexcept {
     if (this != &other) {
@@ -243,6 +284,7 @@ Utf8Converter& Utf8Converter::operator=(Utf8Converter&& other) noexcept {
         handle_ = std::exchange(other.handle_, kNone);
         offset_ = other.offset_;
         pending_ = std::move(other.pending_);
+        singleBytes_ = std::move(other.singleBytes_);
     }
     return *this;
 }
@@ -299,6 +341,7 @@ platform::Result<void> Utf8Converter::Finish(std::string& out) {
 platform::Result<void> Utf8Converter::Run(std::string_view bytes, std::string& out,
                                           std::size_t& used) {
     if (handle_ == kNone) return Validate(bytes, out, used);
+    if (singleBytes_) return Decode(bytes, out, used);
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     while (true) {

@@ -4,8 +4,10 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,12 +91,21 @@ private:
     platform::Result<void> Validate(std::string_view bytes, std::string& out, std::size_t& used);
     platform::Error BadByte(unsigned char byte, std::uint64_t offset) const;
     void Close();
+    // A charset of one byte a character (Windows-1252, ISO-8859-1) is decoded by a table
+    // that iconv fills once: each byte's UTF-8, none for a byte the charset lacks.
+    void TableSingleBytes();
+    platform::Result<void> Decode(std::string_view bytes, std::string& out, std::size_t& used);
+    struct Utf8Of {
+        char bytes[4] = {};
+        unsigned char length = 0;  // 0: not a character of the charset
+    };
 
     std::string name_;
     std::size_t skip_ = 0;      // bytes of byte order mark still to drop
     iconv_t handle_;            // none for UTF-8, which is only checked
     std::uint64_t offset_ = 0;  // file offset of the first byte not yet converted
     std::string pending_;       // an incomplete character from the end of the last chunk
+    std::unique_ptr<const std::array<Utf8Of, 256>> singleBytes_;
 };
 
 }  // namespace lists

@@ -212,8 +212,28 @@ Charset Of(const char* name, std::size_t bomLength = 0) {
     return charset;
 }
 
+// Every byte but NUL, and its UTF-8 in ISO-8859-1, where each byte is its own code point.
+std::string EveryByte() {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+std::string EveryByteAsUtf8() {
+    std::string utf8;
+    for (int b = 1; b < 256; ++b) {
+        if (b < 0x80) {
+            utf8 += static_cast<char>(b);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (b >> 6));
+            utf8 += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 std::vector<ConvertCase> ConvertCases() {
     return {
+        {"every byte of ISO-8859-1", Of("ISO-8859-1"), EveryByte(), EveryByteAsUtf8(), ""},
         {"Windows-1252", Of("WINDOWS-1252"), kWindowsMueller + "\x80 5",
          "Name;Ort\r\nM\xC3\xBCller;K\xC3\xB6ln\r\n\xE2\x82\xAC 5", ""},
         {"UTF-16LE tab-separated, a pair of surrogates", Of("UTF-16LE", 2), kUtf16Le,
