@@ -317,6 +317,10 @@ bool HasBreak(std::string_view text) {
 // Splits a piece at its line breaks (CR LF, LF or CR) into lines, appended to lines.
 void SplitLines(Piece piece, std::vector<Piece>& lines) {
     std::string_view& text = piece.text;
+    if (!HasBreak(text)) {
+        lines.push_back(piece);
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r' && text[i] != '\n') continue;
         lines.push_back({text.substr(0, i), piece.column});
@@ -454,25 +458,33 @@ const LabelRow* RowLabeler::Row(const CsvRecord& record) {
     std::vector<std::string> faults;
     std::vector<Piece>& lines = c.split;
     lines.clear();
-    std::vector<std::size_t> broken;  // the columns whose cells hold line breaks
-    auto noteBreaks = [&](std::size_t column) {
-        if (HasBreak(FieldAt(record.fields, column)) &&
-            std::find(broken.begin(), broken.end(), column) == broken.end())
-            broken.push_back(column);
+    // The columns whose cells hold line breaks, looked for only when a row has too many lines.
+    auto brokenColumns = [&] {
+        std::vector<std::size_t> broken;
+        auto noteBreaks = [&](std::size_t column) {
+            if (HasBreak(FieldAt(record.fields, column)) &&
+                std::find(broken.begin(), broken.end(), column) == broken.end())
+                broken.push_back(column);
+        };
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (c.anyTemplate && c.templates[i])
+                for (std::size_t column : c.templates[i]->columns) noteBreaks(column);
+            else if (!c.anyTemplate && c.lines[i])
+                noteBreaks(*c.lines[i]);
+        }
+        return broken;
     };
     for (std::size_t i = 0; i < 4; ++i) {
         Piece piece;
         if (c.anyTemplate) {
             if (const auto& t = c.templates[i]) {
                 t->Expand(record.fields, c.expanded[i]);
-                for (std::size_t column : t->columns) noteBreaks(column);
                 std::optional<std::size_t> column = t->sole;
                 if (column && c.expanded[i] != FieldAt(record.fields, *column)) column.reset();
                 piece = {c.expanded[i], column};
             }
         } else if (c.lines[i]) {
             piece = {FieldAt(record.fields, *c.lines[i]), c.lines[i]};
-            noteBreaks(*c.lines[i]);
         }
         if (c.exact)
             lines.push_back(piece);
@@ -482,8 +494,8 @@ const LabelRow* RowLabeler::Row(const CsvRecord& record) {
     if (!c.exact && !rules_.keepEmptyLines)
         lines.erase(std::remove_if(lines.begin(), lines.end(), Blank), lines.end());
     if (lines.size() > 4)
-        faults.push_back(BreakColumns(c.header, broken) + platform::Counted(lines.size(), "line") +
-                         ", at most 4 fit");
+        faults.push_back(BreakColumns(c.header, brokenColumns()) +
+                         platform::Counted(lines.size(), "line") + ", at most 4 fit");
 
     LabelRow& row = row_;
     row.record = record.number;
@@ -528,8 +540,17 @@ const LabelRow* RowLabeler::Row(const CsvRecord& record) {
             cut += made.cut ? 1 : 0;
             continue;
         }
-        bytes.clear();
         std::string_view text = line.text;
+        if (rules_.asRead) {
+            bool cut = false;
+            const std::size_t valid = platform::Utf8Prefix(text, cut);
+            bytes.assign(text.substr(0, valid));
+            if (valid < text.size())
+                faults.push_back(where(line.column) + ": byte 0x" +
+                                 Hex(static_cast<unsigned char>(text[valid]), 2) + " is not UTF-8");
+            continue;
+        }
+        bytes.clear();
         while (!text.empty()) {
             const std::size_t plain = PrintableAscii(text);
             bytes.append(text.data(), plain);
@@ -542,9 +563,8 @@ const LabelRow* RowLabeler::Row(const CsvRecord& record) {
                 break;
             }
             auto [cp, len] = *decoded;
-            // A control character draws nothing on a page: it stands as a space; a run that
-            // turns the text into its own bytes gets it as it is.
-            if (rules_.unicode && (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)))
+            // A control character draws nothing on a page: it stands as a space.
+            if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
                 bytes += ' ';
             else
                 bytes.append(text.data(), len);
