@@ -250,18 +250,22 @@ void Utf8Converter::TableSingleBytes() {
 platform::Result<void> Utf8Converter::Decode(std::string_view bytes, std::string& out,
                                              std::size_t& used) {
     const std::array<Utf8Of, 256>& table = *singleBytes_;
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size() * 4);
-    char* to = out.data() + start;
-    for (used = 0; used < bytes.size(); ++used) {
+    used = 0;
+    while (used < bytes.size()) {
+        // ASCII that stands for itself is the same in UTF-8: a run of it is copied at once.
+        std::size_t ascii = used;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80 &&
+               table[static_cast<unsigned char>(bytes[ascii])].bytes[0] == bytes[ascii])
+            ++ascii;
+        out.append(bytes.data() + used, ascii - used);
+        used = ascii;
+        if (used == bytes.size()) break;
         const Utf8Of& entry = table[static_cast<unsigned char>(bytes[used])];
-        if (entry.length == 0) {
-            out.resize(static_cast<std::size_t>(to - out.data()));
+        if (entry.length == 0)
             return BadByte(static_cast<unsigned char>(bytes[used]), offset_ + used);
-        }
-        for (unsigned char i = 0; i < entry.length; ++i) *to++ = entry.bytes[i];
+        out.append(entry.bytes, entry.length);
+        ++used;
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
     return {};
 }
 
