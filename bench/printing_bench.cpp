@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -68,5 +71,59 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
     rmdir(dir.c_str());
 }
 BENCHMARK(BM_GuardedWritesToAFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The command line's continuous run to a `|command` (a CommandGuard, its writes gathered in
+// blocks) against a bare loop that writes the same bytes in the same blocks into the same
+// command through popen's pipe.
+void BM_CommandRunToACommand(benchmark::State& state) {
+    constexpr long kLabels = 200000;
+    const labels::Label label{"M\x81ller Nr 1",
+                              "1 Hauptstra\xE1"
+                              "e",
+                              "K\x94ln 00001", "Deutschland"};
+    const std::vector<printing::PrintJob> jobs(1, {label, kLabels});
+    prn::Ports ports({"|cat >/dev/null", ""});
+    // A pitch as the paper gets it: lines of four columns and more stand as they are.
+    std::string pitch;
+    for (const std::string* line : labels::LinesOf(label)) pitch += *line + "\r\n";
+    pitch += "\r\n\r\n";
+    std::string all;
+    for (long i = 0; i < kLabels; ++i) all += pitch;
+    double run = 0, bare = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        std::ostringstream err;
+        printing::CommandGuard guard(jobs, 0, false, true, err);
+        auto printer = guard.Open(ports, prn::Port::Lpt1);
+        if (!printer ||
+            !printing::RunPrint(*printer, jobs, printing::Across::One,
+                                printing::Pairing::OddLastAlone, guard)
+                 .completed ||
+            !guard.Finish(*printer)) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        run += secondsSince(start);
+
+        start = std::chrono::steady_clock::now();
+        FILE* pipe = popen("cat >/dev/null", "w");
+        if (!pipe) break;
+        const int fd = fileno(pipe);
+        for (std::size_t at = 0; at < all.size(); at += printing::CommandGuard::kBlock) {
+            const std::size_t n = std::min(printing::CommandGuard::kBlock, all.size() - at);
+            for (std::size_t sent = 0; sent < n;) {
+                const ssize_t w = write(fd, all.data() + at + sent, n - sent);
+                if (w <= 0) break;
+                sent += static_cast<std::size_t>(w);
+            }
+        }
+        pclose(pipe);
+        bare += secondsSince(start);
+    }
+    state.counters["labels_per_second"] =
+        benchmark::Counter(double(kLabels), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ratio_to_bare_loop"] = bare > 0 ? run / bare : 0;
+}
+BENCHMARK(BM_CommandRunToACommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

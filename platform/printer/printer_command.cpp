@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/printer/printer_kinds.h"
 
 namespace prn {
@@ -49,7 +51,8 @@ public:
     Result<void> Finish(const GiveUpTest& giveUp) override {
         in_.Reset();  // end of input for the command
         if (!giveUp && !reaped_) Reap(0);
-        for (; !Exited(); usleep(20000)) {
+        // A command that ends soon after its input is seen at once; a slow one every 20 ms.
+        for (useconds_t wait = 500; !Exited(); usleep(wait), wait = std::min(2 * wait, 20000u)) {
             if (giveUp()) {
                 Cancel();
                 return Error{0, "the command was ended before it had finished"};
