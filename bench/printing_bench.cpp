@@ -73,8 +73,9 @@ void BM_GuardedWritesToAFile(benchmark::State& state) {
 BENCHMARK(BM_GuardedWritesToAFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The command line's continuous run to a `|command` (a CommandGuard, its writes gathered in
-// blocks) against a bare loop that writes the same bytes in the same blocks into the same
-// command through popen's pipe.
+// blocks) against a bare loop that gathers the same pitches (lines of four columns and more
+// stand as they are) into blocks of the same size and writes them into the same command
+// through popen's pipe.
 void BM_CommandRunToACommand(benchmark::State& state) {
     constexpr long kLabels = 200000;
     const labels::Label label{"M\x81ller Nr 1",
@@ -83,12 +84,6 @@ void BM_CommandRunToACommand(benchmark::State& state) {
                               "K\x94ln 00001", "Deutschland"};
     const std::vector<printing::PrintJob> jobs(1, {label, kLabels});
     prn::Ports ports({"|cat >/dev/null", ""});
-    // A pitch as the paper gets it: lines of four columns and more stand as they are.
-    std::string pitch;
-    for (const std::string* line : labels::LinesOf(label)) pitch += *line + "\r\n";
-    pitch += "\r\n\r\n";
-    std::string all;
-    for (long i = 0; i < kLabels; ++i) all += pitch;
     double run = 0, bare = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -109,14 +104,23 @@ void BM_CommandRunToACommand(benchmark::State& state) {
         FILE* pipe = popen("cat >/dev/null", "w");
         if (!pipe) break;
         const int fd = fileno(pipe);
-        for (std::size_t at = 0; at < all.size(); at += printing::CommandGuard::kBlock) {
-            const std::size_t n = std::min(printing::CommandGuard::kBlock, all.size() - at);
-            for (std::size_t sent = 0; sent < n;) {
-                const ssize_t w = write(fd, all.data() + at + sent, n - sent);
-                if (w <= 0) break;
+        auto send = [fd](const std::string& block) {
+            for (std::size_t sent = 0; sent < block.size();) {
+                const ssize_t w = write(fd, block.data() + sent, block.size() - sent);
+                if (w <= 0) return;
                 sent += static_cast<std::size_t>(w);
             }
+        };
+        std::string block;
+        for (long i = 0; i < kLabels; ++i) {
+            for (const std::string* line : labels::LinesOf(label)) block.append(*line) += "\r\n";
+            block += "\r\n\r\n";
+            if (block.size() >= printing::CommandGuard::kBlock) {
+                send(block);
+                block.clear();
+            }
         }
+        send(block);
         pclose(pipe);
         bare += secondsSince(start);
     }
