@@ -17,8 +17,8 @@ struct RgbPixels {
     int width = 0, height = 0, stride = 0;
 };
 
-// The picture as one PNG file into sink (8-bit grey when every pixel is a grey, else 8-bit
-// RGB), or the sink's error.
+// The picture as one PNG file into sink, written with libpng (8-bit grey when every pixel is a
+// grey, else 8-bit RGB), or the sink's error ("cannot write the pages: ..." for libpng's own).
 platform::Result<void> WritePng(const RgbPixels& pixels, platform::ByteSink& sink);
 
 }  // namespace pages

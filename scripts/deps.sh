@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libncurses-dev libcups2-dev libcsv-dev libcli11-dev
-  libtomlplusplus-dev libuchardet-dev libpugixml-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libzint-dev zlib1g-dev fonts-dejavu-core)
+  libtomlplusplus-dev libuchardet-dev libpugixml-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libzint-dev libpng-dev fonts-dejavu-core)
 test_pkgs=(googletest libgtest-dev libgmock-dev tmux cups libcups2-dev libbenchmark-dev bash-completion
   locales poppler-utils librsvg2-bin glabels-data zbar-tools dmtx-utils)
 # CI's extra checks: sanitizers and fuzzing with clang, and the Debian package built and checked.

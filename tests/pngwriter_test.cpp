@@ -128,6 +128,16 @@ TEST(PngWriter, ASinkThatFailsEndsTheFileWithItsWords) {
     }
 }
 
+// libpng's own refusal comes back in words, not as a jump through the caller.
+TEST(PngWriter, APictureOfNoPixelsIsRefusedInWords) {
+    Pixels drawn(0, 0);
+    Sink sink;
+    auto written = pages::WritePng(drawn.View(), sink);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.Error().what.rfind("cannot write the pages: ", 0), 0u)
+        << written.Error().what;
+}
+
 }  // namespace
 
 #endif
