@@ -107,20 +107,20 @@ platform::Result<platform::ByteSink*> PageFiles::Page(long number) {
     const std::string path = preview_ ? path_ : PageFileName(path_, number);
     if (!pages_.empty())
         if (auto closed = pages_.back()->Close(); !closed) return closed.Error();
-    auto writer = dos::FileWriter::Open(files_, path, {true});
+    auto writer = dos::FileWriter::Open(files_, path, {.throughLinks = true, .groupSyncs = true});
     if (!writer) return writer.Error();
     pages_.push_back(std::move(writer).Value());
     return pages_.back().get();
 }
 
 platform::Result<std::vector<std::string>> PageFiles::Commit() {
+    std::vector<dos::FileWriter*> writers;
     std::vector<std::string> names;
-    for (const auto& page : pages_)
-        if (auto closed = page->Close(); !closed) return closed.Error();
     for (const auto& page : pages_) {
-        if (auto placed = page->Commit(); !placed) return placed.Error();
+        writers.push_back(page.get());
         names.push_back(page->Path());
     }
+    if (auto placed = dos::FileWriter::CommitAll(writers); !placed) return placed.Error();
     return names;
 }
 

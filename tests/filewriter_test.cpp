@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,56 @@ TEST(FileWriter, RefusesFoldersAndWritesDevicesInPlace) {
     EXPECT_TRUE(null.Value()->Write("bytes"));
     EXPECT_TRUE(null.Value()->Commit());
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The steps of writing as the layer is asked them, in order ("C" create, "W" write, "F" flush,
+// "R" rename), the flush failing with ENOSPC when told.
+class StepLog final : public dos::FileFaults {
+public:
+    int WriteFault(dos::WriteStep step) override {
+        log += "CWFR"[static_cast<int>(step)];
+        return step == dos::WriteStep::Flush && failFlush ? ENOSPC : 0;
+    }
+    int ReadFault() override { return 0; }
+    std::string log;
+    bool failFlush = false;
+};
+
+// Files whose group syncs them are synced together once, before the first is renamed; when that
+// sync fails, no name is given a new file.
+TEST(FileWriter, AGroupIsSyncedOnceBeforeAnyRename) {
+    for (const bool failFlush : {false, true}) {
+        SCOPED_TRACE(failFlush);
+        TempDir dir;
+        dir.Write("page-2.png", "old");
+        StepLog steps;
+        steps.failFlush = failFlush;
+        dos::Files layer({}, &steps);
+        std::vector<std::unique_ptr<dos::FileWriter>> pages;
+        std::vector<dos::FileWriter*> group;
+        for (const char* name : {"page-1.png", "page-2.png", "page-3.png"}) {
+            auto writer = dos::FileWriter::Open(layer, (dir / name).string(), {.groupSyncs = true});
+            ASSERT_TRUE(writer) << writer.Error().what;
+            ASSERT_TRUE(writer.Value()->Write(std::string("new ") + name));
+            ASSERT_TRUE(writer.Value()->Close());
+            group.push_back(writer.Value().get());
+            pages.push_back(std::move(writer).Value());
+        }
+        auto committed = dos::FileWriter::CommitAll(group);
+        if (!failFlush) {
+            ASSERT_TRUE(committed) << committed.Error().what;
+            EXPECT_EQ(steps.log, "CWCWCWFRRR");
+            EXPECT_EQ(dir.Read("page-2.png"), "new page-2.png");
+            EXPECT_EQ(EntriesIn(dir.Path()), 3u);
+            continue;
+        }
+        ASSERT_FALSE(committed);
+        EXPECT_EQ(committed.Error().code, ENOSPC);
+        EXPECT_EQ(steps.log, "CWCWCWF");
+        pages.clear();  // given up: the temporaries go
+        EXPECT_EQ(dir.Read("page-2.png"), "old");
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    }
 }
 
 }  // namespace

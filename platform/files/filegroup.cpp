@@ -101,9 +101,10 @@ Result<void> Prepare(const std::string& dir, const GroupFile& file, const GroupW
     return {};
 }
 
-// Makes, fills and closes the temporary file beside the target, keeping the mode it replaces.
+// Makes, fills and closes the temporary file beside the target, keeping the mode it replaces;
+// the group syncs it.
 int WriteTemporary(Files& layer, const GroupFile& file, Target& target) {
-    auto writer = FileWriter::Open(layer, target.path);
+    auto writer = FileWriter::Open(layer, target.path, {.groupSyncs = true});
     if (!writer) return writer.Error().code;
     if (auto written = writer.Value()->Write(file.bytes); !written) return written.Error().code;
     if (auto closed = writer.Value()->Close(); !closed) return closed.Error().code;
@@ -220,6 +221,8 @@ Result<void> WriteFileGroup(Files& layer, const std::string& dir,
         if (stopped()) return fail("", EINTR);
         if (int e = WriteTemporary(layer, files[i], targets[i])) return fail(files[i].name, e);
     }
+    // The new contents are on disk before any name is given one, the renames after.
+    if (int e = FlushFolders(targets)) return fail("", e);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (stopped()) return fail("", EINTR);
         if (int e = Place(layer, targets[i])) return fail(files[i].name, e);

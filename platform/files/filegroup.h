@@ -32,12 +32,12 @@ struct GroupWrite {
 
 // Writes every file into the host folder dir, all or nothing. Each goes to a temporary file
 // beside its name, is closed and renamed over the name, so a name never holds a half-written
-// file; the folder is flushed to disk once after the last rename. Refused before anything is
-// written: an existing name (see GroupWrite), a directory (EISDIR), anything else that is not
-// a regular file (EINVAL), a file that may not be written (EACCES). A replaced file keeps its
-// permission bits and stays beside its name as ".vantorel.old-*" until the whole group is in
-// place. When a step fails or the group is stopped, the temporary files go, the names this
-// call made are removed and the replaced files are put back, with the stop signals held off.
+// file; its file system is synced once before the first rename and once after the last. Refused
+// before anything is written: an existing name (see GroupWrite), a directory (EISDIR), anything
+// else that is not a regular file (EINVAL), a file that may not be written (EACCES). A replaced
+// file keeps its permission bits and stays beside its name as ".vantorel.old-*" until the whole
+// group is in place. When a step fails or the group is stopped, the temporary files go, the names
+// this call made are removed and the replaced files are put back, with the stop signals held off.
 // The temporary and set-aside names come from layer. The error's file is the name it happened
 // to (empty: the folder itself, or a stop).
 platform::Result<void> WriteFileGroup(Files& layer, const std::string& dir,

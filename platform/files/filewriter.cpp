@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 #include <climits>
@@ -74,7 +75,8 @@ platform::Result<std::unique_ptr<FileWriter>> FileWriter::Open(Files& layer,
         int raw = -1;
         while ((raw = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
             if (errno != EINTR) return Refused(errno, path);
-        return std::unique_ptr<FileWriter>(new FileWriter(layer, target, {}, platform::Fd(raw)));
+        return std::unique_ptr<FileWriter>(
+            new FileWriter(layer, target, {}, platform::Fd(raw), how.groupSyncs));
     }
     if (exists)
         if (auto replaceable = host::MayReplace(target, st); !replaceable)
@@ -82,8 +84,8 @@ platform::Result<std::unique_ptr<FileWriter>> FileWriter::Open(Files& layer,
     if (const int fault = layer.WriteFault(WriteStep::Create)) return Refused(fault, path);
     platform::Result<host::Temporary> temp = host::MakeTemporary(layer, FolderOf(target));
     if (!temp) return Refused(temp.Error().code, path);
-    std::unique_ptr<FileWriter> writer(
-        new FileWriter(layer, target, temp.Value().path, std::move(temp.Value().fd)));
+    std::unique_ptr<FileWriter> writer(new FileWriter(layer, target, temp.Value().path,
+                                                      std::move(temp.Value().fd), how.groupSyncs));
     if (exists && fchmod(writer->fd_.Get(), st.st_mode & 07777) != 0) return Refused(errno, path);
     return writer;
 }
@@ -117,7 +119,7 @@ platform::Result<void> FileWriter::Close() {
     if (closed_ || err_)
         return err_ ? platform::Result<void>(Fault(err_)) : platform::Result<void>();
     if (auto flushed = Flush(); !flushed) return flushed;
-    if (!temp_.empty()) {
+    if (!temp_.empty() && !groupSyncs_) {
         if ((err_ = layer_.WriteFault(WriteStep::Flush)) != 0) return Fault(err_);
         if (fsync(fd_.Get()) != 0) return Fault(err_ = errno);
     }
@@ -130,14 +132,47 @@ platform::Result<void> FileWriter::Close() {
 }
 
 platform::Result<void> FileWriter::Commit() {
-    if (auto closed = Close(); !closed) return closed;
-    if (placed_ || temp_.empty()) return {};
+    FileWriter* self = this;
+    return CommitAll({&self, 1});
+}
+
+platform::Result<void> FileWriter::Rename() {
     if ((err_ = layer_.WriteFault(WriteStep::Rename)) != 0) return Fault(err_);
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) return Fault(err_ = errno);
     placed_ = true;
-    // The rename itself is on disk once the folder is flushed.
-    platform::Fd folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder) fsync(folder.Get());
+    return {};
+}
+
+platform::Result<void> FileWriter::CommitAll(std::span<FileWriter* const> writers) {
+    std::vector<FileWriter*> toPlace;
+    for (FileWriter* writer : writers) {
+        if (auto closed = writer->Close(); !closed) return closed;
+        if (!writer->placed_ && !writer->temp_.empty()) toPlace.push_back(writer);
+    }
+    // One sync of each file system for the files whose group syncs them.
+    std::set<std::string> seen;
+    std::set<dev_t> synced;
+    for (FileWriter* writer : toPlace) {
+        if (!writer->groupSyncs_ || !seen.insert(FolderOf(writer->temp_)).second) continue;
+        platform::Fd folder(
+            ::open(FolderOf(writer->temp_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!folder || fstat(folder.Get(), &st) != 0) return writer->Fault(writer->err_ = errno);
+        if (!synced.insert(st.st_dev).second) continue;
+        if ((writer->err_ = writer->layer_.WriteFault(WriteStep::Flush)) != 0)
+            return writer->Fault(writer->err_);
+        if (syncfs(folder.Get()) != 0) return writer->Fault(writer->err_ = errno);
+    }
+    std::set<std::string> folders;
+    for (FileWriter* writer : toPlace) {
+        if (auto renamed = writer->Rename(); !renamed) return renamed;
+        folders.insert(FolderOf(writer->path_));
+    }
+    // The renames themselves are on disk once their folders are flushed.
+    for (const std::string& name : folders) {
+        platform::Fd folder(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder) fsync(folder.Get());
+    }
     return {};
 }
 

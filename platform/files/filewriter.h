@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct FileWrite {
     // True: the file the link points to is written (an output file the user named). False: a
     // link at the name is refused (ELOOP), as in a shared folder anyone may plant one.
     bool throughLinks = false;
+    // True: the file is one of a group put in place together by FileWriter::CommitAll, which
+    // syncs each file system once before the renames; Close leaves the syncing to it.
+    bool groupSyncs = false;
 };
 
 // "FILE: cannot be written (why)", the name quoted.
@@ -41,10 +45,15 @@ public:
     FileWriter& operator=(const FileWriter&) = delete;
 
     platform::Result<void> Write(std::string_view bytes) override;
-    // Writes out what is held, syncs and closes: the bytes are on disk, not yet in place.
+    // Writes out what is held, syncs (unless the group syncs) and closes: the bytes are on
+    // disk, not yet in place.
     platform::Result<void> Close();
     // Close, then the rename over the name and the folder synced.
     platform::Result<void> Commit() override;
+    // Commits the writers together: each closed, the file systems of those whose group syncs
+    // synced once each, then each renamed over its name and the folders synced, so that no
+    // name is given a file before its bytes are on disk. The first fault stops it.
+    static platform::Result<void> CommitAll(std::span<FileWriter* const> writers);
     // The file the bytes are for (where a link at the name was followed: its target).
     const std::string& Path() const { return path_; }
     // The closed temporary file, handed to a caller that puts it in place itself (a group of
@@ -52,9 +61,14 @@ public:
     std::string TakeTemporary();
 
 private:
-    FileWriter(Files& layer, std::string path, std::string temp, platform::Fd fd)
-        : layer_(layer), path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+    FileWriter(Files& layer, std::string path, std::string temp, platform::Fd fd, bool groupSyncs)
+        : layer_(layer),
+          path_(std::move(path)),
+          temp_(std::move(temp)),
+          fd_(std::move(fd)),
+          groupSyncs_(groupSyncs) {}
     platform::Result<void> Flush();
+    platform::Result<void> Rename();
     platform::Error Fault(int err) const;
 
     Files& layer_;
@@ -62,6 +76,7 @@ private:
     platform::Fd fd_;
     std::string pending_;  // the many small writes of a drawing go out together
     int err_ = 0;          // the first failure; every later step gives it again
+    bool groupSyncs_;
     bool closed_ = false, placed_ = false;
 };
 
