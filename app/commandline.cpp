@@ -164,17 +164,12 @@ std::string CommandUsage(const std::string& command) {
     return std::string(kUsage) + kMoreHelp;
 }
 
-// One line naming the fault, and where the help of the command is.
-UsageError Fail(const std::string& command, const std::string& what) {
-    const std::string help =
-        command.empty() ? "vantorel --help" : "vantorel " + command + " --help";
-    return {"vantorel: " + what + "\nTry '" + help + "' for more information.\n"};
-}
-
 }  // namespace
 
 UsageError UsageFault(const std::string& command, const std::string& what) {
-    return Fail(command, what);
+    const std::string help =
+        command.empty() ? "vantorel --help" : "vantorel " + command + " --help";
+    return {"vantorel: " + what + "\nTry '" + help + "' for more information.\n"};
 }
 
 namespace {
@@ -262,7 +257,8 @@ struct ListOptions {
     }
 
     // Fills the separator and the templates in; the error text when one is not usable.
-    std::optional<std::string> Check(ListReading& reading, TemplateTexts& templatesOut) const {
+    std::optional<std::string> Check(lists::ListReading& reading,
+                                     TemplateTexts& templatesOut) const {
         if (delimiterGiven->count() > 0) {
             auto d = ParseDelimiter(delimiter);
             if (!d)
@@ -394,6 +390,124 @@ struct PageOptionTexts {
     }
 };
 
+// print's options as the parser reads them, and their checks.
+struct PrintOptions {
+    Print print;
+    std::string port, copies = "1", wait = "30";
+    CLI::Option* destinationGiven = nullptr;
+    ListOptions lists;
+    PageOptionTexts pages;
+
+    void Add(CLI::App& command) {
+        command.add_option("-p,--port", port)->type_name("PORT");
+        destinationGiven =
+            command.add_option("-d,--destination", print.destination)->type_name("DEST");
+        command.add_option("-n,--copies", copies)->type_name("N");
+        command.add_flag("-2,--two-up", print.twoUp);
+        command.add_flag("-q,--quiet", print.quiet);
+        command.add_option("--wait", wait)->type_name("S");
+        lists.Add(command);
+        pages.Add(command);
+        command.add_option("FILE", print.files);
+    }
+
+    Command Parsed() {
+        const auto fail = [](const std::string& what) { return UsageFault("print", what); };
+        if (!port.empty()) {
+            const auto parsed = prn::ParsePort(port);
+            if (!parsed) return fail("--port " + parsed.Error().what);
+            print.port = parsed.Value();
+        }
+        auto n = lists::ParseCopiesField(copies);  // decimal: "010" is ten, as users mean it
+        if (!n) return fail("--copies " + Shown(copies) + " is not a number from 1 to 32767");
+        print.copies = *n;
+        auto s = ParseSeconds(wait);
+        if (!s) return fail("--wait " + Shown(wait) + " is not a number of seconds");
+        print.waitSeconds = *s;
+        print.lists.quiet = print.quiet;
+        if (auto error = lists.Check(print.lists, print.templates)) return fail(*error);
+        if (auto error = pages.Check(print.pages)) return fail(*error);
+        if (destinationGiven->count()) {
+            if (!print.pages.output.empty()) return fail("-o and -d: the labels go to one of them");
+            if (print.destination.empty()) return fail("--destination needs a value (DEST)");
+        }
+        return print;
+    }
+};
+
+// show's options as the parser reads them, and their checks.
+struct ShowOptions {
+    Show show;
+    std::string page;
+    CLI::Option* pageGiven = nullptr;
+    ListOptions lists;
+    PageOptionTexts pages;
+
+    void Add(CLI::App& command) {
+        pages.Add(command);
+        pageGiven = command.add_option("--page", page)->type_name("N");
+        command.add_flag("--view", show.view);
+        command.add_flag("-q,--quiet", show.quiet);
+        lists.Add(command);
+        command.add_option("FILE", show.files)->required();
+    }
+
+    Command Parsed() {
+        const auto fail = [](const std::string& what) { return UsageFault("show", what); };
+        if (auto error = pages.Check(show.pages)) return fail(*error);
+        if (pageGiven->count()) {
+            auto n = ParseCount(page);
+            if (!n) return fail("--page " + Shown(page) + " is not a page number from 1");
+            show.page = *n;
+        }
+        show.lists.quiet = show.quiet;
+        if (show.view && !show.pages.output.empty())
+            return fail("--view and -o: the picture goes to one of them");
+        if (auto error = lists.Check(show.lists, show.templates)) return fail(*error);
+        return show;
+    }
+};
+
+// export's options as the parser reads them.
+struct ExportOptions {
+    Export exportList;
+
+    void Add(CLI::App& command) {
+        command.add_option("-o,--output", exportList.output)->type_name("OUT.csv");
+        command.add_flag("--bom", exportList.bom);
+        command.add_option("FILE", exportList.files)->required();
+    }
+
+    Command Parsed() const { return exportList; }
+};
+
+// import's options as the parser reads them, and their checks.
+struct ImportOptions {
+    Import import;
+    ListOptions lists;
+
+    void Add(CLI::App& command) {
+        command.add_option("-d,--dir", import.dir)->type_name("DIR");
+        command.add_flag("--force", import.force);
+        lists.Add(command);
+        command.add_option("FILE.csv", import.csvFile)->required();
+    }
+
+    Command Parsed() {
+        if (auto error = lists.Check(import.lists, import.templates))
+            return UsageFault("import", *error);
+        return import;
+    }
+};
+
+// The words before any command: the full screen's port, or what is wrong with them.
+Command FullScreenOf(const std::vector<std::string>& words) {
+    if (words.empty()) return FullScreen{};
+    if (words.size() > 1) return UsageFault("", "one port at most, not " + Shown(words[1]));
+    if (const auto port = prn::ParsePort(words[0])) return FullScreen{port.Value()};
+    return UsageFault("", Shown(words[0]) + " is not a command or LPT1/LPT2");
+}
+
 }  // namespace
 
 bool IsCsvFile(const std::string& path) { return platform::EndsWithIgnoringCase(path, ".CSV"); }
@@ -410,55 +524,17 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     app.add_flag("--settings", settings);
     std::vector<std::string> words;
     app.add_option("WORD", words);
-
-    CLI::App* printCommand = app.add_subcommand("print");
-    Print print;
-    std::string port, copies = "1", wait = "30";
-    printCommand->add_option("-p,--port", port)->type_name("PORT");
-    CLI::Option* destinationGiven =
-        printCommand->add_option("-d,--destination", print.destination)->type_name("DEST");
-    printCommand->add_option("-n,--copies", copies)->type_name("N");
-    printCommand->add_flag("-2,--two-up", print.twoUp);
-    printCommand->add_flag("-q,--quiet", print.quiet);
-    printCommand->add_option("--wait", wait)->type_name("S");
-    ListOptions printLists;
-    printLists.Add(*printCommand);
-    PageOptionTexts printPages;
-    printPages.Add(*printCommand);
-    printCommand->add_option("FILE", print.files);
-
-    CLI::App* showCommand = app.add_subcommand("show");
-    Show show;
-    PageOptionTexts showPages;
-    showPages.Add(*showCommand);
-    std::string page;
-    CLI::Option* pageGiven = showCommand->add_option("--page", page)->type_name("N");
-    showCommand->add_flag("--view", show.view);
-    showCommand->add_flag("-q,--quiet", show.quiet);
-    ListOptions showLists;
-    showLists.Add(*showCommand);
-    showCommand->add_option("FILE", show.files)->required();
-
-    CLI::App* sheetsCommand = app.add_subcommand("sheets");
+    PrintOptions print;
+    print.Add(*app.add_subcommand("print"));
+    ShowOptions show;
+    show.Add(*app.add_subcommand("show"));
     Sheets sheets;
-    sheetsCommand->add_option("WORD", sheets.word);
-
+    app.add_subcommand("sheets")->add_option("WORD", sheets.word);
     app.add_subcommand("barcodes");
-
-    CLI::App* exportCommand = app.add_subcommand("export");
-    Export exportList;
-    exportCommand->add_option("-o,--output", exportList.output)->type_name("OUT.csv");
-    exportCommand->add_flag("--bom", exportList.bom);
-    exportCommand->add_option("FILE", exportList.files)->required();
-
-    CLI::App* importCommand = app.add_subcommand("import");
-    Import import;
-    importCommand->add_option("-d,--dir", import.dir)->type_name("DIR");
-    importCommand->add_flag("--force", import.force);
-    ListOptions importLists;
-    importLists.Add(*importCommand);
-    importCommand->add_option("FILE.csv", import.csvFile)->required();
-
+    ExportOptions exportList;
+    exportList.Add(*app.add_subcommand("export"));
+    ImportOptions import;
+    import.Add(*app.add_subcommand("import"));
     app.require_subcommand(0, 1);
     auto commandName = [&]() -> std::string {
         auto parsed = app.get_subcommands();
@@ -472,64 +548,20 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         return Help{CommandUsage(commandName())};
     } catch (const CLI::ParseError& e) {
         const std::string name = commandName();
-        return Fail(name, ParseFault(e, name.empty() ? app : *app.get_subcommand(name)));
+        return UsageFault(name, ParseFault(e, name.empty() ? app : *app.get_subcommand(name)));
     }
     if (version) return Version{kVersion};
     if (settings) return ShowSettings{};
 
-    std::string command = commandName();
-    if (command.empty()) {
-        if (words.empty()) return FullScreen{};
-        if (words.size() > 1) return Fail("", "one port at most, not " + Shown(words[1]));
-        if (const auto port = prn::ParsePort(words[0])) return FullScreen{port.Value()};
-        return Fail("", Shown(words[0]) + " is not a command or LPT1/LPT2");
-    }
-    if (!words.empty()) return Fail("", Shown(words[0]) + " before the command " + command);
-
-    if (command == "print") {
-        if (!port.empty()) {
-            const auto parsed = prn::ParsePort(port);
-            if (!parsed) return Fail(command, "--port " + parsed.Error().what);
-            print.port = parsed.Value();
-        }
-        auto n = lists::ParseCopiesField(copies);  // decimal: "010" is ten, as users mean it
-        if (!n)
-            return Fail(command, "--copies " + Shown(copies) + " is not a number from 1 to 32767");
-        print.copies = *n;
-        auto s = ParseSeconds(wait);
-        if (!s) return Fail(command, "--wait " + Shown(wait) + " is not a number of seconds");
-        print.waitSeconds = *s;
-        print.lists.quiet = print.quiet;
-        if (auto error = printLists.Check(print.lists, print.templates))
-            return Fail(command, *error);
-        if (auto error = printPages.Check(print.pages)) return Fail(command, *error);
-        if (destinationGiven->count()) {
-            if (!print.pages.output.empty())
-                return Fail(command, "-o and -d: the labels go to one of them");
-            if (print.destination.empty())
-                return Fail(command, "--destination needs a value (DEST)");
-        }
-        return print;
-    }
-    if (command == "show") {
-        if (auto error = showPages.Check(show.pages)) return Fail(command, *error);
-        if (pageGiven->count()) {
-            auto n = ParseCount(page);
-            if (!n) return Fail(command, "--page " + Shown(page) + " is not a page number from 1");
-            show.page = *n;
-        }
-        show.lists.quiet = show.quiet;
-        if (show.view && !show.pages.output.empty())
-            return Fail(command, "--view and -o: the picture goes to one of them");
-        if (auto error = showLists.Check(show.lists, show.templates)) return Fail(command, *error);
-        return show;
-    }
+    const std::string command = commandName();
+    if (command.empty()) return FullScreenOf(words);
+    if (!words.empty()) return UsageFault("", Shown(words[0]) + " before the command " + command);
+    if (command == "print") return print.Parsed();
+    if (command == "show") return show.Parsed();
     if (command == "sheets") return sheets;
     if (command == "barcodes") return Barcodes{};
-    if (command == "export") return exportList;
-    if (auto error = importLists.Check(import.lists, import.templates))
-        return Fail(command, *error);
-    return import;
+    if (command == "export") return exportList.Parsed();
+    return import.Parsed();
 }
 
 }  // namespace app

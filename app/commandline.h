@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lists/codetemplate.h"
+#include "lists/listsource.h"
 #include "pages/render.h"
 #include "platform/printer/port.h"
 
@@ -16,25 +17,6 @@ namespace app {
 
 // Four optional line templates, checked when the command line is read.
 using TemplateTexts = std::array<std::optional<std::string>, 4>;
-
-// How the lists of print and import are read: the command line's choices, and the settings'
-// (configured) ones that apply where the command line makes none.
-struct ListReading {
-    std::optional<char> delimiter;
-    std::optional<std::string> encoding;
-    std::optional<char> configuredDelimiter;
-    std::optional<std::string> configuredEncoding;
-    bool strict = false;          // characters CP437 lacks refused, not replaced
-    bool cut = false;             // lines over 40 characters cut at 40
-    bool keepEmptyLines = false;  // empty label lines keep their places
-    bool quiet = false;           // no notices (charset, replacements, cuts)
-    bool unicode = false;         // the lines kept as the list's Unicode text: page stock
-    bool asRead = false;  // the lines as the list's UTF-8, for a run that converts them itself
-    // The barcode's data for each row and its check, on sheet and roll stock; null: none.
-    std::shared_ptr<const lists::CodeRule> code;
-    // The check of each label's lines at a fixed font size, on sheet and roll stock; null: none.
-    std::shared_ptr<const lists::LinesCheck> lines;
-};
 
 struct FullScreen {
     std::optional<prn::Port> port;  // nothing: not named (the settings' default)
@@ -73,7 +55,7 @@ struct Print {
     bool twoUp = false;
     bool quiet = false;
     double waitSeconds = 30;  // 0: do not wait
-    ListReading lists;
+    lists::ListReading lists;
     TemplateTexts templates;
     std::vector<std::string> files;  // label files and CSV files, "-" standard input; none:
                                      // standard input, unless it is a terminal
@@ -83,7 +65,7 @@ struct Print {
 
 struct Show {
     std::vector<std::string> files;
-    ListReading lists;  // how lists are read into labels, as print reads them
+    lists::ListReading lists;  // how lists are read into labels, as print reads them
     TemplateTexts templates;
     PageOptions pages;
     long page = 1;       // --page: the page the preview draws
@@ -108,7 +90,7 @@ struct Export {
 struct Import {
     std::string dir = ".";  // where the label files are written
     bool force = false;
-    ListReading lists;
+    lists::ListReading lists;
     TemplateTexts templates;
     std::string csvFile;
 };

@@ -66,4 +66,16 @@ struct CommandContext {
 int RunCommand(const Command& command, prn::Ports& ports, dos::Files& files, std::ostream& out,
                std::ostream& err, const CommandContext& context);
 
+// The commands, each in a file of its own (printcommand.cpp, showcommand.cpp, exportcommand.cpp,
+// importcommand.cpp); the exit status.
+// print: the files' jobs on the stock in force, the settings' page options added; no FILE is
+// standard input, refused when it is a terminal.
+int RunPrint(const Print& print, prn::Ports& ports, dos::Files& files, std::ostream& out,
+             std::ostream& err, const CommandContext& context);
+// show: the labels as text, or with -o FILE or --view the picture of a page a print would make.
+int RunShow(const Show& show, dos::Files& files, std::ostream& out, std::ostream& err,
+            const CommandContext& context);
+int RunExport(const Export& exportList, dos::Files& files, std::ostream& out, std::ostream& err);
+int RunImport(const Import& import, dos::Files& layer, std::ostream& out, std::ostream& err);
+
 }  // namespace app

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         std::setlocale(LC_ALL, "");
         // The settings' list reading is what print and import use where the command line
         // says nothing.
-        auto configure = [&](app::ListReading& lists) {
+        auto configure = [&](lists::ListReading& lists) {
             lists.configuredDelimiter = settings.listDelimiter;
             lists.configuredEncoding = settings.listEncoding;
         };

@@ -56,13 +56,11 @@ pages::TemplateSet LoadTemplates(const CommandContext& context, std::ostream& er
     return set;
 }
 
-bool StopCaught() { return platform::StopSignals::Caught() != 0; }
-
 }  // namespace
 
 pages::RenderOptions RenderOptionsOf(const PageOptions& o) {
     pages::RenderOptions options;
-    options.stopped = StopCaught;
+    options.stopped = Stopped;
     if (!o.font.empty()) options.fontFamily = o.font;
     if (o.fontSize) options.text.fontSize = *o.fontSize;
     if (o.align) options.text.align = *o.align;
@@ -264,7 +262,10 @@ printing::PortStocks PortStocksOf(const Settings& settings, const Environment& e
 
 std::string WriteOutput(dos::Files& files, const std::string& output, const std::string& bytes,
                         const CommandContext& context, std::ostream& out) {
-    if (output != "-") return WriteCommandOutput(files, output, bytes);
+    if (output != "-") {
+        auto written = printing::ReplaceFile(files, output, bytes);
+        return written ? std::string() : written.Error().what;
+    }
     if (context.outIsTerminal) return kOutputIsTerminal;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();

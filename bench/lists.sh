@@ -153,7 +153,9 @@ for n in $counts; do
     fi
     if ((n <= 100000)); then
         mkdir -p "$work/import"
-        row "import" "$n" "$(ours import -d "$work/import" "$utf8")"
+        # Its floor: the same list converted and split as for continuous stock.
+        row "import" "$n" "$(ours import -d "$work/import" "$utf8")" \
+            "$(continuous_floor "$utf8" UTF-8 ,)"
         rm -rf "$work/import"
     fi
     rm -f "$work"/out.* "$utf8" "$cp1252"

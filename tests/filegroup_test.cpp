@@ -129,4 +129,33 @@ TEST_F(FileGroup, ALinkToNothingIsToldAsOne) {
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
+// Files added one at a time wait out of sight until the commit; a group dropped before it (a
+// list that changed while it was read), or one whose later name fails, leaves the folder as
+// it was.
+TEST_F(FileGroup, AStreamedGroupShowsNothingUntilCommitted) {
+    const auto before = Snapshot(dir.Path());
+    dos::GroupWrite how;
+    how.replace = true;
+    {
+        dos::FileGroupWriter group(files, Folder(), how);
+        for (const auto& file : kGroup) ASSERT_TRUE(group.Add(file.name, file.bytes));
+        EXPECT_EQ(dir.Read("A.LBL"), "old a");
+        EXPECT_FALSE(fs::exists(dir / "C.LBL"));
+    }
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+
+    fs::create_directory(dir / "E.LBL");
+    auto expected = Snapshot(dir.Path());
+    dos::FileGroupWriter group(files, Folder(), how);
+    ASSERT_TRUE(group.Add("A.LBL", "new a"));
+    ASSERT_TRUE(group.Add("C.LBL", "new c"));
+    auto added = group.Add("E.LBL", "new e");
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.Error().code, EISDIR);
+    EXPECT_EQ(added.Error().file, "E.LBL");
+    EXPECT_EQ(Snapshot(dir.Path()), expected);
+    EXPECT_FALSE(group.Commit());
+    EXPECT_EQ(Snapshot(dir.Path()), expected);
+}
+
 }  // namespace

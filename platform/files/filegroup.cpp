@@ -30,17 +30,6 @@ using host::Fd;
 using platform::Result;
 using platform::SystemError;
 
-// Where one file of the group goes, and what stood there before.
-struct Target {
-    std::string path;    // the name, or (written through) what a link at the name points to
-    std::string folder;  // the folder of path, where the temporary and the old file are kept
-    bool existed = false;
-    std::string temp;          // the new content, until it is placed
-    std::string aside;         // the replaced file, kept until the whole group is in place
-    bool asideLinked = false;  // aside is a second link: the name still held the old file
-    bool placed = false;       // renamed into place
-};
-
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -65,109 +54,32 @@ private:
     sigset_t previous_;
 };
 
-// Checks one name: the error number when it may not be written, and for a link to nothing
-// what it is.
-Result<void> Prepare(const std::string& dir, const GroupFile& file, const GroupWrite& how,
-                     Target& target) {
-    if (file.name.empty() || file.name.find('/') != std::string::npos || file.name == "." ||
-        file.name == "..")
-        return SystemError(EINVAL);
-    target.path = dir + "/" + file.name;
-    target.folder = dir;
+// A name as the group takes it: one entry of its folder.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// The real path a link at path leads to, or its fault (for a link to nothing, what it names).
+Result<std::string> LinkTarget(const std::string& path) {
     struct stat st;
-    if (lstat(target.path.c_str(), &st) != 0)
-        return errno == ENOENT ? Result<void>() : SystemError(errno);
-    if (!how.replace) return SystemError(EEXIST);
-    if (S_ISLNK(st.st_mode)) {
-        if (!how.throughLinks) return SystemError(ELOOP);
-        if (stat(target.path.c_str(), &st) != 0) {
-            const int e = errno;
-            if (e == ENOENT) {
-                std::string to(PATH_MAX, '\0');
-                const ssize_t n = readlink(target.path.c_str(), to.data(), to.size());
-                to.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-                return platform::Error{
-                    e, "a link to " + platform::Quoted(to) + ", which does not exist"};
-            }
-            return SystemError(e);
+    if (stat(path.c_str(), &st) != 0) {
+        const int e = errno;
+        if (e == ENOENT) {
+            std::string to(PATH_MAX, '\0');
+            const ssize_t n = readlink(path.c_str(), to.data(), to.size());
+            to.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            return platform::Error{e,
+                                   "a link to " + platform::Quoted(to) + ", which does not exist"};
         }
-        char real[PATH_MAX];
-        if (!realpath(target.path.c_str(), real)) return SystemError(errno);
-        target.path = real;
-        target.folder = FolderOf(target.path);
+        return SystemError(e);
     }
-    if (auto replaceable = host::MayReplace(target.path, st); !replaceable) return replaceable;
-    target.existed = true;
-    return {};
+    char real[PATH_MAX];
+    if (!realpath(path.c_str(), real)) return SystemError(errno);
+    return std::string(real);
 }
 
-// Makes, fills and closes the temporary file beside the target, keeping the mode it replaces;
-// the group syncs it.
-int WriteTemporary(Files& layer, const GroupFile& file, Target& target) {
-    auto writer = FileWriter::Open(layer, target.path, {.groupSyncs = true});
-    if (!writer) return writer.Error().code;
-    if (auto written = writer.Value()->Write(file.bytes); !written) return written.Error().code;
-    if (auto closed = writer.Value()->Close(); !closed) return closed.Error().code;
-    target.temp = writer.Value()->TakeTemporary();
-    return 0;
-}
-
-// Keeps the file to be replaced under a name of its own: a second link where the file system
-// has them (the name never stands empty), else the file itself moved aside.
-int PutAside(Files& layer, Target& target) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        target.aside = layer.FreshName(target.folder, "old");
-        if (::link(target.path.c_str(), target.aside.c_str()) == 0) {
-            target.asideLinked = true;
-            return 0;
-        }
-        if (errno == EEXIST) continue;
-        if (::rename(target.path.c_str(), target.aside.c_str()) == 0) return 0;
-        break;
-    }
-    const int e = errno;
-    target.aside.clear();
-    return e;
-}
-
-// Renames the temporary file to the name: over the file put aside when one is replaced, else
-// never over an entry that appeared meanwhile (the rename is refused then).
-int Place(Files& layer, Target& target) {
-    if (target.existed) {
-        if (int e = PutAside(layer, target)) return e;
-        if (::rename(target.temp.c_str(), target.path.c_str()) != 0) return errno;
-    } else if (renameat2(AT_FDCWD, target.temp.c_str(), AT_FDCWD, target.path.c_str(),
-                         RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS) return errno;
-        // A file system without the no-replace rename: a hard link refuses an existing name too.
-        if (::link(target.temp.c_str(), target.path.c_str()) != 0) return errno;
-        ::unlink(target.temp.c_str());
-    }
-    target.temp.clear();
-    target.placed = true;
-    return 0;
-}
-
-// Takes back everything the group did, newest first.
-void Undo(std::vector<Target>& targets) {
-    SignalsHeld held;
-    for (auto t = targets.rbegin(); t != targets.rend(); ++t) {
-        if (!t->temp.empty()) ::unlink(t->temp.c_str());
-        if (!t->aside.empty()) {
-            if (t->placed || !t->asideLinked)
-                ::rename(t->aside.c_str(), t->path.c_str());
-            else
-                ::unlink(t->aside.c_str());
-        } else if (t->placed && !t->existed) {
-            ::unlink(t->path.c_str());
-        }
-    }
-}
-
-// One flush per file system that the group touched.
-int FlushFolders(const std::vector<Target>& targets) {
-    std::set<std::string> folders;
-    for (const Target& t : targets) folders.insert(t.folder);
+// One flush per file system of the folders.
+int FlushFolders(const std::set<std::string>& folders) {
     std::set<dev_t> flushed;
     for (const std::string& folder : folders) {
         Fd folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -180,7 +92,179 @@ int FlushFolders(const std::vector<Target>& targets) {
     return 0;
 }
 
+platform::Error Fault(std::string name, int e) {
+    platform::Error error = SystemError(e);
+    error.file = std::move(name);
+    return error;
+}
+
+// Where one file of the group goes and whether a file stands there.
+struct Where {
+    std::string path;  // the name in dir, or (written through a link) what the link leads to
+    bool existed = false;
+};
+
+// Checks one name of the folder dir: where it is written, or why it may not be.
+Result<Where> Prepare(const std::string& dir, const std::string& name, const GroupWrite& how) {
+    if (!IsPlainName(name)) return Fault(name, EINVAL);
+    Where where{dir + "/" + name};
+    struct stat st;
+    if (lstat(where.path.c_str(), &st) != 0)
+        return errno == ENOENT ? Result<Where>(where) : Fault(name, errno);
+    if (!how.replace) return Fault(name, EEXIST);
+    if (S_ISLNK(st.st_mode)) {
+        if (!how.throughLinks) return Fault(name, ELOOP);
+        auto real = LinkTarget(where.path);
+        if (!real) {
+            platform::Error error = real.Error();
+            error.file = name;
+            return error;
+        }
+        where.path = std::move(real).Value();
+        if (stat(where.path.c_str(), &st) != 0) return Fault(name, errno);
+    }
+    if (auto replaceable = host::MayReplace(where.path, st); !replaceable)
+        return Fault(name, replaceable.Error().code);
+    where.existed = true;
+    return where;
+}
+
 }  // namespace
+
+// One file of the group, kept small, as a group may hold a great many: its new content waits
+// in the group's folder under its name, and the file it replaces under "old/" and its name.
+struct FileGroupWriter::Target {
+    std::string name;
+    std::string linked;        // what a link at the name leads to; empty: dir/name
+    bool existed = false;      // a file is replaced
+    bool aside = false;        // the replaced file waits in the group's folder
+    bool asideLinked = false;  // as a second link: the name still holds it
+    bool placed = false;       // renamed into place
+};
+
+FileGroupWriter::FileGroupWriter(Files& layer, std::string dir, GroupWrite how)
+    : layer_(layer), dir_(std::move(dir)), how_(std::move(how)) {}
+
+FileGroupWriter::~FileGroupWriter() {
+    if (!done_) Undo();
+}
+
+bool FileGroupWriter::Stopped() const { return how_.stopped && how_.stopped(); }
+
+Result<void> FileGroupWriter::Check(const std::string& name) const {
+    if (Stopped()) return Fault("", EINTR);
+    auto where = Prepare(dir_, name, how_);
+    if (!where) return where.Error();
+    return {};
+}
+
+Result<void> FileGroupWriter::Fail(std::string name, int err) {
+    Undo();
+    return Fault(std::move(name), err);
+}
+
+Result<void> FileGroupWriter::Add(const std::string& name, std::string_view bytes) {
+    if (done_) return Fault(name, EINVAL);
+    if (Stopped()) return Fail("", EINTR);
+    auto where = Prepare(dir_, name, how_);
+    if (!where) {
+        Undo();
+        return where.Error();
+    }
+    if (stage_.empty()) {
+        std::string stage = layer_.FreshName(dir_, "tmp");
+        if (::mkdir(stage.c_str(), 0700) != 0) return Fail(name, errno);
+        stage_ = std::move(stage);
+    }
+    Target target;
+    target.name = name;
+    if (where.Value().path != dir_ + "/" + name) target.linked = where.Value().path;
+    target.existed = where.Value().existed;
+    // Written beside its name, where a replaced file's mode is kept, then moved into the
+    // group's folder; Commit syncs it.
+    auto writer = FileWriter::Open(layer_, where.Value().path, {.groupSyncs = true});
+    if (!writer) return Fail(name, writer.Error().code);
+    if (auto written = writer.Value()->Write(bytes); !written)
+        return Fail(name, written.Error().code);
+    if (auto closed = writer.Value()->Close(); !closed) return Fail(name, closed.Error().code);
+    const std::string temp = writer.Value()->TakeTemporary();
+    if (::rename(temp.c_str(), (stage_ + "/" + name).c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return Fail(name, e);
+    }
+    targets_.push_back(std::move(target));
+    return {};
+}
+
+Result<void> FileGroupWriter::Commit() {
+    if (done_) return Fault("", EINVAL);
+    std::set<std::string> folders{dir_};
+    for (const Target& t : targets_)
+        if (!t.linked.empty()) folders.insert(FolderOf(t.linked));
+    // The new contents are on disk before any name is given one, the renames after.
+    if (int e = FlushFolders(folders)) return Fail("", e);
+    for (Target& t : targets_) {
+        if (Stopped()) return Fail("", EINTR);
+        const std::string path = t.linked.empty() ? dir_ + "/" + t.name : t.linked;
+        const std::string staged = stage_ + "/" + t.name;
+        if (t.existed) {
+            // Kept as a second link where the file system has them (the name never stands
+            // empty), else the file itself moved aside.
+            const std::string old = stage_ + "/old";
+            if (::mkdir(old.c_str(), 0700) != 0 && errno != EEXIST) return Fail(t.name, errno);
+            const std::string aside = old + "/" + t.name;
+            if (::link(path.c_str(), aside.c_str()) == 0)
+                t.asideLinked = true;
+            else if (::rename(path.c_str(), aside.c_str()) != 0)
+                return Fail(t.name, errno);
+            t.aside = true;
+            if (::rename(staged.c_str(), path.c_str()) != 0) return Fail(t.name, errno);
+        } else if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) !=
+                   0) {
+            if (errno != EINVAL && errno != ENOSYS) return Fail(t.name, errno);
+            // A file system without the no-replace rename: a hard link refuses an existing name.
+            if (::link(staged.c_str(), path.c_str()) != 0) return Fail(t.name, errno);
+            ::unlink(staged.c_str());
+        }
+        t.placed = true;
+    }
+    if (int e = FlushFolders(folders)) return Fail("", e);
+    if (Stopped()) return Fail("", EINTR);
+    // The group is in place: the replaced files and the group's folder go.
+    done_ = true;
+    if (!stage_.empty()) {
+        for (const Target& t : targets_)
+            if (t.aside) ::unlink((stage_ + "/old/" + t.name).c_str());
+        ::rmdir((stage_ + "/old").c_str());
+        ::rmdir(stage_.c_str());
+    }
+    return {};
+}
+
+// Takes back everything the group did, newest first.
+void FileGroupWriter::Undo() {
+    if (done_) return;
+    done_ = true;
+    SignalsHeld held;
+    for (auto t = targets_.rbegin(); t != targets_.rend(); ++t) {
+        const std::string path = t->linked.empty() ? dir_ + "/" + t->name : t->linked;
+        const std::string aside = stage_ + "/old/" + t->name;
+        if (!t->placed) ::unlink((stage_ + "/" + t->name).c_str());
+        if (t->aside) {
+            if (t->placed || !t->asideLinked)
+                ::rename(aside.c_str(), path.c_str());
+            else
+                ::unlink(aside.c_str());
+        } else if (t->placed && !t->existed) {
+            ::unlink(path.c_str());
+        }
+    }
+    if (!stage_.empty()) {
+        ::rmdir((stage_ + "/old").c_str());
+        ::rmdir(stage_.c_str());
+    }
+}
 
 Result<std::vector<std::string>> FolderNames(const std::string& hostDir) {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(hostDir.c_str()), closedir);
@@ -197,42 +281,12 @@ Result<std::vector<std::string>> FolderNames(const std::string& hostDir) {
 
 Result<void> WriteFileGroup(Files& layer, const std::string& dir,
                             const std::vector<GroupFile>& files, const GroupWrite& how) {
-    auto stopped = [&how] { return how.stopped && how.stopped(); };
-    const auto fault = [](std::string name, int e) {
-        platform::Error error = SystemError(e);
-        error.file = std::move(name);
-        return error;
-    };
-    std::vector<Target> targets(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (stopped()) return fault("", EINTR);
-        if (Result<void> prepared = Prepare(dir, files[i], how, targets[i]); !prepared) {
-            platform::Error error = prepared.Error();
-            error.file = files[i].name;
-            return error;
-        }
-    }
-    // Each step of each file, then the flush; a stop is looked for before each.
-    auto fail = [&](std::string name, int e) {
-        Undo(targets);
-        return fault(std::move(name), e);
-    };
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (stopped()) return fail("", EINTR);
-        if (int e = WriteTemporary(layer, files[i], targets[i])) return fail(files[i].name, e);
-    }
-    // The new contents are on disk before any name is given one, the renames after.
-    if (int e = FlushFolders(targets)) return fail("", e);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (stopped()) return fail("", EINTR);
-        if (int e = Place(layer, targets[i])) return fail(files[i].name, e);
-    }
-    if (int e = FlushFolders(targets)) return fail("", e);
-    if (stopped()) return fail("", EINTR);
-    // The group is in place: the replaced files go.
-    for (const Target& t : targets)
-        if (!t.aside.empty()) ::unlink(t.aside.c_str());
-    return {};
+    FileGroupWriter group(layer, dir, how);
+    for (const GroupFile& file : files)
+        if (auto checked = group.Check(file.name); !checked) return checked;
+    for (const GroupFile& file : files)
+        if (auto added = group.Add(file.name, file.bytes); !added) return added;
+    return group.Commit();
 }
 
 bool IsSymbolicLink(const std::string& hostpath) {

@@ -14,8 +14,13 @@
 #include "platform/process/error.h"
 #include "platform/text/errortext.h"
 #include "platform/text/plural.h"
+#include "platform/text/shellquote.h"
 
 namespace dos {
+
+std::string CannotRead(const std::string& path, int err) {
+    return platform::Quoted(path) + ": cannot be read (" + platform::ErrorText(err) + ")";
+}
 
 platform::Result<HostReader> HostReader::Open(const std::string& hostpath,
                                               std::function<bool()> stopped) {

@@ -15,6 +15,10 @@
 
 namespace dos {
 
+// "FILE: cannot be read (why)", the name quoted, for a file the system refused with the error
+// number err.
+std::string CannotRead(const std::string& path, int err);
+
 // A host file open for reading from its start to its end.
 class HostReader {
 public:
