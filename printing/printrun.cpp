@@ -43,7 +43,10 @@ bool GuardedPrinter::Send(std::string_view text, int width, bool lineEnd) {
     const std::size_t field = width < 0 ? 0 : width > 255 ? 255 : std::size_t(width);
     if (block_ == 0) out_.clear();
     out_.append(len < field ? field - len : 0, ' ');
-    out_.append(text.substr(0, len));
+    // The whole text, then cut to its first 255: a copy of a length with no known bound is the
+    // library's memcpy, much quicker on a short line than the copy a bounded one is inlined as.
+    out_.append(text);
+    out_.resize(out_.size() - (text.size() - len));
     if (lineEnd) out_.append("\r\n");
     return block_ > 0 || SendOut();
 }

@@ -327,6 +327,7 @@ TEST(GuardedPrinter, FieldWidths) {
         {"", 0, true, "\r\n"},
         {"", 4, false, "    "},
         {std::string(300, 'z'), 0, false, std::string(255, 'z')},  // at most 255 characters
+        {std::string(300, 'z'), 0, true, std::string(255, 'z') + "\r\n"},
     };
     for (const Case& c : cases) {
         Recorder rec;
