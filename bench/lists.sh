@@ -5,7 +5,7 @@
 # The floors (bench/floors/): iconv to CP437 piped into a C splitter for continuous stock, and a
 # pango/cairo program drawing the same L7160 cells for the PDF and the SVG and PNG pages (PNG
 # written by cairo's own writer, so at 1,000 rows only: 100,000 would take it a quarter of an
-# hour). Not for CI.
+# hour) and a label a page for the roll. Not for CI.
 #   bash bench/run.sh --lists            (builds vantorel first)
 #   bash bench/lists.sh build/vantorel
 #   VANTOREL_BENCH_MILLION=1 VANTOREL_BENCH_CASES=continuous bash bench/lists.sh build/vantorel
@@ -75,9 +75,10 @@ continuous_floor() {
         'BEGIN { printf "%.4f %.2f %d\n", e - s, c1 + c2, m }'
 }
 
-# pages_floor LIST [OUT]: the pages floor drawing the list into OUT (floor.pdf unless told).
+# pages_floor LIST [OUT [WxH]]: the pages floor drawing the list into OUT (floor.pdf unless
+# told), on L7160 or one label a page of a WxH mm roll.
 pages_floor() {
-    timed "$work/floor" "$work/pages-floor" , "${2:-$work/floor.pdf}" <"$1"
+    timed "$work/floor" "$work/pages-floor" , "${2:-$work/floor.pdf}" ${3:+"$3"} <"$1"
     cat "$work/floor"
 }
 
@@ -143,7 +144,9 @@ for n in $counts; do
         echo "the PDFs of vantorel and its floor differ in their page count" >&2
     fi
     row "ps on L7160" "$n" "$(ours print -q "${sheet[@]}" -o "$work/out.ps" "$utf8")"
-    row "pdf on roll:89x28" "$n" "$(ours print -q --stock roll:89x28 -o "$work/out.pdf" "$utf8")"
+    # cairo keeps a record of every page of a PDF: the floor shows what of the growth is its.
+    row "pdf on roll:89x28" "$n" "$(ours print -q --stock roll:89x28 -o "$work/out.pdf" "$utf8")" \
+        "$(pages_floor "$utf8" "$work/floor.pdf" 89x28)"
     # Pictures are a file a page: to 100,000 rows.
     if ((n <= 100000)); then
         pictures "svg pages on L7160" "$n" "$utf8" svg floor

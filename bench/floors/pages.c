@@ -2,7 +2,9 @@
  * fields split at argv[1]) streamed with getline, each field a line of DejaVu Sans Mono 10 pt
  * drawn by a PangoLayout in the same cells, 21 to an A4 page, to argv[2]: one PDF, or by its
  * ending a file per page (p.svg gives p-1.svg, p-2.svg, ...), SVG with cairo's SVG surface,
- * PNG at 300 dpi on one image surface written out by cairo's own PNG writer. */
+ * PNG at 300 dpi on one image surface written out by cairo's own PNG writer. With argv[3], WxH
+ * in mm, the cells are a roll's instead: one label a page of that size (cairo's own cost of a
+ * page, beside vantorel on roll:WxH). */
 #define _GNU_SOURCE
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -11,14 +13,19 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { kAcross = 3, kDown = 7 };
-static const double kPageWidth = 595.276, kPageHeight = 841.89;
-static const double kLeft = 21.2, kTop = 43.9, kStepX = 187.2, kStepY = 108.0, kMargin = 5.0;
+/* The page and its cells, in points. */
+struct Stock {
+    int across, down;
+    double pageWidth, pageHeight, left, top, stepX, stepY;
+};
+static const struct Stock kL7160 = {3, 7, 595.276, 841.89, 21.2, 43.9, 187.2, 108.0};
+static const double kMargin = 5.0;
 static const double kDpi = 300;
 
 enum Format { kPdf, kSvg, kPng };
 
 struct Job {
+    struct Stock stock;
     enum Format format;
     const char* path;
     cairo_surface_t* surface;
@@ -55,7 +62,7 @@ static void BeginPage(struct Job* job) {
     ++job->page;
     if (job->format == kSvg) {
         char* name = PageFile(job);
-        job->surface = cairo_svg_surface_create(name, kPageWidth, kPageHeight);
+        job->surface = cairo_svg_surface_create(name, job->stock.pageWidth, job->stock.pageHeight);
         free(name);
         UseContext(job);
     } else if (job->format == kPng) {
@@ -86,17 +93,24 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     char delimiter = argv[1][0];
     const char* ending = strrchr(argv[2], '.');
-    struct Job job = {ending && !strcmp(ending, ".svg")   ? kSvg
+    struct Job job = {kL7160, ending && !strcmp(ending, ".svg")   ? kSvg
                       : ending && !strcmp(ending, ".png") ? kPng
                                                           : kPdf,
                       argv[2]};
+    double rollWidth, rollHeight;
+    if (argc > 3) {
+        if (sscanf(argv[3], "%lfx%lf", &rollWidth, &rollHeight) != 2) return 2;
+        job.stock = (struct Stock){1, 1, rollWidth * 72 / 25.4, rollHeight * 72 / 25.4, 0, 0, 0, 0};
+    }
+    const struct Stock* stock = &job.stock;
     job.font = pango_font_description_from_string("DejaVu Sans Mono 10");
     if (job.format == kPdf) {
-        job.surface = cairo_pdf_surface_create(argv[2], kPageWidth, kPageHeight);
+        job.surface = cairo_pdf_surface_create(argv[2], stock->pageWidth, stock->pageHeight);
         UseContext(&job);
     } else if (job.format == kPng) {
-        job.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, (int)(kPageWidth * kDpi / 72 + 1),
-                                                 (int)(kPageHeight * kDpi / 72 + 1));
+        job.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                                 (int)(stock->pageWidth * kDpi / 72 + 1),
+                                                 (int)(stock->pageHeight * kDpi / 72 + 1));
         UseContext(&job);
     }
     char* line = NULL;
@@ -111,14 +125,14 @@ int main(int argc, char** argv) {
             header = 0;
             continue;
         }
-        int onPage = (int)(cell % (kAcross * kDown));
+        int onPage = (int)(cell % (stock->across * stock->down));
         if (onPage == 0) {
             if (cell > 0) EndPage(&job);
             BeginPage(&job);
         }
         ++cell;
-        double x = kLeft + kStepX * (onPage % kAcross) + kMargin;
-        double y = kTop + kStepY * (onPage / kAcross) + kMargin;
+        double x = stock->left + stock->stepX * (onPage % stock->across) + kMargin;
+        double y = stock->top + stock->stepY * (onPage / stock->across) + kMargin;
         char* field = line;
         for (int i = 0; i < 4 && field; ++i) {
             char* end = memchr(field, delimiter, (size_t)(line + length - field));
