@@ -86,19 +86,23 @@ std::variant<CommandRun, int> MakeCommandRun(const Print& print, prn::Ports& por
     auto checked = check->second(print, stock.Value(), context, err);
     if (auto* status = std::get_if<int>(&checked)) return *status;
     StockOptions& options = std::get<StockOptions>(checked);
-    const printing::CommandSetup setup{ports,
-                                       port,
-                                       files,
-                                       print.pages.output,
-                                       print.twoUp,
-                                       print.waitSeconds,
-                                       context.errIsTerminal && !print.quiet,
-                                       print.quiet,
-                                       out,
-                                       err,
-                                       std::move(options.pages),
-                                       {print.lists.strict, print.lists.cut}};
-    return CommandRun{printing::MakeRun(setup, stock.Value()), std::move(options.reading)};
+    auto stocks = std::make_unique<printing::PortStocks>();
+    stocks->stocks[port] = stock.Value();
+    const printing::PrintSetup setup{ports,
+                                     port,
+                                     print.twoUp ? printing::Across::Two : printing::Across::One,
+                                     *stocks,
+                                     files,
+                                     printing::CommandSetup{print.pages.output,
+                                                            print.waitSeconds,
+                                                            context.errIsTerminal && !print.quiet,
+                                                            print.quiet,
+                                                            out,
+                                                            err,
+                                                            std::move(options.pages),
+                                                            {print.lists.strict, print.lists.cut}}};
+    auto run = printing::MakeRun(setup);
+    return CommandRun{std::move(stocks), std::move(run), std::move(options.reading)};
 }
 
 }  // namespace app

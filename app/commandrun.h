@@ -16,7 +16,10 @@
 namespace app {
 
 struct CommandRun {
-    std::unique_ptr<printing::CommandRun> run;
+    // The stock in force for the port, which the run's setup names; kept apart so that it
+    // stays where it is as the run is handed on.
+    std::unique_ptr<printing::PortStocks> stocks;
+    std::unique_ptr<printing::LabelRun> run;
     // The print as the run reads its files: a sheet's checks of the labels' lines and codes
     // added to the command's.
     Print reading;

@@ -145,7 +145,7 @@ int PrintFiles(const Print& print, prn::Ports& portsGiven, dos::Files& files, st
     platform::StopSignals signals;
     auto made = MakeCommandRun(print, ports, files, out, err, context);
     if (auto* status = std::get_if<int>(&made)) return *status;
-    printing::CommandRun& run = *std::get<CommandRun>(made).run;
+    printing::LabelRun& run = *std::get<CommandRun>(made).run;
     const Print& reading = std::get<CommandRun>(made).reading;
     const lists::LineTemplates templates = ParsedTemplates(reading.templates);
     CheckedPrint checked =
@@ -164,7 +164,7 @@ int PrintFiles(const Print& print, prn::Ports& portsGiven, dos::Files& files, st
         if (auto failure = EachJob(checked, reading, templates, true,
                                    [&run](const PrintJob& job) { return run.Add(job); }))
             read = platform::Refusal(std::move(*failure));
-    return run.Finish(read);
+    return run.Finish(read).status;
 }
 
 }  // namespace

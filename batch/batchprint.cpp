@@ -92,10 +92,14 @@ void BatchPrintingScreen() {
 }  // namespace
 
 std::string PrintBatch(const printing::PrintSetup& setup, const BatchState& b) {
-    const std::unique_ptr<printing::LabelRun> run = printing::MakeRun(setup);
+    // The batch steps every count in twos on 2-up stock, printing a pair at every step.
+    printing::PrintSetup paired = setup;
+    paired.pairing = printing::Pairing::AlwaysPairs;
+    const std::unique_ptr<printing::LabelRun> run = printing::MakeRun(paired);
     if (platform::Result<void> begun = run->Begin(printing::RunOf::Labels); !begun)
         return begun.Error().what;
-    if (!run->Open()) return printing::kNothingSent;  // given up at the not-ready prompt
+    // Given up at the not-ready prompt, the run's words say nothing was sent.
+    if (!run->Open(0)) return run->Finish().words;
     BatchPrintingScreen();
     int skipped = 0;
     for (const BatchEntry& entry : b.list) {
@@ -104,12 +108,11 @@ std::string PrintBatch(const printing::PrintSetup& setup, const BatchState& b) {
             ++skipped;
             continue;
         }
-        if (!run->Add(*label, entry.copies, printing::Pairing::AlwaysPairs,
-                      [&entry](long copy) { ProgressLine(copy, entry); }))
+        if (!run->Add({*label, entry.copies}, [&entry](long copy) { ProgressLine(copy, entry); }))
             break;
     }
     if (skipped > 0) TellSkipped(skipped);
-    return run->Finish();
+    return run->Finish().words;
 }
 
 void RunBatch(const printing::PrintSetup& setup) {

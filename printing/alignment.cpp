@@ -18,9 +18,8 @@ std::string PrintPattern(const PrintSetup& setup) {
     if (platform::Result<void> begun = run->Begin(RunOf::Pattern); !begun)
         return begun.Error().what;
     // A printer given up at the not-ready prompt leads to the question as after a stop.
-    if (!run->Open()) return kNothingSent;
-    (void)run->AddPattern(kPattern);
-    return run->Finish();
+    if (run->Open(0)) (void)run->AddPattern(kPattern);
+    return run->Finish().words;
 }
 
 }  // namespace

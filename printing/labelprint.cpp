@@ -100,12 +100,12 @@ std::string PrintCopies(const PrintSetup& setup, const labels::CurrentLabel& cur
     const std::unique_ptr<LabelRun> run = MakeRun(setup);
     if (platform::Result<void> begun = run->Begin(RunOf::Labels); !begun) return begun.Error().what;
     AskPrinterOn(12, ui::kNoteFrame, ui::kNotice, PromptPlacing::FromColumn3);
-    if (!run->Open()) return kNothingSent;  // given up at the not-ready prompt
-    PrintingScreen(current.label, run->Geometry(copies));
-    Progress progress(current.fileName, copies);
-    (void)run->Add(current.label, copies, Pairing::OddLastAlone,
-                   [&progress](long copy) { progress.Show(copy); });
-    return run->Finish();
+    if (run->Open(copies)) {
+        PrintingScreen(current.label, run->Geometry(copies));
+        Progress progress(current.fileName, copies);
+        (void)run->Add({current.label, copies}, [&progress](long copy) { progress.Show(copy); });
+    }
+    return run->Finish().words;
 }
 
 // The topics of the closing question, in their order.

@@ -24,47 +24,51 @@ namespace printing {
 
 namespace {
 
+// Five lines of the alignment pattern (twice side by side on 2-up) and one empty: a label pitch.
+bool PatternPitch(GuardedPrinter& out, std::string_view line, bool twoUp) {
+    for (int n = 1; n <= 5; ++n)
+        if (!PrintLine(out, line, twoUp)) return false;
+    return out.WriteLine({}, 0);
+}
+
 // Continuous stock: the printer's bytes written as the run goes, a pitch at a time.
 class ContinuousRun final : public LabelRun {
 public:
     explicit ContinuousRun(const PrintSetup& setup) : setup_(setup) {}
 
     platform::Result<void> Begin(RunOf) override { return {}; }
-    bool Open() override {
+    bool Open(long) override {
         printer_ = OpenPrinter(setup_.ports, setup_.port);
         return printer_ != nullptr;
     }
     ui::StockGeometry Geometry(long copies) const override {
         return ContinuousGeometry(TwoUp(), copies);
     }
-    bool Add(const labels::Label& label, long copies, Pairing pairing,
-             const Progress& progress) override {
+    bool Add(const PrintJob& job, const Progress& progress) override {
         ScreenGuard guard([&progress](std::size_t, long copy) {
             if (progress) progress(copy);
         });
-        return RunPrint(*printer_, {{label, copies}}, setup_.across, pairing, guard).completed;
+        return RunPrint(*printer_, {job}, setup_.across, setup_.pairing, guard).completed;
     }
     bool AddPattern(std::string_view line) override {
-        // Five pattern lines (twice side by side on 2-up) and one empty: a label pitch.
         const ui::Dialog box = ui::OpenDialog(1, 3, 80, 13, {ui::kNoteFrame});
         box.Write(4, 2, ui::kProgressTitle, "Printing......");
         box.Write(4, 4, ui::kProgressText, "Press <any key> to stop printing.");
         ScreenGuard guard;
         GuardedPrinter out(*printer_, guard);
-        for (int n = 1; n <= 5; ++n)
-            if (!PrintLine(out, line, TwoUp())) return false;
-        return out.WriteLine({}, 0);
+        return PatternPitch(out, line, TwoUp());
     }
-    std::string Finish() override {
-        if (!printer_) return kNothingSent;
+    RunOutcome Finish(const platform::Result<void>&) override {
+        // Given up at the not-ready prompt: nothing was sent.
+        if (!printer_) return {kNothingSent, platform::kExitNotReady};
         ClosePrinter(*printer_);
-        return printer_->File().empty() ? std::string() : PrintedToFile(printer_->File());
+        return {printer_->File().empty() ? std::string() : PrintedToFile(printer_->File())};
     }
 
 private:
     bool TwoUp() const { return setup_.across == Across::Two; }
 
-    PrintSetup setup_;
+    const PrintSetup setup_;
     std::unique_ptr<prn::Printer> printer_;
 };
 
@@ -86,17 +90,20 @@ std::string Labels(long count) { return platform::Counted(count, "label"); }
 // Continuous stock: the printer's bytes as the full screen's label printing makes them, each
 // label's copies in pairs on 2-up stock, an odd last copy alone, to the port or -o as they are
 // made.
-class ContinuousCommandRun final : public CommandRun {
+class ContinuousCommandRun final : public LabelRun {
 public:
-    explicit ContinuousCommandRun(const CommandSetup& setup)
+    explicit ContinuousCommandRun(const PrintSetup& setup)
         : setup_(setup),
+          command_(*setup_.command),
           ports_(setup.ports),
           files_(setup.files),
-          out_(setup.out),
-          err_(setup.err),
+          out_(command_.out),
+          err_(command_.err),
           port_(setup.port),
-          output_(setup_.output),
+          output_(command_.output),
           inPlace_(output_ == "-" || dos::IsHostStream(output_)) {}
+
+    platform::Result<void> Begin(RunOf) override { return {}; }
 
     // -o: the printer's bytes go out as they are made, to standard output in place, to a file
     // through a temporary put in place once the run is whole.
@@ -111,8 +118,8 @@ public:
             }
             sink_ = std::move(writer).Value();
         }
-        guard_ = std::make_unique<CommandGuard>(total, setup_.waitSeconds, setup_.progress,
-                                                setup_.quiet, err_);
+        guard_ = std::make_unique<CommandGuard>(total, command_.waitSeconds, command_.progress,
+                                                command_.quiet, err_);
         printer_ = !sink_ ? guard_->Open(ports_, port_) : prn::PrinterIntoSink(port_, *sink_);
         if (!printer_) return false;
         file_ = printer_->File();
@@ -120,14 +127,15 @@ public:
         return true;
     }
 
-    bool Measures() const override { return false; }
-    void Measure(const PrintJob&) override {}
+    ui::StockGeometry Geometry(long copies) const override {
+        return ContinuousGeometry(setup_.across == Across::Two, copies);
+    }
 
     // The jobs go out in parts, so that a list of any length is never held whole; copies pair
     // up within a job only, so the parts print as one run would.
     // A list's Unicode lines become CP437 here, by the rules they were checked with; a line
     // that no longer converts means the list changed after its check, and nothing more goes.
-    bool Add(const PrintJob& job) override {
+    bool Add(const PrintJob& job, const Progress&) override {
         if (used_ == part_.size()) part_.emplace_back();
         PrintJob& next = part_[used_];
         next.copies = job.copies;
@@ -147,7 +155,21 @@ public:
         return ++used_ < kPart || PrintPart();
     }
 
-    int Finish(const platform::Result<void>& given) override {
+    // The pattern's pitch after what the parts hold, through the command's guard.
+    bool AddPattern(std::string_view line) override {
+        if (used_ > 0 && !PrintPart()) return false;
+        GuardedPrinter out(*printer_, *guard_);
+        completed_ = PatternPitch(out, line, setup_.across == Across::Two) && out.Flush();
+        return completed_;
+    }
+
+    RunOutcome Finish(const platform::Result<void>& given) override { return {{}, Ended(given)}; }
+
+private:
+    static constexpr std::size_t kPart = 1024;
+    static constexpr const char* kChanged = "a list changed while it was read";
+
+    int Ended(const platform::Result<void>& given) {
         const platform::Result<void> read =
             !given || !changed_ ? given : platform::Result<void>(platform::Refusal(kChanged));
         if (!openFault_.empty()) {
@@ -169,17 +191,12 @@ public:
         return sink_ ? Written(read) : Printed(trouble);
     }
 
-private:
-    static constexpr std::size_t kPart = 1024;
-    static constexpr const char* kChanged = "a list changed while it was read";
-
     // The jobs of the part, their buffers kept for the next part; a last part that is not
     // full is cut to its jobs.
     bool PrintPart() {
         if (used_ < part_.size()) part_.resize(used_);
         guard_->NextJobs(part_);
-        const Across across = setup_.twoUp ? Across::Two : Across::One;
-        completed_ = RunPrint(*printer_, part_, across, Pairing::OddLastAlone, *guard_).completed;
+        completed_ = RunPrint(*printer_, part_, setup_.across, setup_.pairing, *guard_).completed;
         used_ = 0;
         return completed_;
     }
@@ -209,7 +226,7 @@ private:
             guard.Say(read.Error().what);
             return platform::kExitFailed;
         }
-        if (!setup_.quiet)
+        if (!command_.quiet)
             err_ << kPrefix << Labels(guard.Total()) << " written to " << platform::Quoted(output_)
                  << '\n';
         return platform::kExitOk;
@@ -236,16 +253,17 @@ private:
         }
         if (status == platform::kExitFailed && !completed_) guard.Say(counted);
         // A printout that went to a file names it.
-        if (status == platform::kExitOk && !setup_.quiet && !file_.empty())
+        if (status == platform::kExitOk && !command_.quiet && !file_.empty())
             err_ << kPrefix << Labels(guard.Total()) << " printed to "
                  << platform::Quoted(RelativeToWorkingFolder(file_)) << '\n';
-        else if (status == platform::kExitOk && !setup_.quiet)
+        else if (status == platform::kExitOk && !command_.quiet)
             err_ << kPrefix << Labels(guard.Total()) << " printed on " << prn::PortName(port_)
                  << " (" << platform::Quoted(ports_.DestinationOf(port_)) << ")\n";
         return status;
     }
 
-    const CommandSetup setup_;
+    const PrintSetup setup_;
+    const CommandSetup& command_;
     prn::Ports& ports_;
     dos::Files& files_;
     std::ostream& out_;
@@ -261,7 +279,7 @@ private:
     std::string file_;  // the file the port's printout went to, if any
     std::vector<PrintJob> part_;
     std::size_t used_ = 0;  // the jobs of part_ that are this part's
-    const lists::Cp437Lines converter_{setup_.text};
+    const lists::Cp437Lines converter_{command_.text};
     bool changed_ = false;
     bool completed_ = false;
 };
@@ -275,14 +293,11 @@ bool AsksAcross(const PortStocks& stocks, prn::Port port) {
 }
 
 std::unique_ptr<LabelRun> MakeRun(const PrintSetup& setup) {
-    if (AsksAcross(setup.stocks, setup.port)) return std::make_unique<ContinuousRun>(setup);
+    const bool continuous = AsksAcross(setup.stocks, setup.port);
+    if (setup.command && continuous) return std::make_unique<ContinuousCommandRun>(setup);
+    if (setup.command) return MakePageCommandRun(setup);
+    if (continuous) return std::make_unique<ContinuousRun>(setup);
     return std::make_unique<PageRun>(setup);
-}
-
-std::unique_ptr<CommandRun> MakeRun(const CommandSetup& setup, const pages::PageStock& stock) {
-    if (stock.kind == pages::PageStock::Kind::Continuous)
-        return std::make_unique<ContinuousCommandRun>(setup);
-    return MakePageCommandRun(setup);
 }
 
 }  // namespace printing

@@ -13,6 +13,7 @@
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
 #include "printing/pagejob.h"
+#include "printing/pagerun.h"
 #include "printing/printerport.h"
 
 namespace printing {
@@ -69,15 +70,16 @@ private:
     platform::StringSink sink_;
 };
 
-class PageCommandRun final : public CommandRun {
+class PageCommandRun final : public LabelRun {
 public:
-    explicit PageCommandRun(const CommandSetup& setup)
+    explicit PageCommandRun(const PrintSetup& setup)
         : setup_(setup),
-          page_(setup_.pages),
+          command_(*setup_.command),
+          page_(command_.pages),
           port_(setup.port),
-          output_(setup_.output),
+          output_(command_.output),
           toPort_(output_.empty()),
-          guard_(0, setup.waitSeconds, false, setup.quiet, setup.err) {
+          guard_(0, command_.waitSeconds, false, command_.quiet, command_.err) {
         // Without the renderer nothing is measured: the run says it is missing when it opens.
         auto renderer = pages::LoadRenderer();
         if (!renderer) return;
@@ -88,6 +90,7 @@ public:
             jobFault_ = job.Error();
     }
 
+    platform::Result<void> Begin(RunOf) override { return {}; }
     bool Measures() const override { return true; }
     void Measure(const PrintJob& job) override {
         if (job_) job_->Measure(UnicodeLabel(job));
@@ -136,11 +139,24 @@ public:
         return true;
     }
 
-    bool Add(const PrintJob& job) override {
+    ui::StockGeometry Geometry(long copies) const override {
+        return SheetGeometry(page_.sheet, 1, copies);
+    }
+
+    bool Add(const PrintJob& job, const Progress&) override {
         return job_->Draw(UnicodeLabel(job), static_cast<int>(job.copies), job.code);
     }
 
-    int Finish(const platform::Result<void>& read) override {
+    // A page of labels with the pattern's line inside each.
+    bool AddPattern(std::string_view line) override {
+        const std::string text(line);
+        return job_->Draw({text, text, text, text}, page_.sheet.LabelsPerSheet(), {});
+    }
+
+    RunOutcome Finish(const platform::Result<void>& read) override { return {{}, Ended(read)}; }
+
+private:
+    int Ended(const platform::Result<void>& read) {
         if (told_) return *told_;
         // A list that no longer reads as it did gives the document up, as a stop does.
         if (!fault_ && !read) fault_ = read.Error();
@@ -153,14 +169,13 @@ public:
         return toPort_ ? Sent(drawn) : Written(drawn);
     }
 
-private:
     platform::Result<std::unique_ptr<JobOutput>> OpenOutput(pages::Format format) {
         if (toPort_)
             return OpenPortOutput(setup_.ports, port_, setup_.files, page_.sheet, format,
-                                  {setup_.waitSeconds, StopCaught});
+                                  {command_.waitSeconds, StopCaught});
         if (streamed_)
             return std::unique_ptr<JobOutput>(
-                std::make_unique<StandardDocument>(setup_.out, format));
+                std::make_unique<StandardDocument>(command_.out, format));
         if (collected_)
             return std::unique_ptr<JobOutput>(
                 std::make_unique<CollectedDocument>(setup_.files, output_, format));
@@ -173,7 +188,7 @@ private:
     }
 
     int Failed(const std::string& what) {
-        setup_.err << kPrefix << what << '\n';
+        command_.err << kPrefix << what << '\n';
         return platform::kExitFailed;
     }
 
@@ -197,7 +212,7 @@ private:
     // was drawn before a stop.
     int Written(const platform::Result<pages::RenderSummary>& drawn) {
         if (const int sig = platform::StopSignals::Caught(); sig && (!drawn || collected_))
-            return SayStopped(setup_.err, sig,
+            return SayStopped(command_.err, sig,
                               streamed_ ? "standard output did not get the whole document"
                                         : NothingDone(output_));
         if (!drawn) return Failed(drawn.Error().what);
@@ -218,7 +233,7 @@ private:
             return NotPrinted();
         }
         if (const int sig = platform::StopSignals::Caught(); sig && !drawn)
-            return SayStopped(setup_.err, sig,
+            return SayStopped(command_.err, sig,
                               begun_ ? where + " did not get the whole document" : NothingDone({}));
         if (!drawn && !refused_) return Failed(drawn.Error().what);
         if (!drawn) return Failed(PortLine(drawn.Error().what));
@@ -228,12 +243,13 @@ private:
     int Done(const pages::RenderSummary& summary, const std::string& where) {
         const std::string done = LabelsOnPages(summary) + where;
         if (const int sig = platform::StopSignals::Caught())
-            return SayStopped(setup_.err, sig, done);
-        if (!setup_.quiet) setup_.err << kPrefix << done << '\n';
+            return SayStopped(command_.err, sig, done);
+        if (!command_.quiet) command_.err << kPrefix << done << '\n';
         return platform::kExitOk;
     }
 
-    const CommandSetup setup_;
+    const PrintSetup setup_;
+    const CommandSetup& command_;
     const PageSetup& page_;
     const prn::Port port_;
     const std::string& output_;
@@ -251,7 +267,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CommandRun> MakePageCommandRun(const CommandSetup& setup) {
+std::unique_ptr<LabelRun> MakePageCommandRun(const PrintSetup& setup) {
     return std::make_unique<PageCommandRun>(setup);
 }
 

@@ -10,10 +10,10 @@
 
 namespace printing {
 
-// The run of setup on its sheet or roll (setup.pages). Made while platform::StopSignals lives:
-// a stop ends the drawing and the sending, with nothing written to an -o file (standard output
-// has what went before), and is told.
-std::unique_ptr<CommandRun> MakePageCommandRun(const CommandSetup& setup);
+// The run of setup's command on its sheet or roll (its pages). Made while platform::StopSignals
+// lives: a stop ends the drawing and the sending, with nothing written to an -o file (standard
+// output has what went before), and is told.
+std::unique_ptr<LabelRun> MakePageCommandRun(const PrintSetup& setup);
 
 // Tells on err that a stop signal (sig) ended the command, with what was done; the exit status.
 int SayStopped(std::ostream& err, int sig, const std::string& done);

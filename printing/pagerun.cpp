@@ -92,8 +92,8 @@ ui::StockGeometry PageRun::Geometry(long copies) const {
                          barcode_ ? std::optional<pages::Rect>(strip_) : std::nullopt);
 }
 
-bool PageRun::Add(const labels::Label& label, long copies, Pairing, const Progress& progress) {
-    for (long copy = 1; copy <= copies; ++copy) {
+bool PageRun::Add(const PrintJob& job, const Progress& progress) {
+    for (long copy = 1; copy <= job.copies; ++copy) {
         if (progress) progress(copy);
         if (!GoOnAfterKeys()) {
             stopped_ = true;
@@ -102,7 +102,7 @@ bool PageRun::Add(const labels::Label& label, long copies, Pairing, const Progre
     }
     std::string code;
     if (barcode_) {
-        code = lists::ExpandCode(*codeData_, labels::UnicodeLines(label));
+        code = lists::ExpandCode(*codeData_, labels::UnicodeLines(job.label));
         auto renderer = pages::LoadRenderer();
         const platform::Result<void> why =
             renderer && renderer.Value()->barcodeFault
@@ -113,7 +113,7 @@ bool PageRun::Add(const labels::Label& label, long copies, Pairing, const Progre
                          std::string(pages::InfoOf(barcode_->symbology).name) + ": " +
                          why.Error().what;
     }
-    jobs_.push_back({label, copies, std::move(code)});
+    jobs_.push_back({job.label, job.copies, std::move(code)});
     return true;
 }
 
@@ -123,10 +123,18 @@ bool PageRun::AddPattern(std::string_view line) {
     return true;
 }
 
-std::string PageRun::Finish() { return stopped_ ? kNothingSent : Send(); }
+RunOutcome PageRun::Finish(const platform::Result<void>&) {
+    return stopped_ ? RunOutcome{kNothingSent, platform::kExitFailed} : Send();
+}
 
-std::string PageRun::Send() {
-    if (!codeFault_.empty()) return codeFault_;
+RunOutcome PageRun::Send() {
+    // Not printed: why, with the exit status of a run that failed; given up at the not-ready
+    // prompt, nothing was sent.
+    const auto notPrinted = [](std::string words) {
+        return RunOutcome{std::move(words), platform::kExitFailed};
+    };
+    const RunOutcome gaveUp{kNothingSent, platform::kExitNotReady};
+    if (!codeFault_.empty()) return notPrinted(codeFault_);
     prn::Ports& ports = setup_.ports;
     const prn::Port port = setup_.port;
     const std::string destination = ports.DestinationOf(port);
@@ -134,14 +142,14 @@ std::string PageRun::Send() {
     // A queue that is stopped or held would take the job and keep it.
     for (prn::PrinterStatus status;
          target.kind == prn::DocumentTarget::Kind::Queue && !(status = ports.Status(port)).Ready();)
-        if (!AskPrinterFixed(port, destination, status.reason)) return kNothingSent;
+        if (!AskPrinterFixed(port, destination, status.reason)) return gaveUp;
     platform::Result<pages::Format> format = PortFormat(ports, port, std::nullopt);
     while (!format) {
-        if (!AskPrinterFixed(port, destination, format.Error().what)) return kNothingSent;
+        if (!AskPrinterFixed(port, destination, format.Error().what)) return gaveUp;
         format = PortFormat(ports, port, std::nullopt);
     }
     auto renderer = pages::LoadRenderer();
-    if (!renderer) return "Not printed: " + renderer.Error().what;
+    if (!renderer) return notPrinted("Not printed: " + renderer.Error().what);
     pages::RenderOptions options;
     options.placement.first = first_;
     options.outline = outline_;
@@ -159,7 +167,7 @@ std::string PageRun::Send() {
     if (target.kind == prn::DocumentTarget::Kind::Stream) {
         // Dropped unfinished, the printer gives the run up (a command's group ended).
         const std::unique_ptr<prn::Printer> printer = OpenPrinter(ports, port);
-        if (!printer) return kNothingSent;
+        if (!printer) return gaveUp;
         ScreenGuard guard;
         GuardedPrinter out(*printer, guard);
         GuardedSink sink(out);
@@ -167,8 +175,9 @@ std::string PageRun::Send() {
         output.format = format.Value();
         output.document = &sink;
         if (auto drawn = draw(output); !drawn)
-            return sink.Stopped() ? "Printing stopped: the printer did not get the whole document."
-                                  : "Not printed: " + drawn.Error().what;
+            return notPrinted(sink.Stopped()
+                                  ? "Printing stopped: the printer did not get the whole document."
+                                  : "Not printed: " + drawn.Error().what);
         ClosePrinter(*printer);
         return {};
     }
@@ -176,11 +185,11 @@ std::string PageRun::Send() {
         const DocumentSent sent =
             SendDrawn(ports, port, setup_.files, sheet_, format.Value(), draw);
         if (sent.summary) break;
-        if (!sent.refused) return "Not printed: " + sent.summary.Error().what;
-        if (!AskPrinterFixed(port, destination, sent.summary.Error().what)) return kNothingSent;
+        if (!sent.refused) return notPrinted("Not printed: " + sent.summary.Error().what);
+        if (!AskPrinterFixed(port, destination, sent.summary.Error().what)) return gaveUp;
     }
-    return target.kind == prn::DocumentTarget::Kind::File ? PrintedToFile(target.where)
-                                                          : std::string();
+    return {target.kind == prn::DocumentTarget::Kind::File ? PrintedToFile(target.where)
+                                                           : std::string()};
 }
 
 ui::StockGeometry SheetGeometry(const pages::Template& sheet, int first, long count,

@@ -28,20 +28,19 @@ public:
     // The run's template and for labels its barcode (a fault is the note); labels on a sheet
     // ask "Start at label (1-N)" until a label of the sheet is typed (empty: 1).
     platform::Result<void> Begin(RunOf what) override;
-    bool Open() override { return true; }
+    bool Open(long) override { return true; }
     ui::StockGeometry Geometry(long copies) const override;
     // Copies of a label in the next cells; false once Esc stops the run between labels.
-    bool Add(const labels::Label& label, long copies, Pairing pairing,
-             const Progress& progress) override;
+    bool Add(const PrintJob& job, const Progress& progress) override;
     bool AddPattern(std::string_view line) override;
-    // Draws the document into port's destination: the closing screen's note.
-    std::string Finish() override;
+    // Draws the document into port's destination: the closing screen's words.
+    RunOutcome Finish(const platform::Result<void>& read) override;
 
 private:
     void AskStart();
-    std::string Send();
+    RunOutcome Send();
 
-    PrintSetup setup_;
+    const PrintSetup setup_;
     pages::Template sheet_;
     bool outline_ = false, stopped_ = false;
     int first_ = 1;

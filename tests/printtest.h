@@ -124,15 +124,21 @@ inline int PagesGivenUpMidway(prn::Ports& ports, dos::Files& files, const std::s
         err = sheet.Error().what;
         return -1;
     }
-    const printing::CommandSetup setup{
-        ports, prn::Port::Lpt1,         files, output, false, 0, false, false, out,
-        said,  {sheet.Value(), {}, {}}, {}};
-    auto run = printing::MakeRun(setup, pages::ParseStock("sheet:\"Avery L7160\"").Value());
+    printing::PortStocks stocks;
+    stocks.stocks[prn::Port::Lpt1] = pages::ParseStock("sheet:\"Avery L7160\"").Value();
+    const printing::PrintSetup setup{
+        ports,
+        prn::Port::Lpt1,
+        printing::Across::One,
+        stocks,
+        files,
+        printing::CommandSetup{output, 0, false, false, out, said, {sheet.Value(), {}, {}}, {}}};
+    auto run = printing::MakeRun(setup);
     const std::vector<printing::PrintJob> jobs(count, {{"Ann Lee", "1 Main St", "Leeds", ""}});
     for (const printing::PrintJob& job : jobs) run->Measure(job);
     if (run->Open(count))
         for (const printing::PrintJob& job : jobs) run->Add(job);
-    const int status = run->Finish(platform::Refusal("list.csv: no longer reads as it did"));
+    const int status = run->Finish(platform::Refusal("list.csv: no longer reads as it did")).status;
     err = said.str();
     return status;
 }
