@@ -123,4 +123,30 @@ TEST(AlignmentFromTheMainMenu, TwoUpPatternThenBackToTheMenu) {
     EXPECT_EQ(printer.Bytes(), kTwoUpPattern);
 }
 
+// The command line's run on continuous stock prints the pattern's pitch as the screen does,
+// after the labels it holds.
+TEST_F(Alignment, TheCommandLinesRunPrintsTheSamePitch) {
+    for (bool twoUp : {false, true}) {
+        SCOPED_TRACE(twoUp);
+        PrinterFile own;
+        std::ostringstream out, err;
+        const printing::PortStocks stocks;
+        const printing::PrintSetup setup{
+            own.Ports(),
+            prn::Port::Lpt1,
+            twoUp ? printing::Across::Two : printing::Across::One,
+            stocks,
+            files,
+            printing::CommandSetup{"", 0, false, true, out, err, {}, {}}};
+        const std::unique_ptr<printing::LabelRun> run = printing::MakeRun(setup);
+        ASSERT_TRUE(run->Open(1));
+        ASSERT_TRUE(run->Add({{"Ann", "", "", ""}, 1}));
+        ASSERT_TRUE(run->AddPattern(kXs));
+        EXPECT_EQ(run->Finish().status, 0) << err.str();
+        // The label's pitch (a lone copy on 2-up stock on the left), then the pattern's.
+        const std::string pitch = " Ann\r\n    \r\n    \r\n    \r\n\r\n\r\n";
+        EXPECT_EQ(own.Bytes(), pitch + (twoUp ? kTwoUpPattern : kOneUpPattern));
+    }
+}
+
 }  // namespace
