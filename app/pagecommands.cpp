@@ -27,8 +27,8 @@
 #include "platform/text/errortext.h"
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
-#include "printing/pagecommandrun.h"
 #include "printing/pagejob.h"
+#include "printing/pagerun.h"
 
 namespace app {
 namespace {

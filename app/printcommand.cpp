@@ -16,7 +16,7 @@
 #include "lists/labelrows.h"
 #include "platform/process/stopsignals.h"
 #include "platform/text/shellquote.h"
-#include "printing/pagecommandrun.h"
+#include "printing/pagerun.h"
 
 namespace app {
 namespace {

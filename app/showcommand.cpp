@@ -13,7 +13,7 @@
 #include "platform/text/localetext.h"
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
-#include "printing/pagecommandrun.h"
+#include "printing/pagerun.h"
 
 namespace app {
 

@@ -14,7 +14,6 @@
 #include "platform/terminal/console.h"
 #include "platform/text/plural.h"
 #include "platform/text/shellquote.h"
-#include "printing/pagecommandrun.h"
 #include "printing/pagerun.h"
 #include "printing/printerport.h"
 #include "ui/colours.h"
@@ -341,8 +340,7 @@ bool AsksAcross(const PortStocks& stocks, prn::Port port) {
 std::unique_ptr<LabelRun> MakeRun(const PrintSetup& setup) {
     const bool continuous = AsksAcross(setup.stocks, setup.port);
     if (continuous) return std::make_unique<ContinuousRun>(setup);
-    if (setup.command) return MakePageCommandRun(setup);
-    return std::make_unique<PageRun>(setup);
+    return MakePageRun(setup);
 }
 
 }  // namespace printing

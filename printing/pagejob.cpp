@@ -267,20 +267,6 @@ platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
     return done.Error();
 }
 
-DocumentSent SendDrawn(prn::Ports& ports, prn::Port port, dos::Files& files,
-                       const pages::Template& sheet, pages::Format format, const DrawJob& draw,
-                       prn::DocumentWait wait) {
-    auto opened = OpenPortOutput(ports, port, files, sheet, format, wait);
-    if (!opened) return {opened.Error(), true};
-    JobOutput& output = *opened.Value();
-    DocumentSent sent{draw(output.Output())};
-    if (sent.summary)
-        if (auto committed = output.Commit(); !committed) sent.summary = committed.Error();
-    sent.refused = output.Refused();
-    sent.begun = true;
-    return sent;
-}
-
 platform::Result<void> StandardOutput::Checked() {
     if (out_) return {};
     const int code = errno ? errno : EIO;

@@ -133,22 +133,6 @@ prn::DocumentType DocumentTypeOf(const pages::Template& sheet, pages::Format for
 platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
                                    std::string_view bytes);
 
-// What became of a job drawn into a port's destination: its summary, or the fault and whether
-// the destination gave it (opening, taking or keeping the document) rather than the drawing,
-// and whether the destination had begun to take it.
-struct DocumentSent {
-    platform::Result<pages::RenderSummary> summary;
-    bool refused = false;
-    bool begun = false;  // the destination was open and taking it
-};
-
-// The job drawn page by page straight into the port's destination (Ports::OpenDocument) as a
-// document of format, and committed once whole. On any fault it is given up: a file keeps its
-// old contents, a spooled job is cancelled, a command's group is ended.
-DocumentSent SendDrawn(prn::Ports& ports, prn::Port port, dos::Files& files,
-                       const pages::Template& sheet, pages::Format format, const DrawJob& draw,
-                       prn::DocumentWait wait = {});
-
 // Standard output (a pipe, a file it was sent to) taking a command's output as it is made:
 // written in place, the fault "standard output: why".
 class StandardOutput final : public platform::ByteSink {

@@ -1,55 +1,32 @@
-// The full screen's run on sheet and roll stock, and the pictures of a run's stock.
+// The run on sheet and roll stock, for the full screen and for `vantorel print`, and the
+// pictures of a run's stock.
 #pragma once
 
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "lists/labelrows.h"
 #include "pages/render.h"
-#include "pages/stock.h"
-#include "platform/files/dospath.h"
-#include "platform/printer/printerdev.h"
 #include "printing/labelrun.h"
-#include "printing/pagejob.h"
-#include "printing/printrun.h"
 #include "ui/stockpicture.h"
 
 namespace printing {
 
-// A run's labels on page stock, made by MakeRun: the labels are collected as the screen steps
-// through them, then drawn page by page straight into the port's destination. Given up (Esc, a
-// fault), the destination is left as it was: a file keeps its old contents, a spooled job is
-// cancelled, a command ended.
-class PageRun final : public LabelRun {
-public:
-    explicit PageRun(const PrintSetup& setup) : setup_(setup) {}
+// The run of setup's port on page stock, made by MakeRun: one run that draws the labels with
+// the page renderer's job into a job's output (a file, standard output, the port's document)
+// and commits it once whole. The full screen's run keeps its labels as the screen steps through
+// them and draws them at Finish, after the not-ready prompts; a command's run measures its
+// labels in the check pass and draws them as they come. Given up (Esc, a stop signal, a fault),
+// the destination is left as it was: a file keeps its old contents, a spooled job is
+// cancelled, a command ended. A command's run is made while platform::StopSignals lives.
+std::unique_ptr<LabelRun> MakePageRun(const PrintSetup& setup);
 
-    // The run's template and for labels its barcode (a fault is the note); labels on a sheet
-    // ask "Start at label (1-N)" until a label of the sheet is typed (empty: 1).
-    platform::Result<void> Begin(RunOf what) override;
-    bool Open(long) override { return true; }
-    ui::StockGeometry Geometry(long copies) const override;
-    // Copies of a label in the next cells; false once Esc stops the run between labels.
-    bool Add(const PrintJob& job, const Progress& progress) override;
-    bool AddPattern(std::string_view line) override;
-    // Draws the document into port's destination: the closing screen's words.
-    RunOutcome Finish(const platform::Result<void>& read) override;
-
-private:
-    void AskStart();
-    RunOutcome Send();
-
-    const PrintSetup setup_;
-    pages::Template sheet_;
-    bool outline_ = false, stopped_ = false;
-    int first_ = 1;
-    std::vector<PrintJob> jobs_;
-    std::optional<pages::BarcodeChoice> barcode_;
-    std::optional<lists::LineTemplate> codeData_;
-    pages::Rect strip_;
-    std::string codeFault_;  // the first label's whose data the code cannot carry
-};
+// Tells on err that a stop signal (sig) ended the command, with what was done; the exit status.
+int SayStopped(std::ostream& err, int sig, const std::string& done);
+// What a command stopped before its output did: "nothing printed" (no output named), or
+// "nothing written to OUTPUT".
+std::string NothingDone(const std::string& output);
 
 // The picture of a run's stock for the Printing screen: the sheet's grid with count labels from
 // first marked, with the barcode's strip where the run prints one, or (continuous) the tractor

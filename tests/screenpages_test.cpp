@@ -2,6 +2,7 @@
 // file destination, a stopped run that sends nothing, and the stock pictured on the Printing
 // screen.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/printtest.h"
 #include "tests/support/poppler.h"
 #include "tests/support/scriptbackend.h"
+#include "tests/support/tempdir.h"
 #include "ui/stockpicture.h"
 
 namespace {
@@ -145,6 +147,49 @@ TEST_F(ScreenPages, EscBetweenLabelsSendsNothing) {
     ASSERT_TRUE(Run(s, "roll:89x28"));
     EXPECT_NE(note.find(printing::kNothingSent), std::string::npos) << note;
     EXPECT_EQ(printer.Bytes(), "");
+}
+
+// Where the document cannot go, the not-ready prompt tells why; once it can, the kept labels
+// are drawn again, whole, and a printer command gets the document through the screen's guard.
+TEST_F(ScreenPages, ADestinationFixedAtThePromptGetsTheWholeDocument) {
+    TempDir dir;
+    struct Case {
+        std::string destination, lands;  // lands: the file the document ends in
+        bool fixAtPrompt;
+    };
+    const Case cases[] = {
+        {(dir / "later/labels.pdf").string(), (dir / "later/labels.pdf").string(), true},
+        {"|cat > " + (dir / "piped.pdf").string(), (dir / "piped.pdf").string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        prn::PerPort<std::string> texts;
+        texts[prn::Port::Lpt1] = c.destination;
+        prn::Ports ports(texts, nullptr, {});
+        con::ScriptBackend s;
+        std::string trouble, note;
+        s.Key(Enter).Type("2\r").Type(" ");
+        if (c.fixAtPrompt) {
+            s.Check([&](const con::Screen& sc) {
+                if (sc.Text(10, 3, 32) == "The Printer is not responding.") trouble = sc.Text(12);
+                std::filesystem::create_directory(dir / "later");
+            });
+            s.Type(" ");
+        }
+        Done(s, note);
+        ASSERT_TRUE(RunDialog(s, [&] {
+            const printing::PortStocks stocks = StocksOf("roll:89x28");
+            printing::PrintLabels({ports, prn::Port::Lpt1, printing::Across::One, stocks, files},
+                                  current);
+        }));
+        EXPECT_EQ(c.fixAtPrompt, trouble.find("labels.pdf") != std::string::npos) << trouble;
+        EXPECT_EQ(note.find("Printed to ") != std::string::npos, c.fixAtPrompt) << note;
+        EXPECT_EQ(note.find("Not printed"), std::string::npos) << note;
+        EXPECT_EQ(PdfInfo(c.lands, "Pages"), "2");
+        int jo = 0;
+        for (const PdfWord& w : PdfWords(c.lands)) jo += w.text == "Jo";
+        EXPECT_EQ(jo, 2);
+    }
 }
 
 TEST_F(ScreenPages, PrintingScreenPicturesTheStock) {
