@@ -164,7 +164,9 @@ int PrintFiles(const Print& print, prn::Ports& portsGiven, dos::Files& files, st
         if (auto failure = EachJob(checked, reading, templates, true,
                                    [&run](const PrintJob& job) { return run.Add(job); }))
             read = platform::Refusal(std::move(*failure));
-    return run.Finish(read).status;
+    const printing::RunOutcome outcome = run.Finish(read);
+    err << outcome.words << std::flush;
+    return outcome.status;
 }
 
 }  // namespace

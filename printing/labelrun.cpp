@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -97,7 +98,7 @@ private:
     std::optional<ScreenGuard> guard_;
 };
 
-// The command line's ends: the port or -o, the CommandGuard, and the lines on standard error
+// The command line's ends: the port or -o, the CommandGuard, and the lines for standard error
 // with the exit status.
 class CommandEnds final : public ContinuousEnds {
 public:
@@ -141,8 +142,8 @@ public:
     RunOutcome End(prn::Printer* printer, bool completed,
                    const platform::Result<void>& read) override {
         if (!openFault_.empty()) {
-            err_ << kPrefix << openFault_ << '\n';
-            return {{}, platform::kExitFailed};
+            Say(openFault_);
+            return {said_.str(), platform::kExitFailed};
         }
         std::string trouble;
         if (printer) {
@@ -155,10 +156,14 @@ public:
             }
         }
         guard_->EndProgress();
-        return {{}, sink_ ? Written(read) : Printed(trouble, completed)};
+        const int status = sink_ ? Written(read) : Printed(trouble, completed);
+        return {said_.str(), status};
     }
 
 private:
+    // A line of the run's end, said once the run is over.
+    void Say(const std::string& line) { said_ << kPrefix << line << '\n'; }
+
     // The end of a run into -o: a file is put in place only whole; what went out in place
     // stays.
     int Written(const platform::Result<void>& read) {
@@ -169,24 +174,24 @@ private:
                                          : !inPlace_ && (sig || !read) ? platform::Result<void>()
                                                                        : sink_->Commit();
         if (sig) {
-            guard.Say("stopped; " +
-                      (inPlace_ ? std::to_string(guard.Printed(false)) + " of " +
-                                      Labels(guard.Total()) + " written to "
-                                : std::string("nothing written to ")) +
-                      platform::Quoted(output_));
+            Say("stopped; " +
+                (inPlace_ ? std::to_string(guard.Printed(false)) + " of " + Labels(guard.Total()) +
+                                " written to "
+                          : std::string("nothing written to ")) +
+                platform::Quoted(output_));
             return 128 + sig;
         }
         if (!written) {
-            guard.Say(written.Error().what);
+            Say(written.Error().what);
             return platform::kExitFailed;
         }
         if (!read) {
-            guard.Say(read.Error().what);
+            Say(read.Error().what);
             return platform::kExitFailed;
         }
         if (!command_.quiet)
-            err_ << kPrefix << Labels(guard.Total()) << " written to " << platform::Quoted(output_)
-                 << '\n';
+            said_ << kPrefix << Labels(guard.Total()) << " written to " << platform::Quoted(output_)
+                  << '\n';
         return platform::kExitOk;
     }
 
@@ -197,26 +202,26 @@ private:
             std::to_string(guard.Printed(completed)) + " of " + Labels(guard.Total()) + " printed";
         int status = platform::kExitOk;
         if (!trouble.empty()) {
-            guard.Say(prn::PortLine(port_, platform::Quoted(ports_.DestinationOf(port_)),
-                                    platform::Quoted(trouble)));
+            Say(prn::PortLine(port_, platform::Quoted(ports_.DestinationOf(port_)),
+                              platform::Quoted(trouble)));
             status = platform::kExitFailed;
         }
         if (guard.EndedAs() == CommandGuard::Ending::GaveUp) {
-            guard.Say(guard.GaveUpLine(port_, counted));
+            Say(guard.GaveUpLine(port_, counted));
             return platform::kExitNotReady;
         }
         if (const int sig = platform::StopSignals::Caught()) {
-            guard.Say("stopped; " + counted);
+            Say("stopped; " + counted);
             return platform::ExitForSignal(sig);
         }
-        if (status == platform::kExitFailed && !completed) guard.Say(counted);
+        if (status == platform::kExitFailed && !completed) Say(counted);
         // A printout that went to a file names it.
         if (status == platform::kExitOk && !command_.quiet && !file_.empty())
-            err_ << kPrefix << Labels(guard.Total()) << " printed to "
-                 << platform::Quoted(RelativeToWorkingFolder(file_)) << '\n';
+            said_ << kPrefix << Labels(guard.Total()) << " printed to "
+                  << platform::Quoted(RelativeToWorkingFolder(file_)) << '\n';
         else if (status == platform::kExitOk && !command_.quiet)
-            err_ << kPrefix << Labels(guard.Total()) << " printed on " << prn::PortName(port_)
-                 << " (" << platform::Quoted(ports_.DestinationOf(port_)) << ")\n";
+            said_ << kPrefix << Labels(guard.Total()) << " printed on " << prn::PortName(port_)
+                  << " (" << platform::Quoted(ports_.DestinationOf(port_)) << ")\n";
         return status;
     }
 
@@ -225,6 +230,7 @@ private:
     dos::Files& files_;
     std::ostream& out_;
     std::ostream& err_;
+    std::ostringstream said_;  // the lines of the run's end
     const prn::Port port_;
     const std::string& output_;
     const bool inPlace_;

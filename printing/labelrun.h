@@ -69,8 +69,9 @@ struct PrintSetup {
     Pairing pairing = Pairing::OddLastAlone;  // how a label's copies pair up on 2-up stock
 };
 
-// How a run ended: the closing screen's words (empty for a printout sent to a printer) and the
-// exit status of the command line, whose run has told on err how it went.
+// How a run ended: the closing screen's words (empty for a printout sent to a printer), or for
+// the command line the lines that tell how it went, each ended by a newline, for its caller to
+// put on standard error; and the command line's exit status.
 struct RunOutcome {
     std::string words;
     int status = platform::kExitOk;

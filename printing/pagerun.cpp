@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -487,17 +488,17 @@ public:
         // continuous stock.
         if (ports_.DocumentTargetOf(port_).kind == prn::DocumentTarget::Kind::Queue &&
             !guard_.AwaitReady(ports_, port_))
-            return Tell({{}, NotPrinted()});
+            return Tell(Said(NotPrinted()));
         auto chosen = PortFormat(ports_, port_, page_.format);
         if (!chosen) {
-            if (!SpoolerSilent(chosen.Error())) return Tell({{}, Failed(chosen.Error().what)});
-            guard_.Say(chosen.Error().what);
-            return Tell({{}, NotPrinted()});
+            if (!SpoolerSilent(chosen.Error())) return Tell(Said(Failed(chosen.Error().what)));
+            Say(chosen.Error().what);
+            return Tell(Said(NotPrinted()));
         }
         return chosen.Value();
     }
 
-    void WithoutRenderer(const std::string& why) override { Tell({{}, Failed(why)}); }
+    void WithoutRenderer(const std::string& why) override { Tell(Said(Failed(why))); }
 
     platform::Result<std::unique_ptr<JobOutput>> Output(pages::Format format,
                                                         const pages::Template& sheet) override {
@@ -520,12 +521,20 @@ public:
     std::optional<RunOutcome> End(const platform::Result<pages::RenderSummary>& drawn,
                                   std::unique_ptr<JobOutput> output) override {
         if (const std::optional<RunOutcome>& told = Told()) return *told;
-        return RunOutcome{{}, toPort_ ? Sent(drawn, output.get()) : Written(drawn, output.get())};
+        return Said(toPort_ ? Sent(drawn, output.get()) : Written(drawn, output.get()));
     }
 
 private:
+    // The run's end with status and the lines said of it.
+    RunOutcome Said(int status) const { return {said_.str(), status}; }
+    // A line of the run's end, said once the run is over.
+    void Say(const std::string& line) {
+        guard_.EndProgress();
+        said_ << kPrefix << line << '\n';
+    }
+
     int Failed(const std::string& what) {
-        command_.err << kPrefix << what << '\n';
+        said_ << kPrefix << what << '\n';
         return platform::kExitFailed;
     }
 
@@ -533,10 +542,10 @@ private:
     // printed.
     int NotPrinted() {
         if (const int sig = platform::StopSignals::Caught()) {
-            guard_.Say("stopped; " + NothingDone({}));
+            Say("stopped; " + NothingDone({}));
             return platform::ExitForSignal(sig);
         }
-        guard_.Say(guard_.GaveUpLine(port_, "nothing printed"));
+        Say(guard_.GaveUpLine(port_, "nothing printed"));
         return platform::kExitNotReady;
     }
 
@@ -549,7 +558,7 @@ private:
     // was drawn before a stop.
     int Written(const platform::Result<pages::RenderSummary>& drawn, JobOutput* output) {
         if (const int sig = platform::StopSignals::Caught(); sig && (!drawn || collected_))
-            return SayStopped(command_.err, sig,
+            return SayStopped(said_, sig,
                               streamed_ ? "standard output did not get the whole document"
                                         : NothingDone(output_));
         if (!drawn) return Failed(drawn.Error().what);
@@ -568,11 +577,11 @@ private:
         const std::string where = std::string(prn::PortName(port_)) + " (" +
                                   platform::Quoted(ports_.DestinationOf(port_)) + ")";
         if (!drawn && refused && SpoolerSilent(drawn.Error())) {
-            guard_.Say(PortLine(drawn.Error().what));
+            Say(PortLine(drawn.Error().what));
             return NotPrinted();
         }
         if (const int sig = platform::StopSignals::Caught(); sig && !drawn)
-            return SayStopped(command_.err, sig,
+            return SayStopped(said_, sig,
                               output ? where + " did not get the whole document" : NothingDone({}));
         if (!drawn && !refused) return Failed(drawn.Error().what);
         if (!drawn) return Failed(PortLine(drawn.Error().what));
@@ -581,9 +590,8 @@ private:
 
     int Done(const pages::RenderSummary& summary, const std::string& where) {
         const std::string done = LabelsOnPages(summary) + where;
-        if (const int sig = platform::StopSignals::Caught())
-            return SayStopped(command_.err, sig, done);
-        if (!command_.quiet) command_.err << kPrefix << done << '\n';
+        if (const int sig = platform::StopSignals::Caught()) return SayStopped(said_, sig, done);
+        if (!command_.quiet) said_ << kPrefix << done << '\n';
         return platform::kExitOk;
     }
 
@@ -596,6 +604,7 @@ private:
     const std::string& output_;
     const bool toPort_;
     CommandGuard guard_;
+    std::ostringstream said_;  // the lines of the run's end
     bool collected_ = false, streamed_ = false;
 };
 

@@ -142,7 +142,8 @@ TEST_F(Alignment, TheCommandLinesRunPrintsTheSamePitch) {
         ASSERT_TRUE(run->Open(1));
         ASSERT_TRUE(run->Add({{"Ann", "", "", ""}, 1}));
         ASSERT_TRUE(run->AddPattern(kXs));
-        EXPECT_EQ(run->Finish().status, 0) << err.str();
+        const printing::RunOutcome outcome = run->Finish();
+        EXPECT_EQ(outcome.status, 0) << err.str() << outcome.words;
         // The label's pitch (a lone copy on 2-up stock on the left), then the pattern's.
         const std::string pitch = " Ann\r\n    \r\n    \r\n    \r\n\r\n\r\n";
         EXPECT_EQ(own.Bytes(), pitch + (twoUp ? kTwoUpPattern : kOneUpPattern));

@@ -138,7 +138,8 @@ inline int PagesGivenUpMidway(prn::Ports& ports, dos::Files& files, const std::s
     for (const printing::PrintJob& job : jobs) run->Measure(job);
     if (run->Open(count))
         for (const printing::PrintJob& job : jobs) run->Add(job);
-    const int status = run->Finish(platform::Refusal("list.csv: no longer reads as it did")).status;
-    err = said.str();
-    return status;
+    const printing::RunOutcome outcome =
+        run->Finish(platform::Refusal("list.csv: no longer reads as it did"));
+    err = said.str() + outcome.words;
+    return outcome.status;
 }
