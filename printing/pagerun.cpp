@@ -201,6 +201,7 @@ private:
     // The document's last page and its commit, as the ends tell them; none: drawn again.
     std::optional<RunOutcome> Ended(const platform::Result<void>& read) {
         if (const std::optional<RunOutcome>& told = ends_->Told()) return *told;
+        if (!fault_ && !output_) fault_ = platform::Error{EINVAL, "the run was not opened"};
         // A list that no longer reads as it did gives the document up, as a stop does.
         if (!fault_ && !read) fault_ = read.Error();
         platform::Result<pages::RenderSummary> drawn =
