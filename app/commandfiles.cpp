@@ -89,8 +89,8 @@ CommandFile ReadCommandFile(const std::string& path, Expect expect, bool namedCh
     }
     auto list = lists::ListSource::Open(path, std::move(reader).Value(), std::move(bytes),
                                         namedCharset, std::move(stopped));
-    if (auto* problem = std::get_if<std::string>(&list)) return std::move(*problem);
-    return std::get<lists::ListSource>(std::move(list));
+    if (!list) return list.Error().what;
+    return std::move(list).Value();
 }
 
 }  // namespace app

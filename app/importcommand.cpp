@@ -143,14 +143,14 @@ std::optional<std::string> WriteRows(const Import& import, dos::Files& layer,
             return WriteFault(import.dir, checked.Error());
     std::size_t next = 0;
     std::optional<std::string> fault;
-    auto failure = list.Rows(import.lists, templates, false, [&](const lists::LabelRow& row) {
+    auto read = list.Rows(import.lists, templates, false, [&](const lists::LabelRow& row) {
         if (next == names.size()) return false;
         auto added = group.Add(names[next++], labels::EncodeLabel(LabelOf(row)));
         if (!added) fault = WriteFault(import.dir, added.Error());
         return added.Ok();
     });
     if (fault) return fault;
-    if (failure) return failure;
+    if (!read) return read.Error().what;
     if (next != names.size()) return platform::Quoted(list.Path()) + ": changed while it was read";
     if (auto committed = group.Commit(); !committed)
         return WriteFault(import.dir, committed.Error());

@@ -91,23 +91,23 @@ CheckedPrint CheckPrint(const Print& print, const lists::LineTemplates& template
     return checked;
 }
 
-// The second pass: every job in order to sink until it returns false; the message when a list
+// The second pass: every job in order to sink until it returns false; refused when a list
 // no longer reads as it did. asRead: a list's lines go as its Unicode text, for a run that
 // converts them itself. A list's jobs are one PrintJob, its buffers reused row after row.
-std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
-                                   const lists::LineTemplates& templates, bool asRead,
-                                   const std::function<bool(const PrintJob&)>& sink) {
+platform::Result<void> EachJob(CheckedPrint& checked, const Print& print,
+                               const lists::LineTemplates& templates, bool asRead,
+                               const std::function<bool(const PrintJob&)>& sink) {
     lists::ListReading reading = print.lists;
     reading.asRead = asRead && !reading.unicode;
     PrintJob job;
     job.form = reading.asRead ? printing::LineForm::Unicode : FormOf(print.lists);
     for (PrintSource& source : checked.sources) {
         if (source.label) {
-            if (!sink(*source.label)) return std::nullopt;
+            if (!sink(*source.label)) return {};
             continue;
         }
         bool going = true;
-        auto failure = source.list->Rows(reading, templates, true, [&](const lists::LabelRow& row) {
+        auto read = source.list->Rows(reading, templates, true, [&](const lists::LabelRow& row) {
             job.label.name = row.lines[0];
             job.label.first = row.lines[1];
             job.label.second = row.lines[2];
@@ -117,10 +117,10 @@ std::optional<std::string> EachJob(CheckedPrint& checked, const Print& print,
             job.exact = row.exact;
             return going = sink(job);
         });
-        if (failure) return failure;
-        if (!going) return std::nullopt;
+        if (!read) return read;
+        if (!going) return {};
     }
-    return std::nullopt;
+    return {};
 }
 
 // -d: this run's own ports, with DEST in place of the port's destination; nothing without it.
@@ -161,9 +161,8 @@ int PrintFiles(const Print& print, prn::Ports& portsGiven, dos::Files& files, st
     }
     platform::Result<void> read;
     if (run.Open(checked.total))
-        if (auto failure = EachJob(checked, reading, templates, true,
-                                   [&run](const PrintJob& job) { return run.Add(job); }))
-            read = platform::Refusal(std::move(*failure));
+        read = EachJob(checked, reading, templates, true,
+                       [&run](const PrintJob& job) { return run.Add(job); });
     const printing::RunOutcome outcome = run.Finish(read);
     err << outcome.words << std::flush;
     return outcome.status;
@@ -194,11 +193,13 @@ PrintJobs CollectPrintJobs(const Print& print, std::vector<std::string>* notices
     if (notices) *notices = std::move(checked.notices);
     if (!checked.problems.empty()) return std::move(checked.problems);
     std::vector<PrintJob> jobs;
-    if (auto failure = EachJob(checked, print, templates, false, [&](const PrintJob& job) {
-            jobs.push_back(job);
-            return true;
-        }))
-        return std::vector<std::string>{std::move(*failure)};
+    if (auto read = EachJob(checked, print, templates, false,
+                            [&](const PrintJob& job) {
+                                jobs.push_back(job);
+                                return true;
+                            });
+        !read)
+        return std::vector<std::string>{read.Error().what};
     return jobs;
 }
 

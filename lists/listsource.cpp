@@ -35,18 +35,15 @@ std::string ListError(const std::string& path, const CsvError& error) {
 constexpr std::size_t kDelimiterSample = 16 * 1024;
 
 // Copies what a stream holds (start, then the rest of reader) to an unnamed file in TMPDIR:
-// its descriptor, or the message.
-std::variant<platform::Fd, std::string> CopyToTemporary(const std::string& path,
-                                                        dos::HostReader& reader,
-                                                        const std::string& start, bool named) {
+// its descriptor, or refused with the message.
+platform::Result<platform::Fd> CopyToTemporary(const std::string& path, dos::HostReader& reader,
+                                               const std::string& start, bool named) {
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantorel-list-XXXXXX";
     platform::Fd fd(mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd) return dos::CannotWrite(pattern, platform::ErrorText(errno));
+    if (!fd) return platform::Refusal(dos::CannotWrite(pattern, platform::ErrorText(errno)));
     unlink(pattern.c_str());  // gone with the descriptor
-    auto fail = [](std::string message) -> std::variant<platform::Fd, std::string> {
-        return message;
-    };
+    auto fail = [](std::string message) { return platform::Refusal(std::move(message)); };
     std::uint64_t total = 0;
     std::string bytes = start;
     // UTF-16 and UTF-32 lists start with their byte order mark; any other list holding a NUL
@@ -77,45 +74,45 @@ std::variant<platform::Fd, std::string> CopyToTemporary(const std::string& path,
 
 }  // namespace
 
-std::variant<ListSource, std::string> ListSource::Open(const std::string& path,
-                                                       dos::HostReader reader, std::string start,
-                                                       bool named, std::function<bool()> stopped) {
+platform::Result<ListSource> ListSource::Open(const std::string& path, dos::HostReader reader,
+                                              std::string start, bool named,
+                                              std::function<bool()> stopped) {
     struct stat st {};
     const bool standardInput = path == "-";
     if ((standardInput ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) == 0 &&
         S_ISREG(st.st_mode)) {
         platform::Fd fd(standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                                       : open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd) return dos::CannotRead(path, errno);
+        if (!fd) return platform::Refusal(dos::CannotRead(path, errno));
         return ListSource(path, std::move(fd), std::move(stopped));
     }
     auto copied = CopyToTemporary(path, reader, start, named);
-    if (auto* problem = std::get_if<std::string>(&copied)) return std::move(*problem);
-    return ListSource(path, std::get<platform::Fd>(std::move(copied)), std::move(stopped));
+    if (!copied) return copied.Error();
+    return ListSource(path, std::move(copied).Value(), std::move(stopped));
 }
 
-std::optional<std::string> ListSource::ReadAll(const std::function<bool(std::string_view)>& feed) {
-    if (lseek(fd_.Get(), 0, SEEK_SET) < 0) return dos::CannotRead(path_, errno);
+platform::Result<void> ListSource::ReadAll(const std::function<bool(std::string_view)>& feed) {
+    if (lseek(fd_.Get(), 0, SEEK_SET) < 0) return platform::Refusal(dos::CannotRead(path_, errno));
     std::string buffer(kChunk, '\0');
     for (;;) {
-        if (stopped_ && stopped_()) return dos::CannotRead(path_, EINTR);
+        if (stopped_ && stopped_()) return platform::Refusal(dos::CannotRead(path_, EINTR));
         ssize_t n = read(fd_.Get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return dos::CannotRead(path_, errno);
+        if (n < 0) return platform::Refusal(dos::CannotRead(path_, errno));
         if (n == 0 || !feed(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
-            return std::nullopt;
+            return {};
     }
 }
 
-std::optional<std::string> ListSource::Pass(const ListReading& reading, RowLabeler& labeler,
-                                            const std::function<bool(const LabelRow&)>& sink) {
+platform::Result<void> ListSource::Pass(const ListReading& reading, RowLabeler& labeler,
+                                        const std::function<bool(const LabelRow&)>& sink) {
     auto opened = Utf8Converter::Open(*charset_);
-    if (!opened) return platform::Quoted(path_) + ": " + opened.Error().what;
+    if (!opened) return platform::Refusal(platform::Quoted(path_) + ": " + opened.Error().what);
     Utf8Converter& converter = opened.Value();
     std::optional<CsvReader> csv;
     std::size_t offset = 0;  // a "sep=" line before the header moves every row number on
     bool header = true, going = true, stopped = false;
-    std::optional<std::string> failure;
+    platform::Result<void> failure;
     std::string text, head;
     const DelimiterChoice choice{reading.delimiter, reading.configuredDelimiter};
     auto start = [&](std::string_view utf8, bool whole) {
@@ -146,28 +143,28 @@ std::optional<std::string> ListSource::Pass(const ListReading& reading, RowLabel
     };
     auto read = ReadAll([&](std::string_view chunk) {
         if (auto converted = converter.Convert(chunk, text); !converted) {
-            failure = platform::Quoted(path_) + ": " + converted.Error().what;
+            failure = platform::Refusal(platform::Quoted(path_) + ": " + converted.Error().what);
             return false;
         }
         feedText(false);
         return going;
     });
-    if (read) return read;
-    if (failure) return failure;
+    if (!read) return read;
+    if (!failure) return failure;
     if (going) {
         if (auto finished = converter.Finish(text); !finished)
-            return platform::Quoted(path_) + ": " + finished.Error().what;
+            return platform::Refusal(platform::Quoted(path_) + ": " + finished.Error().what);
         feedText(true);
         if (!csv) start(head, true);
     }
     auto table = csv->Finish();
     if (auto* error = std::get_if<CsvError>(&table)) {
-        if (stopped) return std::nullopt;  // the header's fault, or the sink's wish
+        if (stopped) return {};  // the header's fault, or the sink's wish
         CsvError shifted = *error;
         if (shifted.record != 0) shifted.record += offset;
-        return ListError(path_, shifted);
+        return platform::Refusal(ListError(path_, shifted));
     }
-    return std::nullopt;
+    return {};
 }
 
 ListCheck ListSource::Check(const ListReading& reading, const LineTemplates& templates,
@@ -175,11 +172,12 @@ ListCheck ListSource::Check(const ListReading& reading, const LineTemplates& tem
                             const std::function<void(const LabelRow&)>& shown) {
     ListCheck check;
     CharsetDetector detector;
-    if (auto problem = ReadAll([&](std::string_view chunk) {
+    if (auto read = ReadAll([&](std::string_view chunk) {
             detector.Feed(chunk);
             return !detector.Settled();
-        })) {
-        check.problems.push_back(*problem);
+        });
+        !read) {
+        check.problems.push_back(read.Error().what);
         return check;
     }
     auto chosen = detector.Choose({reading.encoding, reading.configuredEncoding});
@@ -197,8 +195,8 @@ ListCheck ListSource::Check(const ListReading& reading, const LineTemplates& tem
         if (shown) shown(row);
         return true;
     });
-    if (failure) {
-        check.problems.push_back(*failure);
+    if (!failure) {
+        check.problems.push_back(failure.Error().what);
         return check;
     }
     labeler.Finish();
@@ -215,14 +213,15 @@ ListCheck ListSource::Check(const ListReading& reading, const LineTemplates& tem
     return check;
 }
 
-std::optional<std::string> ListSource::Rows(const ListReading& reading,
-                                            const LineTemplates& templates, bool wantCopies,
-                                            const std::function<bool(const LabelRow&)>& sink) {
+platform::Result<void> ListSource::Rows(const ListReading& reading, const LineTemplates& templates,
+                                        bool wantCopies,
+                                        const std::function<bool(const LabelRow&)>& sink) {
     platform::Faults problems;
     RowLabeler labeler(path_, templates, wantCopies, RulesOf(reading), problems);
-    if (auto failure = Pass(reading, labeler, sink)) return failure;
-    if (!problems.empty()) return platform::Quoted(path_) + ": changed while it was read";
-    return std::nullopt;
+    if (auto passed = Pass(reading, labeler, sink); !passed) return passed;
+    if (!problems.empty())
+        return platform::Refusal(platform::Quoted(path_) + ": changed while it was read");
+    return {};
 }
 
 }  // namespace lists

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "lists/charset.h"
@@ -52,14 +51,13 @@ struct ListCheck {
 // first pass chooses the charset and the delimiter, and the second reads with them.
 class ListSource {
 public:
-    // The list, or the message when it cannot be read or copied. start: bytes already read
-    // from reader. A stream holding a NUL byte is refused unless it starts with a UTF-16 or
+    // The list, or refused with the message when it cannot be read or copied. start: bytes already
+    // read from reader. A stream holding a NUL byte is refused unless it starts with a UTF-16 or
     // UTF-32 byte order mark or named says its charset is given. path "-": standard input.
     // stopped (may be empty) ends every read of the list when it turns true.
-    static std::variant<ListSource, std::string> Open(const std::string& path,
-                                                      dos::HostReader reader, std::string start,
-                                                      bool named,
-                                                      std::function<bool()> stopped = {});
+    static platform::Result<ListSource> Open(const std::string& path, dos::HostReader reader,
+                                             std::string start, bool named,
+                                             std::function<bool()> stopped = {});
 
     const std::string& Path() const { return path_; }
 
@@ -70,18 +68,17 @@ public:
                     long copies, const std::function<void(const LabelRow&)>& shown = {});
     // The second pass, after a Check without problems: each usable row to sink until it
     // returns false. The message when the list no longer reads as it did.
-    std::optional<std::string> Rows(const ListReading& reading, const LineTemplates& templates,
-                                    bool wantCopies,
-                                    const std::function<bool(const LabelRow&)>& sink);
+    platform::Result<void> Rows(const ListReading& reading, const LineTemplates& templates,
+                                bool wantCopies, const std::function<bool(const LabelRow&)>& sink);
 
 private:
     ListSource(std::string path, platform::Fd fd, std::function<bool()> stopped)
         : path_(std::move(path)), fd_(std::move(fd)), stopped_(std::move(stopped)) {}
     // Feeds the bytes from the start; the message when reading fails.
-    std::optional<std::string> ReadAll(const std::function<bool(std::string_view)>& feed);
+    platform::Result<void> ReadAll(const std::function<bool(std::string_view)>& feed);
     // One pass over the rows with the charset chosen; rows that pass go to sink.
-    std::optional<std::string> Pass(const ListReading& reading, RowLabeler& labeler,
-                                    const std::function<bool(const LabelRow&)>& sink);
+    platform::Result<void> Pass(const ListReading& reading, RowLabeler& labeler,
+                                const std::function<bool(const LabelRow&)>& sink);
 
     std::string path_;
     platform::Fd fd_;
