@@ -1,7 +1,5 @@
 #include "app/commandrun.h"
 
-#include <algorithm>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -20,21 +18,15 @@ struct StockOptions {
     Print reading;
 };
 
-// The options checked against a stock: what its run needs, or the exit status of the fault
-// (told on err).
-using StockCheck = std::variant<StockOptions, int> (*)(const Print& print,
-                                                       const pages::PageStock& stock,
-                                                       const CommandContext& context,
-                                                       std::ostream& err);
-
 int Usage(std::ostream& err, const std::string& what) {
     err << UsageFault("print", what).text;
     return kExitUsage;
 }
 
-// Continuous stock prints text: the options of pages are refused.
-std::variant<StockOptions, int> CheckContinuous(const Print& print, const pages::PageStock&,
-                                                const CommandContext& context, std::ostream& err) {
+// Each kind of stock checks the options against itself: what its run needs, or the exit status
+// of the fault (told on err). Continuous stock prints text: the options of pages are refused.
+std::variant<StockOptions, int> CheckContinuous(const Print& print, const CommandContext& context,
+                                                std::ostream& err) {
     const std::string& output = print.pages.output;
     std::string wrong = !print.pages.pageOnly.empty() ? print.pages.pageOnly.front()
                         : pages::FormatOfPath(output) ? "-o " + platform::Quoted(output)
@@ -66,13 +58,6 @@ std::variant<StockOptions, int> CheckPages(const Print& print, const pages::Page
     return checked;
 }
 
-// One check for each kind of stock.
-constexpr std::pair<pages::PageStock::Kind, StockCheck> kStockChecks[] = {
-    {pages::PageStock::Kind::Continuous, CheckContinuous},
-    {pages::PageStock::Kind::Sheet, CheckPages},
-    {pages::PageStock::Kind::Roll, CheckPages},
-};
-
 }  // namespace
 
 std::variant<CommandRun, int> MakeCommandRun(const Print& print, prn::Ports& ports,
@@ -81,9 +66,9 @@ std::variant<CommandRun, int> MakeCommandRun(const Print& print, prn::Ports& por
     const prn::Port port = PortInForce(print, context.settings);
     auto stock = StockInForce(print.pages, port, context.settings);
     if (!stock) return Usage(err, stock.Error().what);
-    const auto* check = std::find_if(std::begin(kStockChecks), std::end(kStockChecks),
-                                     [&](const auto& c) { return c.first == stock.Value().kind; });
-    auto checked = check->second(print, stock.Value(), context, err);
+    auto checked = stock.Value().kind == pages::PageStock::Kind::Continuous
+                       ? CheckContinuous(print, context, err)
+                       : CheckPages(print, stock.Value(), context, err);
     if (auto* status = std::get_if<int>(&checked)) return *status;
     StockOptions& options = std::get<StockOptions>(checked);
     auto stocks = std::make_unique<printing::PortStocks>();

@@ -15,6 +15,7 @@
 
 #include "app/barcodecommands.h"
 #include "app/commandfiles.h"
+#include "app/commandoutput.h"
 #include "pages/layout.h"
 #include "pages/picture.h"
 #include "pages/render.h"
@@ -33,7 +34,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kPrefix = "vantorel: ";
 constexpr int kViewWidth = 600;  // pixels: a page that a terminal window shows whole
 
 // A usage error found once the stock is known.
@@ -52,7 +52,7 @@ pages::TemplateSet LoadTemplates(const CommandContext& context, std::ostream& er
     platform::Faults problems;
     pages::TemplateSet set =
         printing::LoadTemplates(ConfigFilePath("templates.xml", context.env), problems);
-    for (const std::string& problem : problems) err << kPrefix << problem << '\n';
+    Report(err, problems);
     return set;
 }
 
@@ -401,9 +401,7 @@ int RunSheets(const Sheets& sheets, const CommandContext& context, std::ostream&
         listing += line + '\n';
     }
     out << listing;
-    out.flush();
-    if (!out) return Failed(err, "standard output: " + platform::ErrorText(errno ? errno : EIO));
-    return kExitOk;
+    return Finish(out, err, kExitOk);
 }
 
 }  // namespace app

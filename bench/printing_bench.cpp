@@ -88,7 +88,8 @@ void BM_CommandRunToACommand(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         std::ostringstream err;
-        printing::CommandGuard guard(jobs, 0, false, true, err);
+        printing::CommandGuard guard(kLabels, 0, false, true, err);
+        guard.NextJobs(jobs);
         auto printer = guard.Open(ports, prn::Port::Lpt1);
         if (!printer ||
             !printing::RunPrint(*printer, jobs, printing::Across::One,

@@ -179,7 +179,7 @@ private:
                                 " written to "
                           : std::string("nothing written to ")) +
                 platform::Quoted(output_));
-            return 128 + sig;
+            return platform::ExitForSignal(sig);
         }
         if (!written) {
             Say(written.Error().what);

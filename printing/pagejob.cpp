@@ -263,8 +263,7 @@ platform::Result<void> ReplaceFile(dos::Files& files, const std::string& path,
     auto writer = dos::FileWriter::Open(files, path, {true});
     platform::Result<void> done = writer ? writer.Value()->Write(bytes) : writer.Error();
     if (done) done = writer.Value()->Commit();
-    if (done) return done;
-    return done.Error();
+    return done;
 }
 
 platform::Result<void> StandardOutput::Checked() {

@@ -285,23 +285,12 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-CommandGuard::CommandGuard(const std::vector<PrintJob>& jobs, double waitSeconds, bool progress,
-                           bool quiet, std::ostream& err)
-    : waitSeconds_(waitSeconds), progress_(progress), quiet_(quiet), err_(err) {
+CommandGuard::CommandGuard(long total, double waitSeconds, bool progress, bool quiet,
+                           std::ostream& err)
+    : waitSeconds_(waitSeconds), progress_(progress), quiet_(quiet), err_(err), total_(total) {
     // Beyond a few decades a wait is as good as endless, and still fits the clock.
     const double capped = std::min(waitSeconds, 1e9);
     wait_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
-    for (const PrintJob& job : jobs) {
-        before_.push_back(total_);
-        total_ += job.copies;
-    }
-    lastCopies_ = jobs.empty() ? 0 : jobs.back().copies;
-}
-
-CommandGuard::CommandGuard(long total, double waitSeconds, bool progress, bool quiet,
-                           std::ostream& err)
-    : CommandGuard(std::vector<PrintJob>{}, waitSeconds, progress, quiet, err) {
-    total_ = total;
 }
 
 void CommandGuard::NextJobs(const std::vector<PrintJob>& jobs) {

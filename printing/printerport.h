@@ -87,11 +87,9 @@ public:
     // take nothing more (a command that has ended), its reason told by Finish.
     enum class Ending { Running, GaveUp, Signal, Failed };
 
-    // jobs: what the run prints, for counting its labels. progress: a line on err that counts
-    // the labels, at most ten times a second. quiet: nothing said but the printer's trouble.
-    CommandGuard(const std::vector<PrintJob>& jobs, double waitSeconds, bool progress, bool quiet,
-                 std::ostream& err);
     // A run printed in parts: total labels in all, each part told by NextJobs before it prints.
+    // progress: a line on err that counts the labels, at most ten times a second. quiet: nothing
+    // said but the printer's trouble.
     CommandGuard(long total, double waitSeconds, bool progress, bool quiet, std::ostream& err);
     // The jobs of the next part, counted on from the labels of the parts before.
     void NextJobs(const std::vector<PrintJob>& jobs);

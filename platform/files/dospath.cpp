@@ -120,6 +120,12 @@ using platform::SystemError;
 
 namespace host {
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 Result<void> MayReplace(const std::string& path, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return SystemError(EISDIR);
     // A device, pipe or socket under that name is no label file to replace.

@@ -27,14 +27,9 @@ namespace dos {
 namespace {
 
 using host::Fd;
+using host::FolderOf;
 using platform::Result;
 using platform::SystemError;
-
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Blocks the signals that end a program while it lives, so that an undo runs to its end; one
 // that came meanwhile is delivered afterwards.

@@ -19,13 +19,9 @@ namespace dos {
 
 namespace {
 
-constexpr std::size_t kFlushSize = 64 * 1024;
+using host::FolderOf;
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+constexpr std::size_t kFlushSize = 64 * 1024;
 
 platform::Error Refused(int err, const std::string& path, const std::string& why = {}) {
     return platform::Error{err, CannotWrite(path, why.empty() ? platform::ErrorText(err) : why),

@@ -31,4 +31,7 @@ struct Temporary {
 };
 platform::Result<Temporary> MakeTemporary(Files& files, const std::string& dir);
 
+// The folder of a path as the host names it: "." for a bare name, "/" for one at the root.
+std::string FolderOf(const std::string& path);
+
 }  // namespace dos::host
